@@ -1,0 +1,82 @@
+# Shared build rules for every target of ours.
+
+add_compile_options(-ffp-contract=off)  # the colour ramps rely on exact single-precision arithmetic
+add_compile_definitions(
+    TAVIK_VERSION="${PROJECT_VERSION}"
+    TAVIK_RESOURCE_ROOT="${CMAKE_SOURCE_DIR}/Resources"
+    TAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+if(TAVIK_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TAVIK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT TAVIK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TAVIK_SANITIZE must be address, thread or empty")
+endif()
+
+# Libraries the executable links, in the order the subsystem folders add them.
+set(TAVIK_APP_LIBRARIES "" CACHE INTERNAL "")
+
+function(tavik_target_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# tavik_add_library(NAME name [DEPS libs...])
+# A static library from every .cpp under the calling folder. The include root
+# is the folder's parent, so sources include "core/AppState.h".
+function(tavik_add_library)
+    cmake_parse_arguments(ARG "" "NAME;INCLUDE_ROOT" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${ARG_NAME} STATIC ${sources})
+    tavik_target_warnings(${ARG_NAME})
+    if(NOT ARG_INCLUDE_ROOT)
+        get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    endif()
+    target_include_directories(${ARG_NAME} PUBLIC ${ARG_INCLUDE_ROOT})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+    set(TAVIK_APP_LIBRARIES ${TAVIK_APP_LIBRARIES} ${ARG_NAME} CACHE INTERNAL "")
+endfunction()
+
+# tavik_add_tests(LIBS libs... [LABELS labels...])
+# One test executable per *Test.cpp in the calling folder. A file whose name
+# ends in ThreadsTest.cpp is also labelled "threads": the TSan build runs those.
+function(tavik_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" folder "${folder}")
+    foreach(src IN LISTS tests)
+        get_filename_component(name ${src} NAME_WE)
+        set(target ${folder}_${name})
+        add_executable(${target} ${src})
+        tavik_target_warnings(${target})
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+        add_test(NAME ${target} COMMAND ${target})
+        set(labels ${folder} ${ARG_LABELS})
+        if(name MATCHES "ThreadsTest$")
+            list(APPEND labels threads)
+        endif()
+        set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 600
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endforeach()
+endfunction()
+
+# tavik_add_benchmarks(LIBS libs...)
+# One Google Benchmark executable per *Bench.cpp in the calling folder.
+function(tavik_add_benchmarks)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
+    foreach(src IN LISTS benches)
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(bench_${name} ${src})
+        tavik_target_warnings(bench_${name})
+        target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+    endforeach()
+endfunction()
