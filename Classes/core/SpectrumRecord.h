@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "core/PeakMarker.h"
+#include "core/SweepRecord.h"
+
+// One band's measured spectrum: the sweeps of the visible history, the traces
+// derived from them, the peak table, the density histogram and the flags the
+// views poll. Every member is guarded by AppState::measurementDataLock.
+class SpectrumRecord {
+  public:
+    enum Trace : std::size_t { Raw = 0, Decay = 1, MaxHold = 2, MinHold = 3, Average = 4 };
+    static constexpr std::size_t kTraceCount = 5;
+    static constexpr std::size_t kPeakCount = 25;
+
+    // pointCount: 256 for the sub-GHz and 2.4 GHz bands, 512 for 5 GHz.
+    explicit SpectrumRecord(int pointCount);
+
+    int pointCount() const { return pointCount_; }
+
+    // Oldest first: the history loader appends at the back and drops from the front.
+    std::deque<SweepRecord> sweeps;
+    int32_t binCount = -1;  // points per stored sweep, -1 before the first
+    bool tracesNeedReset = false;
+    // Each pointCount() long; the first traceLength points are valid.
+    std::array<std::vector<float>, kTraceCount> traces;
+    int32_t traceLength = 0;
+    std::array<PeakMarker, kPeakCount> peaks;
+    bool peaksDirty = false;
+    // densityRows rows of densityColumns counts, row-major; row r covers the level
+    // band minimum + r / (rows per dB).
+    std::vector<uint16_t> densityCounts;
+    int32_t densityColumns = 0;
+    int32_t densityRows = 0;
+    bool densityNeedsRebuild = true;
+    bool densityNeedsRedraw = false;
+    bool waterfallNeedsRebuild = true;
+
+    // Empties the measured data and raises the rebuild flags; the trace values
+    // themselves stay (the view restarts them from the next sweep).
+    void clear();
+
+  private:
+    int pointCount_;
+};
