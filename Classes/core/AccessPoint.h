@@ -81,6 +81,46 @@ class AccessPoint {
     uint8_t mostFrequentChannel() const;
     // A one-line diagnostic text of the record.
     std::string description() const;
+
+    // ---- Placement in the band (AccessPointChannels.cpp) ----------------------
+    // Channel numbers are those of the band; frequencies are in MHz. The span
+    // functions write only the outputs given and return false, writing nothing,
+    // when both are absent, when the channel is 0 or when the placement is not
+    // one the band allows. The ...At forms take the channel and the two VHT centre
+    // segments (1 to 254 valid, 0 and 255 none) in place of the record's own.
+
+    // The 5 GHz 20 MHz channels and the centre channels of 40, 80 and 160 MHz blocks.
+    static constexpr std::array<uint16_t, 25> k5GHz20MHzChannels{36,  40,  44,  48,  52,  56,  60,  64,  100,
+                                                                 104, 108, 112, 116, 120, 124, 128, 132, 136,
+                                                                 140, 144, 149, 153, 157, 161, 165};
+    static constexpr std::array<uint16_t, 12> k5GHz40MHzCentres{38,  46,  54,  62,  102, 110,
+                                                                118, 126, 134, 142, 151, 159};
+    static constexpr std::array<uint16_t, 6> k5GHz80MHzCentres{42, 58, 106, 122, 138, 155};
+    static constexpr std::array<uint16_t, 2> k5GHz160MHzCentres{50, 114};
+
+    // The channel is a 5 GHz 20 MHz channel.
+    static bool is5GHzChannel(uint16_t channel);
+
+    // Lower and upper edge of the band the network occupies.
+    bool frequencySpan(float* low, float* high) const;
+    bool frequencySpanAt(uint16_t channel, uint16_t segment1, uint16_t segment2, float* low,
+                         float* high) const;
+    // The same edges for an explicit placement without segments.
+    static bool nominalFrequencySpan(int32_t band, int32_t width, int32_t secondary, uint16_t channel,
+                                     float* low, float* high);
+    // Lowest and highest channel number the signal overlaps. A 5 GHz 40 MHz
+    // network on a 20 MHz primary whose partner channel does not exist answers
+    // true with 0, 0.
+    bool channelSpan(uint16_t* low, uint16_t* high) const;
+    bool channelSpanAt(uint16_t channel, uint16_t segment1, uint16_t segment2, uint16_t* low,
+                       uint16_t* high) const;
+    // The 20 MHz channels the network occupies, ascending; empty when the
+    // placement is not one the band allows.
+    std::vector<uint16_t> occupiedChannelList() const;
+    std::vector<uint16_t> occupiedChannelListAt(uint16_t channel, uint16_t segment1, uint16_t segment2) const;
+    // The channels the network overlaps, ascending (in 5 GHz the occupied ones).
+    std::vector<uint16_t> overlapChannelList() const;
+    std::vector<uint16_t> overlapChannelListAt(uint16_t channel, uint16_t segment1, uint16_t segment2) const;
 };
 
 // The IEEE 802.3 CRC-32 (reflected polynomial 0xEDB88320) of a byte range.
