@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cocos2d {
+
+// The program's persistent key-value store: one SQLite database
+// "UserDefault.db" in $XDG_CONFIG_HOME/Tavik/ (~/.config/Tavik/ by default).
+//
+// Writes collect in memory and reach the file at the next flush, all of them
+// in one transaction: a crash or a kill at any moment leaves the file holding
+// either every write of a flush or none of them. Reads see the collected
+// writes at once. Writes not yet flushed are flushed when the instance is
+// destroyed and when the process exits normally.
+//
+// A store file that cannot be opened or fails SQLite's consistency check is
+// renamed aside with a time stamp, a message goes to stderr, and a new empty
+// store is started in its place. When no file can be used at all the store
+// lives in memory for this run.
+//
+// Every operation may be called from any thread. destroyInstance must not race
+// with other threads still using the pointer getInstance returned.
+class UserDefault {
+  public:
+    using Data = std::vector<unsigned char>;
+
+    static UserDefault* getInstance();
+    // Flushes and closes the store; the next getInstance opens it again
+    // (reading the environment again for its location).
+    static void destroyInstance();
+    // Where the store lives with the current environment.
+    static std::string getFilePath();
+
+    // Getters return the default when the key is absent or holds a value of
+    // another kind (a string asked for as an integer, say). Integers and
+    // booleans share one kind, as do floats and doubles; an integer read as a
+    // float converts. An empty byte string reads as absent.
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
+    double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = std::string());
+    Data getDataForKey(const std::string& key, const Data& defaultValue = Data());
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setDoubleForKey(const std::string& key, double value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
+    void setDataForKey(const std::string& key, const Data& value);
+    void deleteValueForKey(const std::string& key);
+
+    // Makes every write so far durable in one transaction. False when the
+    // file could not be written; the writes then stay pending for the next
+    // flush.
+    bool flush();
+
+    // True when the store could not use a file and keeps its values in
+    // memory only.
+    bool isMemoryOnly() const;
+
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+  private:
+    struct Text {
+        std::string value;
+    };
+    // A stored value: integer (also booleans), real (floats and doubles),
+    // text or bytes.
+    using Value = std::variant<std::int64_t, double, Text, Data>;
+
+    struct ConnectionCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    explicit UserDefault(const std::string& path);
+    static void flushAtExit();
+
+    bool open(const std::string& path, std::string& error);
+    void openFreshOrMemory(const std::string& path, const std::string& why);
+    std::optional<Value> lookup(const std::string& key);
+    void store(const std::string& key, std::optional<Value> value);
+    bool flushLocked();
+
+    mutable std::mutex mutex_;
+    Connection db_;
+    Statement select_;
+    Statement upsert_;
+    Statement remove_;
+    // Writes since the last successful flush; an empty optional deletes.
+    std::map<std::string, std::optional<Value>> pending_;
+    bool memoryOnly_ = false;
+    bool reportedFlushFailure_ = false;
+};
+
+}  // namespace cocos2d
