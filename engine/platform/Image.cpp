@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "platform/FileUtils.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,21 +34,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& out) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return false;
-    }
-    unsigned char buffer[64 * 1024];
-    for (;;) {
-        std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        out.insert(out.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            return std::ferror(file.get()) == 0;
-        }
-    }
-}
-
 }  // namespace
 
 void Image::clear() {
@@ -61,14 +48,16 @@ void Image::clear() {
 
 bool Image::initWithImageFile(const std::string& path) {
     clear();
-    std::vector<unsigned char> bytes;
-    if (path.empty() || !readWholeFile(path, bytes)) {
+    const std::string fullPath =
+        path.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) {
         return false;
     }
-    if (!initWithImageData(bytes.data(), bytes.size())) {
+    const Data bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    if (!initWithImageData(bytes.getBytes(), bytes.getSize())) {
         return false;
     }
-    filePath_ = path;
+    filePath_ = fullPath;
     return true;
 }
 

@@ -266,13 +266,13 @@ bool UserDefault::isMemoryOnly() const {
     return memoryOnly_;
 }
 
-std::optional<UserDefault::Value> UserDefault::lookup(const std::string& key) {
+UserDefault::Value UserDefault::lookup(const std::string& key) {
     auto pending = pending_.find(key);
     if (pending != pending_.end()) {
         return pending->second;
     }
     if (!select_) {
-        return std::nullopt;
+        return Value();
     }
     sqlite3_stmt* s = select_.get();
     sqlite3_reset(s);
@@ -280,9 +280,9 @@ std::optional<UserDefault::Value> UserDefault::lookup(const std::string& key) {
     if (sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
         sqlite3_step(s) != SQLITE_ROW) {
         sqlite3_reset(s);
-        return std::nullopt;
+        return Value();
     }
-    std::optional<Value> value;
+    Value value;
     switch (sqlite3_column_type(s, 0)) {
         case SQLITE_INTEGER:
             value = Value(static_cast<std::int64_t>(sqlite3_column_int64(s, 0)));
@@ -300,7 +300,7 @@ std::optional<UserDefault::Value> UserDefault::lookup(const std::string& key) {
         case SQLITE_BLOB: {
             const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 0));
             const int length = sqlite3_column_bytes(s, 0);
-            value = Value(bytes != nullptr ? Data(bytes, bytes + length) : Data());
+            value = Value(bytes != nullptr ? Bytes(bytes, bytes + length) : Bytes());
             break;
         }
         default:
@@ -310,7 +310,7 @@ std::optional<UserDefault::Value> UserDefault::lookup(const std::string& key) {
     return value;
 }
 
-void UserDefault::store(const std::string& key, std::optional<Value> value) {
+void UserDefault::store(const std::string& key, Value value) {
     pending_[key] = std::move(value);
     if (s_exitFlushed) {
         flushLocked();
@@ -333,12 +333,12 @@ bool UserDefault::flushLocked() {
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
         const std::string& key = it->first;
-        sqlite3_stmt* s = it->second ? upsert_.get() : remove_.get();
+        sqlite3_stmt* s = !std::holds_alternative<std::monostate>(it->second) ? upsert_.get() : remove_.get();
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         ok = sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-        if (ok && it->second) {
-            const Value& value = *it->second;
+        if (ok && !std::holds_alternative<std::monostate>(it->second)) {
+            const Value& value = it->second;
             int rc = SQLITE_OK;
             if (const auto* i = std::get_if<std::int64_t>(&value)) {
                 rc = sqlite3_bind_int64(s, 2, *i);
@@ -348,7 +348,7 @@ bool UserDefault::flushLocked() {
                 rc = sqlite3_bind_text(s, 2, t->value.data(), static_cast<int>(t->value.size()),
                                        SQLITE_TRANSIENT);
             } else {
-                const Data& bytes = std::get<Data>(value);
+                const Bytes& bytes = std::get<Bytes>(value);
                 // A null pointer would bind SQL NULL; an empty blob stays a blob.
                 rc = bytes.empty() ? sqlite3_bind_zeroblob(s, 2, 0)
                                    : sqlite3_bind_blob(s, 2, bytes.data(), static_cast<int>(bytes.size()),
@@ -379,23 +379,19 @@ bool UserDefault::flushLocked() {
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<Value> value = lookup(key);
-    if (value) {
-        if (const auto* i = std::get_if<std::int64_t>(&*value)) {
-            return *i != 0;
-        }
+    const Value value = lookup(key);
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        return *i != 0;
     }
     return defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<Value> value = lookup(key);
-    if (value) {
-        if (const auto* i = std::get_if<std::int64_t>(&*value)) {
-            if (*i >= INT_MIN && *i <= INT_MAX) {
-                return static_cast<int>(*i);
-            }
+    const Value value = lookup(key);
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        if (*i >= INT_MIN && *i <= INT_MAX) {
+            return static_cast<int>(*i);
         }
     }
     return defaultValue;
@@ -407,37 +403,31 @@ float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
 
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<Value> value = lookup(key);
-    if (value) {
-        if (const auto* d = std::get_if<double>(&*value)) {
-            return *d;
-        }
-        if (const auto* i = std::get_if<std::int64_t>(&*value)) {
-            return static_cast<double>(*i);
-        }
+    const Value value = lookup(key);
+    if (const auto* d = std::get_if<double>(&value)) {
+        return *d;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        return static_cast<double>(*i);
     }
     return defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<Value> value = lookup(key);
-    if (value) {
-        if (const auto* t = std::get_if<Text>(&*value)) {
-            return t->value;
-        }
+    const Value value = lookup(key);
+    if (const auto* t = std::get_if<Text>(&value)) {
+        return t->value;
     }
     return defaultValue;
 }
 
-UserDefault::Data UserDefault::getDataForKey(const std::string& key, const Data& defaultValue) {
+Data UserDefault::getDataForKey(const std::string& key, const Data& defaultValue) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::optional<Value> value = lookup(key);
-    if (value) {
-        if (const auto* d = std::get_if<Data>(&*value)) {
-            if (!d->empty()) {
-                return *d;
-            }
+    const Value value = lookup(key);
+    if (const auto* d = std::get_if<Bytes>(&value)) {
+        if (!d->empty()) {
+            return Data(d->data(), d->size());
         }
     }
     return defaultValue;
@@ -468,21 +458,25 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 }
 
 void UserDefault::setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length) {
-    Data data;
+    Bytes data;
     if (bytes != nullptr && length > 0) {
         data.assign(bytes, bytes + length);
     }
-    setDataForKey(key, data);
+    std::lock_guard<std::mutex> lock(mutex_);
+    store(key, Value(std::move(data)));
 }
 
 void UserDefault::setDataForKey(const std::string& key, const Data& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    store(key, Value(value));
+    setDataForKey(key, value.getBytes(), value.getSize());
+}
+
+void UserDefault::setDataForKey(const std::string& key, const std::vector<unsigned char>& value) {
+    setDataForKey(key, value.data(), value.size());
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    store(key, std::nullopt);
+    store(key, Value());
 }
 
 }  // namespace cocos2d

@@ -5,10 +5,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "base/Data.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,8 +34,6 @@ namespace cocos2d {
 // with other threads still using the pointer getInstance returned.
 class UserDefault {
   public:
-    using Data = std::vector<unsigned char>;
-
     static UserDefault* getInstance();
     // Flushes and closes the store; the next getInstance opens it again
     // (reading the environment again for its location).
@@ -60,6 +59,7 @@ class UserDefault {
     void setStringForKey(const std::string& key, const std::string& value);
     void setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
     void setDataForKey(const std::string& key, const Data& value);
+    void setDataForKey(const std::string& key, const std::vector<unsigned char>& value);
     void deleteValueForKey(const std::string& key);
 
     // Makes every write so far durable in one transaction. False when the
@@ -79,9 +79,10 @@ class UserDefault {
     struct Text {
         std::string value;
     };
-    // A stored value: integer (also booleans), real (floats and doubles),
-    // text or bytes.
-    using Value = std::variant<std::int64_t, double, Text, Data>;
+    // A stored value: none, integer (also booleans), real (floats and
+    // doubles), text or bytes.
+    using Bytes = std::vector<unsigned char>;
+    using Value = std::variant<std::monostate, std::int64_t, double, Text, Bytes>;
 
     struct ConnectionCloser {
         void operator()(sqlite3* db) const;
@@ -97,8 +98,8 @@ class UserDefault {
 
     bool open(const std::string& path, std::string& error);
     void openFreshOrMemory(const std::string& path, const std::string& why);
-    std::optional<Value> lookup(const std::string& key);
-    void store(const std::string& key, std::optional<Value> value);
+    Value lookup(const std::string& key);
+    void store(const std::string& key, Value value);
     bool flushLocked();
 
     mutable std::mutex mutex_;
@@ -106,8 +107,8 @@ class UserDefault {
     Statement select_;
     Statement upsert_;
     Statement remove_;
-    // Writes since the last successful flush; an empty optional deletes.
-    std::map<std::string, std::optional<Value>> pending_;
+    // Writes since the last successful flush; a monostate value deletes.
+    std::map<std::string, Value> pending_;
     bool memoryOnly_ = false;
     bool reportedFlushFailure_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/Image.h"
 
+#include "platform/FileUtils.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -179,6 +181,23 @@ TEST_F(ImageTest, SaveAndReload_KeepsPixelsAndRowOrder) {
     }
     EXPECT_EQ(std::vector<unsigned char>(opaque.getData(), opaque.getData() + opaque.getDataLen()), expected);
     EXPECT_NE(access(path("rgb.png.part").c_str(), F_OK), 0);
+}
+
+TEST_F(ImageTest, Load_FindsRelativeNamesThroughSearchPaths) {
+    const std::vector<unsigned char> rgba = {1, 2, 3, 4};
+    Image source;
+    ASSERT_TRUE(source.initWithRawData(rgba.data(), rgba.size(), 1, 1));
+    ASSERT_EQ(std::system(("mkdir -p '" + path("res") + "'").c_str()), 0);
+    ASSERT_TRUE(source.saveToFile(path("res/Icon.png"), false));
+
+    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({path("res")});
+    Image image;
+    EXPECT_TRUE(image.initWithImageFile("Icon.png"));
+    EXPECT_EQ(image.getFilePath(), path("res/Icon.png"));
+    EXPECT_FALSE(image.initWithImageFile("Missing.png"));
+    files->setSearchPaths(saved);
 }
 
 TEST_F(ImageTest, Load_FailsCleanlyOnBadFiles) {

@@ -15,6 +15,13 @@
 #include <vector>
 
 using cocos2d::UserDefault;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+Bytes bytesOf(const cocos2d::Data& data) {
+    return data.isNull() ? Bytes() : Bytes(data.getBytes(), data.getBytes() + data.getSize());
+}
+}  // namespace
 
 namespace {
 
@@ -101,7 +108,7 @@ TEST_F(UserDefaultTest, FilePath_FollowsXdgConfigHome) {
 }
 
 TEST_F(UserDefaultTest, TypedValues_SurviveReopen) {
-    const UserDefault::Data blob = {0x00, 0x01, 0xFF, 0x00, 0x7F};
+    const Bytes blob = {0x00, 0x01, 0xFF, 0x00, 0x7F};
     UserDefault* store = UserDefault::getInstance();
     store->setBoolForKey("bool", true);
     store->setIntegerForKey("int", -2147483647 - 1);
@@ -124,7 +131,7 @@ TEST_F(UserDefaultTest, TypedValues_SurviveReopen) {
     EXPECT_EQ(store->getDoubleForKey("inf"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(store->getStringForKey("string"), std::string("caf\xC3\xA9 \0 nul", 11));
     EXPECT_EQ(store->getStringForKey("empty", "default"), "");
-    EXPECT_EQ(store->getDataForKey("data"), blob);
+    EXPECT_EQ(bytesOf(store->getDataForKey("data")), blob);
 }
 
 TEST_F(UserDefaultTest, Getters_AnswerDefaultsForAbsentOrOtherKinds) {
@@ -133,7 +140,7 @@ TEST_F(UserDefaultTest, Getters_AnswerDefaultsForAbsentOrOtherKinds) {
     store->setIntegerForKey("number", 7);
     store->setDoubleForKey("real", 2.5);
     store->setDataForKey("nothing", nullptr, 0);
-    store->setDataForKey("bytes", UserDefault::Data{1, 2});
+    store->setDataForKey("bytes", Bytes{1, 2});
     for (bool flushed : {false, true}) {
         SCOPED_TRACE(flushed ? "after flush" : "before flush");
         if (flushed) {
@@ -150,10 +157,12 @@ TEST_F(UserDefaultTest, Getters_AnswerDefaultsForAbsentOrOtherKinds) {
         EXPECT_EQ(store->getIntegerForKey("real", -1), -1);
         EXPECT_EQ(store->getDoubleForKey("number"), 7.0);
         EXPECT_TRUE(store->getBoolForKey("number"));
-        EXPECT_TRUE(store->getDataForKey("nothing").empty());  // an empty byte string reads as absent
-        EXPECT_EQ(store->getDataForKey("nothing", {9}), UserDefault::Data{9});
-        EXPECT_EQ(store->getDataForKey("text", {9}), UserDefault::Data{9});
-        EXPECT_EQ(store->getDataForKey("bytes"), (UserDefault::Data{1, 2}));
+        const unsigned char nine = 9;
+        const cocos2d::Data fallback(&nine, 1);
+        EXPECT_TRUE(store->getDataForKey("nothing").isNull());  // an empty byte string reads as absent
+        EXPECT_EQ(bytesOf(store->getDataForKey("nothing", fallback)), Bytes{9});
+        EXPECT_EQ(bytesOf(store->getDataForKey("text", fallback)), Bytes{9});
+        EXPECT_EQ(bytesOf(store->getDataForKey("bytes")), (Bytes{1, 2}));
     }
 }
 
@@ -190,7 +199,7 @@ TEST_F(UserDefaultTest, KillMidWrite_LeavesOneWholeGeneration) {
                     store->setIntegerForKey("key" + std::to_string(k), generation);
                 }
                 store->setStringForKey("text", "generation " + std::to_string(generation));
-                store->setDataForKey("blob", UserDefault::Data(3000, static_cast<unsigned char>(generation)));
+                store->setDataForKey("blob", Bytes(3000, static_cast<unsigned char>(generation)));
                 store->flush();
                 // Writes that were never flushed must not show after the kill.
                 store->setIntegerForKey("key0", -generation);
@@ -215,8 +224,8 @@ TEST_F(UserDefaultTest, KillMidWrite_LeavesOneWholeGeneration) {
         }
         if (generation > 0) {
             EXPECT_EQ(store->getStringForKey("text"), "generation " + std::to_string(generation));
-            EXPECT_EQ(store->getDataForKey("blob"),
-                      UserDefault::Data(3000, static_cast<unsigned char>(generation)));
+            EXPECT_EQ(bytesOf(store->getDataForKey("blob")),
+                      Bytes(3000, static_cast<unsigned char>(generation)));
         }
         lastGeneration = generation;
     }

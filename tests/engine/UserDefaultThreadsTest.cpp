@@ -9,6 +9,13 @@
 #include <vector>
 
 using cocos2d::UserDefault;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+Bytes bytesOf(const cocos2d::Data& data) {
+    return data.isNull() ? Bytes() : Bytes(data.getBytes(), data.getBytes() + data.getSize());
+}
+}  // namespace
 
 namespace {
 
@@ -34,9 +41,9 @@ TEST(UserDefaultThreadsTest, ConcurrentWritersAndFlushes_LoseNothing) {
                 store->setIntegerForKey(prefix + "counter", i);
                 store->setStringForKey(prefix + "text",
                                        std::string(static_cast<std::size_t>(i % 50), 'a' + t));
-                store->setDataForKey("shared", UserDefault::Data(64, static_cast<unsigned char>(t)));
+                store->setDataForKey("shared", Bytes(64, static_cast<unsigned char>(t)));
                 EXPECT_EQ(store->getIntegerForKey(prefix + "counter", -1), i);
-                const UserDefault::Data shared = store->getDataForKey("shared");
+                const Bytes shared = bytesOf(store->getDataForKey("shared"));
                 ASSERT_EQ(shared.size(), 64u);
                 for (unsigned char b : shared) {
                     ASSERT_EQ(b, shared[0]);
@@ -59,7 +66,7 @@ TEST(UserDefaultThreadsTest, ConcurrentWritersAndFlushes_LoseNothing) {
         EXPECT_EQ(store->getStringForKey(prefix + "text"),
                   std::string(static_cast<std::size_t>((kRounds - 1) % 50), 'a' + t));
     }
-    EXPECT_EQ(store->getDataForKey("shared").size(), 64u);
+    EXPECT_EQ(store->getDataForKey("shared").getSize(), 64u);
     UserDefault::destroyInstance();
     std::system(("rm -rf '" + root + "'").c_str());
 }
