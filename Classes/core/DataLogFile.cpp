@@ -26,6 +26,9 @@ void DataLogFile::close() {
 }
 
 bool DataLogFile::write(const std::string& text) {
+    if (file_ && text.empty()) {
+        return true;  // all of nothing was written
+    }
     return writeBytes(text.data(), text.size());
 }
 
