@@ -1,0 +1,226 @@
+// Guards the two localisation files against the code: every key the code looks
+// up is in both files, both files hold the same keys, and a format text has the
+// printf conversions its callers pass.
+//
+// The code is read as text. A key is recognised when it is the literal argument
+// of localizedString("..."), or a literal that is a key by its name (an alert's
+// "..._ALERT_TITLE", "..._ALERT_MSG", and "ALERTVIEW_..." buttons, which the alert
+// looks up itself). A format text is recognised in
+// formatString(localizedString("KEY").c_str(), args...): write format lookups in
+// that form so the arguments are counted here.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The printf conversions of a text in order, one entry per argument they take:
+// "*" for a star width or precision, else length and conversion ("d", "lld", "s").
+std::vector<std::string> conversions(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < text.size() && text[j] == '%') {
+            i = j;
+            continue;
+        }
+        std::vector<std::string> stars;
+        while (j < text.size() && std::string("-+ #0'").find(text[j]) != std::string::npos) {
+            ++j;
+        }
+        auto number = [&] {
+            if (j < text.size() && text[j] == '*') {
+                stars.push_back("*");
+                ++j;
+            }
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+                ++j;
+            }
+        };
+        number();
+        if (j < text.size() && text[j] == '.') {
+            ++j;
+            number();
+        }
+        std::string length;
+        while (j < text.size() && std::string("hlLqjzt").find(text[j]) != std::string::npos) {
+            length += text[j++];
+        }
+        if (j < text.size() && std::string("diouxXeEfFgGaAcspn").find(text[j]) != std::string::npos) {
+            out.insert(out.end(), stars.begin(), stars.end());
+            out.push_back(length + text[j]);
+            i = j;
+        }
+    }
+    return out;
+}
+
+struct KeyUse {
+    std::set<std::string> keys;
+    // Key -> the argument counts of each formatString call that uses it as format.
+    std::map<std::string, std::vector<int>> formatArguments;
+};
+
+// Counts the arguments after the format, up to the formatString call's closing
+// parenthesis: top-level commas, outside nested brackets and literals.
+int countTrailingArguments(const std::string& source, std::size_t pos) {
+    int depth = 0;
+    int commas = 0;
+    for (std::size_t i = pos; i < source.size(); ++i) {
+        char c = source[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < source.size() && source[i] != c; ++i) {
+                if (source[i] == '\\') {
+                    ++i;
+                }
+            }
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0) {
+                return commas;
+            }
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            ++commas;
+        }
+    }
+    return -1;
+}
+
+void scanSource(const std::string& source, KeyUse& use) {
+    static const std::regex lookup(R"re(localizedString\(\s*"([^"\\]*)"\s*\))re");
+    static const std::regex byName(R"re("([A-Z][A-Z0-9_]*_ALERT_(?:TITLE|MSG)|ALERTVIEW_[A-Z0-9_]+)")re");
+    static const std::regex format(
+        R"re(formatString\(\s*localizedString\(\s*"([^"\\]*)"\s*\)\s*\.c_str\(\)\s*)re");
+    for (const std::regex* pattern : {&lookup, &byName}) {
+        for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+            use.keys.insert((*it)[1]);
+        }
+    }
+    for (std::sregex_iterator it(source.begin(), source.end(), format), end; it != end; ++it) {
+        std::size_t after = static_cast<std::size_t>(it->position(0) + it->length(0));
+        use.formatArguments[(*it)[1]].push_back(countTrailingArguments(source, after));
+    }
+}
+
+struct Table {
+    std::vector<std::string> keysInOrder;
+    std::map<std::string, std::string> texts;
+    std::string error;
+};
+
+Table loadTable(const std::string& name) {
+    Table table;
+    std::string text = readFile(fs::path(TAVIK_RESOURCE_ROOT) / "localization" / name);
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        table.error = name + " is not a JSON object";
+        return table;
+    }
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+        std::string key(m->name.GetString(), m->name.GetStringLength());
+        if (!m->value.IsString()) {
+            table.error += name + ": " + key + " is not a string; ";
+            continue;
+        }
+        if (table.texts.count(key) != 0) {
+            table.error += name + ": " + key + " appears twice; ";
+        }
+        table.keysInOrder.push_back(key);
+        table.texts.emplace(key, std::string(m->value.GetString(), m->value.GetStringLength()));
+    }
+    return table;
+}
+
+TEST(LocalizationFiles, ScannerFindsKeysAndFormatArguments) {
+    KeyUse use;
+    scanSource(R"src(
+        label->setString(localizedString("MAIN_SCENE_TITLE"));
+        showAlert("CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", "CAPTURE_MENU_SAVE_FAILED_ALERT_MSG", "ALERTVIEW_OK");
+        text = formatString(localizedString("SETTINGS_COUNT").c_str(), count);
+        text = formatString( localizedString( "SETTINGS_SPAN" ).c_str(), f(a, b), "x,y", ',', v[1]);
+        sql = "SELECT * FROM HARDWARE_INFO";
+    )src",
+               use);
+    EXPECT_EQ(use.keys, (std::set<std::string>{"MAIN_SCENE_TITLE", "CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE",
+                                               "CAPTURE_MENU_SAVE_FAILED_ALERT_MSG", "ALERTVIEW_OK",
+                                               "SETTINGS_COUNT", "SETTINGS_SPAN"}));
+    EXPECT_EQ(use.formatArguments["SETTINGS_COUNT"], std::vector<int>{1});
+    EXPECT_EQ(use.formatArguments["SETTINGS_SPAN"], std::vector<int>{4});
+
+    EXPECT_EQ(conversions("%d of %s, 100%% at %.*f %lld %zd"),
+              (std::vector<std::string>{"d", "s", "*", "f", "lld", "zd"}));
+    EXPECT_TRUE(conversions("50%オフ").empty());
+}
+
+TEST(LocalizationFiles, BothFilesHoldTheSameKeysWithMatchingConversions) {
+    Table en = loadTable("en.json");
+    Table jp = loadTable("jp.json");
+    ASSERT_EQ(en.error, "");
+    ASSERT_EQ(jp.error, "");
+    for (const auto& [key, text] : en.texts) {
+        ASSERT_EQ(jp.texts.count(key), 1u) << key << " is missing from jp.json";
+        EXPECT_FALSE(text.empty()) << key << " is empty in en.json";
+        EXPECT_FALSE(jp.texts[key].empty()) << key << " is empty in jp.json";
+        EXPECT_EQ(conversions(text), conversions(jp.texts[key])) << key << ": en and jp take other arguments";
+    }
+    for (const auto& entry : jp.texts) {
+        EXPECT_EQ(en.texts.count(entry.first), 1u) << entry.first << " is missing from en.json";
+    }
+}
+
+TEST(LocalizationFiles, EveryKeyTheCodeUsesIsThere) {
+    KeyUse use;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAVIK_SOURCE_DIR) / "Classes")) {
+        std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) {
+            scanSource(readFile(entry.path()), use);
+        }
+    }
+    for (const char* file : {"en.json", "jp.json"}) {
+        Table table = loadTable(file);
+        ASSERT_EQ(table.error, "");
+        for (const std::string& key : use.keys) {
+            auto found = table.texts.find(key);
+            if (found == table.texts.end()) {
+                ADD_FAILURE() << key << " is used in the code but missing from " << file;
+                continue;
+            }
+            std::size_t taken = conversions(found->second).size();
+            auto calls = use.formatArguments.find(key);
+            if (calls == use.formatArguments.end()) {
+                EXPECT_EQ(taken, 0u) << key << " in " << file
+                                     << " has printf conversions but is never a format";
+                continue;
+            }
+            for (int passed : calls->second) {
+                EXPECT_EQ(static_cast<int>(taken), passed) << key << " in " << file << " takes " << taken
+                                                           << " arguments, a caller passes " << passed;
+            }
+        }
+    }
+}
+
+}  // namespace
