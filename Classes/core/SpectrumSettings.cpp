@@ -21,8 +21,8 @@ SpectrumSettings::SpectrumSettings()
                   RgbColor(255, 0, 255)},
       peakTrace(0),
       peakCounts{5, 5, 5, 5, 5, 5, 5},
-      channelPlan2p4GHz(3),  // Wifi2p4GHz20MHz
-      channelPlan5GHz(0),    // None
+      channelPlan2p4GHz(ChannelPlan::Wifi2p4GHz20MHz),
+      channelPlan5GHz(ChannelPlan::None),
       channelGuideExpanded(0),
       autoScale(0),
       ssidRefreshInterval(30.0f),
@@ -56,8 +56,8 @@ SpectrumSettings::Image SpectrumSettings::image() const {
     out[63] = peakTrace;
     for (std::size_t i = 0; i < peakCounts.size(); ++i)
         out[64 + i] = peakCounts[i];
-    putI32LE(&out[72], channelPlan2p4GHz);
-    putI32LE(&out[76], channelPlan5GHz);
+    putI32LE(&out[72], static_cast<int32_t>(channelPlan2p4GHz.load()));
+    putI32LE(&out[76], static_cast<int32_t>(channelPlan5GHz.load()));
     out[80] = channelGuideExpanded;
     out[81] = autoScale;
     putF32LE(&out[84], ssidRefreshInterval);
@@ -90,8 +90,8 @@ void SpectrumSettings::setImage(const Image& in) {
     peakTrace = in[63];
     for (std::size_t i = 0; i < peakCounts.size(); ++i)
         peakCounts[i] = in[64 + i];
-    channelPlan2p4GHz = getI32LE(&in[72]);
-    channelPlan5GHz = getI32LE(&in[76]);
+    channelPlan2p4GHz = static_cast<ChannelPlan>(getI32LE(&in[72]));
+    channelPlan5GHz = static_cast<ChannelPlan>(getI32LE(&in[76]));
     channelGuideExpanded = in[80];
     autoScale = in[81];
     ssidRefreshInterval = getF32LE(&in[84]);

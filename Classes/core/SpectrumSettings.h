@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ChannelPlan.h"
 #include "core/RelaxedAtomic.h"
 #include "core/RgbColor.h"
 
@@ -48,10 +49,10 @@ struct SpectrumSettings {
     std::array<RgbColor, 5> traceColors;               // 48-62
     RelaxedAtomic<uint8_t> peakTrace;                  // 63, index into peakCounts
     std::array<RelaxedAtomic<uint8_t>, 7> peakCounts;  // 64-70
-    // 72-79: ChannelPlan values. Kept as stored integers: an image from outside may
-    // hold any value, and the channel-plan functions answer unknown plans safely.
-    RelaxedAtomic<int32_t> channelPlan2p4GHz;
-    RelaxedAtomic<int32_t> channelPlan5GHz;
+    // 72-79. A stored image may hold any int32 here; the channel-plan functions
+    // answer unknown plans with empty results.
+    RelaxedAtomic<ChannelPlan> channelPlan2p4GHz;
+    RelaxedAtomic<ChannelPlan> channelPlan5GHz;
     RelaxedAtomic<uint8_t> channelGuideExpanded;   // 80
     RelaxedAtomic<uint8_t> autoScale;              // 81
     RelaxedAtomic<float> ssidRefreshInterval;      // 84-87, seconds between scans: 0 always, else 20-120
