@@ -1,0 +1,55 @@
+#include "accessory/AccessoryDeviceFilter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "accessory/AccessoryDevice.h"
+
+std::optional<uint16_t> AccessoryDeviceFilter::parseVendorId(const std::string& text) {
+    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+    std::string digits(begin, end);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.erase(0, 2);
+    }
+    if (digits.size() != 4) {
+        return std::nullopt;
+    }
+    uint16_t value = 0;
+    for (char c : digits) {
+        int digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        value = static_cast<uint16_t>(value * 16 + digit);
+    }
+    return value;
+}
+
+void AccessoryDeviceFilter::setVendorId(std::optional<uint16_t> vendorId) {
+    vendorId_.store(vendorId ? static_cast<int32_t>(*vendorId) : -1);
+}
+
+std::optional<uint16_t> AccessoryDeviceFilter::vendorId() const {
+    int32_t value = vendorId_.load();
+    if (value < 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+bool AccessoryDeviceFilter::matches(const AccessoryDevice& device) const {
+    int32_t wanted = vendorId_.load();
+    if (wanted < 0 || device.vendorId() != wanted) {
+        return false;
+    }
+    int32_t product = device.productId();
+    return std::find(kProductIds.begin(), kProductIds.end(), product) != kProductIds.end();
+}

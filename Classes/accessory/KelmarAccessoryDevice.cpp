@@ -1,0 +1,179 @@
+#include "accessory/KelmarAccessoryDevice.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Prints one string descriptor of a device being opened; `index` 0 means the device has none,
+// which libusb reports as an error like any other unreadable string.
+void printStringDescriptor(libusb_device_handle* handle, uint8_t index, const char* label,
+                           const char* failure) {
+    unsigned char text[100] = {};
+    int length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
+    if (length < 0) {
+        std::printf("    %s: %d\n", failure, length);
+    } else {
+        std::printf("    %s: %.*s\n", label, length, reinterpret_cast<const char*>(text));
+    }
+}
+
+}  // namespace
+
+KelmarAccessoryDevice::KelmarAccessoryDevice() = default;
+
+KelmarAccessoryDevice::KelmarAccessoryDevice(libusb_device* device) : device_(device) {
+    if (device_ != nullptr) {
+        libusb_ref_device(device_);
+    }
+}
+
+KelmarAccessoryDevice::~KelmarAccessoryDevice() {
+    // Closing the handle also gives the interface back to the system; the alternate setting is
+    // left as it is because the device may already be gone.
+    if (handle_ != nullptr) {
+        libusb_close(handle_);
+    }
+    if (device_ != nullptr) {
+        libusb_unref_device(device_);
+    }
+}
+
+int32_t KelmarAccessoryDevice::open() {
+    if (open_) {
+        return 0;
+    }
+    if (device_ == nullptr) {
+        return -1;
+    }
+    libusb_device_handle* handle = nullptr;
+    int result = libusb_open(device_, &handle);
+    if (result != 0 || handle == nullptr) {
+        return result != 0 ? result : -1;
+    }
+
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(device_, &descriptor) == 0) {
+        printStringDescriptor(handle, descriptor.iSerialNumber, "Serial Number",
+                              "Unable to get Serial Number");
+        printStringDescriptor(handle, descriptor.iManufacturer, "Manufacturer", "Unable to get Manufacturer");
+        printStringDescriptor(handle, descriptor.iProduct, "Product", "Unable to get Product Description");
+    }
+
+    // Setting the configuration that is already active would reset the whole device and fails
+    // while a kernel driver holds any of its interfaces, so it is set only when it differs.
+    int active = 0;
+    result = libusb_get_configuration(handle, &active);
+    if (result == 0 && active != kConfiguration) {
+        result = libusb_set_configuration(handle, kConfiguration);
+    }
+    if (result != 0) {
+        libusb_close(handle);
+        return result;
+    }
+    result = libusb_claim_interface(handle, kInterface);
+    if (result != 0) {
+        libusb_close(handle);
+        return result;
+    }
+    result = libusb_set_interface_alt_setting(handle, kInterface, kAlternateSetting);
+    if (result != 0) {
+        libusb_release_interface(handle, kInterface);
+        libusb_close(handle);
+        return result;
+    }
+
+    handle_ = handle;
+    open_ = true;
+    interfaceNumber_ = kInterface;
+    outEndpoint_ = kOutEndpoint;
+    inEndpoint_ = kInEndpoint;
+    return 0;
+}
+
+void KelmarAccessoryDevice::close() {
+    if (handle_ != nullptr) {
+        libusb_set_interface_alt_setting(handle_, interfaceNumber_, 0);
+        libusb_release_interface(handle_, interfaceNumber_);
+        libusb_close(handle_);
+    }
+    handle_ = nullptr;
+    open_ = false;
+    interfaceNumber_ = 0;
+    outEndpoint_ = 0;
+    inEndpoint_ = 0;
+}
+
+int32_t KelmarAccessoryDevice::readRecoveringHalt(const std::function<int(int*)>& transfer,
+                                                  const std::function<int()>& clearHalt) {
+    int transferred = -1;
+    int result = transfer(&transferred);
+    if (result == LIBUSB_ERROR_PIPE) {
+        int cleared = clearHalt();
+        if (cleared != 0) {
+            return cleared;
+        }
+        transferred = -1;
+        result = transfer(&transferred);
+    }
+    if (result == 0 || result == LIBUSB_ERROR_TIMEOUT) {
+        // A count libusb never filled in must not read as an error.
+        return std::max(transferred, 0);
+    }
+    return result;
+}
+
+int32_t KelmarAccessoryDevice::read(uint8_t* buffer, int32_t length, uint32_t timeoutMs) {
+    if (!open_) {
+        return -1;
+    }
+    const unsigned char endpoint = static_cast<unsigned char>(LIBUSB_ENDPOINT_IN | inEndpoint_);
+    return readRecoveringHalt(
+        [&](int* transferred) {
+            return libusb_bulk_transfer(handle_, endpoint, buffer, length, transferred, timeoutMs);
+        },
+        [&] { return libusb_clear_halt(handle_, endpoint); });
+}
+
+int32_t KelmarAccessoryDevice::write(const uint8_t* buffer, int32_t length, uint32_t timeoutMs) {
+    if (!open_) {
+        return -1;
+    }
+    int transferred = 0;
+    // libusb takes a mutable pointer for both directions; an OUT transfer only reads it.
+    int result = libusb_bulk_transfer(handle_, static_cast<unsigned char>(outEndpoint_),
+                                      const_cast<uint8_t*>(buffer), length, &transferred, timeoutMs);
+    return result == 0 ? transferred : result;
+}
+
+int32_t KelmarAccessoryDevice::descriptorField(uint16_t libusb_device_descriptor::*field) const {
+    if (device_ == nullptr) {
+        return -1;
+    }
+    libusb_device_descriptor descriptor{};
+    int result = libusb_get_device_descriptor(device_, &descriptor);
+    return result == 0 ? descriptor.*field : result;
+}
+
+int32_t KelmarAccessoryDevice::vendorId() const {
+    return descriptorField(&libusb_device_descriptor::idVendor);
+}
+
+int32_t KelmarAccessoryDevice::productId() const {
+    return descriptorField(&libusb_device_descriptor::idProduct);
+}
+
+bool KelmarAccessoryDevice::isSameDevice(const AccessoryDevice& other) const {
+    if (hasProtocolStrings_ || other.hasProtocolStrings()) {
+        return false;
+    }
+    const auto* usb = dynamic_cast<const KelmarAccessoryDevice*>(&other);
+    if (usb == nullptr || device_ == nullptr || usb->device_ == nullptr) {
+        return false;
+    }
+    return vendorId() == usb->vendorId() && productId() == usb->productId() &&
+           libusb_get_bus_number(device_) == libusb_get_bus_number(usb->device_) &&
+           libusb_get_device_address(device_) == libusb_get_device_address(usb->device_);
+}
