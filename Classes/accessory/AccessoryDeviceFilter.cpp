@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdio>
 
 #include "accessory/AccessoryDevice.h"
+#include "platform/UserDefault.h"
 
 std::optional<uint16_t> AccessoryDeviceFilter::parseVendorId(const std::string& text) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -31,6 +34,25 @@ std::optional<uint16_t> AccessoryDeviceFilter::parseVendorId(const std::string& 
         value = static_cast<uint16_t>(value * 16 + digit);
     }
     return value;
+}
+
+std::optional<uint16_t> AccessoryDeviceFilter::storedVendorId() {
+    cocos2d::UserDefault* store = cocos2d::UserDefault::getInstance();
+    std::string text = store->getStringForKey(kVendorIdKey);
+    if (text.empty()) {
+        // A number stored by hand reads as no text; say so rather than ignore the setting silently.
+        if (store->getIntegerForKey(kVendorIdKey, INT_MIN) != INT_MIN) {
+            std::printf("Setting %s must be text of four hexadecimal digits, such as \"1a2b\".\n",
+                        kVendorIdKey);
+        }
+        return std::nullopt;
+    }
+    std::optional<uint16_t> vendorId = parseVendorId(text);
+    if (!vendorId) {
+        std::printf("Setting %s is \"%s\", not four hexadecimal digits: no accessory will be opened.\n",
+                    kVendorIdKey, text.c_str());
+    }
+    return vendorId;
 }
 
 void AccessoryDeviceFilter::setVendorId(std::optional<uint16_t> vendorId) {

@@ -20,6 +20,9 @@ class AccessoryDeviceFilter {
     // The vendor id as `lsusb` prints it before the colon: exactly four hexadecimal digits, in
     // either case, optionally after "0x" and surrounded by white space. Anything else is no id.
     static std::optional<uint16_t> parseVendorId(const std::string& text);
+    // The vendor id kept in the settings store under `kVendorIdKey`, as text such as "1a2b". A
+    // value that is not a vendor id counts as none and is reported on standard output.
+    static std::optional<uint16_t> storedVendorId();
 
     void setVendorId(std::optional<uint16_t> vendorId);
     std::optional<uint16_t> vendorId() const;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "accessory/FakeAccessory.h"
+#include "platform/UserDefault.h"
 
 namespace {
 
@@ -54,6 +59,43 @@ TEST(AccessoryDeviceFilter, ClearingTheVendorIdMatchesNothingAgain) {
     EXPECT_TRUE(filter.matches(*device));
     filter.setVendorId(std::nullopt);
     EXPECT_FALSE(filter.matches(*device));
+}
+
+// The store lives in a temporary configuration folder, never the user's.
+class StoredVendorId : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavik-vendor-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        setenv("HOME", root_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        cocos2d::UserDefault::destroyInstance();
+    }
+    void TearDown() override {
+        cocos2d::UserDefault::destroyInstance();
+        std::filesystem::remove_all(root_);
+    }
+    std::string root_;
+};
+
+TEST_F(StoredVendorId, ReadsTheTextSettingAndIgnoresAnythingElse) {
+    auto* store = cocos2d::UserDefault::getInstance();
+    EXPECT_EQ(AccessoryDeviceFilter::storedVendorId(), std::nullopt);  // no default
+
+    store->setStringForKey("accessoryVendorId", "1A2b");
+    EXPECT_EQ(AccessoryDeviceFilter::storedVendorId(), 0x1a2b);
+
+    store->setStringForKey("accessoryVendorId", "12345");
+    EXPECT_EQ(AccessoryDeviceFilter::storedVendorId(), std::nullopt);
+
+    store->setIntegerForKey("accessoryVendorId", 6699);
+    EXPECT_EQ(AccessoryDeviceFilter::storedVendorId(), std::nullopt);
+
+    // Only the key without configuration prefix counts.
+    store->deleteValueForKey("accessoryVendorId");
+    store->setStringForKey("config0.accessoryVendorId", "1a2b");
+    EXPECT_EQ(AccessoryDeviceFilter::storedVendorId(), std::nullopt);
 }
 
 }  // namespace
