@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -108,19 +108,85 @@ int countTrailingArguments(const std::string& source, std::size_t pos) {
     return -1;
 }
 
-void scanSource(const std::string& source, KeyUse& use) {
-    static const std::regex lookup(R"re(localizedString\(\s*"([^"\\]*)"\s*\))re");
-    static const std::regex byName(R"re("([A-Z][A-Z0-9_]*_ALERT_(?:TITLE|MSG)|ALERTVIEW_[A-Z0-9_]+)")re");
-    static const std::regex format(
-        R"re(formatString\(\s*localizedString\(\s*"([^"\\]*)"\s*\)\s*\.c_str\(\)\s*)re");
-    for (const std::regex* pattern : {&lookup, &byName}) {
-        for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
-            use.keys.insert((*it)[1]);
+// Reads a string literal without escapes at pos ('"' expected); npos when there is none.
+std::size_t readLiteral(const std::string& source, std::size_t pos, std::string& literal) {
+    if (pos >= source.size() || source[pos] != '"') {
+        return std::string::npos;
+    }
+    std::size_t close = source.find_first_of("\"\\\n", pos + 1);
+    if (close == std::string::npos || source[close] != '"') {
+        return std::string::npos;
+    }
+    literal = source.substr(pos + 1, close - pos - 1);
+    return close + 1;
+}
+
+std::size_t skipSpace(const std::string& source, std::size_t pos) {
+    while (pos < source.size() && std::isspace(static_cast<unsigned char>(source[pos]))) {
+        ++pos;
+    }
+    return pos;
+}
+
+// Matches text at pos (after white space); the position after it, or npos.
+std::size_t expect(const std::string& source, std::size_t pos, const std::string& text) {
+    pos = skipSpace(source, pos);
+    return source.compare(pos, text.size(), text) == 0 ? pos + text.size() : std::string::npos;
+}
+
+// localizedString("KEY") at pos: the key and the position after the call, or npos.
+std::size_t readLookup(const std::string& source, std::size_t pos, std::string& key) {
+    pos = expect(source, pos, "localizedString(");
+    if (pos == std::string::npos) {
+        return pos;
+    }
+    pos = readLiteral(source, skipSpace(source, pos), key);
+    return pos == std::string::npos ? pos : expect(source, pos, ")");
+}
+
+// A key by its name alone: an alert's title or message, or an alert button.
+bool isKeyByName(const std::string& s) {
+    auto endsWith = [&s](const std::string& tail) {
+        return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (char c : s) {
+        if (!(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+              c == '_')) {
+            return false;
         }
     }
-    for (std::sregex_iterator it(source.begin(), source.end(), format), end; it != end; ++it) {
-        std::size_t after = static_cast<std::size_t>(it->position(0) + it->length(0));
-        use.formatArguments[(*it)[1]].push_back(countTrailingArguments(source, after));
+    return endsWith("_ALERT_TITLE") || endsWith("_ALERT_MSG") ||
+           (s.rfind("ALERTVIEW_", 0) == 0 && s.size() > 10);
+}
+
+void scanSource(const std::string& source, KeyUse& use) {
+    std::string key;
+    for (std::size_t pos = source.find("localizedString("); pos != std::string::npos;
+         pos = source.find("localizedString(", pos + 1)) {
+        if (readLookup(source, pos, key) != std::string::npos) {
+            use.keys.insert(key);
+        }
+    }
+    for (std::size_t pos = source.find('"'); pos != std::string::npos; pos = source.find('"', pos)) {
+        std::size_t after = readLiteral(source, pos, key);
+        if (after == std::string::npos) {
+            ++pos;
+            continue;
+        }
+        if (isKeyByName(key)) {
+            use.keys.insert(key);
+        }
+        pos = after;
+    }
+    for (std::size_t pos = source.find("formatString("); pos != std::string::npos;
+         pos = source.find("formatString(", pos + 1)) {
+        std::size_t after = readLookup(source, pos + std::string("formatString(").size(), key);
+        if (after != std::string::npos) {
+            after = expect(source, after, ".c_str()");
+        }
+        if (after != std::string::npos) {
+            use.formatArguments[key].push_back(countTrailingArguments(source, after));
+        }
     }
 }
 

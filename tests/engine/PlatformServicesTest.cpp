@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
-#include <regex>
 #include <thread>
 
 #include "platform/FileUtils.h"
@@ -81,7 +81,9 @@ TEST(PlatformServices, OsVersionFromKernelRelease) {
     ASSERT_EQ(uname(&info), 0);
     std::string running = platform::osVersionString();
     EXPECT_EQ(running, platform::osVersionFromRelease(info.release));
-    EXPECT_TRUE(std::regex_match(running, std::regex(R"(\d+\.\d+\.\d+)"))) << running;
+    unsigned major = 0, minor = 0, patch = 0;
+    char rest = 0;
+    EXPECT_EQ(std::sscanf(running.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &rest), 3) << running;
 }
 
 TEST(PlatformServices, EmailIsNeverSent) {
