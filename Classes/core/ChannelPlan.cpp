@@ -8,9 +8,9 @@ namespace {
 const float kKvdCustomCentresKHz[11] = {2404199, 2410147, 2422044, 2424844, 2441989, 2449338,
                                         2461935, 2469633, 2474531, 2476981, 2479430};
 
-std::vector<uint16_t> range(uint16_t first, uint16_t last, uint16_t step = 1) {
+std::vector<uint16_t> range(uint16_t first, uint16_t last) {
     std::vector<uint16_t> channels;
-    for (uint32_t c = first; c <= last; c += step) {
+    for (uint32_t c = first; c <= last; ++c) {
         channels.push_back(static_cast<uint16_t>(c));
     }
     return channels;
@@ -43,26 +43,11 @@ std::vector<uint16_t> channelsOfPlan(ChannelPlan plan) {
             return range(11, 26);
         case ChannelPlan::KVDCustom:
             return range(0, 10);
-        case ChannelPlan::Wifi5GHz20MHz: {
-            std::vector<uint16_t> channels = range(36, 64, 4);
-            for (uint16_t c : range(100, 144, 4)) {
-                channels.push_back(c);
-            }
-            for (uint16_t c : range(149, 165, 4)) {
-                channels.push_back(c);
-            }
-            return channels;
-        }
-        case ChannelPlan::Wifi5GHz40MHz: {
-            std::vector<uint16_t> channels = range(38, 62, 8);
-            for (uint16_t c : range(102, 142, 8)) {
-                channels.push_back(c);
-            }
-            for (uint16_t c : range(151, 159, 8)) {
-                channels.push_back(c);
-            }
-            return channels;
-        }
+        case ChannelPlan::Wifi5GHz20MHz:
+            return {36,  40,  44,  48,  52,  56,  60,  64,  100, 104, 108, 112, 116,
+                    120, 124, 128, 132, 136, 140, 144, 149, 153, 157, 161, 165};
+        case ChannelPlan::Wifi5GHz40MHz:
+            return {38, 46, 54, 62, 102, 110, 118, 126, 134, 142, 151, 159};
         case ChannelPlan::Wifi5GHz80MHz:
             return {42, 58, 106, 122, 138, 155};
         case ChannelPlan::Wifi5GHz160MHz:
