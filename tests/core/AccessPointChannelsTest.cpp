@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/AccessPoint.h"
+#include "core/ChannelPlan.h"
 
 namespace {
 
@@ -190,6 +191,16 @@ TEST(AccessPointChannels, Is5GHzChannelAcceptsOnlyThe20MHzChannels) {
         EXPECT_TRUE(AccessPoint::is5GHzChannel(c)) << c;
     for (uint16_t c : {0, 34, 38, 42, 145, 169, 6})
         EXPECT_FALSE(AccessPoint::is5GHzChannel(c)) << c;
+}
+
+// The channel guides show the plans while the grading places networks with the
+// record's own tables: both must name the same 5 GHz channels.
+TEST(AccessPointChannels, TablesAgreeWithThe5GHzChannelPlans) {
+    auto asVector = [](const auto& table) { return Channels(table.begin(), table.end()); };
+    EXPECT_EQ(asVector(AccessPoint::k5GHz20MHzChannels), channelsOfPlan(ChannelPlan::Wifi5GHz20MHz));
+    EXPECT_EQ(asVector(AccessPoint::k5GHz40MHzCentres), channelsOfPlan(ChannelPlan::Wifi5GHz40MHz));
+    EXPECT_EQ(asVector(AccessPoint::k5GHz80MHzCentres), channelsOfPlan(ChannelPlan::Wifi5GHz80MHz));
+    EXPECT_EQ(asVector(AccessPoint::k5GHz160MHzCentres), channelsOfPlan(ChannelPlan::Wifi5GHz160MHz));
 }
 
 }  // namespace
