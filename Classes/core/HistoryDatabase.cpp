@@ -1,0 +1,671 @@
+#include "core/HistoryDatabase.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/ByteOrder.h"
+#include "core/HistoryEncoding.h"
+#include "core/SqliteStatement.h"
+
+namespace {
+
+const char* const kCreateInfo = "CREATE TABLE IF NOT EXISTS INFO (type TEXT PRIMARY KEY, value TEXT);";
+const char* const kCreateHardwareInfo =
+    "CREATE TABLE IF NOT EXISTS HARDWARE_INFO (id INTEGER PRIMARY KEY AUTOINCREMENT, product TINYINT(4), "
+    "version TINYINT(4), candidate TINYINT(4), fpga_protocol TINYINT(4), fpga_version TINYINT(4), silicon_id "
+    "TEXT, calib_attenuation BLOB, calib_2p4GHz_multiplier REAL, calib_2p4GHz_offset REAL, "
+    "calib_2p4GHz_noise_floor REAL, calib_5GHz_multiplier REAL, calib_5GHz_offset REAL, calib_5GHz_noise_floor "
+    "REAL, calib_900MHz_multiplier REAL, calib_900MHz_offset REAL, calib_900MHz_noise_floor REAL, "
+    "calib_315MHz_multiplier REAL, calib_315MHz_offset REAL, calib_315MHz_noise_floor REAL, "
+    "calib_433MHz_multiplier REAL, calib_433MHz_offset REAL, calib_433MHz_noise_floor REAL, "
+    "calib_power_multiplier REAL, calib_power_offset REAL, support_2p4GHz TINYINT(1), support_5GHz TINYINT(1), "
+    "support_900MHz TINYINT(1), support_315MHz TINYINT(1), support_433MHz TINYINT(1), support_ssid TINYINT(1), "
+    "support_power TINYINT(1), support_rssi_zoom TINYINT(1) );";
+const char* const kCreateAppState =
+    "CREATE TABLE IF NOT EXISTS APP_STATE (id INTEGER PRIMARY KEY AUTOINCREMENT, hardware_id INTEGER, "
+    "internal_atten_index TINYINT(4) NOT NULL, external_atten REAL NOT NULL, display_mode TINYINT(1) NOT NULL, "
+    "spectrum_band TINYINT(3), power_time_index TINYINT(4), power_amplitude_index TINYINT(4), "
+    "power_trigger_position REAL, power_trigger_mode TINYINT(1), power_trigger_type TINYINT(1), "
+    "power_analog_level REAL, power_analog_slope TINYINT(1), power_digital_type TINYINT(1), "
+    "power_digital_source1 TINYINT(2), power_digital_slope1 TINYINT(1), power_digital_source2 TINYINT(2), "
+    "power_digital_slope2 TINYINT(1) );";
+const char* const kCreateEvents =
+    "CREATE TABLE IF NOT EXISTS EVENTS (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp INTEGER NOT NULL, "
+    "event_type TINYINT(4) NOT NULL, appstate_index INTEGER NOT NULL, data BLOB );";
+const char* const kDeleteRows = "DELETE FROM INFO;DELETE FROM HARDWARE_INFO;DELETE FROM APP_STATE;DELETE FROM EVENTS;";
+const char* const kClearScript =
+    "DELETE FROM INFO;DELETE FROM HARDWARE_INFO;DELETE FROM APP_STATE;DELETE FROM EVENTS;DELETE FROM "
+    "sqlite_sequence;REINDEX;";
+const char* const kInsertInfo =
+    "INSERT INTO INFO VALUES ('version', 1),('created', STRFTIME('%Y-%m-%d %H:%M:%f', 'NOW')),('OS', 'Mac OS X');";
+
+const char* const kInsertHardwareInfo =
+    "INSERT INTO HARDWARE_INFO(product, version, candidate, fpga_protocol, fpga_version, silicon_id, "
+    "calib_attenuation, calib_2p4GHz_multiplier, calib_2p4GHz_offset, calib_2p4GHz_noise_floor, "
+    "calib_5GHz_multiplier, calib_5GHz_offset, calib_5GHz_noise_floor, calib_900MHz_multiplier, "
+    "calib_900MHz_offset, calib_900MHz_noise_floor, calib_315MHz_multiplier, calib_315MHz_offset, "
+    "calib_315MHz_noise_floor, calib_433MHz_multiplier, calib_433MHz_offset, calib_433MHz_noise_floor, "
+    "calib_power_multiplier, calib_power_offset, support_2p4GHz, support_5GHz, support_900MHz, support_315MHz, "
+    "support_433MHz, support_ssid, support_power, support_rssi_zoom ) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertAppState =
+    "INSERT INTO APP_STATE(hardware_id, internal_atten_index, external_atten, display_mode, spectrum_band, "
+    "power_time_index, power_amplitude_index, power_trigger_position, power_trigger_mode, power_trigger_type, "
+    "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, power_digital_slope1, "
+    "power_digital_source2, power_digital_slope2 ) VALUES( (select max(id) from HARDWARE_INFO), ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertEvent = "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)";
+
+// Range queries and the hourly trim would otherwise scan every event of the day; a plain reader
+// sees an ordinary index.
+const char* const kCreateTimestampIndex = "CREATE INDEX IF NOT EXISTS EVENTS_TIMESTAMP ON EVENTS(timestamp);";
+
+// The columns of each table in file order: rows are read by position, so a file whose tables differ
+// is not one of ours.
+const char* const kInfoColumns[] = {"type", "value"};
+const char* const kHardwareInfoColumns[] = {
+    "id", "product", "version", "candidate", "fpga_protocol", "fpga_version", "silicon_id", "calib_attenuation",
+    "calib_2p4GHz_multiplier", "calib_2p4GHz_offset", "calib_2p4GHz_noise_floor", "calib_5GHz_multiplier",
+    "calib_5GHz_offset", "calib_5GHz_noise_floor", "calib_900MHz_multiplier", "calib_900MHz_offset",
+    "calib_900MHz_noise_floor", "calib_315MHz_multiplier", "calib_315MHz_offset", "calib_315MHz_noise_floor",
+    "calib_433MHz_multiplier", "calib_433MHz_offset", "calib_433MHz_noise_floor", "calib_power_multiplier",
+    "calib_power_offset", "support_2p4GHz", "support_5GHz", "support_900MHz", "support_315MHz", "support_433MHz",
+    "support_ssid", "support_power", "support_rssi_zoom"};
+const char* const kAppStateColumns[] = {
+    "id", "hardware_id", "internal_atten_index", "external_atten", "display_mode", "spectrum_band",
+    "power_time_index", "power_amplitude_index", "power_trigger_position", "power_trigger_mode",
+    "power_trigger_type", "power_analog_level", "power_analog_slope", "power_digital_type",
+    "power_digital_source1", "power_digital_slope1", "power_digital_source2", "power_digital_slope2"};
+const char* const kEventsColumns[] = {"id", "timestamp", "event_type", "appstate_index", "data"};
+
+struct TableShape {
+    const char* query;
+    const char* const* columns;
+    size_t columnCount;
+};
+
+template <size_t N>
+TableShape shape(const char* query, const char* const (&columns)[N]) {
+    return TableShape{query, columns, N};
+}
+
+bool hasShape(sqlite3* db, const TableShape& table) {
+    SqliteStatement statement(db, table.query);
+    if (!statement.ok() || statement.columnCount() != static_cast<int>(table.columnCount)) {
+        return false;
+    }
+    for (size_t i = 0; i < table.columnCount; ++i) {
+        if (sqlite3_stricmp(statement.columnName(static_cast<int>(i)).c_str(), table.columns[i]) != 0) {
+            return false;
+        }
+    }
+    // One step reads the table's first page, so a file cut short inside it fails here.
+    int rc = statement.step();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+uint8_t lowByte(const SqliteStatement& statement, int column) {
+    return static_cast<uint8_t>(statement.columnInt(column));
+}
+
+bool isOne(const SqliteStatement& statement, int column) { return statement.columnInt(column) == 1; }
+
+float realColumn(const SqliteStatement& statement, int column) {
+    return static_cast<float>(statement.columnDouble(column));  // NULL reads as 0
+}
+
+HardwareInfoRow readHardwareInfoRow(const SqliteStatement& statement) {
+    HardwareInfoRow row;
+    row.id = statement.columnInt64(0);
+    row.valid = true;
+    row.product = lowByte(statement, 1);
+    row.version = lowByte(statement, 2);
+    row.candidate = lowByte(statement, 3);
+    row.fpga_protocol = lowByte(statement, 4);
+    row.fpga_version = lowByte(statement, 5);
+    row.silicon_id = statement.columnText(6);
+    std::vector<uint8_t> words = statement.columnBlob(7);
+    for (size_t i = 0; i < 8 && words.size() >= 4 * (i + 1); ++i) {
+        row.calib_attenuation[i] = getF32BE(words.data() + 4 * i);
+    }
+    float* calibrations[] = {&row.calib_2p4GHz_multiplier,  &row.calib_2p4GHz_offset,   &row.calib_2p4GHz_noise_floor,
+                             &row.calib_5GHz_multiplier,    &row.calib_5GHz_offset,     &row.calib_5GHz_noise_floor,
+                             &row.calib_900MHz_multiplier,  &row.calib_900MHz_offset,   &row.calib_900MHz_noise_floor,
+                             &row.calib_315MHz_multiplier,  &row.calib_315MHz_offset,   &row.calib_315MHz_noise_floor,
+                             &row.calib_433MHz_multiplier,  &row.calib_433MHz_offset,   &row.calib_433MHz_noise_floor,
+                             &row.calib_power_multiplier,   &row.calib_power_offset};
+    for (int i = 0; i < 17; ++i) {
+        *calibrations[i] = realColumn(statement, 8 + i);
+    }
+    row.support_2p4GHz = lowByte(statement, 25);
+    row.support_5GHz = lowByte(statement, 26);
+    row.support_900MHz = lowByte(statement, 27);
+    row.support_315MHz = lowByte(statement, 28);
+    row.support_433MHz = lowByte(statement, 29);
+    row.support_ssid = lowByte(statement, 30);
+    row.support_power = lowByte(statement, 31);
+    row.support_rssi_zoom = lowByte(statement, 32);
+    return row;
+}
+
+AppStateRow readAppStateRow(const SqliteStatement& statement) {
+    AppStateRow row;
+    row.id = statement.columnInt64(0);
+    row.hardware_id = statement.columnInt64(1);
+    row.internal_atten_index = lowByte(statement, 2);
+    row.external_atten = realColumn(statement, 3);
+    row.display_mode = statement.columnInt(4) != 0;
+    int band = statement.columnInt(5);
+    row.spectrum_band = (band >= 0 && band < 10) ? static_cast<uint8_t>(band) : 0;
+    row.power_time_index = static_cast<int8_t>(lowByte(statement, 6));
+    row.power_amplitude_index = static_cast<int8_t>(lowByte(statement, 7));
+    row.power_trigger_position = realColumn(statement, 8);
+    row.power_trigger_mode = isOne(statement, 9);
+    row.power_trigger_type = isOne(statement, 10);
+    row.power_analog_level = realColumn(statement, 11);
+    row.power_analog_slope = isOne(statement, 12);
+    int digitalType = statement.columnInt(13);
+    if (digitalType >= 0 && digitalType <= 3) {
+        row.power_digital_type = static_cast<uint8_t>(digitalType);
+    }
+    row.power_digital_source1 = lowByte(statement, 14);
+    row.power_digital_slope1 = isOne(statement, 15);
+    row.power_digital_source2 = lowByte(statement, 16);
+    row.power_digital_slope2 = isOne(statement, 17);
+    return row;
+}
+
+EventRow readEventRow(const SqliteStatement& statement, bool withData) {
+    EventRow row;
+    row.id = statement.columnInt64(0);
+    row.timestamp = statement.columnInt64(1);
+    uint8_t type = lowByte(statement, 2);
+    row.event_type = type < 5 ? static_cast<EventType>(type) : EventType::Unknown;
+    row.appstate_index = statement.columnInt64(3);
+    if (withData) {
+        row.data = statement.columnBlob(4);
+    }
+    return row;
+}
+
+// Runs a single-row query: the last row whose first column is not NULL, else the default record.
+template <typename Row, typename Reader>
+Row singleRow(sqlite3* db, const char* sql, int64_t id, Reader reader) {
+    SqliteStatement statement(db, sql);
+    Row row;
+    if (!statement.ok() || !statement.bindInt64(1, id)) {
+        return row;
+    }
+    while (statement.step() == SQLITE_ROW) {
+        if (statement.columnType(0) != SQLITE_NULL) {
+            row = reader(statement);
+        }
+    }
+    return row;
+}
+
+int64_t maxId(sqlite3* db, const char* sql) {
+    SqliteStatement statement(db, sql);
+    int64_t id = -1;
+    while (statement.ok() && statement.step() == SQLITE_ROW) {
+        if (statement.columnType(0) != SQLITE_NULL) {
+            id = statement.columnInt64(0);
+        }
+    }
+    return id;
+}
+
+// Steps an insert once: 0 when the row was written, else the SQLite code.
+int stepInsert(SqliteStatement& statement) {
+    int rc = statement.step();
+    int finalized = statement.finalize();
+    return rc == SQLITE_DONE ? finalized : rc;
+}
+
+}  // namespace
+
+HistoryDatabase::HistoryDatabase(const AppState& state, Clock clock)
+    : state_(state), clock_(clock ? std::move(clock) : Clock(&AppState::currentTimeMs)) {}
+
+HistoryDatabase::~HistoryDatabase() = default;
+
+std::string HistoryDatabase::schemaScript(bool withDeletion) {
+    std::string script = std::string(kCreateInfo) + kCreateHardwareInfo + kCreateAppState + kCreateEvents +
+                         kCreateTimestampIndex;
+    if (withDeletion) {
+        script += kDeleteRows;
+    }
+    return script;
+}
+
+bool HistoryDatabase::openOrCreate(const std::string& path) {
+    if (connection_.isOpen()) {
+        return false;
+    }
+    if (connection_.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
+        return false;
+    }
+    // Without its tables the file can record nothing (for example a foreign file at that path):
+    // report the failure rather than a recording that silently loses every row.
+    if (!connection_.exec(schemaScript(true).c_str())) {
+        connection_.close();
+        return false;
+    }
+    startSession();
+    return true;
+}
+
+bool HistoryDatabase::openExisting(const std::string& path) {
+    if (connection_.isOpen()) {
+        return false;
+    }
+    // Read-only and never created: a capture that vanished fails instead of opening empty, and
+    // replaying a capture cannot change it.
+    if (connection_.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        return false;
+    }
+    const TableShape tables[] = {
+        shape("SELECT * from INFO LIMIT 1;", kInfoColumns),
+        shape("SELECT * from HARDWARE_INFO LIMIT 1;", kHardwareInfoColumns),
+        shape("SELECT * from APP_STATE LIMIT 1;", kAppStateColumns),
+        shape("SELECT * from EVENTS LIMIT 1;", kEventsColumns),
+    };
+    for (const TableShape& table : tables) {
+        if (!hasShape(connection_.get(), table)) {
+            connection_.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+void HistoryDatabase::close() { connection_.close(); }
+
+void HistoryDatabase::startSession() {
+    if (!connection_.isOpen()) {
+        return;
+    }
+    // Failures of the clear and INFO scripts leave a recording with whatever the file accepted.
+    connection_.exec(kClearScript);
+    connection_.exec(kInsertInfo);
+    insertHardwareInfo();
+    if (insertAppState() == SQLITE_OK) {
+        int64_t id = lastAppStateId();
+        if (id >= 0) {
+            currentAppStateId_ = id;
+            std::vector<uint8_t> data = encodeAppStateId(id);
+            insertEvent(EventType::AppStateChanged, data.data(), data.size());
+        }
+    }
+}
+
+void HistoryDatabase::logHardwareInfo() {
+    if (!connection_.isOpen()) {
+        return;
+    }
+    if (insertHardwareInfo() == SQLITE_OK) {
+        int64_t id = lastHardwareInfoId();
+        if (id >= 0) {
+            currentHardwareInfoId_ = id;
+        }
+    }
+}
+
+void HistoryDatabase::logAppState(bool withEvent) {
+    if (!connection_.isOpen() || insertAppState() != SQLITE_OK) {
+        return;
+    }
+    int64_t id = lastAppStateId();
+    if (id < 0) {
+        return;
+    }
+    currentAppStateId_ = id;
+    if (withEvent) {
+        std::vector<uint8_t> data = encodeAppStateId(id);
+        insertEvent(EventType::AppStateChanged, data.data(), data.size());
+    }
+}
+
+void HistoryDatabase::logMarker() {
+    if (connection_.isOpen()) {
+        insertEvent(EventType::Marker, nullptr, 0);
+    }
+}
+
+void HistoryDatabase::logLevels(EventType type, const float* values, unsigned count, LevelCalibration calibration,
+                                const uint8_t* leadingByte) {
+    if (!connection_.isOpen()) {
+        return;
+    }
+    std::vector<uint8_t> data;
+    data.reserve(count + 1);
+    if (leadingByte != nullptr) {
+        data.push_back(*leadingByte);
+    }
+    for (unsigned i = 0; values != nullptr && i < count; ++i) {
+        data.push_back(encodeLevel(values[i], calibration));
+    }
+    insertEvent(type, data.data(), data.size());
+}
+
+void HistoryDatabase::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
+    logLevels(EventType::Spectrum, values, count, recordingCalibration(state_.hardwareInfo, bandCode), nullptr);
+}
+
+void HistoryDatabase::logPower(const float* values, unsigned count, uint8_t leadingByte) {
+    const Calibration& power = state_.hardwareInfo.calibPower;
+    logLevels(EventType::Power, values, count, LevelCalibration{power.multiplier, power.offset}, &leadingByte);
+}
+
+void HistoryDatabase::logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
+    if (!connection_.isOpen()) {
+        return;
+    }
+    std::vector<uint8_t> data = encodeAccessPoints(list);
+    insertEvent(EventType::AccessPoints, data.data(), data.size());
+}
+
+void HistoryDatabase::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row) {
+    if (row.event_type != EventType::AccessPoints) {
+        return;
+    }
+    size_t first = out.size();
+    decodeAccessPointData(row.data, out);
+    for (size_t i = first; i < out.size(); ++i) {
+        out[i]->lastSeen = row.timestamp;
+    }
+}
+
+int HistoryDatabase::insertHardwareInfo() {
+    SqliteStatement statement(connection_.get(), kInsertHardwareInfo);
+    if (!statement.ok()) {
+        return statement.prepareResult();
+    }
+    const HardwareInfo& info = state_.hardwareInfo;
+    statement.bindInt(1, info.product);
+    statement.bindInt(2, info.version);
+    statement.bindInt(3, info.candidate);
+    statement.bindInt(4, info.fpgaProtocol);
+    statement.bindInt(5, info.fpgaVersion);
+    statement.bindText(6, info.siliconId);
+
+    // One big-endian IEEE-754 word per calibrated step; a count beyond the table stores the table.
+    size_t steps = std::min<size_t>(info.calibAttenuationCount, HardwareInfo::kCalibAttenuationSlots);
+    if (steps == 0) {
+        statement.bindNull(7);
+    } else {
+        std::vector<uint8_t> words(4 * steps);
+        for (size_t i = 0; i < steps; ++i) {
+            putF32BE(words.data() + 4 * i, info.calibAttenuation[i]);
+        }
+        statement.bindBlob(7, words.data(), words.size(), true);
+    }
+
+    // A group of multiplier, offset and noise floor is NULL together while the calibration is unknown.
+    auto bindGroup = [&statement](int first, const Calibration& pair, int8_t noiseFloor, bool present) {
+        float multiplier = pair.multiplier;
+        if (!present || std::isnan(multiplier)) {
+            statement.bindNull(first);
+            statement.bindNull(first + 1);
+            statement.bindNull(first + 2);
+        } else {
+            statement.bindDouble(first, multiplier);
+            statement.bindDouble(first + 1, static_cast<float>(pair.offset));
+            statement.bindDouble(first + 2, static_cast<double>(noiseFloor));
+        }
+    };
+    bindGroup(8, info.calib2p4GHz, info.noiseFloor2p4GHz, true);
+    bindGroup(11, info.calib5GHz, info.noiseFloor5GHz, true);
+    bindGroup(14, info.calibSubGHz, info.noiseFloorSubGHz, info.supports900MHz != 0);
+    bindGroup(17, info.calibSubGHz, info.noiseFloorSubGHz, info.supports315MHz != 0);
+    bindGroup(20, info.calibSubGHz, info.noiseFloorSubGHz, info.supports433MHz != 0);
+    float powerMultiplier = info.calibPower.multiplier;
+    if (std::isnan(powerMultiplier)) {
+        statement.bindNull(23);
+        statement.bindNull(24);
+    } else {
+        statement.bindDouble(23, powerMultiplier);
+        statement.bindDouble(24, static_cast<float>(info.calibPower.offset));
+    }
+
+    statement.bindInt(25, info.supports2p4GHz);
+    statement.bindInt(26, info.supports5GHz);
+    statement.bindInt(27, info.supports900MHz);
+    statement.bindInt(28, info.supports315MHz);
+    statement.bindInt(29, info.supports433MHz);
+    bool ssid = info.supportsSsidScan[1] != 0 || info.supportsSsidScan[2] != 0;
+    statement.bindInt(30, ssid ? 1 : info.supportsSsidScan[0]);
+    statement.bindInt(31, info.supportsPower);
+    statement.bindInt(32, info.supportsRssiZoom);
+    return stepInsert(statement);
+}
+
+int HistoryDatabase::insertAppState() {
+    SqliteStatement statement(connection_.get(), kInsertAppState);
+    if (!statement.ok()) {
+        return statement.prepareResult();
+    }
+    const CommonSettings& common = state_.commonSettings;
+    const PowerSettings& power = state_.powerSettings;
+    bool spectrumMode = common.spectrumMode != 0;
+    statement.bindInt(1, state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex : 0);
+    statement.bindDouble(2, static_cast<float>(common.externalAttenuation));
+    statement.bindInt(3, common.spectrumMode);
+    if (spectrumMode) {
+        statement.bindInt(4, historyBandCode(state_.spectrumSettings.band, state_.spectrumSettings.subGHzRegion));
+        statement.bindInt(5, -1);
+        statement.bindInt(6, -1);
+        statement.bindDouble(7, 0.0);
+        for (int column = 8; column <= 9; ++column) {
+            statement.bindInt(column, 0);
+        }
+        statement.bindDouble(10, 0.0);
+        for (int column = 11; column <= 16; ++column) {
+            statement.bindInt(column, 0);
+        }
+    } else {
+        statement.bindInt(4, 0);
+        statement.bindInt(5, power.timeScaleIndex);
+        statement.bindInt(6, power.amplitudeScaleIndex);
+        statement.bindDouble(7, static_cast<float>(power.triggerPosition));
+        // Stored inverted: 0 automatic / power trigger, 1 normal / digital.
+        statement.bindInt(8, (power.triggerAuto ^ 1) & 0xFF);
+        statement.bindInt(9, (power.triggerOnPower ^ 1) & 0xFF);
+        statement.bindDouble(10, static_cast<float>(power.analogLevel));
+        statement.bindInt(11, power.analogSlope);
+        statement.bindInt(12, power.digitalType);
+        statement.bindInt(13, power.digitalSource1);
+        statement.bindInt(14, power.digitalSlope1 != 0 ? 1 : 0);
+        statement.bindInt(15, power.digitalSource2);
+        statement.bindInt(16, power.digitalSlope2 != 0 ? 1 : 0);
+    }
+    return stepInsert(statement);
+}
+
+int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t size) {
+    SqliteStatement statement(connection_.get(), kInsertEvent);
+    if (!statement.ok()) {
+        return statement.prepareResult();
+    }
+    statement.bindInt64(1, clock_());
+    statement.bindInt(2, static_cast<int>(type));
+    statement.bindInt64(3, currentAppStateId_);
+    if (data != nullptr && size > 0) {
+        // Not copied: the buffer outlives the one step.
+        statement.bindBlob(4, data, size, false);
+    } else {
+        statement.bindNull(4);
+    }
+    return stepInsert(statement);
+}
+
+int64_t HistoryDatabase::lastHardwareInfoId() { return maxId(connection_.get(), "SELECT MAX(id) from HARDWARE_INFO;"); }
+
+int64_t HistoryDatabase::lastAppStateId() { return maxId(connection_.get(), "SELECT MAX(id) from APP_STATE;"); }
+
+HardwareInfoRow HistoryDatabase::hardwareInfoById(int64_t id) {
+    return singleRow<HardwareInfoRow>(connection_.get(), "SELECT * from HARDWARE_INFO where id = ?;", id,
+                                      readHardwareInfoRow);
+}
+
+AppStateRow HistoryDatabase::appStateById(int64_t id) {
+    return singleRow<AppStateRow>(connection_.get(), "SELECT * from APP_STATE where id = ?;", id, readAppStateRow);
+}
+
+std::vector<EventRow> HistoryDatabase::eventList(const char* sql, const std::vector<int64_t>& parameters,
+                                                 bool withData) {
+    std::vector<EventRow> rows;
+    SqliteStatement statement(connection_.get(), sql);
+    if (!statement.ok()) {
+        return rows;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (!statement.bindInt64(static_cast<int>(i + 1), parameters[i])) {
+            return rows;
+        }
+    }
+    while (statement.step() == SQLITE_ROW) {
+        if (statement.columnType(0) == SQLITE_NULL) {
+            continue;
+        }
+        EventRow row = readEventRow(statement, withData);
+        if (row.id >= 0) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+std::vector<EventRow> HistoryDatabase::eventsInRange(int64_t fromMs, int64_t toMs, bool withData) {
+    // ORDER BY id keeps the order of recording even when the time index drives the search.
+    return eventList("SELECT * from EVENTS where timestamp >= ? and timestamp <=? ORDER BY id;", {fromMs, toMs},
+                     withData);
+}
+
+std::vector<EventRow> HistoryDatabase::allEvents(bool withData) {
+    return eventList("SELECT * from EVENTS;", {}, withData);
+}
+
+void HistoryDatabase::deleteRange(int64_t fromMs, int64_t toMs) {
+    SqliteStatement statement(connection_.get(), "DELETE from EVENTS where timestamp >= ? and timestamp <=?;");
+    if (statement.ok() && statement.bindInt64(1, fromMs) && statement.bindInt64(2, toMs)) {
+        statement.step();
+    }
+}
+
+int64_t HistoryDatabase::timestampExtreme(const char* sql) {
+    SqliteStatement statement(connection_.get(), sql);
+    if (!statement.ok()) {
+        return -1;
+    }
+    int64_t value = -1;
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        if (statement.columnType(0) != SQLITE_NULL) {
+            value = statement.columnInt64(0);
+        }
+    }
+    return rc == SQLITE_DONE ? value : -1;
+}
+
+int64_t HistoryDatabase::maxTimestamp() { return timestampExtreme("SELECT MAX(timestamp) from EVENTS;"); }
+
+int64_t HistoryDatabase::minTimestamp() { return timestampExtreme("SELECT MIN(timestamp) from EVENTS;"); }
+
+namespace {
+
+const char* const kCopyAppStatesInRange =
+    "INSERT INTO main.APP_STATE SELECT * from source.APP_STATE WHERE source.APP_STATE.id in (SELECT DISTINCT "
+    "appstate_index FROM source.EVENTS WHERE timestamp between ? and ?);";
+const char* const kCopyAllAppStates =
+    "INSERT INTO main.APP_STATE SELECT * from source.APP_STATE WHERE source.APP_STATE.id in (SELECT DISTINCT "
+    "appstate_index FROM source.EVENTS);";
+const char* const kCopyEventsInRange =
+    "INSERT INTO main.EVENTS SELECT * from source.EVENTS WHERE timestamp between ? and ?;";
+const char* const kCopyAllEvents = "INSERT INTO main.EVENTS SELECT * from source.EVENTS;";
+const char* const kCopyHardwareInfo =
+    "INSERT INTO main.HARDWARE_INFO SELECT * from source.HARDWARE_INFO WHERE source.HARDWARE_INFO.id in (SELECT "
+    "DISTINCT hardware_id FROM APP_STATE);";
+// The events' appstate_index moves by the APP_STATE minimum before APP_STATE itself is renumbered;
+// each sub-select runs once, before its statement changes rows. Shifting keeps the gaps: 5, 7, 9
+// become 1, 3, 5.
+const char* const kRenumberScript =
+    "UPDATE EVENTS SET id = id - (SELECT MIN(id) FROM EVENTS)+1, appstate_index = appstate_index - (select "
+    "MIN(id) from APP_STATE)+1; UPDATE APP_STATE SET id = id - (SELECT MIN(id) FROM APP_STATE)+1, hardware_id = "
+    "hardware_id - (SELECT MIN(hardware_id) FROM APP_STATE)+1; UPDATE HARDWARE_INFO SET id = id - (SELECT MIN(id) "
+    "FROM HARDWARE_INFO)+1; UPDATE sqlite_sequence set seq = (select MAX(id) from HARDWARE_INFO) where name = "
+    "'HARDWARE_INFO'; UPDATE sqlite_sequence set seq = (select MAX(id) from APP_STATE) where name = 'APP_STATE'; "
+    "UPDATE sqlite_sequence set seq = (select MAX(id) from EVENTS) where name = 'EVENTS';";
+
+// One statement with 64-bit parameters, stepped to its end.
+bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters) {
+    SqliteStatement statement(db, sql);
+    if (!statement.ok()) {
+        return false;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (!statement.bindInt64(static_cast<int>(i + 1), parameters[i])) {
+            return false;
+        }
+    }
+    return statement.step() == SQLITE_DONE && statement.finalize() == SQLITE_OK;
+}
+
+}  // namespace
+
+bool HistoryDatabase::exportRange(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
+                                  int64_t toMs) {
+    if (connection_.isOpen() || destinationPath.empty()) {
+        return false;
+    }
+    // The destination is created here and must be new: exporting onto an existing file (the source
+    // itself, or another capture) would empty it before a single row was copied. Creating it
+    // exclusively also makes the file ours to remove when the export fails.
+    int fd = ::open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+
+    bool ok = connection_.open(destinationPath, SQLITE_OPEN_READWRITE) == SQLITE_OK &&
+              connection_.exec(schemaScript(true).c_str()) && connection_.exec(kInsertInfo) &&
+              copyRange(sourcePath, fromMs, toMs);
+    connection_.close();
+    if (!ok) {
+        // A capture that holds less than was asked is never left behind as if it had been saved.
+        ::unlink(destinationPath.c_str());
+        ::unlink((destinationPath + "-journal").c_str());
+    }
+    return ok;
+}
+
+bool HistoryDatabase::copyRange(const std::string& sourcePath, int64_t fromMs, int64_t toMs) {
+    sqlite3* db = connection_.get();
+    {
+        // The path is a bound value, so no character of it can change the statement.
+        SqliteStatement attach(db, "ATTACH DATABASE ? AS source;");
+        if (!attach.ok() || !attach.bindText(1, sourcePath) || attach.step() != SQLITE_DONE ||
+            attach.finalize() != SQLITE_OK) {
+            return false;
+        }
+    }
+    bool ranged = fromMs >= 0 && toMs >= 0;
+    std::vector<int64_t> range;
+    if (ranged) {
+        range = {fromMs, toMs};
+    }
+    bool ok = runStatement(db, ranged ? kCopyAppStatesInRange : kCopyAllAppStates, range) &&
+              runStatement(db, ranged ? kCopyEventsInRange : kCopyAllEvents, range) &&
+              runStatement(db, kCopyHardwareInfo, {}) && connection_.exec(kRenumberScript);
+    // Detached before REINDEX, which would otherwise rebuild the source's indexes too.
+    bool detached = connection_.exec("DETACH DATABASE source;");
+    return ok && detached && connection_.exec("REINDEX;");
+}

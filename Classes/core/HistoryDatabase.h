@@ -1,0 +1,118 @@
+// The connection to one history database file: the live history of this run or a saved capture.
+//
+// File format (SQLite 3): tables INFO (three key/value rows: version, created, OS), HARDWARE_INFO (one
+// row per device description), APP_STATE (one row per state of the settings the recorded data depend
+// on; hardware_id names the newest HARDWARE_INFO row when it was written) and EVENTS (timestamp in
+// wall-clock ms, event_type, appstate_index naming the APP_STATE row current at the time, data).
+// A reader interprets an event only through its APP_STATE row and that row's HARDWARE_INFO row.
+//
+// Not thread-safe: HistoryDatabaseManager serialises every call. Failures are results, never
+// messages: opens and exports answer bool, queries their default record, -1 or an empty list, and a
+// failed insert loses that one row.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/HistoryRows.h"
+#include "core/SqliteConnection.h"
+
+class AccessPoint;
+class AppState;
+
+class HistoryDatabase {
+public:
+    // Wall-clock milliseconds since the epoch, the time stamp of every stored event.
+    using Clock = std::function<int64_t()>;
+
+    // Rows are taken from state's device description and settings at the moment of each insert.
+    // An empty clock uses AppState::currentTimeMs.
+    explicit HistoryDatabase(const AppState& state, Clock clock = Clock());
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase&) = delete;
+    HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+    // Opens the file read-write (created when missing), creates the tables, empties them and starts a
+    // new recording. False when the file cannot be opened or cannot hold the tables.
+    // The caller holds AppState::measurementDataLock (the recording's first row reads the silicon id).
+    bool openOrCreate(const std::string& path);
+    // Opens a saved capture read-only, without creating it and without changing a byte of it. False,
+    // with nothing open, when the file is missing, is not a history database (not SQLite, a table or
+    // column missing) or cannot be read (truncated). False at once while a file is open.
+    bool openExisting(const std::string& path);
+    void close();
+    bool isOpen() const { return connection_.isOpen(); }
+
+    // ---- Recording; each does nothing while no file is open --------------------------------------
+
+    // Empties the four tables (identifiers restart at 1) and writes the first rows of a recording:
+    // the INFO rows, HARDWARE_INFO 1, APP_STATE 1 and its AppStateChanged event.
+    // The caller holds AppState::measurementDataLock.
+    void startSession();
+    // A HARDWARE_INFO row of AppState::hardwareInfo. The caller holds AppState::measurementDataLock.
+    void logHardwareInfo();
+    // An APP_STATE row of the current settings; on success it becomes current and, with withEvent,
+    // an AppStateChanged event carries its id.
+    void logAppState(bool withEvent);
+    void logMarker();
+    // A sweep of dBm values, one byte per point, encoded with the calibration of bandCode.
+    void logSpectrum(const float* values, unsigned count, uint8_t bandCode);
+    // leadingByte, then the samples encoded with the power calibration.
+    void logPower(const float* values, unsigned count, uint8_t leadingByte);
+    void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
+    // Appends the access points of an AccessPoints row to out, each last seen at the row's time; a
+    // row of another type adds nothing.
+    static void decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row);
+
+    int64_t currentHardwareInfoId() const { return currentHardwareInfoId_; }
+    // Written into every event's appstate_index; 0 before the first APP_STATE row.
+    int64_t currentAppStateId() const { return currentAppStateId_; }
+
+    // ---- Queries ---------------------------------------------------------------------------------
+
+    HardwareInfoRow hardwareInfoById(int64_t id);
+    AppStateRow appStateById(int64_t id);
+    // Events with fromMs <= timestamp <= toMs in the order of recording; data only when asked.
+    std::vector<EventRow> eventsInRange(int64_t fromMs, int64_t toMs, bool withData);
+    std::vector<EventRow> allEvents(bool withData);
+    // Deletes the events with fromMs <= timestamp <= toMs; APP_STATE and HARDWARE_INFO stay.
+    void deleteRange(int64_t fromMs, int64_t toMs);
+    // Latest and earliest event time; -1 without events or on failure.
+    int64_t maxTimestamp();
+    int64_t minTimestamp();
+
+    // ---- Export ----------------------------------------------------------------------------------
+
+    // Writes the events of sourcePath with fromMs <= timestamp <= toMs (all of them when either bound
+    // is negative), with the APP_STATE and HARDWARE_INFO rows they refer to, into a new file at
+    // destinationPath. The identifiers of each table are shifted so that the smallest is 1, gaps and
+    // references kept; the data of AppStateChanged events keep the source's ids. The destination
+    // must not exist yet. True only when every step succeeded; on failure no file is left behind.
+    // Called on an object made for the destination, with no file open.
+    bool exportRange(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
+                     int64_t toMs);
+
+    // The statements that create the tables, optionally followed by the deletion of every row.
+    static std::string schemaScript(bool withDeletion);
+
+private:
+    int insertHardwareInfo();
+    int insertAppState();
+    int insertEvent(EventType type, const uint8_t* data, size_t size);
+    int64_t lastHardwareInfoId();
+    int64_t lastAppStateId();
+    void logLevels(EventType type, const float* values, unsigned count, LevelCalibration calibration,
+                   const uint8_t* leadingByte);
+    int64_t timestampExtreme(const char* sql);
+    std::vector<EventRow> eventList(const char* sql, const std::vector<int64_t>& parameters, bool withData);
+    bool copyRange(const std::string& sourcePath, int64_t fromMs, int64_t toMs);
+
+    const AppState& state_;
+    Clock clock_;
+    int64_t currentHardwareInfoId_ = 0;
+    int64_t currentAppStateId_ = 0;
+    SqliteConnection connection_;
+};
