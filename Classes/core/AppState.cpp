@@ -88,6 +88,9 @@ AppState::AppState()
     replayActive = false;
     playbackPaused = 0;
 
+    liveHistory = std::make_unique<HistoryDatabaseManager>(*this);
+    captureHistory = std::make_unique<HistoryDatabaseManager>(*this);
+
     resetSettingsToDefaults();
     usageCounters.clear();
 }

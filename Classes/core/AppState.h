@@ -15,6 +15,7 @@
 #include "core/DataLogState.h"
 #include "core/DemoSettings.h"
 #include "core/HardwareInfo.h"
+#include "core/HistoryDatabaseManager.h"
 #include "core/PeakMarker.h"
 #include "core/PowerSettings.h"
 #include "core/RelaxedAtomic.h"
@@ -183,8 +184,11 @@ class AppState {
 
     UsageCounters usageCounters;
 
-    // The live history and the opened capture (HistoryDatabaseManager), owned here
-    // and created by the constructor, belong in this place.
+    // The live history of this run ("history.db" in the temporary folder, opened by
+    // start-up) and the capture opened for replay; both created closed by the
+    // constructor. Each has its own lock, taken after any AppState lock.
+    std::unique_ptr<HistoryDatabaseManager> liveHistory;
+    std::unique_ptr<HistoryDatabaseManager> captureHistory;
 
     std::mutex accessPointListLock;
     std::mutex measurementDataLock;

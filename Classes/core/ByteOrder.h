@@ -76,3 +76,24 @@ inline uint32_t getU32BE(const uint8_t* p) {
         v = (v << 8) | p[i];
     return v;
 }
+inline void putU64BE(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * (7 - i)));
+}
+inline uint64_t getU64BE(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+inline void putF32BE(uint8_t* p, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    putU32BE(p, bits);
+}
+inline float getF32BE(const uint8_t* p) {
+    uint32_t bits = getU32BE(p);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}

@@ -22,16 +22,20 @@ const char* const kCreateHardwareInfo =
     "CREATE TABLE IF NOT EXISTS HARDWARE_INFO (id INTEGER PRIMARY KEY AUTOINCREMENT, product TINYINT(4), "
     "version TINYINT(4), candidate TINYINT(4), fpga_protocol TINYINT(4), fpga_version TINYINT(4), silicon_id "
     "TEXT, calib_attenuation BLOB, calib_2p4GHz_multiplier REAL, calib_2p4GHz_offset REAL, "
-    "calib_2p4GHz_noise_floor REAL, calib_5GHz_multiplier REAL, calib_5GHz_offset REAL, calib_5GHz_noise_floor "
+    "calib_2p4GHz_noise_floor REAL, calib_5GHz_multiplier REAL, calib_5GHz_offset REAL, "
+    "calib_5GHz_noise_floor "
     "REAL, calib_900MHz_multiplier REAL, calib_900MHz_offset REAL, calib_900MHz_noise_floor REAL, "
     "calib_315MHz_multiplier REAL, calib_315MHz_offset REAL, calib_315MHz_noise_floor REAL, "
     "calib_433MHz_multiplier REAL, calib_433MHz_offset REAL, calib_433MHz_noise_floor REAL, "
-    "calib_power_multiplier REAL, calib_power_offset REAL, support_2p4GHz TINYINT(1), support_5GHz TINYINT(1), "
-    "support_900MHz TINYINT(1), support_315MHz TINYINT(1), support_433MHz TINYINT(1), support_ssid TINYINT(1), "
+    "calib_power_multiplier REAL, calib_power_offset REAL, support_2p4GHz TINYINT(1), support_5GHz "
+    "TINYINT(1), "
+    "support_900MHz TINYINT(1), support_315MHz TINYINT(1), support_433MHz TINYINT(1), support_ssid "
+    "TINYINT(1), "
     "support_power TINYINT(1), support_rssi_zoom TINYINT(1) );";
 const char* const kCreateAppState =
     "CREATE TABLE IF NOT EXISTS APP_STATE (id INTEGER PRIMARY KEY AUTOINCREMENT, hardware_id INTEGER, "
-    "internal_atten_index TINYINT(4) NOT NULL, external_atten REAL NOT NULL, display_mode TINYINT(1) NOT NULL, "
+    "internal_atten_index TINYINT(4) NOT NULL, external_atten REAL NOT NULL, display_mode TINYINT(1) NOT "
+    "NULL, "
     "spectrum_band TINYINT(3), power_time_index TINYINT(4), power_amplitude_index TINYINT(4), "
     "power_trigger_position REAL, power_trigger_mode TINYINT(1), power_trigger_type TINYINT(1), "
     "power_analog_level REAL, power_analog_slope TINYINT(1), power_digital_type TINYINT(1), "
@@ -40,12 +44,14 @@ const char* const kCreateAppState =
 const char* const kCreateEvents =
     "CREATE TABLE IF NOT EXISTS EVENTS (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp INTEGER NOT NULL, "
     "event_type TINYINT(4) NOT NULL, appstate_index INTEGER NOT NULL, data BLOB );";
-const char* const kDeleteRows = "DELETE FROM INFO;DELETE FROM HARDWARE_INFO;DELETE FROM APP_STATE;DELETE FROM EVENTS;";
+const char* const kDeleteRows =
+    "DELETE FROM INFO;DELETE FROM HARDWARE_INFO;DELETE FROM APP_STATE;DELETE FROM EVENTS;";
 const char* const kClearScript =
     "DELETE FROM INFO;DELETE FROM HARDWARE_INFO;DELETE FROM APP_STATE;DELETE FROM EVENTS;DELETE FROM "
     "sqlite_sequence;REINDEX;";
 const char* const kInsertInfo =
-    "INSERT INTO INFO VALUES ('version', 1),('created', STRFTIME('%Y-%m-%d %H:%M:%f', 'NOW')),('OS', 'Mac OS X');";
+    "INSERT INTO INFO VALUES ('version', 1),('created', STRFTIME('%Y-%m-%d %H:%M:%f', 'NOW')),('OS', 'Mac OS "
+    "X');";
 
 const char* const kInsertHardwareInfo =
     "INSERT INTO HARDWARE_INFO(product, version, candidate, fpga_protocol, fpga_version, silicon_id, "
@@ -53,16 +59,22 @@ const char* const kInsertHardwareInfo =
     "calib_5GHz_multiplier, calib_5GHz_offset, calib_5GHz_noise_floor, calib_900MHz_multiplier, "
     "calib_900MHz_offset, calib_900MHz_noise_floor, calib_315MHz_multiplier, calib_315MHz_offset, "
     "calib_315MHz_noise_floor, calib_433MHz_multiplier, calib_433MHz_offset, calib_433MHz_noise_floor, "
-    "calib_power_multiplier, calib_power_offset, support_2p4GHz, support_5GHz, support_900MHz, support_315MHz, "
-    "support_433MHz, support_ssid, support_power, support_rssi_zoom ) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "calib_power_multiplier, calib_power_offset, support_2p4GHz, support_5GHz, support_900MHz, "
+    "support_315MHz, "
+    "support_433MHz, support_ssid, support_power, support_rssi_zoom ) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kInsertAppState =
     "INSERT INTO APP_STATE(hardware_id, internal_atten_index, external_atten, display_mode, spectrum_band, "
-    "power_time_index, power_amplitude_index, power_trigger_position, power_trigger_mode, power_trigger_type, "
-    "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, power_digital_slope1, "
-    "power_digital_source2, power_digital_slope2 ) VALUES( (select max(id) from HARDWARE_INFO), ?, ?, ?, ?, ?, ?, "
+    "power_time_index, power_amplitude_index, power_trigger_position, power_trigger_mode, "
+    "power_trigger_type, "
+    "power_analog_level, power_analog_slope, power_digital_type, power_digital_source1, "
+    "power_digital_slope1, "
+    "power_digital_source2, power_digital_slope2 ) VALUES( (select max(id) from HARDWARE_INFO), ?, ?, ?, ?, "
+    "?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInsertEvent = "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)";
+const char* const kInsertEvent =
+    "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)";
 
 // Range queries and the hourly trim would otherwise scan every event of the day; a plain reader
 // sees an ordinary index.
@@ -71,19 +83,57 @@ const char* const kCreateTimestampIndex = "CREATE INDEX IF NOT EXISTS EVENTS_TIM
 // The columns of each table in file order: rows are read by position, so a file whose tables differ
 // is not one of ours.
 const char* const kInfoColumns[] = {"type", "value"};
-const char* const kHardwareInfoColumns[] = {
-    "id", "product", "version", "candidate", "fpga_protocol", "fpga_version", "silicon_id", "calib_attenuation",
-    "calib_2p4GHz_multiplier", "calib_2p4GHz_offset", "calib_2p4GHz_noise_floor", "calib_5GHz_multiplier",
-    "calib_5GHz_offset", "calib_5GHz_noise_floor", "calib_900MHz_multiplier", "calib_900MHz_offset",
-    "calib_900MHz_noise_floor", "calib_315MHz_multiplier", "calib_315MHz_offset", "calib_315MHz_noise_floor",
-    "calib_433MHz_multiplier", "calib_433MHz_offset", "calib_433MHz_noise_floor", "calib_power_multiplier",
-    "calib_power_offset", "support_2p4GHz", "support_5GHz", "support_900MHz", "support_315MHz", "support_433MHz",
-    "support_ssid", "support_power", "support_rssi_zoom"};
-const char* const kAppStateColumns[] = {
-    "id", "hardware_id", "internal_atten_index", "external_atten", "display_mode", "spectrum_band",
-    "power_time_index", "power_amplitude_index", "power_trigger_position", "power_trigger_mode",
-    "power_trigger_type", "power_analog_level", "power_analog_slope", "power_digital_type",
-    "power_digital_source1", "power_digital_slope1", "power_digital_source2", "power_digital_slope2"};
+const char* const kHardwareInfoColumns[] = {"id",
+                                            "product",
+                                            "version",
+                                            "candidate",
+                                            "fpga_protocol",
+                                            "fpga_version",
+                                            "silicon_id",
+                                            "calib_attenuation",
+                                            "calib_2p4GHz_multiplier",
+                                            "calib_2p4GHz_offset",
+                                            "calib_2p4GHz_noise_floor",
+                                            "calib_5GHz_multiplier",
+                                            "calib_5GHz_offset",
+                                            "calib_5GHz_noise_floor",
+                                            "calib_900MHz_multiplier",
+                                            "calib_900MHz_offset",
+                                            "calib_900MHz_noise_floor",
+                                            "calib_315MHz_multiplier",
+                                            "calib_315MHz_offset",
+                                            "calib_315MHz_noise_floor",
+                                            "calib_433MHz_multiplier",
+                                            "calib_433MHz_offset",
+                                            "calib_433MHz_noise_floor",
+                                            "calib_power_multiplier",
+                                            "calib_power_offset",
+                                            "support_2p4GHz",
+                                            "support_5GHz",
+                                            "support_900MHz",
+                                            "support_315MHz",
+                                            "support_433MHz",
+                                            "support_ssid",
+                                            "support_power",
+                                            "support_rssi_zoom"};
+const char* const kAppStateColumns[] = {"id",
+                                        "hardware_id",
+                                        "internal_atten_index",
+                                        "external_atten",
+                                        "display_mode",
+                                        "spectrum_band",
+                                        "power_time_index",
+                                        "power_amplitude_index",
+                                        "power_trigger_position",
+                                        "power_trigger_mode",
+                                        "power_trigger_type",
+                                        "power_analog_level",
+                                        "power_analog_slope",
+                                        "power_digital_type",
+                                        "power_digital_source1",
+                                        "power_digital_slope1",
+                                        "power_digital_source2",
+                                        "power_digital_slope2"};
 const char* const kEventsColumns[] = {"id", "timestamp", "event_type", "appstate_index", "data"};
 
 struct TableShape {
@@ -116,7 +166,9 @@ uint8_t lowByte(const SqliteStatement& statement, int column) {
     return static_cast<uint8_t>(statement.columnInt(column));
 }
 
-bool isOne(const SqliteStatement& statement, int column) { return statement.columnInt(column) == 1; }
+bool isOne(const SqliteStatement& statement, int column) {
+    return statement.columnInt(column) == 1;
+}
 
 float realColumn(const SqliteStatement& statement, int column) {
     return static_cast<float>(statement.columnDouble(column));  // NULL reads as 0
@@ -136,12 +188,13 @@ HardwareInfoRow readHardwareInfoRow(const SqliteStatement& statement) {
     for (size_t i = 0; i < 8 && words.size() >= 4 * (i + 1); ++i) {
         row.calib_attenuation[i] = getF32BE(words.data() + 4 * i);
     }
-    float* calibrations[] = {&row.calib_2p4GHz_multiplier,  &row.calib_2p4GHz_offset,   &row.calib_2p4GHz_noise_floor,
-                             &row.calib_5GHz_multiplier,    &row.calib_5GHz_offset,     &row.calib_5GHz_noise_floor,
-                             &row.calib_900MHz_multiplier,  &row.calib_900MHz_offset,   &row.calib_900MHz_noise_floor,
-                             &row.calib_315MHz_multiplier,  &row.calib_315MHz_offset,   &row.calib_315MHz_noise_floor,
-                             &row.calib_433MHz_multiplier,  &row.calib_433MHz_offset,   &row.calib_433MHz_noise_floor,
-                             &row.calib_power_multiplier,   &row.calib_power_offset};
+    float* calibrations[] = {
+        &row.calib_2p4GHz_multiplier, &row.calib_2p4GHz_offset, &row.calib_2p4GHz_noise_floor,
+        &row.calib_5GHz_multiplier,   &row.calib_5GHz_offset,   &row.calib_5GHz_noise_floor,
+        &row.calib_900MHz_multiplier, &row.calib_900MHz_offset, &row.calib_900MHz_noise_floor,
+        &row.calib_315MHz_multiplier, &row.calib_315MHz_offset, &row.calib_315MHz_noise_floor,
+        &row.calib_433MHz_multiplier, &row.calib_433MHz_offset, &row.calib_433MHz_noise_floor,
+        &row.calib_power_multiplier,  &row.calib_power_offset};
     for (int i = 0; i < 17; ++i) {
         *calibrations[i] = realColumn(statement, 8 + i);
     }
@@ -287,7 +340,9 @@ bool HistoryDatabase::openExisting(const std::string& path) {
     return true;
 }
 
-void HistoryDatabase::close() { connection_.close(); }
+void HistoryDatabase::close() {
+    connection_.close();
+}
 
 void HistoryDatabase::startSession() {
     if (!connection_.isOpen()) {
@@ -340,8 +395,8 @@ void HistoryDatabase::logMarker() {
     }
 }
 
-void HistoryDatabase::logLevels(EventType type, const float* values, unsigned count, LevelCalibration calibration,
-                                const uint8_t* leadingByte) {
+void HistoryDatabase::logLevels(EventType type, const float* values, unsigned count,
+                                LevelCalibration calibration, const uint8_t* leadingByte) {
     if (!connection_.isOpen()) {
         return;
     }
@@ -357,12 +412,14 @@ void HistoryDatabase::logLevels(EventType type, const float* values, unsigned co
 }
 
 void HistoryDatabase::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
-    logLevels(EventType::Spectrum, values, count, recordingCalibration(state_.hardwareInfo, bandCode), nullptr);
+    logLevels(EventType::Spectrum, values, count, recordingCalibration(state_.hardwareInfo, bandCode),
+              nullptr);
 }
 
 void HistoryDatabase::logPower(const float* values, unsigned count, uint8_t leadingByte) {
     const Calibration& power = state_.hardwareInfo.calibPower;
-    logLevels(EventType::Power, values, count, LevelCalibration{power.multiplier, power.offset}, &leadingByte);
+    logLevels(EventType::Power, values, count, LevelCalibration{power.multiplier, power.offset},
+              &leadingByte);
 }
 
 void HistoryDatabase::logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
@@ -373,7 +430,8 @@ void HistoryDatabase::logAccessPoints(const std::vector<std::unique_ptr<AccessPo
     insertEvent(EventType::AccessPoints, data.data(), data.size());
 }
 
-void HistoryDatabase::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row) {
+void HistoryDatabase::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out,
+                                         const EventRow& row) {
     if (row.event_type != EventType::AccessPoints) {
         return;
     }
@@ -442,7 +500,7 @@ int HistoryDatabase::insertHardwareInfo() {
     statement.bindInt(28, info.supports315MHz);
     statement.bindInt(29, info.supports433MHz);
     bool ssid = info.supportsSsidScan[1] != 0 || info.supportsSsidScan[2] != 0;
-    statement.bindInt(30, ssid ? 1 : info.supportsSsidScan[0]);
+    statement.bindInt(30, ssid ? 1 : info.supportsSsidScan[0].load());
     statement.bindInt(31, info.supportsPower);
     statement.bindInt(32, info.supportsRssiZoom);
     return stepInsert(statement);
@@ -456,11 +514,12 @@ int HistoryDatabase::insertAppState() {
     const CommonSettings& common = state_.commonSettings;
     const PowerSettings& power = state_.powerSettings;
     bool spectrumMode = common.spectrumMode != 0;
-    statement.bindInt(1, state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex : 0);
+    statement.bindInt(1, state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex.load() : 0);
     statement.bindDouble(2, static_cast<float>(common.externalAttenuation));
     statement.bindInt(3, common.spectrumMode);
     if (spectrumMode) {
-        statement.bindInt(4, historyBandCode(state_.spectrumSettings.band, state_.spectrumSettings.subGHzRegion));
+        statement.bindInt(
+            4, historyBandCode(state_.spectrumSettings.band, state_.spectrumSettings.subGHzRegion));
         statement.bindInt(5, -1);
         statement.bindInt(6, -1);
         statement.bindDouble(7, 0.0);
@@ -507,9 +566,13 @@ int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t siz
     return stepInsert(statement);
 }
 
-int64_t HistoryDatabase::lastHardwareInfoId() { return maxId(connection_.get(), "SELECT MAX(id) from HARDWARE_INFO;"); }
+int64_t HistoryDatabase::lastHardwareInfoId() {
+    return maxId(connection_.get(), "SELECT MAX(id) from HARDWARE_INFO;");
+}
 
-int64_t HistoryDatabase::lastAppStateId() { return maxId(connection_.get(), "SELECT MAX(id) from APP_STATE;"); }
+int64_t HistoryDatabase::lastAppStateId() {
+    return maxId(connection_.get(), "SELECT MAX(id) from APP_STATE;");
+}
 
 HardwareInfoRow HistoryDatabase::hardwareInfoById(int64_t id) {
     return singleRow<HardwareInfoRow>(connection_.get(), "SELECT * from HARDWARE_INFO where id = ?;", id,
@@ -517,7 +580,8 @@ HardwareInfoRow HistoryDatabase::hardwareInfoById(int64_t id) {
 }
 
 AppStateRow HistoryDatabase::appStateById(int64_t id) {
-    return singleRow<AppStateRow>(connection_.get(), "SELECT * from APP_STATE where id = ?;", id, readAppStateRow);
+    return singleRow<AppStateRow>(connection_.get(), "SELECT * from APP_STATE where id = ?;", id,
+                                  readAppStateRow);
 }
 
 std::vector<EventRow> HistoryDatabase::eventList(const char* sql, const std::vector<int64_t>& parameters,
@@ -546,8 +610,8 @@ std::vector<EventRow> HistoryDatabase::eventList(const char* sql, const std::vec
 
 std::vector<EventRow> HistoryDatabase::eventsInRange(int64_t fromMs, int64_t toMs, bool withData) {
     // ORDER BY id keeps the order of recording even when the time index drives the search.
-    return eventList("SELECT * from EVENTS where timestamp >= ? and timestamp <=? ORDER BY id;", {fromMs, toMs},
-                     withData);
+    return eventList("SELECT * from EVENTS where timestamp >= ? and timestamp <=? ORDER BY id;",
+                     {fromMs, toMs}, withData);
 }
 
 std::vector<EventRow> HistoryDatabase::allEvents(bool withData) {
@@ -555,7 +619,8 @@ std::vector<EventRow> HistoryDatabase::allEvents(bool withData) {
 }
 
 void HistoryDatabase::deleteRange(int64_t fromMs, int64_t toMs) {
-    SqliteStatement statement(connection_.get(), "DELETE from EVENTS where timestamp >= ? and timestamp <=?;");
+    SqliteStatement statement(connection_.get(),
+                              "DELETE from EVENTS where timestamp >= ? and timestamp <=?;");
     if (statement.ok() && statement.bindInt64(1, fromMs) && statement.bindInt64(2, toMs)) {
         statement.step();
     }
@@ -576,9 +641,13 @@ int64_t HistoryDatabase::timestampExtreme(const char* sql) {
     return rc == SQLITE_DONE ? value : -1;
 }
 
-int64_t HistoryDatabase::maxTimestamp() { return timestampExtreme("SELECT MAX(timestamp) from EVENTS;"); }
+int64_t HistoryDatabase::maxTimestamp() {
+    return timestampExtreme("SELECT MAX(timestamp) from EVENTS;");
+}
 
-int64_t HistoryDatabase::minTimestamp() { return timestampExtreme("SELECT MIN(timestamp) from EVENTS;"); }
+int64_t HistoryDatabase::minTimestamp() {
+    return timestampExtreme("SELECT MIN(timestamp) from EVENTS;");
+}
 
 namespace {
 
@@ -592,17 +661,22 @@ const char* const kCopyEventsInRange =
     "INSERT INTO main.EVENTS SELECT * from source.EVENTS WHERE timestamp between ? and ?;";
 const char* const kCopyAllEvents = "INSERT INTO main.EVENTS SELECT * from source.EVENTS;";
 const char* const kCopyHardwareInfo =
-    "INSERT INTO main.HARDWARE_INFO SELECT * from source.HARDWARE_INFO WHERE source.HARDWARE_INFO.id in (SELECT "
+    "INSERT INTO main.HARDWARE_INFO SELECT * from source.HARDWARE_INFO WHERE source.HARDWARE_INFO.id in "
+    "(SELECT "
     "DISTINCT hardware_id FROM APP_STATE);";
 // The events' appstate_index moves by the APP_STATE minimum before APP_STATE itself is renumbered;
 // each sub-select runs once, before its statement changes rows. Shifting keeps the gaps: 5, 7, 9
 // become 1, 3, 5.
 const char* const kRenumberScript =
     "UPDATE EVENTS SET id = id - (SELECT MIN(id) FROM EVENTS)+1, appstate_index = appstate_index - (select "
-    "MIN(id) from APP_STATE)+1; UPDATE APP_STATE SET id = id - (SELECT MIN(id) FROM APP_STATE)+1, hardware_id = "
-    "hardware_id - (SELECT MIN(hardware_id) FROM APP_STATE)+1; UPDATE HARDWARE_INFO SET id = id - (SELECT MIN(id) "
-    "FROM HARDWARE_INFO)+1; UPDATE sqlite_sequence set seq = (select MAX(id) from HARDWARE_INFO) where name = "
-    "'HARDWARE_INFO'; UPDATE sqlite_sequence set seq = (select MAX(id) from APP_STATE) where name = 'APP_STATE'; "
+    "MIN(id) from APP_STATE)+1; UPDATE APP_STATE SET id = id - (SELECT MIN(id) FROM APP_STATE)+1, "
+    "hardware_id = "
+    "hardware_id - (SELECT MIN(hardware_id) FROM APP_STATE)+1; UPDATE HARDWARE_INFO SET id = id - (SELECT "
+    "MIN(id) "
+    "FROM HARDWARE_INFO)+1; UPDATE sqlite_sequence set seq = (select MAX(id) from HARDWARE_INFO) where name "
+    "= "
+    "'HARDWARE_INFO'; UPDATE sqlite_sequence set seq = (select MAX(id) from APP_STATE) where name = "
+    "'APP_STATE'; "
     "UPDATE sqlite_sequence set seq = (select MAX(id) from EVENTS) where name = 'EVENTS';";
 
 // One statement with 64-bit parameters, stepped to its end.
@@ -621,8 +695,8 @@ bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& para
 
 }  // namespace
 
-bool HistoryDatabase::exportRange(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
-                                  int64_t toMs) {
+bool HistoryDatabase::exportRange(const std::string& sourcePath, const std::string& destinationPath,
+                                  int64_t fromMs, int64_t toMs) {
     if (connection_.isOpen() || destinationPath.empty()) {
         return false;
     }

@@ -24,7 +24,7 @@ class AccessPoint;
 class AppState;
 
 class HistoryDatabase {
-public:
+  public:
     // Wall-clock milliseconds since the epoch, the time stamp of every stored event.
     using Clock = std::function<int64_t()>;
 
@@ -98,7 +98,7 @@ public:
     // The statements that create the tables, optionally followed by the deletion of every row.
     static std::string schemaScript(bool withDeletion);
 
-private:
+  private:
     int insertHardwareInfo();
     int insertAppState();
     int insertEvent(EventType type, const uint8_t* data, size_t size);

@@ -14,12 +14,18 @@ constexpr uint8_t kUnknownCode = 255;
 
 uint8_t widthCode(int32_t widthMHz) {
     switch (widthMHz) {
-        case 10: return 0;
-        case 20: return 1;
-        case 40: return 2;
-        case 80: return 3;
-        case 160: return 4;
-        default: return kUnknownCode;
+        case 10:
+            return 0;
+        case 20:
+            return 1;
+        case 40:
+            return 2;
+        case 80:
+            return 3;
+        case 160:
+            return 4;
+        default:
+            return kUnknownCode;
     }
 }
 
@@ -80,8 +86,8 @@ LevelCalibration storedCalibration(const HardwareInfoRow& row, uint8_t bandCode)
 }
 
 uint8_t encodeLevel(float value, LevelCalibration calibration) {
-    if (!std::isfinite(value) || !std::isfinite(calibration.multiplier) || !std::isfinite(calibration.offset) ||
-        calibration.multiplier == 0.0f) {
+    if (!std::isfinite(value) || !std::isfinite(calibration.multiplier) ||
+        !std::isfinite(calibration.offset) || calibration.multiplier == 0.0f) {
         return 0;
     }
     float q = (value - calibration.offset) / calibration.multiplier;
@@ -129,8 +135,8 @@ void encodeAccessPointRecord(const AccessPoint& point, uint8_t* record) {
 }
 
 std::vector<uint8_t> encodeAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
-    size_t count = static_cast<size_t>(
-        std::count_if(list.begin(), list.end(), [](const std::unique_ptr<AccessPoint>& p) { return p != nullptr; }));
+    size_t count = static_cast<size_t>(std::count_if(
+        list.begin(), list.end(), [](const std::unique_ptr<AccessPoint>& p) { return p != nullptr; }));
     std::vector<uint8_t> data(kAccessPointHeaderSize + kAccessPointRecordSize * count, 0);
     data[0] = 0x00;
     data[1] = 0x01;

@@ -6,7 +6,7 @@
 struct sqlite3;
 
 class SqliteConnection {
-public:
+  public:
     SqliteConnection() = default;
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -26,6 +26,6 @@ public:
     // the script stops at the first failure.
     bool exec(const char* sql);
 
-private:
+  private:
     sqlite3* handle_ = nullptr;
 };

@@ -14,14 +14,17 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
     }
 }
 
-SqliteStatement::~SqliteStatement() { finalize(); }
+SqliteStatement::~SqliteStatement() {
+    finalize();
+}
 
 bool SqliteStatement::bindInt(int index, int value) {
     return stmt_ != nullptr && sqlite3_bind_int(stmt_, index, value) == SQLITE_OK;
 }
 
 bool SqliteStatement::bindInt64(int index, int64_t value) {
-    return stmt_ != nullptr && sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
+    return stmt_ != nullptr &&
+           sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
 }
 
 bool SqliteStatement::bindDouble(int index, double value) {
@@ -38,11 +41,13 @@ bool SqliteStatement::bindText(int index, const std::string& text) {
 }
 
 bool SqliteStatement::bindBlob(int index, const void* data, size_t size, bool copy) {
-    return stmt_ != nullptr &&
-           sqlite3_bind_blob64(stmt_, index, data, size, copy ? SQLITE_TRANSIENT : SQLITE_STATIC) == SQLITE_OK;
+    return stmt_ != nullptr && sqlite3_bind_blob64(stmt_, index, data, size,
+                                                   copy ? SQLITE_TRANSIENT : SQLITE_STATIC) == SQLITE_OK;
 }
 
-int SqliteStatement::step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+int SqliteStatement::step() {
+    return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
 
 int SqliteStatement::finalize() {
     int rc = sqlite3_finalize(stmt_);
@@ -50,17 +55,25 @@ int SqliteStatement::finalize() {
     return rc;
 }
 
-int SqliteStatement::columnCount() const { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
+int SqliteStatement::columnCount() const {
+    return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0;
+}
 
-int SqliteStatement::columnType(int column) const { return sqlite3_column_type(stmt_, column); }
+int SqliteStatement::columnType(int column) const {
+    return sqlite3_column_type(stmt_, column);
+}
 
-int SqliteStatement::columnInt(int column) const { return sqlite3_column_int(stmt_, column); }
+int SqliteStatement::columnInt(int column) const {
+    return sqlite3_column_int(stmt_, column);
+}
 
 int64_t SqliteStatement::columnInt64(int column) const {
     return static_cast<int64_t>(sqlite3_column_int64(stmt_, column));
 }
 
-double SqliteStatement::columnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+double SqliteStatement::columnDouble(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 std::string SqliteStatement::columnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);

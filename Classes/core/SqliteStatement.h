@@ -10,7 +10,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteStatement {
-public:
+  public:
     // Compiles sql on db with sqlite3_prepare_v2; a null db gives a statement that is not ok().
     SqliteStatement(sqlite3* db, const char* sql);
     ~SqliteStatement();
@@ -42,10 +42,10 @@ public:
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;
     std::string columnName(int column) const;
-    std::string columnText(int column) const;  // empty for NULL
+    std::string columnText(int column) const;           // empty for NULL
     std::vector<uint8_t> columnBlob(int column) const;  // empty for NULL or an empty blob
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     int prepareResult_ = 0;
 };

@@ -1,0 +1,197 @@
+#include "core/HistoryDatabaseManager.h"
+
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "core/SpinLockGuard.h"
+
+std::string liveHistoryPath() {
+    return getTempDirectory() + kLiveHistoryFileName;
+}
+
+HistoryDatabaseManager::HistoryDatabaseManager(AppState& state, HistoryDatabase::Clock clock)
+    : state_(state), clock_(std::move(clock)) {}
+
+HistoryDatabaseManager::~HistoryDatabaseManager() {
+    SpinLockGuard lock(mutex_);
+    database_.reset();
+    path_.clear();
+}
+
+bool HistoryDatabaseManager::open(const std::string& path, bool create) {
+    if (hasDatabase_.load()) {
+        return false;
+    }
+    auto database = std::make_unique<HistoryDatabase>(state_, clock_);
+    bool ok;
+    if (create) {
+        // A new recording's first HARDWARE_INFO row reads the silicon id.
+        SpinLockGuard measurement(state_.measurementDataLock);
+        SpinLockGuard lock(mutex_);
+        if (database_ != nullptr) {
+            return false;  // another thread opened a file meanwhile
+        }
+        ok = database->openOrCreate(path);
+        if (ok) {
+            database_ = std::move(database);
+            path_ = path;
+        }
+        hasDatabase_.store(ok);
+        opened_.store(ok);
+        return ok;
+    }
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        return false;
+    }
+    path_.clear();
+    ok = database->openExisting(path);
+    if (ok) {
+        database_ = std::move(database);
+        path_ = path;
+    }
+    hasDatabase_.store(ok);
+    opened_.store(ok);
+    return ok;
+}
+
+bool HistoryDatabaseManager::openOrCreate(const std::string& path) {
+    return open(path, true);
+}
+
+bool HistoryDatabaseManager::openExisting(const std::string& path) {
+    return open(path, false);
+}
+
+void HistoryDatabaseManager::close() {
+    SpinLockGuard lock(mutex_);
+    database_.reset();
+    hasDatabase_.store(false);
+    opened_.store(false);
+    path_.clear();
+}
+
+bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs) {
+    if (destinationPath.empty()) {
+        return false;
+    }
+    SpinLockGuard lock(mutex_);
+    if (database_ == nullptr) {
+        return false;
+    }
+    HistoryDatabase destination(state_, clock_);
+    return destination.exportRange(path_, destinationPath, fromMs, toMs);
+}
+
+void HistoryDatabaseManager::startSession() {
+    SpinLockGuard measurement(state_.measurementDataLock);
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->startSession();
+    }
+}
+
+void HistoryDatabaseManager::logHardwareInfo() {
+    SpinLockGuard measurement(state_.measurementDataLock);
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logHardwareInfo();
+    }
+}
+
+void HistoryDatabaseManager::logAppState(bool withEvent) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logAppState(withEvent);
+    }
+}
+
+void HistoryDatabaseManager::logMarker() {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logMarker();
+    }
+}
+
+void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logSpectrum(values, count, bandCode);
+    }
+}
+
+void HistoryDatabaseManager::logPower(const float* values, unsigned count, uint8_t leadingByte) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logPower(values, count, leadingByte);
+    }
+}
+
+void HistoryDatabaseManager::logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->logAccessPoints(list);
+    }
+}
+
+void HistoryDatabaseManager::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out,
+                                                const EventRow& row) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        HistoryDatabase::decodeAccessPoints(out, row);
+    }
+}
+
+void HistoryDatabaseManager::deleteRange(int64_t fromMs, int64_t toMs) {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->deleteRange(fromMs, toMs);
+    }
+}
+
+int64_t HistoryDatabaseManager::maxTimestamp() {
+    if (!hasDatabase_.load()) {
+        return -1;
+    }
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->maxTimestamp() : -1;
+}
+
+int64_t HistoryDatabaseManager::minTimestamp() {
+    if (!hasDatabase_.load()) {
+        return -1;
+    }
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->minTimestamp() : -1;
+}
+
+HardwareInfoRow HistoryDatabaseManager::hardwareInfoById(int64_t id) {
+    if (!hasDatabase_.load()) {
+        return HardwareInfoRow();
+    }
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->hardwareInfoById(id) : HardwareInfoRow();
+}
+
+AppStateRow HistoryDatabaseManager::appStateById(int64_t id) {
+    if (!hasDatabase_.load()) {
+        return AppStateRow();
+    }
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->appStateById(id) : AppStateRow();
+}
+
+std::vector<EventRow> HistoryDatabaseManager::eventsInRange(int64_t fromMs, int64_t toMs, bool withData) {
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->eventsInRange(fromMs, toMs, withData) : std::vector<EventRow>();
+}
+
+std::vector<EventRow> HistoryDatabaseManager::allEvents(bool withData) {
+    SpinLockGuard lock(mutex_);
+    return database_ != nullptr ? database_->allEvents(withData) : std::vector<EventRow>();
+}
+
+std::string HistoryDatabaseManager::filePath() {
+    SpinLockGuard lock(mutex_);
+    return path_;
+}

@@ -1,0 +1,87 @@
+// Thread-safe access to one history database file: the live history of this run or an opened
+// capture. The only way the rest of the program reaches a HistoryDatabase.
+//
+// Every operation but isOpen holds the manager's own lock (taken by spinning, see SpinLockGuard.h)
+// from its first use of the database until its result is ready. Lock order: AppState's locks come
+// before this one, no AppState lock is taken while it is held, and a manager never holds another
+// manager's lock. openOrCreate, startSession and logHardwareInfo read AppState::hardwareInfo's
+// silicon id, so they take AppState::measurementDataLock themselves, before their own lock: call
+// them without holding it (the locks are not re-entrant).
+//
+// Without an open file (after construction, close or a failed open) every logging call does
+// nothing and every query answers its default; a later open may be tried.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/HistoryDatabase.h"
+#include "core/HistoryRows.h"
+
+class AccessPoint;
+class AppState;
+
+// The live history's file name inside the temporary folder.
+constexpr const char* kLiveHistoryFileName = "history.db";
+// The live history's path: the temporary folder (created when missing) and kLiveHistoryFileName.
+std::string liveHistoryPath();
+
+class HistoryDatabaseManager {
+  public:
+    // An empty clock stamps events with AppState::currentTimeMs.
+    explicit HistoryDatabaseManager(AppState& state, HistoryDatabase::Clock clock = HistoryDatabase::Clock());
+    ~HistoryDatabaseManager();
+    HistoryDatabaseManager(const HistoryDatabaseManager&) = delete;
+    HistoryDatabaseManager& operator=(const HistoryDatabaseManager&) = delete;
+
+    // True while a file is open; takes no lock, so a caller may still find it closed under the lock.
+    bool isOpen() const { return hasDatabase_.load() && opened_.load(); }
+
+    // Opens (creating when missing) and empties the file, and starts a new recording in it. False at
+    // once while a file is open.
+    bool openOrCreate(const std::string& path);
+    // Opens a capture read-only without changing it. False at once while a file is open.
+    bool openExisting(const std::string& path);
+    void close();
+    // Saves the events of [fromMs, toMs] of the open file (everything when either bound is negative)
+    // as a new capture at destinationPath. False, with no file left behind, when there is no open
+    // file, the destination is empty or exists, or any step fails. The lock is held for the whole
+    // export: recording and reading wait until it has finished.
+    bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
+
+    void startSession();
+    void logHardwareInfo();
+    void logAppState(bool withEvent);
+    void logMarker();
+    void logSpectrum(const float* values, unsigned count, uint8_t bandCode);
+    void logPower(const float* values, unsigned count, uint8_t leadingByte);
+    void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
+    // Appends the access points of an AccessPoints row to out; refused without an open file.
+    void decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row);
+
+    void deleteRange(int64_t fromMs, int64_t toMs);
+    int64_t maxTimestamp();
+    int64_t minTimestamp();
+    HardwareInfoRow hardwareInfoById(int64_t id);
+    AppStateRow appStateById(int64_t id);
+    std::vector<EventRow> eventsInRange(int64_t fromMs, int64_t toMs, bool withData);
+    std::vector<EventRow> allEvents(bool withData);
+    std::string filePath();
+
+  private:
+    bool open(const std::string& path, bool create);
+
+    AppState& state_;
+    HistoryDatabase::Clock clock_;
+    // Mirrors of "a database is held" and "the last open succeeded" for the lock-free checks; the
+    // database and the path themselves are touched only under mutex_.
+    std::atomic<bool> hasDatabase_{false};
+    std::atomic<bool> opened_{false};
+    std::unique_ptr<HistoryDatabase> database_;
+    std::string path_;
+    std::mutex mutex_;
+};
