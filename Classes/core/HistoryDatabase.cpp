@@ -306,6 +306,11 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
     if (connection_.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         return false;
     }
+    // Every event is its own transaction. In the default rollback journal each commit waits for the
+    // disk (about a millisecond here), more than the packet handler can spend per sweep; the
+    // write-ahead log with NORMAL syncing commits in tens of microseconds and leaves the tables as
+    // any reader expects. A failure leaves the default journal, which works, only slower.
+    connection_.exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;");
     // Without its tables the file can record nothing (for example a foreign file at that path):
     // report the failure rather than a recording that silently loses every row.
     if (!connection_.exec(schemaScript(true).c_str())) {
@@ -514,7 +519,8 @@ int HistoryDatabase::insertAppState() {
     const CommonSettings& common = state_.commonSettings;
     const PowerSettings& power = state_.powerSettings;
     bool spectrumMode = common.spectrumMode != 0;
-    statement.bindInt(1, state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex.load() : 0);
+    statement.bindInt(1,
+                      state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex.load() : 0);
     statement.bindDouble(2, static_cast<float>(common.externalAttenuation));
     statement.bindInt(3, common.spectrumMode);
     if (spectrumMode) {

@@ -35,8 +35,9 @@ class HistoryDatabase {
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
-    // Opens the file read-write (created when missing), creates the tables, empties them and starts a
-    // new recording. False when the file cannot be opened or cannot hold the tables.
+    // Opens the live history read-write (created when missing, kept in write-ahead-log mode), creates
+    // the tables, empties them and starts a new recording. False when the file cannot be opened or
+    // cannot hold the tables.
     // The caller holds AppState::measurementDataLock (the recording's first row reads the silicon id).
     bool openOrCreate(const std::string& path);
     // Opens a saved capture read-only, without creating it and without changing a byte of it. False,

@@ -1,0 +1,168 @@
+// The manager of one history file: opening, closing, refusing, and the answers without a file.
+#include "core/HistoryDatabaseManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/HistoryEncoding.h"
+#include "support/SqliteFile.h"
+#include "support/TempFolder.h"
+
+using tavik_test::fileBytes;
+using tavik_test::fileExists;
+using tavik_test::queryRows;
+using tavik_test::SqlRows;
+using tavik_test::TempFolder;
+using tavik_test::TempHome;
+
+namespace {
+
+class HistoryManager : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.hardwareInfo = HardwareInfo();
+        state.resetSettingsToDefaults();
+    }
+
+    TempHome home;
+    TempFolder folder;
+    AppState& state = *AppState::getInstance();
+    int64_t now = 1000;
+    HistoryDatabaseManager manager{state, [this] { return now; }};
+};
+
+TEST_F(HistoryManager, AppStateOwnsALiveAndACaptureManagerBothClosed) {
+    ASSERT_NE(state.liveHistory, nullptr);
+    ASSERT_NE(state.captureHistory, nullptr);
+    EXPECT_NE(state.liveHistory.get(), state.captureHistory.get());
+    EXPECT_FALSE(state.liveHistory->isOpen());
+    EXPECT_FALSE(state.captureHistory->isOpen());
+}
+
+TEST_F(HistoryManager, LiveHistoryLivesInTheTemporaryFolder) {
+    const std::string expected = home.path() + "/Documents/Tavik/TEMP/history.db";
+    EXPECT_EQ(liveHistoryPath(), expected);
+    ASSERT_TRUE(state.liveHistory->openOrCreate(liveHistoryPath()));
+    EXPECT_TRUE(state.liveHistory->isOpen());
+    EXPECT_EQ(state.liveHistory->filePath(), expected);
+    EXPECT_EQ(queryRows(expected, "SELECT COUNT(*) FROM EVENTS"), (SqlRows{{"1"}}));
+    state.liveHistory->close();
+}
+
+TEST_F(HistoryManager, ASecondOpenIsRefusedAndLeavesTheOpenFileAlone) {
+    std::string live = folder / "live.db";
+    std::string other = folder / "other.db";
+    ASSERT_TRUE(manager.openOrCreate(live));
+    manager.logMarker();
+    EXPECT_FALSE(manager.openOrCreate(other));
+    EXPECT_FALSE(manager.openExisting(live));
+    EXPECT_TRUE(manager.isOpen());
+    EXPECT_EQ(manager.filePath(), live);
+    EXPECT_FALSE(fileExists(other));
+    EXPECT_EQ(manager.allEvents(false).size(), 2u);
+}
+
+TEST_F(HistoryManager, WithoutAFileEveryCallAnswersItsDefault) {
+    std::string live = folder / "live.db";
+    HistoryDatabaseManager source(state, [this] { return now; });
+    ASSERT_TRUE(source.openOrCreate(live));
+    std::vector<std::unique_ptr<AccessPoint>> points;
+    points.push_back(std::make_unique<AccessPoint>());
+    source.logAccessPoints(points);
+    const EventRow accessPoints = source.allEvents(true).back();
+    source.close();
+    const std::string bytes = fileBytes(live);
+
+    // A failed open (a folder that does not exist) leaves the manager without a file.
+    EXPECT_FALSE(manager.openExisting(folder / "missing/capture.db"));
+    EXPECT_FALSE(manager.isOpen());
+    EXPECT_EQ(manager.filePath(), "");
+    EXPECT_EQ(manager.maxTimestamp(), -1);
+    EXPECT_EQ(manager.minTimestamp(), -1);
+    EXPECT_EQ(manager.hardwareInfoById(1).id, -1);
+    EXPECT_FALSE(manager.hardwareInfoById(1).valid);
+    EXPECT_EQ(manager.appStateById(1).id, -1);
+    EXPECT_EQ(manager.appStateById(1).hardware_id, -1);
+    EXPECT_TRUE(manager.eventsInRange(0, 100000, true).empty());
+    EXPECT_TRUE(manager.allEvents(true).empty());
+    EXPECT_FALSE(manager.exportRange(folder / "capture.db", -1, -1));
+    EXPECT_FALSE(fileExists(folder / "capture.db"));
+
+    const float values[] = {-50.0f};
+    manager.startSession();
+    manager.logHardwareInfo();
+    manager.logAppState(true);
+    manager.logMarker();
+    manager.logSpectrum(values, 1, 0);
+    manager.logPower(values, 1, 0);
+    manager.logAccessPoints(points);
+    manager.deleteRange(0, 100000);
+    std::vector<std::unique_ptr<AccessPoint>> decoded;
+    manager.decodeAccessPoints(decoded, accessPoints);
+    EXPECT_TRUE(decoded.empty());
+    manager.close();
+    EXPECT_FALSE(manager.isOpen());
+
+    // A later open works, and then so does decoding.
+    ASSERT_TRUE(manager.openExisting(live));
+    EXPECT_TRUE(manager.isOpen());
+    EXPECT_EQ(manager.filePath(), live);
+    manager.decodeAccessPoints(decoded, accessPoints);
+    EXPECT_EQ(decoded.size(), 1u);
+    manager.close();
+    EXPECT_EQ(manager.filePath(), "");
+    EXPECT_EQ(fileBytes(live), bytes);
+}
+
+TEST_F(HistoryManager, ExportSavesACaptureWhileTheLiveFileStaysOpen) {
+    std::string live = folder / "live.db";
+    ASSERT_TRUE(manager.openOrCreate(live));
+    const float sweep[] = {-80.0f, -70.0f};
+    for (int64_t t : {2000, 3000, 4000}) {
+        now = t;
+        manager.logSpectrum(sweep, 2, historyBandCode(0, 0));
+    }
+    EXPECT_FALSE(manager.exportRange("", -1, -1));
+    EXPECT_FALSE(manager.exportRange(folder / "missing/capture.db", -1, -1));
+
+    // Either bound negative saves the whole history.
+    std::string whole = folder / "whole.db";
+    ASSERT_TRUE(manager.exportRange(whole, -1, 3000));
+    std::string part = folder / "part.db";
+    ASSERT_TRUE(manager.exportRange(part, 2500, 4000));
+    EXPECT_FALSE(manager.exportRange(part, 2500, 4000));  // never over an existing file
+
+    now = 5000;
+    manager.logMarker();
+    EXPECT_EQ(manager.maxTimestamp(), 5000);
+
+    HistoryDatabaseManager capture(state);
+    ASSERT_TRUE(capture.openExisting(whole));
+    EXPECT_EQ(capture.minTimestamp(), 1000);
+    EXPECT_EQ(capture.maxTimestamp(), 4000);
+    capture.close();
+    ASSERT_TRUE(capture.openExisting(part));
+    EXPECT_EQ(capture.minTimestamp(), 3000);
+    std::vector<EventRow> events = capture.eventsInRange(0, 10000, false);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, 1);
+    EXPECT_EQ(capture.appStateById(events[0].appstate_index).hardware_id, 1);
+}
+
+TEST_F(HistoryManager, StartSessionBeginsANewRecording) {
+    std::string live = folder / "live.db";
+    ASSERT_TRUE(manager.openOrCreate(live));
+    manager.logHardwareInfo();
+    manager.logAppState(true);
+    manager.logMarker();
+    now = 9000;
+    manager.startSession();
+    EXPECT_EQ(queryRows(live, "SELECT id, timestamp, event_type FROM EVENTS"), (SqlRows{{"1", "9000", "0"}}));
+    EXPECT_EQ(queryRows(live, "SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
+}
+
+}  // namespace
