@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ class AccessPoint {
     // The channels the network overlaps, ascending (in 5 GHz the occupied ones).
     std::vector<uint16_t> overlapChannelList() const;
     std::vector<uint16_t> overlapChannelListAt(uint16_t channel, uint16_t segment1, uint16_t segment2) const;
+
+    // The record of one 802.11 beacon frame (from its Frame Control field on), or null
+    // when it is no beacon. Nothing beyond `length` is read. `fallbackChannel`, the
+    // channel the frame was heard on, serves when the frame names none.
+    static std::unique_ptr<AccessPoint> fromBeacon(const uint8_t* frame, uint32_t length, uint8_t fallbackChannel);
 };
 
 // The IEEE 802.3 CRC-32 (reflected polynomial 0xEDB88320) of a byte range.

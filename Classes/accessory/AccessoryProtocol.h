@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AccessPoint;
+class AppState;
+struct HardwareInfo;
+
+// The packet type in bits 7-5 of byte 1 of every packet from the accessory.
+enum class PacketType : uint8_t {
+    AuthReplyPacket = 0,
+    PowerTracePacket = 1,
+    AckPacket = 2,
+    DeviceInfoPacket = 3,
+    ValueReplyPacket = 4,
+    SpectrumPacket = 5,
+    StopReplyPacket = 6,
+    SsidRecordsPacket = 7,
+};
+
+// Byte 2 of every command to the accessory.
+enum class AccessoryCommand : uint8_t {
+    CommandPower = 1,
+    CommandSettings = 2,
+    CommandDiscover = 3,
+    CommandValueRequest = 4,
+    CommandSpectrum = 5,
+    CommandStop = 6,
+    CommandSsidScan = 7,
+};
+
+// Results of the packet decoders.
+struct ProtocolResult {
+    static constexpr int32_t Decoded = 0;
+    static constexpr int32_t BadSync = -1;
+    static constexpr int32_t TooShort = -2;  // fewer bytes than the packet needs, or too little output room
+    static constexpr int32_t NoBuffer = -3;
+    static constexpr int32_t WrongType = -4;
+    static constexpr int32_t NotSupported = -99;
+};
+
+// Results of packetLength other than a positive length.
+struct PacketLengthResult {
+    static constexpr int32_t NeedMore = -1;      // keep the bytes and wait for the next transfer
+    static constexpr int32_t SkipTwoBytes = -2;  // a type this model never sends
+    static constexpr int32_t SkipOneByte = -3;   // no sync byte here: search again from the next byte
+    static constexpr int32_t DropBuffer = -99;   // a length field out of range: nothing held can be trusted
+};
+
+// Band codes that parseSpectrum reports (not SpectrumSettings::band).
+struct SpectrumBandCode {
+    static constexpr int32_t Band2p4GHz = 1;
+    static constexpr int32_t Band5GHz = 2;
+    static constexpr int32_t BandSubGHz = 3;
+};
+
+constexpr uint8_t kPacketSync = 0xAA;
+constexpr uint8_t kNoSegment = 0xFF;
+
+inline PacketType packetTypeOf(uint8_t byte1) {
+    return static_cast<PacketType>(byte1 >> 5);
+}
+
+// The access points decoded from one SSID packet; the caller owns them.
+using AccessPointList = std::vector<std::unique_ptr<AccessPoint>>;
+
+// The packet format of one accessory model. Packets are given as a pointer to their
+// sync byte and the number of bytes available; command buffers as a pointer and a
+// capacity. Every byte from the device is treated as hostile: nothing is read beyond
+// the bytes given, whatever a length or count field claims.
+//
+// The object has no lock: the device session keeps two threads from using it at once.
+// Only parseDeviceInfo, buildSettingsCommand and the fragment reassembly of
+// parseSsidRecords change its state.
+class AccessoryProtocol {
+  public:
+    virtual ~AccessoryProtocol();
+
+    virtual void reset();
+    // The length of the packet at bytes[0], or a PacketLengthResult.
+    virtual int32_t packetLength(const uint8_t* bytes, uint32_t available) const = 0;
+    // True when the stream command must be repeated on every pass (and no stop is sent).
+    virtual bool requiresPolling() const;
+    virtual bool supportsSsidScan() const = 0;
+    virtual bool supportsSpectrum() const = 0;
+    virtual bool supportsPower() const = 0;
+    virtual int32_t spectrumSegmentCount(int32_t bandCode) const;
+    virtual int32_t powerSegmentCount() const;
+    virtual int32_t reservedQuery1() const;
+    virtual int32_t reservedQuery2() const;
+    // Fills the model's state and, when given, `info` (a freshly constructed record).
+    virtual int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) = 0;
+    virtual int32_t parseAck(const uint8_t* packet, uint32_t length) const;
+    // Returns the bytes written or -1; advances the settings sequence counter.
+    virtual int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity, const AppState* state) = 0;
+    virtual uint32_t settingsCommandLength() const = 0;
+    virtual int32_t parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples, uint32_t capacity,
+                                    int32_t* count, uint8_t* segment, uint8_t* triggered) const;
+    virtual int32_t buildPowerCommand(uint8_t* buffer, uint32_t capacity) const;
+    virtual uint32_t powerCommandLength() const;
+    virtual int32_t parseSpectrum(const uint8_t* packet, uint32_t length, float* points, uint32_t capacity,
+                                  int32_t* count, int32_t* bandCode, uint8_t* segment) const = 0;
+    virtual int32_t buildSpectrumCommand(uint8_t* buffer, uint32_t capacity) const;
+    virtual uint32_t spectrumCommandLength() const;
+    // Decodes the records of one SSID packet into `list` (emptied first). Without a
+    // list nothing is decoded.
+    virtual int32_t parseSsidRecords(const uint8_t* packet, uint32_t length, bool* inProgress, bool* complete,
+                                     AccessPointList* list);
+    virtual int32_t buildSsidScanCommand(uint8_t* buffer, uint32_t capacity, int32_t scanMode,
+                                         const std::vector<uint8_t>& channels) const;
+    virtual uint32_t ssidScanCommandLength() const;
+    virtual int32_t parseStopReply(const uint8_t* packet, uint32_t length) const;
+    virtual int32_t buildStopCommand(uint8_t* buffer, uint32_t capacity) const;
+    virtual uint32_t stopCommandLength() const;
+    virtual int32_t parseAuthReply(const uint8_t* packet, uint32_t length, bool* accepted) const;
+    virtual int32_t buildAuthResponse(uint8_t* buffer, uint32_t capacity) const;
+    virtual uint32_t authResponseLength() const;
+    virtual int32_t parseValueReply(const uint8_t* packet, uint32_t length, float* value) const;
+    virtual int32_t buildValueRequest(uint8_t* buffer, uint32_t capacity) const;
+    virtual uint32_t valueRequestLength() const;
+    // Puts the values of a multi-segment sweep or trace into sweep order.
+    virtual bool deinterleave(float* values, uint32_t count, const uint8_t* segments,
+                              uint8_t segmentCount) const;
+    // Lines describing the device information, each ended by a line feed.
+    virtual std::string description() const = 0;
+
+  protected:
+    AccessoryProtocol() = default;
+    AccessoryProtocol(const AccessoryProtocol&) = delete;
+    AccessoryProtocol& operator=(const AccessoryProtocol&) = delete;
+};
+
+// The protocol object of a model code from a device-information packet, or null for a
+// code no model uses (the receiver then drops its buffer).
+std::unique_ptr<AccessoryProtocol> createAccessoryProtocol(uint8_t modelCode);
+
+// How the segments of a sweep or trace lie in the whole.
+enum class SegmentOrder {
+    Interleaved,  // the j-th value of segment s is point s + j x n
+    Consecutive,  // segment s holds points s x k to s x k + k - 1
+};
+
+// Reorders `count` values gathered from `segmentCount` segments whose numbers arrived
+// in `segments`. Refuses (false, nothing changed) anything but a permutation of
+// 0..segmentCount-1, so no point of the sweep is left unwritten.
+bool deinterleaveSegments(float* values, uint32_t count, const uint8_t* segments, uint8_t segmentCount,
+                          SegmentOrder order);
+
+// One calibrated reading: raw x multiplier + offset, in single precision.
+inline float calibratedLevel(uint8_t raw, float multiplier, float offset) {
+    return static_cast<float>(raw) * multiplier + offset;
+}
+
+// A spectrum point: the calibrated level, never below the band's noise floor.
+inline float spectrumLevel(uint8_t raw, float multiplier, float offset, float floorDbm) {
+    float level = calibratedLevel(raw, multiplier, offset);
+    return level < floorDbm ? floorDbm : level;
+}

@@ -1,0 +1,60 @@
+#include "accessory/PowerTriggerSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/AppState.h"
+
+const std::array<float, 18> kPowerTimeTable = {1.0f,    0.4f,     0.2f,     0.1f,     0.04f,     0.02f,
+                                               0.01f,   0.004f,   0.002f,   0.001f,   0.0004f,   0.0002f,
+                                               0.0001f, 0.00004f, 0.00002f, 0.00001f, 0.000004f, 0.000002f};
+
+int32_t clampedTimeScaleIndex(int32_t index) {
+    return std::clamp(index, 0, static_cast<int32_t>(kPowerTimeTable.size()) - 1);
+}
+
+uint32_t clampedSampleCount(float count) {
+    if (!(count > 0.0f)) {
+        return 0;  // also NaN
+    }
+    // 4294967295 is not a float: anything at or above 2^32 saturates.
+    if (count >= 4294967296.0f) {
+        return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(count);
+}
+
+PowerTriggerFields powerTriggerFields(const AppState& state, float powerMultiplier, float powerOffset,
+                                      int32_t timeScaleIndex) {
+    const PowerSettings& power = state.powerSettings;
+    PowerTriggerFields fields;
+    fields.autoTrigger = power.triggerAuto;
+    if (power.triggerOnPower) {
+        float code = (power.analogLevel - state.attenuationOffset() - powerOffset) / powerMultiplier;
+        if (std::isnan(code)) {
+            code = 0.0f;  // a device that reports a zero multiplier
+        }
+        code = std::clamp(code, 0.0f, 255.0f);
+        fields.levelCode = static_cast<uint16_t>(power.analogSlope ? std::floor(code) : std::ceil(code));
+        fields.slope = power.analogSlope;
+    } else {
+        fields.digitalType = static_cast<uint8_t>(power.digitalType + 1);
+        fields.digitalSources =
+            static_cast<uint8_t>((power.digitalSource1 & 0x0F) | (power.digitalSource2 << 4));
+        fields.slope = power.digitalSlope2 ? 3 : 0;
+    }
+    const float span = kPowerTimeTable[static_cast<size_t>(clampedTimeScaleIndex(timeScaleIndex))] * 10.0f;
+    const float rate = static_cast<float>(state.hardwareInfo.powerTracePoints.load()) / span;
+    const uint32_t position = clampedSampleCount((span * 0.5f + power.triggerPosition) * rate);
+    const uint32_t holdoff = clampedSampleCount(power.triggerHoldoff * rate);
+    uint32_t holdoffField = position > holdoff ? holdoff : holdoff - position;
+    if (holdoffField < position) {
+        holdoffField = position;
+    }
+    if (holdoffField == 0) {
+        holdoffField = 1;
+    }
+    fields.holdoffCount = holdoffField;
+    fields.positionCount = position;
+    return fields;
+}

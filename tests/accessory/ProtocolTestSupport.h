@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "accessory/ChallengeCipher.h"
+#include "core/AppState.h"
+
+// A key of the tests' own; the device family's key is never in the tree.
+inline AuthenticationSecrets testSecrets() {
+    AuthenticationSecrets s;
+    s.key = {0x0123, 0x4567, 0x89AB, 0xCDEF, 0xFEDC, 0xBA98, 0x7654, 0x3210};
+    s.roundConstant = 0x9E37;
+    s.addend = 0x5A;
+    return s;
+}
+
+// The model with every setting at its default and no accessory described.
+inline AppState& freshAppState() {
+    AppState& state = *AppState::getInstance();
+    state.resetSettingsToDefaults();
+    state.hardwareInfo = HardwareInfo();
+    state.accessoryConnected = false;
+    state.channelFocusActive = false;
+    return state;
+}
+
+inline std::vector<uint8_t> repeated(size_t count, uint8_t value) {
+    return std::vector<uint8_t>(count, value);
+}
+
+inline std::vector<uint8_t> ramp(size_t count) {
+    std::vector<uint8_t> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = static_cast<uint8_t>(i);
+    return values;
+}
