@@ -316,7 +316,8 @@ std::unique_ptr<AccessPoint> AccessPoint::fromBeacon(const uint8_t* frame, uint3
             } else if (width == 1 && hasSegment1) {
                 if (segment1 == 0) {
                     ap->channelWidth = 80;
-                } else if (inTable(AccessPoint::k5GHz80MHzCentres, segment1) || inTable(AccessPoint::k5GHz160MHzCentres, segment1)) {
+                } else if (inTable(AccessPoint::k5GHz80MHzCentres, segment1) ||
+                           inTable(AccessPoint::k5GHz160MHzCentres, segment1)) {
                     ap->channelWidth = 160;
                 }
             } else if (width == 2) {
