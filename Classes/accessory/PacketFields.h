@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "accessory/AccessoryProtocol.h"
@@ -9,19 +8,6 @@
 
 // Field helpers shared by the model protocols and the packet encoders. Callers check
 // that the bytes they touch are inside the packet before they call them.
-
-inline float getF32BE(const uint8_t* p) {
-    uint32_t bits = getU32BE(p);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-inline void putF32BE(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putU32BE(p, bits);
-}
 
 // Byte 3 of every settings command.
 constexpr uint8_t kSettingsMarker = 0x53;
