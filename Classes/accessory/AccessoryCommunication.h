@@ -55,8 +55,9 @@ class AccessoryCommunication {
     void setDataCallbacks(DataReceivedCallback dataReceived, WriteCompletedCallback writeCompleted);
 
     // Starts the I/O thread unless it runs. `start` and `stop` are called from one controlling
-    // thread. `stop` lets a held device go (reporting the disconnect) and joins; it returns
-    // within one read time-out.
+    // thread. `stop` wakes an idle thread at once, waits for the transfer in progress (a read
+    // waits at most kReadTimeoutMs, a write chunk kWriteChunkTimeoutMs), lets a held device go
+    // (reporting the disconnect) and joins.
     void start();
     void stop();
     bool isRunning() const;
