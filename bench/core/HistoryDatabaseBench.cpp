@@ -1,0 +1,228 @@
+// The live history over a whole day at the fastest accessory rate: a 5 GHz sweep of 512 points every
+// 100 ms (864,000 sweeps), a power trace every second and an access-point list of 20 networks every
+// 4 s. Measures what the running program does to it: the packet handler's insert while the history
+// loader reads, one loader pass, a full 300 s window, the once-a-minute trim and capture exports.
+//
+// The day is recorded once through HistoryDatabaseManager, with a clock the benchmark moves, into
+// "history.db" of the temporary folder of a throw-away home.
+#include <benchmark/benchmark.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/HistoryDatabaseManager.h"
+#include "core/HistoryEncoding.h"
+
+namespace {
+
+constexpr int64_t kSweepMs = 100;
+constexpr int64_t kDayMs = 24 * 3600 * 1000;
+constexpr int64_t kHourMs = 3600 * 1000;
+constexpr int64_t kMinuteMs = 60 * 1000;
+constexpr int64_t kWindowMs = 300 * 1000;
+constexpr int64_t kStartMs = 1700000000000;
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+class LiveDay {
+  public:
+    LiveDay() {
+        char pattern[] = "/tmp/tavik-bench-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        setenv("HOME", folder_.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+
+        AppState& state = *AppState::getInstance();
+        state.hardwareInfo.calib5GHz.multiplier = 0.5f;
+        state.hardwareInfo.calib5GHz.offset = -120.0f;
+        state.hardwareInfo.calibPower.multiplier = 0.25f;
+        state.hardwareInfo.calibPower.offset = -60.0f;
+        state.spectrumSettings.band = 1;
+        manager = std::make_unique<HistoryDatabaseManager>(state, [this] { return now.load(); });
+        now = kStartMs;
+        if (!manager->openOrCreate(liveHistoryPath())) {
+            std::fprintf(stderr, "cannot open %s\n", liveHistoryPath().c_str());
+            std::exit(1);
+        }
+        manager->logHardwareInfo();
+        manager->logAppState(true);
+
+        sweep.resize(512);
+        std::vector<float> trace(240);
+        std::vector<std::unique_ptr<AccessPoint>> points;
+        for (int i = 0; i < 20; ++i) {
+            auto point = std::make_unique<AccessPoint>();
+            point->bssid = {0x02, 0, 0, 0, 0, static_cast<uint8_t>(i)};
+            point->ssidLength = 8;
+            point->channel = static_cast<uint16_t>(36 + 4 * i);
+            point->rssi = -40.0f - i;
+            points.push_back(std::move(point));
+        }
+
+        Clock::time_point begin = Clock::now();
+        for (int64_t t = 0; t < kDayMs; t += kSweepMs) {
+            now = kStartMs + t;
+            fillSweep(t);
+            manager->logSpectrum(sweep.data(), 512, historyBandCode(1, 0));
+            if (t % 1000 == 0) {
+                for (size_t k = 0; k < trace.size(); ++k) {
+                    trace[k] = -30.0f + static_cast<float>((k + t / 1000) % 40) * 0.25f;
+                }
+                manager->logPower(trace.data(), static_cast<unsigned>(trace.size()), 0);
+            }
+            if (t % 4000 == 0) {
+                manager->logAccessPoints(points);
+            }
+        }
+        fillSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        std::fprintf(stderr, "recorded one day (%zu events) in %.1f s\n", manager->allEvents(false).size(),
+                     fillSeconds);
+    }
+
+    ~LiveDay() {
+        manager.reset();
+        nftw(
+            folder_.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+    void fillSweep(int64_t t) {
+        for (size_t k = 0; k < sweep.size(); ++k) {
+            sweep[k] = -100.0f + static_cast<float>((k * 7 + static_cast<size_t>(t / kSweepMs)) % 60);
+        }
+    }
+
+    int64_t end() const { return now.load(); }
+    std::string capturePath(const char* name) const { return folder_ + "/" + name; }
+
+    std::atomic<int64_t> now{0};
+    std::unique_ptr<HistoryDatabaseManager> manager;
+    std::vector<float> sweep;
+    double fillSeconds = 0;
+
+  private:
+    std::string folder_;
+};
+
+LiveDay& liveDay() {
+    static LiveDay day;
+    return day;
+}
+
+void setMedian(benchmark::State& state, std::vector<double>& samples) {
+    if (samples.empty()) {
+        return;
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_us"] = samples[samples.size() / 2];
+    state.counters["p99_us"] = samples[samples.size() * 99 / 100];
+}
+
+// One history-loader pass: the events of the newest 100 ms, with data.
+void BM_LoaderPass(benchmark::State& state) {
+    LiveDay& day = liveDay();
+    int64_t end = day.end();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(day.manager->eventsInRange(end - kSweepMs, end, true));
+    }
+}
+BENCHMARK(BM_LoaderPass)->Unit(benchmark::kMicrosecond);
+
+// A restarted loader pass: the whole 300 s visible window, with data.
+void BM_ReadWindow300s(benchmark::State& state) {
+    LiveDay& day = liveDay();
+    int64_t end = day.end();
+    size_t events = 0;
+    for (auto _ : state) {
+        std::vector<EventRow> rows = day.manager->eventsInRange(end - kWindowMs, end, true);
+        events = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_ReadWindow300s)->Unit(benchmark::kMillisecond);
+
+// Saving the newest hour, or the whole day, as a new capture.
+void BM_Export(benchmark::State& state) {
+    LiveDay& day = liveDay();
+    int64_t end = day.end();
+    int64_t span = state.range(0) * kHourMs;
+    std::string path = day.capturePath("capture.db");
+    bool ok = true;
+    for (auto _ : state) {
+        ok = day.manager->exportRange(path, end - span, end) && ok;
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+    }
+    if (!ok) {
+        state.SkipWithError("export failed");
+    }
+}
+BENCHMARK(BM_Export)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The packet handler's insert of one 5 GHz sweep while another thread reads: arg 0 the loader's
+// passes (the newest 100 ms) back to back, arg 1 whole 300 s windows back to back (a reload).
+void BM_InsertWhileReading(benchmark::State& state) {
+    LiveDay& day = liveDay();
+    std::atomic<bool> running{true};
+    const bool wholeWindow = state.range(0) == 1;
+    std::thread reader([&] {
+        while (running) {
+            int64_t end = day.end();
+            benchmark::DoNotOptimize(
+                day.manager->eventsInRange(end - (wholeWindow ? kWindowMs : kSweepMs), end, true));
+        }
+    });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        day.now += kSweepMs;
+        day.fillSweep(day.now);
+        Clock::time_point begin = Clock::now();
+        day.manager->logSpectrum(day.sweep.data(), 512, 1);
+        Clock::duration elapsed = Clock::now() - begin;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        samples.push_back(microseconds(elapsed));
+    }
+    running = false;
+    reader.join();
+    setMedian(state, samples);
+}
+BENCHMARK(BM_InsertWhileReading)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The once-a-minute trim: each pass deletes the oldest minute of the day.
+void BM_TrimOneMinute(benchmark::State& state) {
+    LiveDay& day = liveDay();
+    int64_t cutoff = kStartMs;
+    for (auto _ : state) {
+        cutoff += kMinuteMs;
+        day.manager->deleteRange(0, cutoff);
+    }
+}
+BENCHMARK(BM_TrimOneMinute)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
