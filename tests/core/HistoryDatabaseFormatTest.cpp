@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,21 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
+
+// "YYYY-MM-DD HH:MM:SS.SSS", as SQLite's STRFTIME('%Y-%m-%d %H:%M:%f') writes it.
+bool isSqliteTime(const std::string& text) {
+    const std::string pattern = "dddd-dd-dd dd:dd:dd.ddd";
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 class HistoryFormat : public ::testing::Test {
   protected:
@@ -55,8 +69,7 @@ TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
     ASSERT_EQ(info.size(), 3u);
     EXPECT_EQ(info[0], (std::vector<std::string>{"version", "1", "text"}));
     EXPECT_EQ(info[1][0], "created");
-    EXPECT_TRUE(std::regex_match(info[1][1], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
-        << info[1][1];
+    EXPECT_TRUE(isSqliteTime(info[1][1])) << info[1][1];
     EXPECT_EQ(info[2], (std::vector<std::string>{"OS", "Mac OS X", "text"}));
 
     // No accessory has identified itself: every calibration and the attenuator table are NULL.
