@@ -9,6 +9,9 @@ add_compile_definitions(
 
 if(TAVIK_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # GCC's flow analysis under ASan reports uninitialised reads inside the
+    # standard library (std::regex, std::function) that the plain build proves absent.
+    add_compile_options(-Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 elseif(TAVIK_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
