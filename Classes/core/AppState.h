@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -25,6 +26,7 @@
 #include "core/TraceChannel.h"
 #include "core/TraceHistory.h"
 #include "core/UsageCounters.h"
+#include "core/UsagePacket.h"
 
 class ScreenLog;
 
@@ -256,8 +258,38 @@ class AppState {
     SpectrumRecord& spectrumForBand(int32_t band);
     const SpectrumRecord& spectrumForBand(int32_t band) const;
 
-    // Configuration persistence (the store's keys and layouts) adds its operations
-    // here, in its own source file.
+    // ---- Configuration persistence (AppStatePersistence.cpp) -----------------
+    // Slots 0 to 3 live in the settings store under "config0." to "config3.";
+    // slot 0 is the working configuration. Other slot numbers do nothing.
+    // Callers other than start-up hold the three locks for a load or save.
+
+    static constexpr int kAppVersion = 11;      // settings generation, written on every save
+    static constexpr int kSettingsVersion = 7;  // layout of the stored records
+    static constexpr unsigned kConfigurationSlots = 4;
+
+    int storedAppVersion(unsigned slot) const;       // -1 when absent or for a bad slot
+    int storedSettingsVersion(unsigned slot) const;  // -1 when absent or for a bad slot
+    bool saveConfiguration(unsigned slot);           // writes every key, then flushes
+    bool loadConfiguration(unsigned slot);           // migrates older layouts
+
+    bool loadUsageCounters();  // from "analytics"; false when fewer than 342 bytes are stored
+    void saveUsageCounters();
+    // The unsent usage packets under "analyticsPacket", appended to / stored from
+    // the reporter's queue (which holds its queue lock while it calls these).
+    bool loadPendingUsagePackets(std::deque<UsagePacket>& queue);
+    void savePendingUsagePackets(const std::deque<UsagePacket>& queue);
+
+    // The installation identifier: 32 lower-case hex digits, created once.
+    void ensureInstallationId();
+    std::string installationId() const;
+
+    // First-use time stamps, seconds since 1970 UTC; -1 when never recorded.
+    void ensureDemoFirstRunTimestamp();
+    int demoFirstRunTimestamp() const;
+    bool hasDemoEverRun() const;
+    void recordHardwareFirstConnect();
+    bool hasHardwareEverConnected() const;
+    int hardwareFirstConnectTimestamp() const;
 
   private:
     AppState();
