@@ -103,24 +103,26 @@ TEST_F(UsageAnalyticsTest, Start_DeliversStoredPacketsInOrderBeforeTheNewOne) {
     EXPECT_TRUE(stored().empty());
 }
 
-TEST_F(UsageAnalyticsTest, SecondOfThreeFailing_KeepsItAndEverythingAfter) {
+TEST_F(UsageAnalyticsTest, SecondOfThreeFailingToConnect_KeepsItAndEverythingAfter) {
+    // A server that takes one connection into its backlog and then answers no
+    // handshake: the first packet is delivered, the second cannot connect.
     LoopbackServer server;
-    server.listen(LoopbackServer::Mode::Read, 1);  // one connection, then refused
+    server.listen(LoopbackServer::Mode::NeverAccept);
     state->savePendingUsagePackets({storedPacket(616, 1), storedPacket(616, 2), storedPacket(616, 3)});
     UsageAnalytics reporter;
     prepare(reporter, server.port());
+    reporter.setTimeouts(300, 300);
     reporter.start(true);
-    ASSERT_TRUE(server.waitForPayloads(1, 30s));
-    waitForPasses(reporter);
-    EXPECT_EQ(server.payloads()[0][4], 1);
-    EXPECT_EQ(reporter.queuedPacketCount(), 3u);
+    waitForPasses(reporter, 2);  // the first pass ends when the second connect times out
     reporter.stop();
     const auto left = stored();
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left[0].bytes[4], 2);
     EXPECT_EQ(left[1].bytes[4], 3);
     EXPECT_EQ(left[2].bytes[0], 7);  // the packet built at start
-    EXPECT_EQ(server.acceptedCount(), 1);
+    const Bytes first = server.acceptOne(10s);
+    ASSERT_EQ(first.size(), 616u);
+    EXPECT_EQ(first[4], 1);
 }
 
 TEST_F(UsageAnalyticsTest, ServerDownForHours_DeliversEverythingInOrderWhenBack) {

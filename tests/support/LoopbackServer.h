@@ -67,6 +67,21 @@ class LoopbackServer {
             thread_ = std::thread([this] { run(); });
     }
 
+    // For NeverAccept: takes one connection waiting in the backlog and reads it
+    // to its end; empty when none comes within the time-out.
+    std::vector<uint8_t> acceptOne(std::chrono::milliseconds timeout) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0)
+            return {};
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return {};
+        ++accepted_;
+        readToEnd(client);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return payloads_.back();
+    }
+
     // Everything received, one entry per connection that has ended.
     std::vector<std::vector<uint8_t>> payloads() const {
         std::lock_guard<std::mutex> lock(mutex_);
