@@ -1,0 +1,23 @@
+// Calls a function once, when the action runs (in a sequence: when the sequence reaches it).
+#pragma once
+
+#include <functional>
+
+#include "2d/ActionInstant.h"
+
+namespace cocos2d {
+
+class CallFunc : public ActionInstant {
+  public:
+    static CallFunc* create(const std::function<void()>& func);
+
+    void startWithTarget(Node* target) override;
+    void update(float time) override;
+
+  private:
+    CallFunc() = default;
+    std::function<void()> _function;
+    bool _called = false;
+};
+
+}  // namespace cocos2d

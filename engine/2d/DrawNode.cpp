@@ -1,0 +1,219 @@
+#include "2d/DrawNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "base/Director.h"
+#include "renderer/Renderer.h"
+#include "renderer/backend/ProgramCache.h"
+#include "renderer/backend/ProgramState.h"
+
+namespace cocos2d {
+
+const float DrawNode::DEFAULT_LINE_WIDTH = 2.0f;
+
+DrawNode::DrawNode(float lineWidth) : _lineWidth(lineWidth) {}
+
+DrawNode::~DrawNode() {
+    CC_SAFE_RELEASE(_programState);
+}
+
+DrawNode* DrawNode::create(float defaultLineWidth) {
+    DrawNode* node = new (std::nothrow) DrawNode(defaultLineWidth);
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool DrawNode::init() {
+    _programState = new backend::ProgramState(
+        backend::ProgramCache::getInstance()->getBuiltinProgram(backend::ProgramType::POSITION_COLOR));
+    backend::VertexLayout* layout = _programState->getVertexLayout();
+    layout->setAttribute("a_position", _programState->getAttributeLocation("a_position"),
+                         backend::VertexFormat::FLOAT2, offsetof(V2F_C4B, x), false);
+    layout->setAttribute("a_color", _programState->getAttributeLocation("a_color"),
+                         backend::VertexFormat::UBYTE4, offsetof(V2F_C4B, color), true);
+    layout->setLayout(sizeof(V2F_C4B));
+    _mvpLocation = _programState->getUniformLocation("u_MVPMatrix");
+    _colorLocation = _programState->getUniformLocation("u_color");
+    _command.getPipelineDescriptor().programState = _programState;
+    _command.setDrawType(CustomCommand::DrawType::ELEMENT);
+    _command.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
+    return true;
+}
+
+void DrawNode::clear() {
+    _vertices.clear();
+    _indices.clear();
+    _dirty = true;
+}
+
+void DrawNode::addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color) {
+    // p0..p3 go round the quad.
+    uint32_t base = static_cast<uint32_t>(_vertices.size());
+    _vertices.push_back(V2F_C4B{p0.x, p0.y, color});
+    _vertices.push_back(V2F_C4B{p1.x, p1.y, color});
+    _vertices.push_back(V2F_C4B{p2.x, p2.y, color});
+    _vertices.push_back(V2F_C4B{p3.x, p3.y, color});
+    const uint32_t indices[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    _indices.insert(_indices.end(), indices, indices + 6);
+    _dirty = true;
+}
+
+void DrawNode::addSegment(const Vec2& a, const Vec2& b, float width, const Color4B& color) {
+    const float half = std::max(width, 0.5f) * 0.5f;
+    Vec2 d = b - a;
+    float length = d.length();
+    if (length <= 1e-6f) {
+        d = Vec2(1, 0);
+    } else {
+        d = d / length;
+    }
+    const Vec2 along = d * half;
+    const Vec2 across = Vec2(-d.y, d.x) * half;
+    const Vec2 start = a - along;
+    const Vec2 end = b + along;
+    addQuad(start - across, end - across, end + across, start + across, color);
+}
+
+void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    addSegment(origin, destination, _lineWidth, Color4B(color));
+}
+
+void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon,
+                        const Color4F& color) {
+    if (!points || numberOfPoints == 0) {
+        return;
+    }
+    const Color4B c(color);
+    if (numberOfPoints == 1) {
+        addSegment(points[0], points[0], _lineWidth, c);
+        return;
+    }
+    _vertices.reserve(_vertices.size() + numberOfPoints * 4);
+    _indices.reserve(_indices.size() + numberOfPoints * 6);
+    for (unsigned int i = 0; i + 1 < numberOfPoints; ++i) {
+        addSegment(points[i], points[i + 1], _lineWidth, c);
+    }
+    if (closePolygon && numberOfPoints > 2) {
+        addSegment(points[numberOfPoints - 1], points[0], _lineWidth, c);
+    }
+}
+
+void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    const Vec2 corners[4] = {origin, Vec2(destination.x, origin.y), destination,
+                             Vec2(origin.x, destination.y)};
+    drawPoly(corners, 4, true, color);
+}
+
+void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    addQuad(origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y),
+            Color4B(color));
+}
+
+void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillColor, float borderWidth,
+                           const Color4F& borderColor) {
+    if (!points || count < 3) {
+        return;
+    }
+    const Color4B fill(fillColor);
+    uint32_t base = static_cast<uint32_t>(_vertices.size());
+    for (int i = 0; i < count; ++i) {
+        _vertices.push_back(V2F_C4B{points[i].x, points[i].y, fill});
+    }
+    for (int i = 1; i + 1 < count; ++i) {
+        _indices.push_back(base);
+        _indices.push_back(base + static_cast<uint32_t>(i));
+        _indices.push_back(base + static_cast<uint32_t>(i + 1));
+    }
+    _dirty = true;
+    if (borderWidth > 0.0f) {
+        const Color4B border(borderColor);
+        for (int i = 0; i < count; ++i) {
+            addSegment(points[i], points[(i + 1) % count], borderWidth, border);
+        }
+    }
+}
+
+void DrawNode::drawPoint(const Vec2& point, float pointSize, const Color4F& color) {
+    const float h = std::max(pointSize, 1.0f) * 0.5f;
+    addQuad(Vec2(point.x - h, point.y - h), Vec2(point.x + h, point.y - h), Vec2(point.x + h, point.y + h),
+            Vec2(point.x - h, point.y + h), Color4B(color));
+}
+
+void DrawNode::drawPoints(const Vec2* points, unsigned int numberOfPoints, const Color4F& color) {
+    drawPoints(points, numberOfPoints, 1.0f, color);
+}
+
+void DrawNode::drawPoints(const Vec2* points, unsigned int numberOfPoints, float pointSize,
+                          const Color4F& color) {
+    if (!points) {
+        return;
+    }
+    _vertices.reserve(_vertices.size() + numberOfPoints * 4);
+    _indices.reserve(_indices.size() + numberOfPoints * 6);
+    for (unsigned int i = 0; i < numberOfPoints; ++i) {
+        drawPoint(points[i], pointSize, color);
+    }
+}
+
+void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                          bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color) {
+    if (segments == 0) {
+        return;
+    }
+    std::vector<Vec2>& points = _scratchPoints;
+    points.clear();
+    const float step = 2.0f * static_cast<float>(M_PI) / static_cast<float>(segments);
+    for (unsigned int i = 0; i < segments; ++i) {
+        float a = angle + step * static_cast<float>(i);
+        points.emplace_back(center.x + std::cos(a) * radius * scaleX,
+                            center.y + std::sin(a) * radius * scaleY);
+    }
+    drawPoly(points.data(), segments, true, color);
+    if (drawLineToCenter) {
+        drawLine(points[0], center, color);
+    }
+}
+
+void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                          bool drawLineToCenter, const Color4F& color) {
+    drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f, color);
+}
+
+void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (_indices.empty() || !_programState) {
+        return;
+    }
+    if (_dirty) {
+        // Room to grow, so that geometry of changing size does not reallocate every frame.
+        if (_command.getVertexCapacity() < _vertices.size()) {
+            _command.createVertexBuffer(sizeof(V2F_C4B), _vertices.size() + _vertices.size() / 2,
+                                        CustomCommand::BufferUsage::DYNAMIC);
+        }
+        if (_command.getIndexCapacity() < _indices.size()) {
+            _command.createIndexBuffer(CustomCommand::IndexFormat::U_INT,
+                                       _indices.size() + _indices.size() / 2,
+                                       CustomCommand::BufferUsage::DYNAMIC);
+        }
+        _command.updateVertexBuffer(_vertices.data(), _vertices.size() * sizeof(V2F_C4B));
+        _command.updateIndexBuffer(_indices.data(), _indices.size() * sizeof(uint32_t));
+        _dirty = false;
+    }
+    _command.setIndexDrawInfo(0, _indices.size());
+    Mat4 mvp;
+    Mat4::multiply(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), transform,
+                   &mvp);
+    _programState->setUniform(_mvpLocation, mvp.m, sizeof(mvp.m));
+    const float tint[4] = {_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
+                           _displayedOpacity / 255.0f};
+    _programState->setUniform(_colorLocation, tint, sizeof(tint));
+    _command.init(_globalZOrder, _blendFunc);
+    renderer->addCommand(&_command);
+}
+
+}  // namespace cocos2d

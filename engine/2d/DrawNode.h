@@ -1,0 +1,82 @@
+// Lines, outlines, points and filled shapes, kept as triangles in node space and uploaded to
+// the node's own vertex buffer only when they change. The core profile has no wide lines, so a
+// line of width w is a quad w points across reaching w / 2 beyond each end (joints and corners
+// close); points are squares. Everything is drawn in the order it was added, in one draw call,
+// blended with source alpha and one minus source alpha; the node's displayed colour and
+// opacity tint it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "2d/Node.h"
+#include "base/BlendFunc.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Vertex.h"
+#include "renderer/backend/Types.h"
+
+namespace cocos2d {
+
+namespace backend {
+class ProgramState;
+}
+
+class DrawNode : public Node {
+  public:
+    static const float DEFAULT_LINE_WIDTH;
+
+    // Line width in points.
+    static DrawNode* create(float defaultLineWidth = DEFAULT_LINE_WIDTH);
+    bool init() override;
+
+    void clear();
+    void drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    // An open or closed polyline.
+    void drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon, const Color4F& color);
+    // The outline of the rectangle between two opposite corners.
+    void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    // A convex polygon filled, with an outline of borderWidth points (none for 0).
+    void drawPolygon(const Vec2* points, int count, const Color4F& fillColor, float borderWidth,
+                     const Color4F& borderColor);
+    void drawPoint(const Vec2& point, float pointSize, const Color4F& color);
+    void drawPoints(const Vec2* points, unsigned int numberOfPoints, const Color4F& color);
+    void drawPoints(const Vec2* points, unsigned int numberOfPoints, float pointSize, const Color4F& color);
+    // An ellipse of radius x scaleX by radius x scaleY from `segments` chords, starting at
+    // `angle` radians.
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, const Color4F& color);
+
+    void setLineWidth(float lineWidth) { _lineWidth = lineWidth; }
+    float getLineWidth() const { return _lineWidth; }
+    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const { return _blendFunc; }
+
+    // Geometry held now, in vertices (four per line or point).
+    std::size_t getVertexCount() const { return _vertices.size(); }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+  protected:
+    explicit DrawNode(float lineWidth);
+    ~DrawNode() override;
+
+  private:
+    void addSegment(const Vec2& a, const Vec2& b, float width, const Color4B& color);
+    void addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color);
+
+    float _lineWidth;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    std::vector<V2F_C4B> _vertices;
+    std::vector<uint32_t> _indices;
+    std::vector<Vec2> _scratchPoints;
+    bool _dirty = false;
+    CustomCommand _command;
+    backend::ProgramState* _programState = nullptr;  // owned
+    backend::UniformLocation _mvpLocation;
+    backend::UniformLocation _colorLocation;
+};
+
+}  // namespace cocos2d

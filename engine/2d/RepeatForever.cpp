@@ -1,0 +1,54 @@
+#include "2d/RepeatForever.h"
+
+#include <new>
+
+namespace cocos2d {
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    if (!action) {
+        return nullptr;
+    }
+    auto* repeat = new (std::nothrow) RepeatForever();
+    if (!repeat) {
+        return nullptr;
+    }
+    action->retain();
+    repeat->_inner = action;
+    repeat->initWithDuration(action->getDuration());
+    repeat->autorelease();
+    return repeat;
+}
+
+RepeatForever::~RepeatForever() {
+    if (_inner) {
+        _inner->release();
+    }
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _inner->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    _inner->stop();
+    ActionInterval::stop();
+}
+
+void RepeatForever::step(float dt) {
+    Node* target = _target;
+    _inner->step(dt);
+    // A round of 0 s would spin here for ever: such a round runs once per frame.
+    int rounds = 0;
+    while (_inner->isDone() && target && rounds++ < 64) {
+        float carry = _inner->getElapsed() - _inner->getDuration();
+        _inner->stop();
+        _inner->startWithTarget(target);
+        if (_inner->getDuration() <= 0.0f || carry <= 0.0f) {
+            break;
+        }
+        _inner->step(carry);
+    }
+}
+
+}  // namespace cocos2d

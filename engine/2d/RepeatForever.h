@@ -1,0 +1,24 @@
+// Runs an action again and again until removed; time left over when one round ends starts
+// the next, so the rounds keep their period.
+#pragma once
+
+#include "2d/ActionInterval.h"
+
+namespace cocos2d {
+
+class RepeatForever : public ActionInterval {
+  public:
+    static RepeatForever* create(ActionInterval* action);
+    ~RepeatForever() override;
+
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+
+  private:
+    RepeatForever() = default;
+    ActionInterval* _inner = nullptr;  // retained
+};
+
+}  // namespace cocos2d

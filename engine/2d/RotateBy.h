@@ -1,0 +1,21 @@
+// Turns the node by an angle in degrees (clockwise for positive) from its rotation at the start.
+#pragma once
+
+#include "2d/ActionInterval.h"
+
+namespace cocos2d {
+
+class RotateBy : public ActionInterval {
+  public:
+    static RotateBy* create(float duration, float deltaAngle);
+
+    void startWithTarget(Node* target) override;
+    void update(float time) override;
+
+  private:
+    RotateBy() = default;
+    float _deltaAngle = 0.0f;
+    float _startAngle = 0.0f;
+};
+
+}  // namespace cocos2d

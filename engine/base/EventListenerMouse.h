@@ -1,0 +1,24 @@
+// Mouse buttons, movement and the wheel.
+#pragma once
+
+#include <functional>
+
+#include "base/EventListener.h"
+#include "base/EventMouse.h"
+
+namespace cocos2d {
+
+class EventListenerMouse : public EventListener {
+  public:
+    static EventListenerMouse* create();
+
+    std::function<void(EventMouse*)> onMouseDown;
+    std::function<void(EventMouse*)> onMouseUp;
+    std::function<void(EventMouse*)> onMouseMove;
+    std::function<void(EventMouse*)> onMouseScroll;
+
+  private:
+    EventListenerMouse() : EventListener(Type::MOUSE) {}
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,344 @@
+#include "renderer/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "base/Director.h"
+#include "platform/GLView.h"
+#include "renderer/CallbackCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/backend/ProgramCache.h"
+#include "renderer/backend/ProgramState.h"
+#include "renderer/backend/TextureBackend.h"
+
+namespace cocos2d {
+
+Renderer::Renderer() {
+    _queue.reserve(1024);
+    _vertices.reserve(16384);
+}
+
+Renderer::~Renderer() {
+    destroyGLObjects();
+}
+
+void Renderer::init() {
+    if (_initialized) {
+        return;
+    }
+    _initialized = true;
+    glGenVertexArrays(1, &_streamVao);
+    glGenBuffers(1, &_streamBuffer);
+    glGenBuffers(1, &_quadIndexBuffer);
+    glBindVertexArray(_streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _streamBuffer);
+    _streamCapacity = 256 * 1024;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_streamCapacity), nullptr, GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(V2F_C4B_T2F);
+    glEnableVertexAttribArray(backend::Program::ATTRIB_POSITION);
+    glVertexAttribPointer(backend::Program::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, x)));
+    glEnableVertexAttribArray(backend::Program::ATTRIB_COLOR);
+    glVertexAttribPointer(backend::Program::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, color)));
+    glEnableVertexAttribArray(backend::Program::ATTRIB_TEXCOORD);
+    glVertexAttribPointer(backend::Program::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    glBindVertexArray(0);
+    ensureQuadIndices(4096);
+
+    _defaultQuadState = new backend::ProgramState(backend::ProgramCache::getInstance()->getBuiltinProgram(
+        backend::ProgramType::POSITION_TEXTURE_COLOR));
+    int unit = 0;
+    _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_texture"), &unit, sizeof(unit));
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    _whiteTexture = new backend::TextureBackend();
+    _whiteTexture->init(1, 1, backend::PixelFormat::RGBA8888, white);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // sprites with a negative scale turn their quads over
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    forgetGLState();
+}
+
+void Renderer::destroyGLObjects() {
+    if (!_initialized) {
+        return;
+    }
+    for (Item& item : _queue) {
+        if (item.programState) {
+            item.programState->release();
+        }
+    }
+    _queue.clear();
+    _vertices.clear();
+    if (_defaultQuadState) {
+        _defaultQuadState->release();
+        _defaultQuadState = nullptr;
+    }
+    if (_whiteTexture) {
+        _whiteTexture->release();
+        _whiteTexture = nullptr;
+    }
+    glDeleteBuffers(1, &_streamBuffer);
+    glDeleteBuffers(1, &_quadIndexBuffer);
+    glDeleteVertexArrays(1, &_streamVao);
+    _streamBuffer = _quadIndexBuffer = _streamVao = 0;
+    _streamCapacity = 0;
+    _quadIndexCapacity = 0;
+    _initialized = false;
+}
+
+void Renderer::ensureQuadIndices(std::size_t quads) {
+    if (quads <= _quadIndexCapacity) {
+        return;
+    }
+    std::size_t capacity = std::max(quads, _quadIndexCapacity * 2);
+    std::vector<uint32_t> indices(capacity * 6);
+    for (std::size_t q = 0; q < capacity; ++q) {
+        uint32_t v = static_cast<uint32_t>(q * 4);
+        // Vertices bottom-left, bottom-right, top-left, top-right.
+        indices[q * 6 + 0] = v;
+        indices[q * 6 + 1] = v + 1;
+        indices[q * 6 + 2] = v + 2;
+        indices[q * 6 + 3] = v + 2;
+        indices[q * 6 + 4] = v + 1;
+        indices[q * 6 + 5] = v + 3;
+    }
+    glBindVertexArray(_streamVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    _boundVao = 0;
+    _quadIndexCapacity = capacity;
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    if (!command) {
+        return;
+    }
+    float z = command->getGlobalZOrder();
+    if (!_queue.empty() && z < _queue.back().z) {
+        _needsSort = true;
+    }
+    if (command->getType() == RenderCommand::Type::QUAD_COMMAND) {
+        addQuads(static_cast<const QuadCommand*>(command));
+        return;
+    }
+    _queue.push_back(Item{command, z, _sequence++, 0, nullptr, BlendFunc::DISABLE, 0, 0});
+}
+
+void Renderer::addQuads(const QuadCommand* command) {
+    std::size_t count = command->getQuadCount();
+    if (count == 0 || !command->getQuads()) {
+        return;
+    }
+    backend::ProgramState* state =
+        command->getProgramState() ? command->getProgramState() : _defaultQuadState;
+    if (!state) {
+        return;  // no GL yet
+    }
+    uint32_t texture = command->getTexture() ? command->getTexture()->getHandle()
+                                             : (_whiteTexture ? _whiteTexture->getHandle() : 0);
+    const Mat4& mv = command->getModelView();
+    const Color4B tint = command->getTint();
+    const bool tinted = !(tint == Color4B::WHITE);
+    const float m0 = mv.m[0], m1 = mv.m[1], m4 = mv.m[4], m5 = mv.m[5], m12 = mv.m[12], m13 = mv.m[13];
+
+    uint32_t first = static_cast<uint32_t>(_vertices.size());
+    _vertices.resize(_vertices.size() + count * 4);
+    V2F_C4B_T2F* out = &_vertices[first];
+    const V2F_C4B_T2F* in = &command->getQuads()->bl;
+    for (std::size_t i = 0; i < count * 4; ++i) {
+        const V2F_C4B_T2F& v = in[i];
+        V2F_C4B_T2F& o = out[i];
+        o.x = m0 * v.x + m4 * v.y + m12;
+        o.y = m1 * v.x + m5 * v.y + m13;
+        o.u = v.u;
+        o.v = v.v;
+        if (tinted) {
+            o.color.r = static_cast<uint8_t>(v.color.r * tint.r / 255);
+            o.color.g = static_cast<uint8_t>(v.color.g * tint.g / 255);
+            o.color.b = static_cast<uint8_t>(v.color.b * tint.b / 255);
+            o.color.a = static_cast<uint8_t>(v.color.a * tint.a / 255);
+        } else {
+            o.color = v.color;
+        }
+    }
+
+    float z = command->getGlobalZOrder();
+    const BlendFunc& blend = command->getBlendFunc();
+    if (!_queue.empty()) {
+        Item& last = _queue.back();
+        if (!last.command && last.z == z && last.texture == texture && last.programState == state &&
+            last.blend == blend && last.firstVertex + last.vertexCount == first) {
+            last.vertexCount += static_cast<uint32_t>(count * 4);
+            return;
+        }
+    }
+    state->retain();
+    _queue.push_back(
+        Item{nullptr, z, _sequence++, texture, state, blend, first, static_cast<uint32_t>(count * 4)});
+}
+
+void Renderer::clear() {
+    if (_scissorEnabled) {
+        glDisable(GL_SCISSOR_TEST);
+        _scissorEnabled = false;
+    }
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::forgetGLState() {
+    _blendKnown = false;
+    _boundVao = 0;
+    _boundTexture = 0;
+    _appliedState = nullptr;
+}
+
+void Renderer::setBlend(bool enabled, const BlendFunc& blend) {
+    if (_blendKnown && enabled == _blendEnabled && (!enabled || blend == _blendFunc)) {
+        return;
+    }
+    if (enabled) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blend.src, blend.dst);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    _blendKnown = true;
+    _blendEnabled = enabled;
+    _blendFunc = blend;
+}
+
+void Renderer::render() {
+    _drawCalls = 0;
+    _drawnVertices = 0;
+    _lastQueueSize = _queue.size();
+    if (!_initialized) {
+        _queue.clear();
+        _vertices.clear();
+        return;
+    }
+    if (_needsSort) {
+        // Sequence numbers keep equal z in the order added; std::sort needs no scratch memory.
+        std::sort(_queue.begin(), _queue.end(), [](const Item& a, const Item& b) {
+            return a.z < b.z || (a.z == b.z && a.sequence < b.sequence);
+        });
+    }
+    forgetGLState();
+    const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_MVPMatrix"), projection.m,
+                                  sizeof(projection.m));
+    if (!_vertices.empty()) {
+        std::size_t bytes = _vertices.size() * sizeof(V2F_C4B_T2F);
+        glBindBuffer(GL_ARRAY_BUFFER, _streamBuffer);
+        if (bytes > _streamCapacity) {
+            _streamCapacity = std::max(bytes, _streamCapacity * 2);
+        }
+        // Orphan last frame's storage so the upload never waits for the GPU to finish with it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_streamCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    for (Item& item : _queue) {
+        if (!item.command) {
+            drawQuadRun(item);
+        } else if (item.command->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
+            drawCustom(static_cast<CustomCommand*>(item.command));
+        } else {
+            static_cast<CallbackCommand*>(item.command)->execute();
+            forgetGLState();
+        }
+    }
+    for (Item& item : _queue) {
+        if (item.programState) {
+            item.programState->release();
+        }
+    }
+    _queue.clear();
+    _vertices.clear();
+    _needsSort = false;
+    _sequence = 0;
+    glBindVertexArray(0);
+    _boundVao = 0;
+}
+
+void Renderer::drawQuadRun(const Item& item) {
+    backend::ProgramState* state = item.programState;
+    if (_appliedState != state) {
+        if (!state->apply()) {
+            return;
+        }
+        _appliedState = state;
+        _boundTexture = 0;  // the state may have bound textures of its own
+    }
+    setBlend(!(item.blend == BlendFunc::DISABLE), item.blend);
+    if (_boundVao != _streamVao) {
+        glBindVertexArray(_streamVao);
+        _boundVao = _streamVao;
+    }
+    if (_boundTexture != item.texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, item.texture);
+        _boundTexture = item.texture;
+    }
+    std::size_t quads = item.vertexCount / 4;
+    ensureQuadIndices(quads);
+    if (_boundVao != _streamVao) {
+        glBindVertexArray(_streamVao);
+        _boundVao = _streamVao;
+    }
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLint>(item.firstVertex));
+    ++_drawCalls;
+    _drawnVertices += item.vertexCount;
+}
+
+void Renderer::drawCustom(CustomCommand* command) {
+    backend::ProgramState* state = command->getPipelineDescriptor().programState;
+    if (!state || !state->apply()) {
+        return;
+    }
+    _appliedState = state;
+    const backend::BlendDescriptor& blend = command->getPipelineDescriptor().blendDescriptor;
+    setBlend(blend.blendEnabled, blend.blendFunc);
+    _boundTexture = 0;  // the state may have bound its own textures
+    if (command->execute()) {
+        ++_drawCalls;
+        _drawnVertices += command->getDrawType() == CustomCommand::DrawType::ARRAY
+                              ? command->getVertexDrawCount()
+                              : command->getIndexDrawCount();
+    }
+    _boundVao = 0;
+}
+
+void Renderer::setScissorTest(bool enabled) {
+    if (enabled) {
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    _scissorEnabled = enabled;
+}
+
+void Renderer::setScissorRect(float x, float y, float width, float height) {
+    _scissorRect = ScissorRect{x, y, width, height};
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view) {
+        view->setScissorInPoints(x, y, width, height);
+    } else {
+        glScissor(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(y)),
+                  static_cast<GLsizei>(std::lround(std::max(0.0f, width))),
+                  static_cast<GLsizei>(std::lround(std::max(0.0f, height))));
+    }
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,119 @@
+// Runs a frame's render queue: commands in the order they were added, stable-sorted by global
+// z. Quads are copied into one vertex stream as they are added and uploaded once per frame;
+// runs of quads that share texture, program state and blend become one draw. Custom and
+// callback commands end a run, so a callback's GL state change (scissor) applies exactly from
+// its place in the queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/BlendFunc.h"
+#include "base/Color.h"
+#include "math/Mat4.h"
+#include "renderer/Vertex.h"
+
+namespace cocos2d {
+
+class RenderCommand;
+class QuadCommand;
+class CustomCommand;
+class CallbackCommand;
+
+namespace backend {
+class ProgramState;
+class TextureBackend;
+}  // namespace backend
+
+class Renderer {
+  public:
+    // A rectangle in window points.
+    struct ScissorRect {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+
+    Renderer();
+    ~Renderer();
+
+    // GL objects; needs the view's context current. Safe to call again.
+    void init();
+    void destroyGLObjects();
+
+    void addCommand(RenderCommand* command);
+    // Starts a frame: clears colour, depth and stencil with the scissor test off.
+    void clear();
+    // Draws and empties the queue.
+    void render();
+
+    // Scissor in window points, converted with the view's scale and viewport offset; applied at
+    // once, so call these from callback commands while the queue runs.
+    void setScissorTest(bool enabled);
+    bool getScissorTest() const { return _scissorEnabled; }
+    void setScissorRect(float x, float y, float width, float height);
+    const ScissorRect& getScissorRect() const { return _scissorRect; }
+
+    void setClearColor(const Color4F& color) { _clearColor = color; }
+    const Color4F& getClearColor() const { return _clearColor; }
+
+    // The program state quads use when their command names none: the sprite program with the
+    // projection as u_MVPMatrix.
+    backend::ProgramState* getDefaultQuadProgramState() const { return _defaultQuadState; }
+    backend::TextureBackend* getWhiteTexture() const { return _whiteTexture; }
+
+    // Statistics of the last rendered frame.
+    std::size_t getDrawCalls() const { return _drawCalls; }
+    std::size_t getDrawnVertices() const { return _drawnVertices; }
+    std::size_t getQueuedCommands() const { return _lastQueueSize; }
+
+  private:
+    struct Item {
+        RenderCommand* command;  // custom and callback commands
+        float z;
+        uint32_t sequence;
+        uint32_t texture;                     // quads: GL texture
+        backend::ProgramState* programState;  // quads: retained until the frame ends
+        BlendFunc blend;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+    };
+
+    void addQuads(const QuadCommand* command);
+    void drawQuadRun(const Item& item);
+    void drawCustom(CustomCommand* command);
+    void setBlend(bool enabled, const BlendFunc& blend);
+    void forgetGLState();
+    void ensureQuadIndices(std::size_t quads);
+
+    std::vector<Item> _queue;
+    std::vector<V2F_C4B_T2F> _vertices;
+    bool _needsSort = false;
+    uint32_t _sequence = 0;
+
+    bool _initialized = false;
+    unsigned int _streamVao = 0;
+    unsigned int _streamBuffer = 0;
+    unsigned int _quadIndexBuffer = 0;
+    std::size_t _streamCapacity = 0;     // bytes
+    std::size_t _quadIndexCapacity = 0;  // quads
+    backend::ProgramState* _defaultQuadState = nullptr;
+    backend::TextureBackend* _whiteTexture = nullptr;
+
+    // Cached GL state; unknown after a callback.
+    bool _blendKnown = false;
+    bool _blendEnabled = false;
+    BlendFunc _blendFunc = BlendFunc::DISABLE;
+    unsigned int _boundVao = 0;
+    uint32_t _boundTexture = 0;
+    const backend::ProgramState* _appliedState = nullptr;
+
+    bool _scissorEnabled = false;
+    ScissorRect _scissorRect;
+    Color4F _clearColor = Color4F(0, 0, 0, 1);
+
+    std::size_t _drawCalls = 0;
+    std::size_t _drawnVertices = 0;
+    std::size_t _lastQueueSize = 0;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,59 @@
+#include "renderer/TextureCache.h"
+
+#include "renderer/Texture2D.h"
+
+namespace cocos2d {
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    removeAllTextures();
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(key);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+    if (!texture) {
+        return;
+    }
+    texture->retain();
+    auto it = _textures.find(key);
+    if (it != _textures.end()) {
+        it->second->release();
+        it->second = texture;
+    } else {
+        _textures.emplace(key, texture);
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = _textures.find(key);
+    if (it != _textures.end()) {
+        Texture2D* texture = it->second;
+        _textures.erase(it);
+        texture->release();
+    }
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            _textures.erase(it);
+            texture->release();
+            return;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    std::unordered_map<std::string, Texture2D*> textures;
+    textures.swap(_textures);
+    for (auto& entry : textures) {
+        entry.second->release();
+    }
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,471 @@
+// Pixels on real GL: where nodes land, what they look like, and the renderer's commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "cocos2d.h"
+#include "testing/TestHarness.h"
+
+using namespace cocos2d;
+
+namespace {
+
+::testing::AssertionResult near(const Color4B& actual, const Color4B& expected, int tolerance = 2) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << ") expected ("
+               << int(expected.r) << "," << int(expected.g) << "," << int(expected.b) << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const Color4B kBlack(0, 0, 0, 255);
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kGreen(0, 255, 0, 255);
+const Color4B kBlue(0, 0, 255, 255);
+const Color4B kWhite(255, 255, 255, 255);
+
+// A 2 x 2 texture: red, green on the top row, blue, white below.
+Texture2D* quadrantTexture() {
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels, sizeof(pixels), backend::PixelFormat::RGBA8888, 2, 2, Size(2, 2));
+    texture->setAliasTexParameters();
+    texture->autorelease();
+    return texture;
+}
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness = std::make_unique<TestHarness>(320, 240);
+        ASSERT_TRUE(harness->ok());
+        scene = Scene::create();
+        harness->runScene(scene);
+    }
+    void TearDown() override { harness.reset(); }
+    Color4B at(int x, int y) { return harness->pixelAt(x, y); }
+    std::unique_ptr<TestHarness> harness;
+    Scene* scene = nullptr;
+};
+
+TEST_F(RenderTest, LayerColorFillsItsBoxFromItsLowerLeftCorner) {
+    LayerColor* layer = LayerColor::create(kRed, 100, 50);
+    layer->setPosition(10, 20);
+    scene->addChild(layer);
+    harness->step();
+    EXPECT_TRUE(near(at(10, 20), kRed));
+    EXPECT_TRUE(near(at(109, 69), kRed));
+    EXPECT_TRUE(near(at(9, 20), kBlack));
+    EXPECT_TRUE(near(at(110, 20), kBlack));
+    EXPECT_TRUE(near(at(10, 70), kBlack));
+
+    layer->setIgnoreAnchorPointForPosition(false);  // now centred on its position
+    harness->step();
+    // 100 x 50 about (10, 20): x -40 to 60, y -5 to 45.
+    EXPECT_TRUE(near(at(0, 0), kRed));
+    EXPECT_TRUE(near(at(59, 44), kRed));
+    EXPECT_TRUE(near(at(61, 44), kBlack));
+    EXPECT_TRUE(near(at(59, 46), kBlack));
+}
+
+struct SpriteCase {
+    const char* name;
+    float scaleX;
+    float scaleY;
+    // Colours at the sprite's top-left, top-right, bottom-left, bottom-right as seen on screen.
+    Color4B topLeft, topRight, bottomLeft, bottomRight;
+};
+
+class SpriteTransformTest : public RenderTest, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SpriteTransformTest, QuadrantsLandWhereTheTransformPutsThem) {
+    const SpriteCase& c = GetParam();
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture());
+    sprite->setPosition(160, 120);  // anchor in the middle: the sprite is centred here
+    sprite->setScale(c.scaleX, c.scaleY);
+    scene->addChild(sprite);
+    harness->step();
+    // 2 x 2 texels scaled by 40: each quadrant is 40 x 40 pixels around (160, 120).
+    EXPECT_TRUE(near(at(140, 140), c.topLeft)) << c.name;
+    EXPECT_TRUE(near(at(180, 140), c.topRight)) << c.name;
+    EXPECT_TRUE(near(at(140, 100), c.bottomLeft)) << c.name;
+    EXPECT_TRUE(near(at(180, 100), c.bottomRight)) << c.name;
+    EXPECT_TRUE(near(at(160 - 41, 120), kBlack)) << c.name;
+    EXPECT_TRUE(near(at(160 + 41, 120), kBlack)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteTransformTest,
+                         ::testing::Values(SpriteCase{"upright", 40, 40, kRed, kGreen, kBlue, kWhite},
+                                           SpriteCase{"mirrored", -40, 40, kGreen, kRed, kWhite, kBlue},
+                                           SpriteCase{"flipped", 40, -40, kBlue, kWhite, kRed, kGreen},
+                                           SpriteCase{"both", -40, -40, kWhite, kBlue, kGreen, kRed}),
+                         [](const ::testing::TestParamInfo<SpriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RenderTest, TextureRectShowsOnePartAtItsSize) {
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture(), Rect(1, 0, 1, 1));  // top-right texel
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(10, 10);
+    sprite->setScale(20);
+    scene->addChild(sprite);
+    harness->step();
+    EXPECT_EQ(sprite->getContentSize(), Size(1, 1));
+    EXPECT_TRUE(near(at(20, 20), kGreen));
+    EXPECT_TRUE(near(at(31, 20), kBlack));
+}
+
+TEST_F(RenderTest, ChildrenBelowZeroDrawUnderTheParentAndTheRestOver) {
+    LayerColor* parent = LayerColor::create(kBlue, 100, 100);
+    LayerColor* under = LayerColor::create(kRed, 100, 100);
+    under->setPosition(50, 0);
+    LayerColor* over = LayerColor::create(kGreen, 20, 20);
+    over->setPosition(40, 40);
+    parent->addChild(over, 1);
+    parent->addChild(under, -1);
+    scene->addChild(parent);
+    harness->step();
+    EXPECT_TRUE(near(at(75, 10), kBlue));   // parent covers the part of `under` it overlaps
+    EXPECT_TRUE(near(at(125, 10), kRed));   // the rest of `under`
+    EXPECT_TRUE(near(at(50, 50), kGreen));  // `over` on top
+}
+
+TEST_F(RenderTest, OpacityTintAndCascadeShowInPixels) {
+    LayerColor* box = LayerColor::create(Color4B(255, 255, 255, 255), 300, 200);
+    box->setCascadeOpacityEnabled(true);
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture(), Rect(1, 1, 1, 1));  // white texel
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setScale(50);
+    sprite->setPosition(200, 100);
+    sprite->setColor(Color3B(255, 0, 0));
+    box->addChild(sprite);
+    scene->addChild(box);
+    box->setOpacity(128);  // half over black, the sprite fades with it
+    harness->step();
+    EXPECT_TRUE(near(at(10, 10), Color4B(128, 128, 128, 255), 3));
+    // Red sprite at half opacity over the half-grey box.
+    EXPECT_TRUE(near(at(220, 120), Color4B(128 + (255 - 128) / 2, 64, 64, 255), 4));
+    box->setOpacity(0);
+    harness->step();
+    EXPECT_TRUE(near(at(220, 120), kBlack));
+}
+
+TEST_F(RenderTest, TextureRegionUpdateChangesOnlyThatRegion) {
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888, 8, 8,
+                                      Size(8, 8)));
+    texture->autorelease();
+    texture->setAliasTexParameters();
+    // Row 0 of the data is the top row: paint a 2 x 1 green strip at column 3, row 0.
+    const uint8_t green[8] = {0, 255, 0, 255, 0, 255, 0, 255};
+    EXPECT_TRUE(texture->updateWithData(green, 3, 0, 2, 1));
+    EXPECT_FALSE(texture->updateWithData(green, 7, 0, 2, 1));  // does not fit
+    EXPECT_FALSE(texture->initWithData(pixels.data(), 10, backend::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    texture->setMaxS(0.5f);  // stored only
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setScale(10);
+    scene->addChild(sprite);
+    harness->step();
+    EXPECT_FLOAT_EQ(texture->getMaxS(), 0.5f);
+    EXPECT_TRUE(near(at(35, 75), kGreen));  // column 3, top row (y 70..79)
+    EXPECT_TRUE(near(at(45, 75), kGreen));
+    EXPECT_TRUE(near(at(55, 75), kBlack));
+    EXPECT_TRUE(near(at(35, 65), kBlack));
+}
+
+TEST_F(RenderTest, LinearAndNearestFilteringDiffer) {
+    Texture2D* texture = quadrantTexture();
+    Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 2, 1));  // red, green
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setScale(100, 10);
+    scene->addChild(sprite);
+    harness->step();
+    Color4B nearest = at(99, 5);
+    texture->setAntiAliasTexParameters();
+    harness->step();
+    Color4B linear = at(99, 5);
+    EXPECT_TRUE(near(nearest, kRed));
+    EXPECT_GT(linear.g, 60);  // halfway between the texels: a mix
+    EXPECT_GT(linear.r, 60);
+}
+
+// Clips its children as the plot layers do: scissor on before, off after, in window points.
+class ClippingLayer : public Layer {
+  public:
+    static ClippingLayer* create() {
+        auto* layer = new ClippingLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        on.init(_globalZOrder);
+        on.func = [this, renderer] {
+            renderer->setScissorTest(true);
+            renderer->setScissorRect(getPositionX(), getPositionY(), getContentSize().width,
+                                     getContentSize().height);
+        };
+        renderer->addCommand(&on);
+        Layer::visit(renderer, parentTransform, parentFlags);
+        off.init(_globalZOrder);
+        off.func = [renderer] { renderer->setScissorTest(false); };
+        renderer->addCommand(&off);
+    }
+    CallbackCommand on;
+    CallbackCommand off;
+};
+
+TEST_F(RenderTest, ScissorClipsBetweenItsCallbacksOnly) {
+    ClippingLayer* clip = ClippingLayer::create();
+    clip->setContentSize(Size(50, 40));
+    clip->setPosition(100, 100);
+    LayerColor* big = LayerColor::create(kRed, 200, 200);
+    big->setPosition(-100, -100);
+    clip->addChild(big);
+    scene->addChild(clip);
+    LayerColor* after = LayerColor::create(kGreen, 20, 20);  // queued after the clip: not clipped
+    after->setPosition(10, 10);
+    scene->addChild(after);
+    harness->step();
+    EXPECT_TRUE(near(at(100, 100), kRed));
+    EXPECT_TRUE(near(at(149, 139), kRed));
+    EXPECT_TRUE(near(at(99, 120), kBlack));
+    EXPECT_TRUE(near(at(150, 120), kBlack));
+    EXPECT_TRUE(near(at(120, 140), kBlack));
+    EXPECT_TRUE(near(at(15, 15), kGreen));
+}
+
+TEST_F(RenderTest, ScissorFollowsTheViewScale) {
+    harness.reset();
+    harness = std::make_unique<TestHarness>(320, 240);
+    // Design 160 x 120 in a 320 x 240 window: two pixels per point.
+    harness->view()->setDesignResolutionSize(160, 120, ResolutionPolicy::NO_BORDER);
+    scene = Scene::create();
+    harness->runScene(scene);
+    ClippingLayer* clip = ClippingLayer::create();
+    clip->setContentSize(Size(10, 10));
+    clip->setPosition(20, 20);
+    LayerColor* big = LayerColor::create(kRed, 160, 120);
+    big->setPosition(-20, -20);
+    clip->addChild(big);
+    scene->addChild(clip);
+    harness->step();
+    EXPECT_TRUE(near(at(40, 40), kRed));
+    EXPECT_TRUE(near(at(59, 59), kRed));
+    EXPECT_TRUE(near(at(61, 50), kBlack));
+    EXPECT_TRUE(near(at(39, 50), kBlack));
+}
+
+const char* kColorVertex = R"(#version 330 core
+in vec2 a_position;
+uniform mat4 u_MVPMatrix;
+void main() { gl_Position = u_MVPMatrix * vec4(a_position, 0.0, 1.0); gl_PointSize = 4.0; }
+)";
+const char* kColorFragment = R"(#version 330 core
+uniform vec4 u_color;
+out vec4 fragColor;
+void main() { fragColor = u_color; }
+)";
+
+// Draws a vertex array through its own program, as the power trace does.
+class CustomLayer : public Layer {
+  public:
+    static CustomLayer* create(const char* vs, const char* fs) {
+        auto* layer = new CustomLayer();
+        layer->init();
+        layer->state = new backend::ProgramState(vs, fs);
+        layer->autorelease();
+        return layer;
+    }
+    ~CustomLayer() override { state->release(); }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        int location = state->getAttributeLocation("a_position");
+        if (location >= 0) {
+            state->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2, 0,
+                                                   false);
+        }
+        state->getVertexLayout()->setLayout(8);
+        command.init(_globalZOrder);
+        command.setPrimitiveType(primitive);
+        command.setDrawType(CustomCommand::DrawType::ARRAY);
+        command.createVertexBuffer(8, vertices.size() / 2, CustomCommand::BufferUsage::DYNAMIC);
+        command.updateVertexBuffer(vertices.data(), vertices.size() * sizeof(float));
+        command.setVertexDrawInfo(0, vertices.size() / 2);
+        command.getPipelineDescriptor().programState = state;
+        Mat4 mvp = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform;
+        state->setUniform(state->getUniformLocation("u_MVPMatrix"), mvp.m, sizeof(mvp.m));
+        state->setUniform(state->getUniformLocation("u_color"), color, sizeof(color));
+        renderer->addCommand(&command);
+    }
+    backend::ProgramState* state = nullptr;
+    CustomCommand command;
+    std::vector<float> vertices;
+    float color[4] = {1, 1, 0, 1};
+    backend::PrimitiveType primitive = backend::PrimitiveType::TRIANGLE_STRIP;
+};
+
+TEST_F(RenderTest, CustomProgramDrawsItsVertexArray) {
+    CustomLayer* layer = CustomLayer::create(kColorVertex, kColorFragment);
+    ASSERT_TRUE(layer->state->isValid());
+    EXPECT_GE(layer->state->getAttributeLocation("a_position"), 0);
+    EXPECT_TRUE(layer->state->getUniformLocation("u_color"));
+    EXPECT_FALSE(layer->state->getUniformLocation("u_nothing"));
+    layer->vertices = {0, 0, 40, 0, 0, 40, 40, 40};
+    layer->setPosition(100, 50);  // the model transform moves it
+    scene->addChild(layer);
+    harness->step();
+    EXPECT_TRUE(near(at(120, 70), Color4B(255, 255, 0, 255)));
+    EXPECT_TRUE(near(at(99, 70), kBlack));
+
+    layer->primitive = backend::PrimitiveType::POINT;
+    layer->vertices = {10, 10};
+    layer->color[0] = 0;
+    harness->step();
+    EXPECT_TRUE(near(at(110, 60), Color4B(0, 255, 0, 255)));  // a 4-pixel point
+    EXPECT_TRUE(near(at(120, 70), kBlack));
+}
+
+TEST_F(RenderTest, AProgramThatFailsToCompileDrawsNothingAndDoesNotCrash) {
+    CustomLayer* layer = CustomLayer::create("#version 330 core\nthis is not glsl", kColorFragment);
+    EXPECT_FALSE(layer->state->isValid());
+    EXPECT_FALSE(layer->state->getUniformLocation("u_color"));
+    layer->vertices = {0, 0, 40, 0, 0, 40, 40, 40};
+    scene->addChild(layer);
+    LayerColor* after = LayerColor::create(kGreen, 10, 10);
+    after->setPosition(200, 200);
+    scene->addChild(after);
+    harness->step();
+    EXPECT_TRUE(near(at(20, 20), kBlack));
+    EXPECT_TRUE(near(at(205, 205), kGreen));  // the rest of the frame still draws
+}
+
+TEST_F(RenderTest, SpriteWithItsOwnProgramState) {
+    // Swaps red and blue, so the program is visibly the one drawing.
+    const char* vs = R"(#version 330 core
+in vec4 a_position; in vec2 a_texCoord; in vec4 a_color;
+uniform mat4 u_MVPMatrix;
+out vec2 v_uv; out vec4 v_color;
+void main() { gl_Position = u_MVPMatrix * a_position; v_uv = a_texCoord; v_color = a_color; }
+)";
+    const char* fs = R"(#version 330 core
+in vec2 v_uv; in vec4 v_color;
+uniform sampler2D u_texture;
+uniform vec2 textureSize;
+out vec4 fragColor;
+void main() { vec4 c = texture(u_texture, v_uv) * v_color; fragColor = vec4(c.b, c.g, c.r, c.a * textureSize.x); }
+)";
+    auto* state = new backend::ProgramState(vs, fs);
+    ASSERT_TRUE(state->isValid());
+    const float size[2] = {1, 1};
+    state->setUniform(state->getUniformLocation("textureSize"), size, sizeof(size));
+    Sprite* sprite = Sprite::createWithTexture(quadrantTexture());
+    sprite->setProgramState(state);
+    state->release();
+    sprite->setTexture(quadrantTexture());
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setScale(20);
+    scene->addChild(sprite);
+    harness->step();
+    EXPECT_TRUE(near(at(10, 30), kBlue));  // red texel drawn blue
+    EXPECT_TRUE(near(at(10, 10), kRed));   // blue texel drawn red
+}
+
+TEST_F(RenderTest, DrawNodeShapes) {
+    DrawNode* node = DrawNode::create();  // width 2
+    node->drawSolidRect(Vec2(10, 10), Vec2(60, 40), Color4F(1, 0, 0, 1));
+    node->drawLine(Vec2(100, 100), Vec2(200, 100), Color4F(0, 1, 0, 1));
+    node->drawRect(Vec2(220, 20), Vec2(300, 80), Color4F(0, 0, 1, 1));
+    node->drawSolidRect(Vec2(10, 150), Vec2(60, 200), Color4F(1, 1, 1, 0.5f));  // translucent
+    const Vec2 tri[3] = {Vec2(100, 150), Vec2(160, 150), Vec2(100, 210)};
+    node->drawPolygon(tri, 3, Color4F(1, 1, 0, 1), 2, Color4F(1, 0, 1, 1));
+    const Vec2 dots[2] = {Vec2(250, 150), Vec2(270, 150)};
+    node->drawPoints(dots, 2, 4, Color4F(0, 1, 1, 1));
+    scene->addChild(node);
+    harness->step();
+    EXPECT_TRUE(near(at(30, 20), kRed));
+    EXPECT_TRUE(near(at(150, 100), kGreen));
+    EXPECT_TRUE(near(at(150, 99), kGreen));
+    EXPECT_TRUE(near(at(150, 102), kBlack));
+    EXPECT_TRUE(near(at(150, 97), kBlack));
+    EXPECT_TRUE(near(at(260, 20), kBlue));   // outline bottom edge
+    EXPECT_TRUE(near(at(260, 50), kBlack));  // hollow
+    EXPECT_TRUE(near(at(30, 170), Color4B(128, 128, 128, 255), 3));
+    EXPECT_TRUE(near(at(110, 160), Color4B(255, 255, 0, 255)));
+    EXPECT_TRUE(near(at(130, 150), Color4B(255, 0, 255, 255)));  // border on the edge
+    EXPECT_TRUE(near(at(250, 150), Color4B(0, 255, 255, 255)));
+    EXPECT_TRUE(near(at(260, 150), kBlack));
+
+    node->clear();
+    EXPECT_EQ(node->getVertexCount(), 0u);
+    harness->step();
+    EXPECT_TRUE(near(at(30, 20), kBlack));
+}
+
+TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureBatchAndCallbacksSplitTheBatch) {
+    Texture2D* texture = quadrantTexture();
+    for (int i = 0; i < 50; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(static_cast<float>(i * 5), 10);
+        scene->addChild(sprite);
+    }
+    harness->step();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    EXPECT_EQ(renderer->getDrawCalls(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 200u);
+
+    std::vector<int> order;
+    class Marker : public Node {
+      public:
+        void draw(Renderer* r, const Mat4&, uint32_t) override {
+            command.init(_globalZOrder);
+            command.func = [this] {
+                order->push_back(static_cast<int>(Director::getInstance()->getRenderer()->getDrawCalls()));
+            };
+            r->addCommand(&command);
+        }
+        CallbackCommand command;
+        std::vector<int>* order = nullptr;
+    };
+    auto* marker = new Marker();
+    marker->order = &order;
+    marker->autorelease();
+    scene->addChild(marker, 0);
+    for (int i = 0; i < 3; ++i) {
+        scene->addChild(Sprite::createWithTexture(texture), 1);
+    }
+    harness->step();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], 1);  // the 50 sprites before it were drawn already, in one call
+    EXPECT_EQ(renderer->getDrawCalls(), 2u);
+}
+
+TEST_F(RenderTest, GlobalZOrderSortsTheQueueStably) {
+    LayerColor* top = LayerColor::create(kRed, 50, 50);
+    top->setGlobalZOrder(1);
+    LayerColor* bottom = LayerColor::create(kGreen, 50, 50);
+    scene->addChild(top);
+    scene->addChild(bottom);  // visited later, but below in the queue
+    harness->step();
+    EXPECT_TRUE(near(at(25, 25), kRed));
+}
+
+TEST_F(RenderTest, ConfigurationReportsTheDriversTextureLimit) {
+    int maxSize = Configuration::getInstance()->getValue("max_texture_size").asInt();
+    EXPECT_GE(maxSize, 2048);
+    auto* texture = new Texture2D();
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(
+        texture->initWithData(nullptr, 0, backend::PixelFormat::RGBA8888, maxSize + 1, 1, Size(1, 1)));
+    texture->release();
+}
+
+}  // namespace
