@@ -8,6 +8,7 @@ SpectrumRecord::SpectrumRecord(int pointCount) : pointCount_(pointCount) {
 void SpectrumRecord::clear() {
     sweeps.clear();
     binCount = -1;
+    newSweep = true;
     tracesNeedReset = true;
     traceLength = 0;
     for (auto& peak : peaks)

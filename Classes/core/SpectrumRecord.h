@@ -25,10 +25,15 @@ class SpectrumRecord {
     // Oldest first: the history loader appends at the back and drops from the front.
     std::deque<SweepRecord> sweeps;
     int32_t binCount = -1;  // points per stored sweep, -1 before the first
+    // Raised by every append and by clear(); the spectrum view clears it once it
+    // has derived the traces from the sweeps.
+    bool newSweep = false;
     bool tracesNeedReset = false;
     // Each pointCount() long; the first traceLength points are valid.
     std::array<std::vector<float>, kTraceCount> traces;
     int32_t traceLength = 0;
+    // Five tables of five, one per trace kind in the order raw, decay, average, max
+    // hold, min hold (not the order of traces); each sorted highest first.
     std::array<PeakMarker, kPeakCount> peaks;
     bool peaksDirty = false;
     // densityRows rows of densityColumns counts, row-major; row r covers the level
@@ -36,6 +41,10 @@ class SpectrumRecord {
     std::vector<uint16_t> densityCounts;
     int32_t densityColumns = 0;
     int32_t densityRows = 0;
+    // The spectrum view turns densityCounts into cumulative counts (per column, each
+    // cell plus all above it) when it rebuilds its textures. A forced redraw that
+    // brings no new counts raises densityNeedsRedraw with the rebuild, so the counts
+    // are painted as they are instead of being cumulated twice.
     bool densityNeedsRebuild = true;
     bool densityNeedsRedraw = false;
     bool waterfallNeedsRebuild = true;

@@ -1,0 +1,120 @@
+#include "display/DensityMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "display/ColorRamp.h"
+
+uint8_t DensityMap::persistenceAlpha(uint16_t hits) {
+    if (hits == 0)
+        return 0;
+    if (hits >= kSaturatingHits)
+        return 255;
+    // Double precision throughout; 0.35 enters as the float nearest to it
+    // (0.3499999940395355), which is what puts one hit at 89 rather than 89.25.
+    const double alpha = (static_cast<double>(hits - 1) * 0.65 / 19.0 + static_cast<double>(0.35f)) * 255.0;
+    return static_cast<uint8_t>(alpha);
+}
+
+std::size_t DensityMap::rampEntry(uint16_t count, std::size_t rows) {
+    if (rows == 0)
+        return 0;
+    if (count >= kSaturatingHits)
+        return rows - 1;
+    return static_cast<std::size_t>(count - 1) * ((rows - 1) / 19);
+}
+
+void DensityMap::cumulate(uint16_t* counts, std::size_t rows, std::size_t columns) {
+    for (std::size_t c = 0; c < columns; ++c) {
+        uint16_t above = 0;
+        for (std::size_t r = rows; r-- > 0;) {
+            uint16_t& cell = counts[r * columns + c];
+            cell = static_cast<uint16_t>(cell + above);
+            above = cell;
+        }
+    }
+}
+
+DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers) {
+    record.densityNeedsRebuild = false;
+
+    const std::size_t rows = record.densityRows > 0 ? static_cast<std::size_t>(record.densityRows) : 0;
+    const std::size_t columns =
+        record.densityColumns > 0 ? static_cast<std::size_t>(record.densityColumns) : 0;
+    if (rows == 0 || columns == 0) {
+        const std::size_t whole = static_cast<std::size_t>(std::max(buffers.textureWidth, 0)) *
+                                  static_cast<std::size_t>(std::max(buffers.textureHeight, 0)) * 4;
+        const std::size_t bytes = whole < buffers.bytes ? whole : buffers.bytes;
+        std::memset(buffers.fill, 0, bytes);
+        std::memset(buffers.persistence, 0, bytes);
+        return Result::Cleared;
+    }
+    // The buffers bound the cells, and the textures bound each dimension: 1024 x 128
+    // cells would fit the buffers but not a 512-texel-wide texture.
+    const std::size_t cells = rows * columns;
+    if (cells * 4 > buffers.bytes || columns > static_cast<std::size_t>(std::max(buffers.textureWidth, 0)) ||
+        rows > static_cast<std::size_t>(std::max(buffers.textureHeight, 0)) ||
+        record.densityCounts.size() < cells)
+        return Result::Unchanged;
+
+    uint16_t* counts = record.densityCounts.data();
+    const bool alreadyCumulative = record.densityNeedsRedraw;
+
+    // Persistence alpha from each cell's own count. Cumulative counts give the own
+    // count back as the difference to the cell above (exact in wrapping 16-bit
+    // arithmetic), so a repaint shows the same picture as the rebuild before it.
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t k = r * columns + c;
+            uint16_t own = counts[k];
+            if (alreadyCumulative && r + 1 < rows)
+                own = static_cast<uint16_t>(own - counts[k + columns]);
+            buffers.persistence[4 * k + 3] = persistenceAlpha(own);
+        }
+    }
+
+    if (alreadyCumulative)
+        record.densityNeedsRedraw = false;
+    else
+        cumulate(counts, rows, columns);
+
+    const ColorRamp ramp = ColorRamp::forDensity(scheme, static_cast<uint32_t>(rows));
+    const uint8_t* colours = ramp.data();
+    for (std::size_t k = 0; k < cells; ++k) {
+        const uint16_t n = counts[k];
+        uint8_t* fill = buffers.fill + 4 * k;
+        uint8_t* persistence = buffers.persistence + 4 * k;
+        if (n == 0) {
+            fill[0] = fill[1] = fill[2] = fill[3] = 0;
+            persistence[0] = persistence[1] = persistence[2] = 0;
+            continue;
+        }
+        const uint8_t* rgb = colours + 3 * rampEntry(n, rows);
+        fill[0] = persistence[0] = rgb[0];
+        fill[1] = persistence[1] = rgb[1];
+        fill[2] = persistence[2] = rgb[2];
+        fill[3] = kFillAlpha;
+    }
+    return Result::Painted;
+}
+
+DensityMap::Placement DensityMap::place(const PlacementInput& in) {
+    Placement out;
+    if (in.usedS == 0.0f && in.usedT == 0.0f)
+        return out;
+    const float range = in.high - in.low;
+    const float usedWidth = (in.usedS - 1.0f / in.textureWidth) * in.spriteWidth;
+    const float usedHeight = (in.usedT - 1.0f / in.textureHeight) * in.spriteHeight;
+    if (range == 0.0f || usedWidth == 0.0f || usedHeight == 0.0f)
+        return out;
+    out.anchorX = 0.5f * in.usedS;
+    out.anchorY = 1.0f - 0.5f / in.textureHeight;
+    out.x = in.width / 2.0f;
+    out.y = (in.bandMin - in.low) * in.height / range;
+    out.scaleX = in.width / usedWidth;
+    out.scaleY = -(in.height * (in.bandMax - in.bandMin) / range) / usedHeight;
+    out.visible = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.scaleX) &&
+                  std::isfinite(out.scaleY);
+    return out;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/SpectrumRecord.h"
+
+// The density heat map of the spectrum plot: how a band's hit counts
+// (SpectrumRecord::densityCounts, row 0 the band's lowest level) become the pixels
+// of two textures, and where the textures' sprites go so that every texel sits on
+// the trace point of its column and level.
+//
+// The fill texture paints, translucently, every level up to the highest one each
+// point reached in the window, coloured by how many sweeps reached it (cumulative
+// counts). The persistence texture shows the same colours only where sweeps landed,
+// more opaque the more often (the cell's own count).
+class DensityMap {
+  public:
+    static constexpr uint16_t kSaturatingHits = 20;  // this many or more: last colour, opaque
+    static constexpr uint8_t kFillAlpha = 85;
+
+    // Persistence alpha of a cell hit `hits` times: 0 for none, 89 for one rising
+    // to 246 for 19, 255 for 20 or more.
+    static uint8_t persistenceAlpha(uint16_t hits);
+
+    // Ramp entry of a cumulative count >= 1 on a ramp of `rows` entries: 19 even
+    // steps (entries 0, 13, ..., 234 for 256 rows), then the last entry from 20 on.
+    static std::size_t rampEntry(uint16_t count, std::size_t rows);
+
+    // In place, per column from the top row down: each cell becomes its own count
+    // plus all counts above it (16-bit sums that wrap).
+    static void cumulate(uint16_t* counts, std::size_t rows, std::size_t columns);
+
+    // The two pixel buffers (RGBA8888) and the size of the textures they fill.
+    struct Buffers {
+        uint8_t* fill = nullptr;
+        uint8_t* persistence = nullptr;
+        std::size_t bytes = 0;  // each buffer's size
+        int32_t textureWidth = 0;
+        int32_t textureHeight = 0;
+    };
+    enum class Result {
+        Cleared,    // no counts: both buffers zeroed over the whole texture
+        Unchanged,  // the counts do not fit the buffers or the textures: keep the old picture
+        Painted,    // the top-left columns x rows texels of both buffers, packed columns wide
+    };
+
+    // Paints the record's counts with the ramp of `scheme` (ColorRamp::forDensity,
+    // one entry per row). Unless record.densityNeedsRedraw is set the counts are first
+    // made cumulative in place; with it set they already are and the flag is cleared.
+    // Clears record.densityNeedsRebuild in every case.
+    static Result rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers);
+
+    // Where a density sprite goes in a layer of width x height points so that the
+    // centre of texel (column c, row r) lies at x = c x width / (columns - 1) and
+    // y = (bandMin + r x (bandMax - bandMin) / (rows - 1) - low) x height / (high - low),
+    // exactly on trace point c at that row's level. usedS, usedT: the texture's used
+    // fraction (columns / textureWidth, rows / textureHeight). The sprite is flipped
+    // (negative y scale) so texture row 0 lies at the bottom.
+    struct Placement {
+        bool visible = false;  // false: opacity 0 and nothing else changes
+        float anchorX = 0.0f, anchorY = 0.0f;
+        float x = 0.0f, y = 0.0f;
+        float scaleX = 1.0f, scaleY = 1.0f;
+    };
+    struct PlacementInput {
+        float width = 0.0f, height = 0.0f;  // the layer's content size
+        float textureWidth = 512.0f, textureHeight = 256.0f;
+        float spriteWidth = 512.0f, spriteHeight = 256.0f;  // the sprite's content size
+        float usedS = 0.0f, usedT = 0.0f;
+        float bandMin = 0.0f, bandMax = 0.0f;  // dBm of row 0 and of the last row
+        float low = 0.0f, high = 0.0f;         // dBm at the layer's bottom and top
+    };
+    // Not visible when nothing is used, when the display range is empty (high equal
+    // to low) or when one column or one row is used: those would divide by zero.
+    static Placement place(const PlacementInput& in);
+};
