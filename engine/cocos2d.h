@@ -42,6 +42,7 @@
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
+#include "base/Utils.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"

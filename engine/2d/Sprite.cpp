@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "renderer/backend/ProgramState.h"
 
 namespace cocos2d {
@@ -22,6 +23,16 @@ Sprite::~Sprite() {
 Sprite* Sprite::create() {
     Sprite* sprite = new (std::nothrow) Sprite();
     if (sprite && sprite->init()) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& filename) {
+    Sprite* sprite = new (std::nothrow) Sprite();
+    if (sprite && sprite->initWithFile(filename)) {
         sprite->autorelease();
         return sprite;
     }
@@ -68,6 +79,26 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
         _texture = texture;
     }
     setTextureRect(rect);
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    return texture && initWithTexture(texture);
+}
+
+bool Sprite::setTexture(const std::string& filename) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!texture) {
+        return false;
+    }
+    const Size& size = texture->getContentSize();
+    if (texture != _texture) {
+        CC_SAFE_RETAIN(texture);
+        CC_SAFE_RELEASE(_texture);
+        _texture = texture;
+    }
+    setTextureRect(Rect(0, 0, size.width, size.height));
     return true;
 }
 

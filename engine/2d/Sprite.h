@@ -24,15 +24,20 @@ class ProgramState;
 class Sprite : public Node {
   public:
     static Sprite* create();
+    // An image file looked up through the search paths; null when it cannot be loaded.
+    static Sprite* create(const std::string& filename);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
 
     bool init() override;
     virtual bool initWithTexture(Texture2D* texture);
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithFile(const std::string& filename);
 
     // Shows the whole texture when the sprite had none or an empty rectangle.
     virtual void setTexture(Texture2D* texture);
+    // Shows the whole image; false (sprite unchanged) when the file cannot be loaded.
+    virtual bool setTexture(const std::string& filename);
     Texture2D* getTexture() const { return _texture; }
     // Also sets the content size to the rectangle's size.
     virtual void setTextureRect(const Rect& rect);

@@ -1,5 +1,6 @@
 #include "renderer/Texture2D.h"
 
+#include "platform/Image.h"
 #include "renderer/backend/TextureBackend.h"
 
 namespace cocos2d {
@@ -37,6 +38,15 @@ bool Texture2D::initWithData(const void* data, std::size_t dataLen, backend::Pix
     _maxS = contentSize.width / static_cast<float>(pixelsWide);
     _maxT = contentSize.height / static_cast<float>(pixelsHigh);
     return true;
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+    if (!image.getData()) {
+        return false;
+    }
+    return initWithData(image.getData(), image.getDataLen(), backend::PixelFormat::RGBA8888, image.getWidth(),
+                        image.getHeight(),
+                        Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight())));
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {

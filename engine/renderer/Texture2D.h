@@ -12,6 +12,8 @@
 
 namespace cocos2d {
 
+class Image;
+
 namespace backend {
 class TextureBackend;
 }
@@ -25,6 +27,8 @@ class Texture2D : public Ref {
     // (texture unchanged) for a short buffer, a size of 0 or one above the driver's maximum.
     bool initWithData(const void* data, std::size_t dataLen, backend::PixelFormat pixelFormat, int pixelsWide,
                       int pixelsHigh, const Size& contentSize);
+    // The image's RGBA pixels, its pixel size as the content size.
+    bool initWithImage(const Image& image);
     // A tightly packed region at (x, y) from the top-left texel; false when it does not fit.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
 

@@ -16,10 +16,14 @@ class TextureCache : public Ref {
     TextureCache();
     ~TextureCache() override;
 
+    // The texture of an image file, loaded on first use and shared after; the name is looked
+    // up through the search paths. Null (and a message) when it cannot be found or decoded.
+    Texture2D* addImage(const std::string& filename);
     // The cached texture of the key, or null.
     Texture2D* getTextureForKey(const std::string& key) const;
     // Retains the texture under the key (replacing what was there).
     void addTexture(Texture2D* texture, const std::string& key);
+    // The key as given or as the search paths resolve it.
     void removeTextureForKey(const std::string& key);
     void removeTexture(Texture2D* texture);
     void removeAllTextures();
