@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -587,35 +588,38 @@ TEST_F(AppStatePersistenceTest, InstallationId_Is32HexDigitsAndNeverChanges) {
 }
 
 TEST_F(AppStatePersistenceTest, FirstUseTimestamps_AreWrittenOnce) {
+    // Lambdas rather than member pointers: GCC's UBSan mistakes a call through a
+    // member pointer on this non-polymorphic class for a virtual one.
     struct Stamp {
         const char* key;
-        void (AppState::*record)();
-        int (AppState::*read)() const;
-        bool (AppState::*ever)() const;
+        std::function<void()> record;
+        std::function<int()> read;
+        std::function<bool()> ever;
     };
+    AppState* a = state;
     const Stamp stamps[] = {
-        {"DemoFirstRunTimestamp", &AppState::ensureDemoFirstRunTimestamp, &AppState::demoFirstRunTimestamp,
-         &AppState::hasDemoEverRun},
-        {"HardwareFirstConnectTimestamp", &AppState::recordHardwareFirstConnect,
-         &AppState::hardwareFirstConnectTimestamp, &AppState::hasHardwareEverConnected},
+        {"DemoFirstRunTimestamp", [a] { a->ensureDemoFirstRunTimestamp(); },
+         [a] { return a->demoFirstRunTimestamp(); }, [a] { return a->hasDemoEverRun(); }},
+        {"HardwareFirstConnectTimestamp", [a] { a->recordHardwareFirstConnect(); },
+         [a] { return a->hardwareFirstConnectTimestamp(); }, [a] { return a->hasHardwareEverConnected(); }},
     };
     for (const Stamp& s : stamps) {
         SCOPED_TRACE(s.key);
-        EXPECT_EQ((state->*s.read)(), -1);
-        EXPECT_FALSE((state->*s.ever)());
+        EXPECT_EQ(s.read(), -1);
+        EXPECT_FALSE(s.ever());
         const long before = static_cast<long>(std::time(nullptr));
-        (state->*s.record)();
-        const int written = (state->*s.read)();
+        s.record();
+        const int written = s.read();
         EXPECT_GE(written, before);
         EXPECT_LE(written, static_cast<long>(std::time(nullptr)));
-        EXPECT_TRUE((state->*s.ever)());
+        EXPECT_TRUE(s.ever());
         store->setIntegerForKey(s.key, 1000);
-        (state->*s.record)();
-        EXPECT_EQ((state->*s.read)(), 1000);  // an existing stamp is never moved
+        s.record();
+        EXPECT_EQ(s.read(), 1000);  // an existing stamp is never moved
         store->setIntegerForKey(s.key, -4);
-        EXPECT_FALSE((state->*s.ever)());
-        (state->*s.record)();
-        EXPECT_GE((state->*s.read)(), before);  // a negative one counts as absent
+        EXPECT_FALSE(s.ever());
+        s.record();
+        EXPECT_GE(s.read(), before);  // a negative one counts as absent
     }
 }
 
