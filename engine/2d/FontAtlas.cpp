@@ -1,0 +1,106 @@
+#include "2d/FontAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "2d/FontFreeType.h"
+#include "renderer/Texture2D.h"
+
+namespace cocos2d {
+
+namespace {
+const int kPadding = 1;  // empty texels between glyphs, so linear sampling never bleeds
+}
+
+FontAtlas* FontAtlas::create(const std::string& fullPath, float pixelSize) {
+    std::unique_ptr<FontFreeType> font = FontFreeType::create(fullPath, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    auto* atlas = new (std::nothrow) FontAtlas();
+    if (!atlas) {
+        return nullptr;
+    }
+    atlas->_font = std::move(font);
+    atlas->autorelease();
+    return atlas;
+}
+
+FontAtlas::~FontAtlas() {
+    for (Texture2D* page : _pages) {
+        page->release();
+    }
+}
+
+float FontAtlas::getLineHeight() const {
+    return _font->getLineHeight();
+}
+float FontAtlas::getAscender() const {
+    return _font->getAscender();
+}
+float FontAtlas::getDescender() const {
+    return _font->getDescender();
+}
+float FontAtlas::getPixelSize() const {
+    return _font->getPixelSize();
+}
+
+bool FontAtlas::addPage() {
+    auto* page = new Texture2D();
+    if (!page->initWithData(nullptr, 0, backend::PixelFormat::A8, PAGE_SIZE, PAGE_SIZE,
+                            Size(PAGE_SIZE, PAGE_SIZE))) {
+        page->release();
+        return false;
+    }
+    _pages.push_back(page);
+    _penX = kPadding;
+    _penY = kPadding;
+    _shelfHeight = 0;
+    return true;
+}
+
+const FontAtlas::Glyph& FontAtlas::getGlyph(char32_t codepoint) {
+    auto it = _glyphs.find(codepoint);
+    if (it != _glyphs.end()) {
+        return it->second;
+    }
+    FontFreeType::GlyphBitmap bitmap;
+    _font->renderGlyph(codepoint, &bitmap);
+    Glyph glyph;
+    glyph.advance = bitmap.advance;
+    glyph.left = static_cast<float>(bitmap.left);
+    glyph.top = static_cast<float>(bitmap.top);
+    glyph.width = static_cast<float>(bitmap.width);
+    glyph.height = static_cast<float>(bitmap.height);
+    glyph.missing = bitmap.missing;
+    const int w = bitmap.width;
+    const int h = bitmap.height;
+    if (w > 0 && h > 0 && w + 2 * kPadding <= PAGE_SIZE && h + 2 * kPadding <= PAGE_SIZE) {
+        if (_pages.empty() && !addPage()) {
+            return _glyphs.emplace(codepoint, glyph).first->second;
+        }
+        if (_penX + w + kPadding > PAGE_SIZE) {
+            _penX = kPadding;
+            _penY += _shelfHeight + kPadding;
+            _shelfHeight = 0;
+        }
+        if (_penY + h + kPadding > PAGE_SIZE && !addPage()) {
+            return _glyphs.emplace(codepoint, glyph).first->second;
+        }
+        Texture2D* page = _pages.back();
+        if (page->updateWithData(bitmap.coverage.data(), _penX, _penY, w, h)) {
+            const float size = static_cast<float>(PAGE_SIZE);
+            glyph.page = static_cast<int>(_pages.size()) - 1;
+            glyph.u0 = static_cast<float>(_penX) / size;
+            glyph.v0 = static_cast<float>(_penY) / size;
+            glyph.u1 = static_cast<float>(_penX + w) / size;
+            glyph.v1 = static_cast<float>(_penY + h) / size;
+        }
+        _penX += w + kPadding;
+        _shelfHeight = std::max(_shelfHeight, h);
+    }
+    return _glyphs.emplace(codepoint, glyph).first->second;
+}
+
+}  // namespace cocos2d

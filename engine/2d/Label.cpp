@@ -1,0 +1,402 @@
+#include "2d/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "2d/FontAtlas.h"
+#include "2d/FontAtlasCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+
+namespace cocos2d {
+
+namespace {
+
+const char32_t kReplacement = 0xFFFD;
+
+// Decodes UTF-8; every byte that does not start a well-formed sequence, and every maximal
+// ill-formed subsequence, becomes one U+FFFD.
+void decodeUtf8(const std::string& text, std::vector<char32_t>* out) {
+    out->clear();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out->push_back(c);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t cp = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            cp = c & 0x0F;
+            if (c == 0xE0) {
+                lo = 0xA0;  // no overlong forms
+            } else if (c == 0xED) {
+                hi = 0x9F;  // no surrogates
+            }
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            cp = c & 0x07;
+            if (c == 0xF0) {
+                lo = 0x90;
+            } else if (c == 0xF4) {
+                hi = 0x8F;  // nothing above U+10FFFF
+            }
+        } else {
+            out->push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = 1;
+        bool ok = true;
+        for (; j < static_cast<std::size_t>(length); ++j) {
+            if (i + j >= n) {
+                ok = false;
+                break;
+            }
+            unsigned char b = s[i + j];
+            unsigned char low = j == 1 ? lo : 0x80;
+            unsigned char high = j == 1 ? hi : 0xBF;
+            if (b < low || b > high) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (!ok) {
+            out->push_back(kReplacement);
+            i += j;  // the valid prefix is one ill-formed subsequence
+            continue;
+        }
+        out->push_back(cp);
+        i += static_cast<std::size_t>(length);
+    }
+}
+
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
+}
+
+// Characters between which a line may break without a space: CJK ideographs, kana, Hangul and
+// the full-width forms.
+bool isCJK(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+}  // namespace
+
+Label::Label() {
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    _cascadeOpacityEnabled = true;
+    _codepoints.reserve(32);
+    _letters.reserve(32);
+}
+
+Label::~Label() {
+    CC_SAFE_RELEASE(_atlas);
+}
+
+Label* Label::create() {
+    Label* label = new (std::nothrow) Label();
+    if (label && label->init()) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    Label* label = new (std::nothrow) Label();
+    if (label && label->initWithTTF(text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (!Node::init()) {
+        return false;
+    }
+    _dimensions = dimensions;
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+    _text = text;
+    setTTF(fontFilePath, fontSize);
+    return true;
+}
+
+void Label::setTTF(const std::string& fontFilePath, float fontSize) {
+    _fontFile = fontFilePath;
+    _fontSize = fontSize;
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(fontFilePath, fontSize);
+    if (!atlas) {
+        std::fprintf(stderr, "engine: label font not usable: %s at %.1f\n", fontFilePath.c_str(), fontSize);
+    }
+    CC_SAFE_RETAIN(atlas);
+    CC_SAFE_RELEASE(_atlas);
+    _atlas = atlas;
+    updateContent();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    updateContent();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    if (color == _textColor) {
+        return;
+    }
+    _textColor = color;
+    for (auto& quads : _pageQuads) {
+        for (V2F_C4B_T2F_Quad& quad : quads) {
+            quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+        }
+    }
+}
+
+void Label::setAlignment(TextHAlignment hAlignment) {
+    setAlignment(hAlignment, _vAlignment);
+}
+
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (hAlignment == _hAlignment && vAlignment == _vAlignment) {
+        return;
+    }
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+    updateContent();
+}
+
+void Label::setDimensions(float width, float height) {
+    Size dimensions(std::max(0.0f, width), std::max(0.0f, height));
+    if (dimensions == _dimensions) {
+        return;
+    }
+    _dimensions = dimensions;
+    updateContent();
+}
+
+void Label::setOverflow(Overflow overflow) {
+    if (overflow == _overflow) {
+        return;
+    }
+    _overflow = overflow;
+    updateContent();
+}
+
+void Label::wrap(float maxWidth) {
+    _lines.clear();
+    _maxLineWidth = 0.0f;
+    if (_letters.empty()) {
+        return;
+    }
+    std::size_t lineStart = 0;
+    std::size_t breakAt = 0;  // a letter the line may break before (0: none yet)
+    float pen = 0.0f;
+    auto advanceOf = [](const Letter& l) { return static_cast<const FontAtlas::Glyph*>(l.glyph)->advance; };
+    auto finishLine = [&](std::size_t end) {
+        // Trailing spaces hang beyond the width and do not count.
+        std::size_t last = end;
+        while (last > lineStart && isSpace(_letters[last - 1].codepoint)) {
+            --last;
+        }
+        float width = last > lineStart ? _letters[last - 1].x + advanceOf(_letters[last - 1]) : 0.0f;
+        _lines.push_back(Line{lineStart, end - lineStart, width});
+        _maxLineWidth = std::max(_maxLineWidth, width);
+    };
+    for (std::size_t i = 0; i < _letters.size(); ++i) {
+        Letter& letter = _letters[i];
+        if (letter.codepoint == '\n') {
+            letter.x = pen;
+            finishLine(i);
+            lineStart = i + 1;
+            breakAt = 0;
+            pen = 0.0f;
+            _lines.back().count = i - _lines.back().first;  // the newline itself draws nothing
+            continue;
+        }
+        const bool space = isSpace(letter.codepoint);
+        if (space && i == lineStart && !_lines.empty() && _letters[i - 1].codepoint != '\n') {
+            // A wrapped line starts at its first word.
+            ++lineStart;
+            letter.x = 0.0f;
+            continue;
+        }
+        const bool cjk = isCJK(letter.codepoint);
+        if (cjk && i > lineStart) {
+            breakAt = i;
+        }
+        const float advance = advanceOf(letter);
+        if (maxWidth > 0.0f && !space && i > lineStart && pen + advance > maxWidth + 0.01f) {
+            std::size_t cut = breakAt > lineStart ? breakAt : i;
+            finishLine(cut);
+            // Skip the spaces the line broke at.
+            lineStart = cut;
+            while (lineStart < i && isSpace(_letters[lineStart].codepoint)) {
+                ++lineStart;
+            }
+            breakAt = 0;
+            pen = 0.0f;
+            for (std::size_t k = lineStart; k < i; ++k) {
+                _letters[k].x = pen;
+                pen += advanceOf(_letters[k]);
+            }
+        }
+        letter.x = pen;
+        pen += advance;
+        if (space || cjk) {
+            breakAt = i + 1;
+        }
+    }
+    finishLine(_letters.size());
+    // Letters skipped as leading spaces of wrapped lines belong to no line: give them none.
+}
+
+void Label::updateContent() {
+    decodeUtf8(_text, &_codepoints);
+    _letters.clear();
+    _lines.clear();
+    _maxLineWidth = 0.0f;
+    _shrinkScale = 1.0f;
+    if (_atlas) {
+        for (char32_t cp : _codepoints) {
+            if (cp == '\r') {
+                continue;
+            }
+            char32_t shown = cp == '\t' ? U' ' : cp;
+            const FontAtlas::Glyph& glyph = _atlas->getGlyph(cp == '\n' ? U' ' : shown);
+            _letters.push_back(Letter{&glyph, 0.0f, cp});
+        }
+        const float lineHeight = _atlas->getLineHeight();
+        const bool boxed = _dimensions.width > 0.0f || _dimensions.height > 0.0f;
+        wrap(_dimensions.width);
+        if (_overflow == Overflow::SHRINK && boxed) {
+            auto fits = [&](float scale) {
+                return (_dimensions.height <= 0.0f ||
+                        static_cast<float>(_lines.size()) * lineHeight * scale <=
+                            _dimensions.height + 0.01f) &&
+                       (_dimensions.width <= 0.0f || _maxLineWidth * scale <= _dimensions.width + 0.01f);
+            };
+            if (!fits(1.0f)) {
+                float low = 0.05f;
+                float high = 1.0f;
+                for (int step = 0; step < 14; ++step) {
+                    float mid = (low + high) * 0.5f;
+                    wrap(_dimensions.width > 0.0f ? _dimensions.width / mid : 0.0f);
+                    if (fits(mid)) {
+                        low = mid;
+                    } else {
+                        high = mid;
+                    }
+                }
+                _shrinkScale = low;
+                wrap(_dimensions.width > 0.0f ? _dimensions.width / low : 0.0f);
+            }
+        }
+    }
+    const float scale = _shrinkScale;
+    const float lineHeight = _atlas ? _atlas->getLineHeight() : 0.0f;
+    const float textHeight = static_cast<float>(_lines.size()) * lineHeight * scale;
+    float width = _dimensions.width > 0.0f ? _dimensions.width : _maxLineWidth * scale;
+    float height =
+        (_dimensions.height > 0.0f && _overflow != Overflow::RESIZE_HEIGHT) ? _dimensions.height : textHeight;
+    setContentSize(Size(width, height));
+    buildQuads();
+}
+
+void Label::buildQuads() {
+    for (auto& quads : _pageQuads) {
+        quads.clear();
+    }
+    if (!_atlas || _lines.empty()) {
+        return;
+    }
+    if (_pageQuads.size() < _atlas->getPageCount()) {
+        _pageQuads.resize(_atlas->getPageCount());
+    }
+    const float scale = _shrinkScale;
+    const bool snap = scale == 1.0f;  // whole pixels keep unscaled glyphs sharp
+    const float lineHeight = _atlas->getLineHeight() * scale;
+    const float ascender = _atlas->getAscender() * scale;
+    const float textHeight = static_cast<float>(_lines.size()) * lineHeight;
+    const Size& box = _contentSize;
+    float top = box.height;
+    if (_vAlignment == TextVAlignment::CENTER) {
+        top = box.height - (box.height - textHeight) * 0.5f;
+    } else if (_vAlignment == TextVAlignment::BOTTOM) {
+        top = textHeight;
+    }
+    for (std::size_t lineIndex = 0; lineIndex < _lines.size(); ++lineIndex) {
+        const Line& line = _lines[lineIndex];
+        float baseline = top - ascender - static_cast<float>(lineIndex) * lineHeight;
+        float x0 = 0.0f;
+        if (_hAlignment == TextHAlignment::CENTER) {
+            x0 = (box.width - line.width * scale) * 0.5f;
+        } else if (_hAlignment == TextHAlignment::RIGHT) {
+            x0 = box.width - line.width * scale;
+        }
+        if (snap) {
+            baseline = std::round(baseline);
+            x0 = std::round(x0);
+        }
+        for (std::size_t i = line.first; i < line.first + line.count; ++i) {
+            const Letter& letter = _letters[i];
+            const auto* glyph = static_cast<const FontAtlas::Glyph*>(letter.glyph);
+            if (glyph->page < 0 || letter.codepoint == '\n') {
+                continue;
+            }
+            float left = x0 + (letter.x + glyph->left) * scale;
+            if (snap) {
+                left = std::round(left);
+            }
+            const float right = left + glyph->width * scale;
+            const float upper = baseline + glyph->top * scale;
+            const float lower = upper - glyph->height * scale;
+            V2F_C4B_T2F_Quad quad;
+            quad.bl = V2F_C4B_T2F{left, lower, _textColor, glyph->u0, glyph->v1};
+            quad.br = V2F_C4B_T2F{right, lower, _textColor, glyph->u1, glyph->v1};
+            quad.tl = V2F_C4B_T2F{left, upper, _textColor, glyph->u0, glyph->v0};
+            quad.tr = V2F_C4B_T2F{right, upper, _textColor, glyph->u1, glyph->v0};
+            _pageQuads[static_cast<std::size_t>(glyph->page)].push_back(quad);
+        }
+    }
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (!_atlas || _displayedOpacity == 0) {
+        return;
+    }
+    const Color4B tint(_displayedColor, _displayedOpacity);
+    for (std::size_t page = 0; page < _pageQuads.size(); ++page) {
+        const auto& quads = _pageQuads[page];
+        if (quads.empty()) {
+            continue;
+        }
+        // The renderer copies the quads at once, so one command serves every page.
+        _command.init(_globalZOrder, _atlas->getPage(static_cast<int>(page))->getBackendTexture(), nullptr,
+                      _blendFunc, quads.data(), quads.size(), transform, tint);
+        renderer->addCommand(&_command);
+    }
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,206 @@
+// Labels in the M+ faces: measuring, wrapping (English and Japanese), overflow, bad text, and
+// what they draw.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cocos2d.h"
+#include "testing/TestHarness.h"
+
+using namespace cocos2d;
+
+namespace {
+
+const char* kRegular = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+const char* kBold = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+
+class LabelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness = std::make_unique<TestHarness>(320, 240);
+        ASSERT_TRUE(harness->ok());
+        ASSERT_FALSE(FileUtils::getInstance()->fullPathForFilename(kRegular).empty()) << "run scripts/setup";
+        scene = Scene::create();
+        harness->runScene(scene);
+    }
+    void TearDown() override { harness.reset(); }
+    // Lit pixels (any channel above 128) inside a rectangle of the last frame.
+    int litPixels(int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                Color4B c = harness->pixelAt(x, y);
+                if (c.r > 128 || c.g > 128 || c.b > 128) {
+                    ++lit;
+                }
+            }
+        }
+        return lit;
+    }
+    std::unique_ptr<TestHarness> harness;
+    Scene* scene = nullptr;
+};
+
+TEST_F(LabelTest, MeasuresItsTextAndGrowsWithIt) {
+    Label* label = Label::createWithTTF("Tavik", kRegular, 20);
+    ASSERT_NE(label, nullptr);
+    Size one = label->getContentSize();
+    EXPECT_GT(one.width, 30);
+    EXPECT_LT(one.width, 80);
+    EXPECT_GT(one.height, 20);
+    EXPECT_LT(one.height, 40);
+    label->setString("Tavik Tavik");
+    EXPECT_GT(label->getContentSize().width, one.width * 2);
+    EXPECT_EQ(label->getContentSize().height, one.height);
+    label->setString("Tavik\nTavik");
+    EXPECT_EQ(label->getStringNumLines(), 2u);
+    EXPECT_NEAR(label->getContentSize().height, one.height * 2, 0.01);
+    EXPECT_NEAR(label->getContentSize().width, one.width, 0.01);
+    Label* bold = Label::createWithTTF("Tavik", kBold, 20);
+    EXPECT_GE(bold->getContentSize().width, one.width);
+    label->setString("");
+    EXPECT_EQ(label->getContentSize(), Size::ZERO);
+}
+
+TEST_F(LabelTest, SymbolsAndJapaneseHaveGlyphs) {
+    Label* micro = Label::createWithTTF("\xC2\xB5W \xCE\x94", kRegular, 16);  // µW Δ
+    EXPECT_GT(micro->getContentSize().width, 16);
+    Label* japanese = Label::createWithTTF("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", kRegular, 20);  // 日本語
+    EXPECT_EQ(japanese->getStringLength(), 3);
+    // Full-width characters: about one em each.
+    EXPECT_NEAR(japanese->getContentSize().width, 60, 6);
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(kRegular, 20);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_FALSE(atlas->getGlyph(U'\u65E5').missing);
+    EXPECT_FALSE(atlas->getGlyph(U'\u00B5').missing);
+    EXPECT_FALSE(atlas->getGlyph(U'\u0394').missing);  // from the fallback face: M+ has no Greek
+    EXPECT_FALSE(atlas->getGlyph(U'\uFFFD').missing);  // what invalid UTF-8 shows
+}
+
+TEST_F(LabelTest, WrapsEnglishBetweenWords) {
+    Label* label = Label::createWithTTF("alpha beta gamma delta", kRegular, 16);
+    float full = label->getContentSize().width;
+    label->setDimensions(full * 0.6f, 0);
+    EXPECT_EQ(label->getStringNumLines(), 2u);
+    EXPECT_EQ(label->getContentSize().width, full * 0.6f);
+    label->setDimensions(1, 0);  // every word on its own line, each cut where it overflows
+    EXPECT_GE(label->getStringNumLines(), 4u);
+    label->setDimensions(full + 1, 0);
+    EXPECT_EQ(label->getStringNumLines(), 1u);
+}
+
+TEST_F(LabelTest, WrapsJapaneseBetweenAnyTwoCharacters) {
+    // 周波数スペクトラム解析 (11 characters, no spaces)
+    const std::string text =
+        "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0\xE3\x82\xB9\xE3\x83\x9A\xE3\x82\xAF\xE3\x83\x88\xE3\x83\xA9\xE3"
+        "\x83"
+        "\xA0\xE8\xA7\xA3\xE6\x9E\x90";
+    Label* label = Label::createWithTTF(text, kRegular, 20, Size(65, 0));
+    EXPECT_EQ(label->getStringLength(), 11);
+    // Three characters of about 20 points fit in 65.
+    EXPECT_EQ(label->getStringNumLines(), 4u);
+    label->setOverflow(Label::Overflow::RESIZE_HEIGHT);
+    label->setDimensions(65, 10);
+    EXPECT_EQ(label->getContentSize().width, 65);
+    EXPECT_GT(label->getContentSize().height, 4 * 20);
+}
+
+TEST_F(LabelTest, ShrinkMakesTheTextFitItsBox) {
+    Label* label = Label::createWithTTF("a long line that does not fit", kRegular, 20, Size(100, 30));
+    label->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_LT(label->getRenderingFontSize(), 20);
+    EXPECT_EQ(label->getContentSize(), Size(100, 30));
+    label->setString("ok");
+    EXPECT_EQ(label->getRenderingFontSize(), 20);
+}
+
+TEST_F(LabelTest, InvalidUtf8AndMissingGlyphsStillShow) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int characters;
+    };
+    const Case cases[] = {
+        {"stray continuation", std::string("a\x80z"), 3},
+        {"truncated sequence at the end", std::string("ab\xE6\x97"), 3},
+        {"overlong slash", std::string("\xC0\xAF"), 2},
+        {"surrogate", std::string("\xED\xA0\x80"), 3},
+        {"above U+10FFFF", std::string("\xF4\x90\x80\x80"), 4},
+        {"lone lead bytes", std::string("\xFF\xFE"), 2},
+        {"a character no face has", std::string("\xF0\x9F\x82\xA1"), 1},  // a playing card
+    };
+    for (const Case& c : cases) {
+        Label* label = Label::createWithTTF(c.bytes, kRegular, 16);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->getStringLength(), c.characters) << c.name;
+        EXPECT_GT(label->getContentSize().width, 0) << c.name;
+    }
+}
+
+TEST_F(LabelTest, AMissingFontGivesAnEmptyLabelNotACrash) {
+    Label* label = Label::createWithTTF("text", "fonts/none.ttf", 16);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size::ZERO);
+    scene->addChild(label);
+    harness->step();
+}
+
+TEST_F(LabelTest, DrawsItsGlyphsInsideItsBoxInItsColour) {
+    Label* label = Label::createWithTTF("HHHH", kBold, 24);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(20, 100);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    scene->addChild(label);
+    harness->step();
+    Size size = label->getContentSize();
+    int inside = litPixels(20, 100, 20 + static_cast<int>(size.width), 100 + static_cast<int>(size.height));
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(litPixels(0, 0, 320, 99), 0);
+    // The glyphs are red.
+    bool sawRed = false;
+    for (int x = 20; x < 20 + size.width && !sawRed; ++x) {
+        for (int y = 100; y < 100 + size.height; ++y) {
+            Color4B c = harness->pixelAt(x, y);
+            if (c.r > 200) {
+                sawRed = true;
+                EXPECT_LT(c.g, 40);
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(sawRed);
+    label->setOpacity(0);
+    harness->step();
+    EXPECT_EQ(litPixels(20, 100, 20 + static_cast<int>(size.width), 100 + static_cast<int>(size.height)), 0);
+}
+
+TEST_F(LabelTest, RightAlignmentPutsTheTextAgainstTheRightEdge) {
+    Label* label = Label::createWithTTF("I", kBold, 24, Size(200, 0), TextHAlignment::RIGHT);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(0, 100);
+    scene->addChild(label);
+    harness->step();
+    const int h = static_cast<int>(label->getContentSize().height);
+    EXPECT_EQ(litPixels(0, 100, 170, 100 + h), 0);
+    EXPECT_GT(litPixels(170, 100, 200, 100 + h), 10);
+    label->setAlignment(TextHAlignment::LEFT);
+    harness->step();
+    EXPECT_GT(litPixels(0, 100, 30, 100 + h), 10);
+    EXPECT_EQ(litPixels(30, 100, 200, 100 + h), 0);
+}
+
+TEST_F(LabelTest, GlyphsAreRenderedOnceAndShared) {
+    const float size = 13.25f;  // no other test uses it: the atlas starts empty
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(kRegular, size);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getGlyphCount(), 0u);
+    Label::createWithTTF("abcabc", kRegular, size);
+    EXPECT_EQ(atlas->getGlyphCount(), 3u);
+    Label::createWithTTF("cab", kRegular, size);
+    EXPECT_EQ(atlas->getGlyphCount(), 3u);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(kRegular, size), atlas);
+}
+
+}  // namespace
