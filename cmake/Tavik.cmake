@@ -20,6 +20,17 @@ elseif(NOT TAVIK_SANITIZE STREQUAL "")
     message(FATAL_ERROR "TAVIK_SANITIZE must be address, thread or empty")
 endif()
 
+# The fuzz build instruments everything for libFuzzer's coverage and checks it with
+# ASan and UBSan; only the fuzz targets link the fuzzer's own main.
+if(TAVIK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TAVIK_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Libraries the executable links, in the order the subsystem folders add them.
 set(TAVIK_APP_LIBRARIES "" CACHE INTERNAL "")
 
