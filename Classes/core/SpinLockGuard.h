@@ -7,8 +7,9 @@
 // mutex itself, so a thread stuck on a lock can still be observed and stopped.
 //
 // Lock order (a thread that needs several takes them in this order and releases
-// them in reverse): AppState::measurementDataLock, AppState::accessPointListLock,
-// AppState::powerDataLock, then one history database's own lock. No AppState lock
+// them in reverse): the device session's mutex, AppState::measurementDataLock,
+// AppState::accessPointListLock, AppState::powerDataLock, then one history
+// database's own lock. No AppState lock
 // is taken while a history database's lock is held. None of them is recursive.
 void lockBySpinning(std::mutex& mutex);
 

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accessory/AccessoryDeviceFilter.h"
+#include "accessory/SessionState.h"
+
+class AccessPoint;
+class AccessoryCommunication;
+class AccessoryDevice;
+
+// The device session: the one object that drives the attached accessory. It owns
+// the session record (state, flags, timers, the receive buffer, the gathering
+// buffers) and the current model's AccessoryProtocol; it takes the USB
+// transport's events on the I/O thread; and its session thread runs a pass every
+// 100 ms with a device (50 ms without) that drives the device's state machine,
+// plays the demo recordings when no accessory is attached, and only keeps the
+// session reset while a saved capture is replayed.
+//
+// Threads: every public operation may be called from any thread, and each takes
+// the session mutex (see AccessoryCommunicationDelegatePrivate.h for the rule
+// that keeps it deadlock-free). Callers must not hold an AppState lock when they
+// call one: the session takes its own mutex before any AppState lock.
+class AccessoryCommunicationDelegate {
+  public:
+    struct Private;
+
+    // Whether the engine runs a scene; polled by the session thread before each pass.
+    using SceneRunningPredicate = std::function<bool()>;
+
+    // The session thread starts at once; its passes wait until the director runs a
+    // scene. Construct it on the main thread (it fetches the director there).
+    AccessoryCommunicationDelegate();
+    // As above, with the passes waiting for `sceneIsRunning` instead (tests).
+    explicit AccessoryCommunicationDelegate(SceneRunningPredicate sceneIsRunning);
+    ~AccessoryCommunicationDelegate();
+    AccessoryCommunicationDelegate(const AccessoryCommunicationDelegate&) = delete;
+    AccessoryCommunicationDelegate& operator=(const AccessoryCommunicationDelegate&) = delete;
+
+    // Sets the transport's six callbacks to this session's handlers and reads the
+    // accessory family's vendor id from the settings store. The transport must
+    // outlive the session's use of it (both live until process exit).
+    void bindTo(AccessoryCommunication& link);
+
+    // Starts the session thread unless it runs; stops it (after its current pass)
+    // and joins it. Called from one controlling thread.
+    void startThread();
+    void stopThread();
+    bool isThreadRunning() const;
+
+    // ---- Acquisition operations (the interface, on the main thread) ----------
+
+    // Always acts; SendDiscover also forgets the identification, so the
+    // conversation starts over.
+    void setState(SessionState state);
+    SessionState getState() const;
+    bool isConnected() const;
+    // These four act only once the device is ready (identified, and
+    // authenticated where the model requires it) and are ignored before that.
+    // None of them checks the current state.
+    void stopAcquisition();
+    void resumeAcquisition(bool applySettings, bool resetData, bool keepAccessPoints);
+    void restartAcquisition(bool applySettings, bool resetData, bool keepAccessPoints);
+    void restartAcquisitionWithScan(bool applySettings, bool resetData, bool keepAccessPoints);
+    // The protocol's description of the device, or "" without a protocol.
+    std::string getDeviceDescription() const;
+    // The next live pass asks for the battery value.
+    void resetValueRequestTimer();
+
+    // One grading pass over AppState's access points (the history loader calls
+    // it holding measurementDataLock, then accessPointListLock).
+    static void computeChannelUtilization(bool force);
+
+    // ---- Transport callbacks (the USB I/O thread) ----------------------------
+
+    bool shouldConnect(AccessoryCommunication* link, AccessoryDevice* device);
+    void didConnect(AccessoryCommunication* link, AccessoryDevice* device);
+    void didFailToConnect(AccessoryCommunication* link, AccessoryDevice* device, int32_t error);
+    void didDisconnect(AccessoryCommunication* link, AccessoryDevice* device, int32_t status);
+    // Every byte the accessory sends (and, with no device, the demo recordings).
+    // Takes the session mutex: the caller must not hold it.
+    void didReceiveData(AccessoryCommunication* link, AccessoryDevice* device, const uint8_t* data,
+                        uint32_t length);
+    // Does nothing and takes no lock: the transport may report a write from the
+    // thread that clears its queue while that thread holds the session mutex.
+    void didWriteData(AccessoryCommunication* link, AccessoryDevice* device, int32_t tag, int32_t status);
+
+    // ---- Further operations ------------------------------------------------
+
+    void setAccessoryConnected(bool connected);
+    void closeDataLog();
+    // Merges a scan into AppState's list (takes accessPointListLock).
+    void mergeScannedAccessPoints(std::vector<std::unique_ptr<AccessPoint>> scanned);
+
+    // Direct commands of the model with code 10: its fixed scan configuration
+    // with mode 1, 2 or 0, and its stop sub-commands 2 and 1. Sent only with a
+    // device, a protocol that scans and a command the protocol can build.
+    void sendScanConfigurationMode1();
+    void sendScanConfigurationMode2();
+    void sendScanConfigurationMode0();
+    void sendStopSubcommand2();
+    void sendStopSubcommand1();
+
+    // The countdown of a waiting state, in passes. With countDown a count already
+    // at 0 expires at once; otherwise it is decremented and expires at 0. Without
+    // countDown: whether the count is 0. The passes call these with the session
+    // mutex held.
+    void setTimeoutPasses(int32_t passes);
+    bool timeoutExpired(bool countDown);
+
+    // The device filter (the family's vendor id); `bindTo` loads the id.
+    AccessoryDeviceFilter& deviceFilter();
+    // The partner's vendor id for the model-10 partner check; none by default.
+    void setPartnerVendorId(std::optional<uint16_t> vendorId);
+
+    // Passes the session thread has run with a scene up (for diagnostics and tests).
+    uint64_t passCount() const;
+
+    // The session record, for the session's own sources and for tests; hold its
+    // session mutex while touching it when the session thread may run passes.
+    Private& record() { return *d_; }
+
+  private:
+    void sessionLoop();
+    void runPass();
+    // The step of a pass while a saved capture is replayed: keeps the session reset.
+    void replayStep();
+    // The pass with a device (the state machine) and the pass without (demo playback).
+    void livePass();
+    void demoPass();
+
+    // Packet handling, with the session mutex held (AccessoryCommunicationDelegateReceive.cpp,
+    // AccessoryCommunicationDelegateMeasurements.cpp).
+    void receiveLocked(AccessoryDevice* device, const uint8_t* data, uint32_t length);
+    void dispatchPacket(AccessoryDevice* device, const uint8_t* packet, uint32_t length);
+    void handleDeviceInfoPacket(AccessoryDevice* device, const uint8_t* packet, uint32_t length);
+    void handleSsidRecordsPacket(const uint8_t* packet, uint32_t length);
+    void handlePowerPacket(const uint8_t* packet, uint32_t length);
+    void handleSpectrumPacket(const uint8_t* packet, uint32_t length);
+    bool isExpectedSource(const AccessoryDevice* device) const;
+    // Readies a protocol object just made from a device-information packet.
+    void prepareNewProtocol(AccessoryDevice* device);
+
+    // The data log, with the session mutex and the measurement's AppState lock
+    // held: advances AppState::dataLogState and writes the lines of one sweep or
+    // trace (`values`), or with `perSampleStepMs` one line per sample of the
+    // rolling strip, that many milliseconds apart.
+    void writeDataLog(bool isSpectrum, int32_t bandIndex, const float* values, std::size_t count,
+                      std::optional<int64_t> perSampleStepMs);
+    bool startDataLog();
+    std::string dataLogHeader(bool withScaleLine, bool isSpectrum, int32_t bandIndex, int32_t region) const;
+    std::string dataLogTimeStamp(bool absolute, int64_t offsetMs);
+    // Closes a log that cannot go on, back to Idle, and says why.
+    void abandonDataLog(const char* reason);
+
+    // Empties the gathering buffers and the rolling-strip skip count.
+    void emptyGatheringBuffers();
+    enum class Model10Command { ScanMode1, ScanMode2, ScanMode0, Stop2, Stop1 };
+    void sendModel10Command(Model10Command command);
+
+    std::unique_ptr<Private> d_;
+    // Demo playback keeps its recordings, read positions and times here.
+};
