@@ -1,0 +1,314 @@
+// The generated demo recordings, read back as the demo player reads them: every file the
+// player can ask for exists, decodes with its model's protocol, loops on a packet boundary,
+// and shows what the access-point scans and the power-trigger presets expect of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accessory/AccessoryProtocol.h"
+#include "accessory/DemoRecordings.h"
+#include "core/AccessPoint.h"
+#include "core/HardwareInfo.h"
+#include "demo/DemoRecordingSet.h"
+
+namespace {
+
+const std::filesystem::path kRoot = TAVIK_RESOURCE_ROOT;
+
+std::vector<uint8_t> readRecording(const std::string& path) {
+    std::ifstream in(kRoot / path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The model's protocol, made and filled from its device-information recording as the
+// packet handler does.
+struct DemoDevice {
+    std::unique_ptr<AccessoryProtocol> protocol;
+    HardwareInfo info;
+};
+
+std::unique_ptr<DemoDevice> deviceOf(uint8_t model) {
+    std::vector<uint8_t> bytes = readRecording(demoRecordingPath(model, DemoRecording::DeviceInfo, 0, 0));
+    if (bytes.size() < 3) {
+        return nullptr;
+    }
+    auto device = std::make_unique<DemoDevice>();
+    device->protocol = createAccessoryProtocol(bytes[2]);
+    if (!device->protocol || device->protocol->parseDeviceInfo(
+                                 bytes.data(), static_cast<uint32_t>(bytes.size()), &device->info) != 0) {
+        return nullptr;
+    }
+    return device;
+}
+
+// Sweeps (or power traces) of a fixed-size recording, whole after de-interleaving.
+std::vector<std::vector<float>> decodeAll(const DemoDevice& device, const std::vector<uint8_t>& bytes,
+                                          uint32_t size, bool power, std::vector<bool>* triggered = nullptr) {
+    std::vector<std::vector<float>> whole;
+    std::vector<float> gathered;
+    std::vector<uint8_t> order;
+    float values[1000];
+    for (size_t at = 0; at + size <= bytes.size(); at += size) {
+        int32_t count = 0;
+        int32_t band = 0;
+        uint8_t segment = kNoSegment;
+        uint8_t trig = 0;
+        int32_t result =
+            power ? device.protocol->parsePowerTrace(&bytes[at], size, values, 1000, &count, &segment, &trig)
+                  : device.protocol->parseSpectrum(&bytes[at], size, values, 1000, &count, &band, &segment);
+        EXPECT_EQ(result, 0) << "packet at " << at;
+        int32_t segments =
+            power ? device.protocol->powerSegmentCount() : device.protocol->spectrumSegmentCount(band);
+        EXPECT_EQ(segment, order.size()) << "packet at " << at << " is out of step";
+        gathered.insert(gathered.end(), values, values + count);
+        order.push_back(segment);
+        if (static_cast<int32_t>(order.size()) == segments) {
+            EXPECT_TRUE(device.protocol->deinterleave(gathered.data(), static_cast<uint32_t>(gathered.size()),
+                                                      order.data(), static_cast<uint8_t>(order.size())));
+            whole.push_back(gathered);
+            if (triggered != nullptr) {
+                triggered->push_back(trig != 0);
+            }
+            gathered.clear();
+            order.clear();
+        }
+    }
+    EXPECT_TRUE(order.empty()) << "the recording ends inside a sweep or trace";
+    return whole;
+}
+
+// The access points of every scan of a recording, cut as the player cuts it.
+std::vector<std::vector<std::unique_ptr<AccessPoint>>> decodeScans(DemoDevice& device,
+                                                                   const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<std::unique_ptr<AccessPoint>>> scans;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        int32_t n = device.protocol->packetLength(&bytes[at], static_cast<uint32_t>(bytes.size() - at));
+        EXPECT_GT(n, 0) << "no packet at " << at;
+        if (n <= 0 || at + static_cast<size_t>(n) > bytes.size()) {
+            ADD_FAILURE() << "packet at " << at << " runs past the end";
+            break;
+        }
+        bool progress = true;
+        bool complete = false;
+        AccessPointList list;
+        EXPECT_EQ(device.protocol->parseSsidRecords(&bytes[at], static_cast<uint32_t>(n), &progress,
+                                                    &complete, &list),
+                  0);
+        EXPECT_FALSE(progress);
+        if (complete) {
+            scans.push_back(std::move(list));
+        }
+        at += static_cast<size_t>(n);
+    }
+    return scans;
+}
+
+const uint8_t kModelCodes[] = {2, 6, 7, 11, 11, 10};
+
+}  // namespace
+
+TEST(DemoRecordings, EveryRecordingThePlayerCanAskForExists) {
+    // What the player asks for follows what the recorded device reports (band and meter
+    // support) and the demo model, as the feeding step does.
+    for (uint8_t model = 0; model < 6; ++model) {
+        SCOPED_TRACE(demoRecordingPrefix(model));
+        std::unique_ptr<DemoDevice> device = deviceOf(model);
+        ASSERT_NE(device, nullptr);
+        const HardwareInfo& info = device->info;
+        EXPECT_EQ(info.product, kModelCodes[model]);
+        std::vector<std::string> expected = {demoRecordingPath(model, DemoRecording::DeviceInfo, 0, 0),
+                                             demoRecordingPath(model, DemoRecording::Settings, 0, 0)};
+        if (info.supportsSsidScan[0] || info.supportsSsidScan[1] || info.supportsSsidScan[2]) {
+            expected.push_back(demoRecordingPath(model, DemoRecording::AccessPoints, 0, 0));
+        }
+        for (uint8_t signal = 0; signal < 4; ++signal) {
+            if (info.supports2p4GHz) {
+                expected.push_back(demoRecordingPath(model, DemoRecording::Spectrum2p4GHz, signal, 0));
+            }
+            if (info.supports5GHz && (model == 2 || model == 5)) {
+                expected.push_back(demoRecordingPath(model, DemoRecording::Spectrum5GHz, signal, 0));
+            }
+            if (info.supportsPower && model != 2) {
+                expected.push_back(demoRecordingPath(model, DemoRecording::Power, signal, 0));
+            }
+        }
+        for (int32_t region = 0; region < 8 && info.supportsSubGHz; ++region) {
+            bool band = region <= 5   ? info.supports900MHz
+                        : region == 6 ? info.supports315MHz
+                                      : info.supports433MHz;
+            if (band) {
+                expected.push_back(demoRecordingPath(model, DemoRecording::SpectrumSubGHz, 0, region));
+            }
+        }
+        for (const std::string& path : expected) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(kRoot / path)) << path;
+        }
+    }
+    // And the generator writes nothing the player would not ask for.
+    size_t expectedCount = 0;
+    for (const DemoRecordingFile& file : demoRecordingFiles()) {
+        ++expectedCount;
+        EXPECT_TRUE(std::filesystem::is_regular_file(kRoot / file.path)) << file.path;
+    }
+    EXPECT_EQ(expectedCount, 55u);
+}
+
+TEST(DemoRecordings, DecodeWithTheirModelsProtocolAndEndOnAPacketBoundary) {
+    for (const DemoRecordingFile& file : demoRecordingFiles()) {
+        SCOPED_TRACE(file.path);
+        std::unique_ptr<DemoDevice> device = deviceOf(file.model);
+        ASSERT_NE(device, nullptr);
+        std::vector<uint8_t> bytes = readRecording(file.path);
+        ASSERT_FALSE(bytes.empty());
+        switch (file.recording) {
+            case DemoRecording::DeviceInfo:
+                EXPECT_EQ(device->protocol->packetLength(bytes.data(), static_cast<uint32_t>(bytes.size())),
+                          static_cast<int32_t>(bytes.size()));
+                break;
+            case DemoRecording::Settings:
+                EXPECT_EQ(bytes.size(), 3u);
+                EXPECT_EQ(device->protocol->parseAck(bytes.data(), 3), 0);
+                break;
+            case DemoRecording::AccessPoints:
+                EXPECT_EQ(decodeScans(*device, bytes).size(), 8u);
+                break;
+            default: {
+                const uint32_t size = demoPacketSize(file.model, file.recording);
+                ASSERT_GT(size, 0u);
+                EXPECT_EQ(bytes.size() % size, 0u);
+                EXPECT_EQ(device->protocol->packetLength(bytes.data(), static_cast<uint32_t>(bytes.size())),
+                          static_cast<int32_t>(size));
+                const bool power = file.recording == DemoRecording::Power;
+                std::vector<std::vector<float>> whole = decodeAll(*device, bytes, size, power);
+                EXPECT_GE(whole.size(), 30u);
+                break;
+            }
+        }
+    }
+}
+
+TEST(DemoRecordings, EveryScannedNetworkShowsOnItsChannelAndQuietChannelsStayQuiet) {
+    struct Case {
+        uint8_t model;
+        DemoRecording band;
+        int apBand;
+        float quietLowMHz;  // a stretch no network of the band uses
+        float quietHighMHz;
+    };
+    const Case cases[] = {
+        {1, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500}, {2, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
+        {2, DemoRecording::Spectrum5GHz, 1, 5300, 5480},   {5, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
+        {5, DemoRecording::Spectrum5GHz, 1, 5300, 5480},
+    };
+    for (const Case& c : cases) {
+        std::string path = demoRecordingPath(c.model, c.band, 1, 0);
+        SCOPED_TRACE(path);
+        std::unique_ptr<DemoDevice> device = deviceOf(c.model);
+        ASSERT_NE(device, nullptr);
+        std::vector<std::vector<float>> sweeps =
+            decodeAll(*device, readRecording(path), demoPacketSize(c.model, c.band), false);
+        ASSERT_FALSE(sweeps.empty());
+        const size_t points = sweeps.front().size();
+        const double start = c.band == DemoRecording::Spectrum5GHz ? 5145.0 : 2400.0;
+        const double step = c.band == DemoRecording::Spectrum5GHz ? 715.0 / 511.0 : 100.0 / 255.0;
+        std::vector<float> maxHold(points, -200.0f);
+        std::vector<double> milliwatts(points, 0.0);
+        for (const auto& sweep : sweeps) {
+            for (size_t i = 0; i < points; ++i) {
+                maxHold[i] = std::max(maxHold[i], sweep[i]);
+                milliwatts[i] += std::pow(10.0, sweep[i] / 10.0) / static_cast<double>(sweeps.size());
+            }
+        }
+        auto strongestIn = [&](double low, double high) {
+            float strongest = -200.0f;
+            for (size_t i = 0; i < points; ++i) {
+                double f = start + step * static_cast<double>(i);
+                if (f >= low && f <= high) {
+                    strongest = std::max(strongest, maxHold[i]);
+                }
+            }
+            return strongest;
+        };
+        // The loop's mean power over a stretch: Bluetooth hops and an oven's spray may touch
+        // it now and then, but on average it stays near the noise.
+        auto meanIn = [&](double low, double high) {
+            double sum = 0;
+            int n = 0;
+            for (size_t i = 0; i < points; ++i) {
+                double f = start + step * static_cast<double>(i);
+                if (f >= low && f <= high) {
+                    sum += milliwatts[i];
+                    ++n;
+                }
+            }
+            return 10.0 * std::log10(sum / std::max(n, 1));
+        };
+        auto scans = decodeScans(
+            *device, readRecording(demoRecordingPath(c.model, DemoRecording::AccessPoints, 0, 0)));
+        ASSERT_FALSE(scans.empty());
+        int networks = 0;
+        for (const auto& ap : scans.front()) {
+            if (ap->band != c.apBand) {
+                continue;
+            }
+            ++networks;
+            float low = 0;
+            float high = 0;
+            ASSERT_TRUE(ap->frequencySpan(&low, &high)) << "channel " << ap->channel;
+            // The scan reports a beacon's level: the channel carries at least that much.
+            EXPECT_GE(strongestIn(low, high), ap->rssi - 6.0f) << "channel " << ap->channel;
+        }
+        EXPECT_GE(networks, 5);
+        EXPECT_LT(meanIn(c.quietLowMHz, c.quietHighMHz), -90.0);
+    }
+}
+
+TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
+    // The demo presets: the first model triggers at -31.7 dBm with the trigger a tenth of
+    // the way into its 240 samples; the Pro at -36.31 dBm, 14.8 % into its 1,000.
+    struct Case {
+        uint8_t model;
+        float triggerDbm;
+        size_t triggerIndex;
+    };
+    for (const Case& c : {Case{0, -31.7f, 24}, Case{1, -36.31f, 148}}) {
+        std::unique_ptr<DemoDevice> device = deviceOf(c.model);
+        ASSERT_NE(device, nullptr);
+        for (uint8_t signal = 0; signal < 4; ++signal) {
+            std::string path = demoRecordingPath(c.model, DemoRecording::Power, signal, 0);
+            SCOPED_TRACE(path);
+            std::vector<bool> triggered;
+            std::vector<std::vector<float>> traces =
+                decodeAll(*device, readRecording(path), demoPacketSize(c.model, DemoRecording::Power), true,
+                          &triggered);
+            ASSERT_FALSE(traces.empty());
+            size_t triggeredCount = 0;
+            for (size_t k = 0; k < traces.size(); ++k) {
+                const std::vector<float>& t = traces[k];
+                size_t first = 0;
+                while (first < t.size() && t[first] < c.triggerDbm) {
+                    ++first;
+                }
+                if (triggered[k]) {
+                    ++triggeredCount;
+                    EXPECT_NEAR(static_cast<double>(first), static_cast<double>(c.triggerIndex), 3.0)
+                        << "trace " << k;
+                } else {
+                    EXPECT_EQ(first, t.size()) << "free-running trace " << k << " crosses the trigger level";
+                }
+            }
+            if (signal == 0) {
+                EXPECT_EQ(triggeredCount, 0u);
+            } else {
+                EXPECT_GT(triggeredCount, traces.size() / 2);
+            }
+        }
+    }
+}

@@ -1,0 +1,285 @@
+#include "demo/DemoNetworks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double centre2p4(double channel) {
+    return 2407.0 + 5.0 * channel;
+}
+double centre5(double channel) {
+    return 5000.0 + 5.0 * channel;
+}
+
+using P = AccessPoint::Protocol;
+
+// Locally administered addresses: no real maker's prefix.
+std::array<uint8_t, 6> address(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f) {
+    return {a, b, c, d, e, f};
+}
+
+ActivityWindows windows(std::vector<ActivityWindows::Window> list, double ramp) {
+    ActivityWindows w;
+    w.windows = std::move(list);
+    w.rampS = ramp;
+    return w;
+}
+
+std::vector<DemoNetwork> makeNetworks() {
+    std::vector<DemoNetwork> n;
+    auto add = [&](DemoNetwork network) { n.push_back(std::move(network)); };
+
+    // ---- 2.4 GHz ----
+    DemoNetwork home;
+    home.ssid = "Kestrel-Home";
+    home.bssid = address(0x0A, 0x3C, 0x51, 0x10, 0x22, 0x01);
+    home.channel = 1;
+    home.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+    home.maxDataRateKbps = 144400;
+    home.rssiDbm = -47;
+    home.traffic.clientDbm = -58;
+    home.traffic.clientSwingDb = 6;  // a laptop carried from room to room
+    home.traffic.load = 0.12;
+    home.traffic.busy = windows({{18, 47}, {96, 128}}, 2.0);  // a video call, a download
+    home.traffic.busyLoad = 0.55;
+    home.traffic.seed = 101;
+    add(home);
+
+    DemoNetwork cafe;
+    cafe.ssid = "CornerCafe-Guest";
+    cafe.bssid = address(0x06, 0x18, 0xD6, 0x4A, 0x90, 0x10);
+    cafe.channel = 6;
+    cafe.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+    cafe.security = 0;
+    cafe.cipher = 0;
+    cafe.maxDataRateKbps = 72200;
+    cafe.rssiDbm = -62;
+    cafe.traffic.dsssBeacons = true;  // still announces itself at 1 Mb/s
+    cafe.traffic.clientDbm = -69;
+    cafe.traffic.load = 0.18;
+    cafe.traffic.loadSwingDb = 5;
+    cafe.traffic.seed = 102;
+    add(cafe);
+
+    DemoNetwork office;
+    office.ssid = "Harbour-Office";
+    office.bssid = address(0x02, 0x1F, 0x9A, 0x33, 0x70, 0x4C);
+    office.channel = 11;
+    office.protocols = P::Protocol80211g | P::Protocol80211n;
+    office.security = 3;  // WPA and WPA2 mixed
+    office.cipher = 3;    // TKIP and CCMP
+    office.maxDataRateKbps = 144400;
+    office.rssiDbm = -55;
+    office.traffic.clientDbm = -64;
+    office.traffic.load = 0.10;
+    office.traffic.busy = windows({{60, 88}, {150, 170}}, 3.0);
+    office.traffic.busyLoad = 0.4;
+    office.traffic.seed = 103;
+    add(office);
+
+    DemoNetwork hidden;
+    hidden.bssid = address(0x0E, 0x44, 0x21, 0x7B, 0x05, 0xA8);
+    hidden.channel = 6;
+    hidden.protocols = P::Protocol80211g | P::Protocol80211n;
+    hidden.maxDataRateKbps = 144400;
+    hidden.rssiDbm = -71;
+    hidden.sightingChance = 0.8;
+    hidden.traffic.clientDbm = -77;
+    hidden.traffic.load = 0.04;
+    hidden.traffic.seed = 104;
+    add(hidden);
+
+    DemoNetwork neighbour;
+    neighbour.ssid = "Fernwood_2G";
+    neighbour.bssid = address(0x12, 0x60, 0x05, 0xC1, 0x8E, 0x37);
+    neighbour.channel = 11;
+    neighbour.widthMHz = 40;
+    neighbour.secondary = 2;  // 40 MHz below the primary: channels 7 to 11
+    neighbour.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+    neighbour.maxDataRateKbps = 300000;
+    neighbour.rssiDbm = -77;
+    neighbour.sightingChance = 0.75;
+    neighbour.traffic.clientDbm = -84;
+    neighbour.traffic.load = 0.04;
+    neighbour.traffic.seed = 105;
+    add(neighbour);
+
+    DemoNetwork printer;
+    printer.ssid = "DIRECT-4F-Printer";
+    printer.bssid = address(0x16, 0xB2, 0x7E, 0x09, 0x4F, 0x60);
+    printer.channel = 6;
+    printer.protocols = P::Protocol80211b | P::Protocol80211g;
+    printer.security = 1;  // WPS
+    printer.cipher = 2;
+    printer.maxDataRateKbps = 54000;
+    printer.rssiDbm = -66;
+    printer.traffic.clientDbm = -72;
+    printer.traffic.load = 0.01;
+    printer.traffic.seed = 106;
+    add(printer);
+
+    // ---- 5 GHz ----
+    DemoNetwork home5;
+    home5.ssid = "Kestrel-Home-5G";
+    home5.bssid = address(0x0A, 0x3C, 0x51, 0x10, 0x22, 0x02);
+    home5.band = 1;
+    home5.channel = 36;
+    home5.widthMHz = 80;
+    home5.segment1 = 42;
+    home5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac;
+    home5.maxDataRateKbps = 866700;
+    home5.rssiDbm = -53;
+    home5.traffic.clientDbm = -61;
+    home5.traffic.clientSwingDb = 5;
+    home5.traffic.load = 0.15;
+    home5.traffic.busy = windows({{30, 70}, {120, 140}}, 3.0);  // streaming a film
+    home5.traffic.busyLoad = 0.5;
+    home5.traffic.seed = 201;
+    add(home5);
+
+    DemoNetwork office5;
+    office5.ssid = "Harbour-Office-5G";
+    office5.bssid = address(0x02, 0x1F, 0x9A, 0x33, 0x70, 0x4D);
+    office5.band = 1;
+    office5.channel = 100;
+    office5.widthMHz = 40;
+    office5.secondary = 1;  // channels 100 and 104
+    office5.protocols = P::Protocol80211a | P::Protocol80211n;
+    office5.security = 3;
+    office5.cipher = 3;
+    office5.maxDataRateKbps = 300000;
+    office5.rssiDbm = -61;
+    office5.traffic.clientDbm = -68;
+    office5.traffic.load = 0.12;
+    office5.traffic.loadSwingDb = 4;
+    office5.traffic.seed = 202;
+    add(office5);
+
+    DemoNetwork cafe5;
+    cafe5.ssid = "CornerCafe-Guest-5G";
+    cafe5.bssid = address(0x06, 0x18, 0xD6, 0x4A, 0x90, 0x11);
+    cafe5.band = 1;
+    cafe5.channel = 149;
+    cafe5.protocols = P::Protocol80211a | P::Protocol80211n;
+    cafe5.security = 0;
+    cafe5.cipher = 0;
+    cafe5.maxDataRateKbps = 144400;
+    cafe5.rssiDbm = -69;
+    cafe5.traffic.clientDbm = -75;
+    cafe5.traffic.load = 0.14;
+    cafe5.traffic.seed = 203;
+    add(cafe5);
+
+    DemoNetwork hidden5;
+    hidden5.bssid = address(0x0E, 0x44, 0x21, 0x7B, 0x05, 0xA9);
+    hidden5.band = 1;
+    hidden5.channel = 157;
+    hidden5.widthMHz = 80;
+    hidden5.segment1 = 155;  // channels 149 to 161
+    hidden5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac;
+    hidden5.maxDataRateKbps = 433300;
+    hidden5.rssiDbm = -74;
+    hidden5.sightingChance = 0.8;
+    hidden5.traffic.clientDbm = -79;
+    hidden5.traffic.load = 0.06;
+    hidden5.traffic.seed = 204;
+    add(hidden5);
+
+    DemoNetwork neighbour5;
+    neighbour5.ssid = "Fernwood_5G";
+    neighbour5.bssid = address(0x12, 0x60, 0x05, 0xC1, 0x8E, 0x38);
+    neighbour5.band = 1;
+    neighbour5.channel = 44;
+    neighbour5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac;
+    neighbour5.maxDataRateKbps = 173300;
+    neighbour5.rssiDbm = -78;
+    neighbour5.sightingChance = 0.7;
+    neighbour5.traffic.clientDbm = -83;
+    neighbour5.traffic.load = 0.05;
+    neighbour5.traffic.seed = 205;
+    add(neighbour5);
+
+    DemoNetwork guest5;
+    guest5.ssid = "Atlas-Guest";
+    guest5.bssid = address(0x1A, 0x0D, 0x3F, 0xE2, 0x61, 0x90);
+    guest5.band = 1;
+    guest5.channel = 132;
+    guest5.widthMHz = 40;
+    guest5.secondary = 1;  // channels 132 and 136
+    guest5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac | P::Protocol80211ax;
+    guest5.maxDataRateKbps = 573500;
+    guest5.rssiDbm = -66;
+    guest5.traffic.clientDbm = -72;
+    guest5.traffic.load = 0.08;
+    guest5.traffic.busy = windows({{85, 100}}, 2.0);
+    guest5.traffic.busyLoad = 0.35;
+    guest5.traffic.seed = 206;
+    add(guest5);
+    return n;
+}
+
+}  // namespace
+
+double DemoNetwork::primaryCentreMHz() const {
+    return band == 0 ? centre2p4(channel) : centre5(channel);
+}
+
+double DemoNetwork::channelCentreMHz() const {
+    if (widthMHz == 80 && segment1 != 0) {
+        return centre5(segment1);
+    }
+    if (widthMHz == 40) {
+        double offset = secondary == 1 ? 10.0 : secondary == 2 ? -10.0 : 0.0;
+        return primaryCentreMHz() + offset;
+    }
+    return primaryCentreMHz();
+}
+
+const std::vector<DemoNetwork>& demoNetworks() {
+    static const std::vector<DemoNetwork> networks = makeNetworks();
+    return networks;
+}
+
+WifiLink demoTraffic(const DemoNetwork& network) {
+    WifiLink link = network.traffic;
+    link.channelCentreMHz = network.channelCentreMHz();
+    link.channelWidthMHz = network.widthMHz;
+    link.primaryCentreMHz = network.primaryCentreMHz();
+    // The scan reports a beacon's level; data frames reach the spectrum at about the same.
+    link.accessPointDbm = network.rssiDbm;
+    return link;
+}
+
+std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan) {
+    std::vector<std::unique_ptr<AccessPoint>> list;
+    uint64_t index = 0;
+    for (const DemoNetwork& n : demoNetworks()) {
+        ++index;
+        if (n.band != band) {
+            continue;
+        }
+        if (unitHash(0xA5CA, index, static_cast<uint64_t>(scan)) >= n.sightingChance) {
+            continue;
+        }
+        auto ap = std::make_unique<AccessPoint>();
+        ap->ssidLength = static_cast<uint8_t>(std::min<size_t>(n.ssid.size(), AccessPoint::kMaxSsidLength));
+        std::copy_n(n.ssid.begin(), ap->ssidLength, ap->ssid.begin());
+        ap->bssid = n.bssid;
+        ap->networkType = 1;
+        ap->band = n.band;
+        ap->protocols = n.protocols;
+        ap->channel = n.channel;
+        ap->channelSegment1 = n.segment1;
+        ap->channelSegment2 = 0;
+        ap->channelWidth = n.widthMHz;
+        ap->secondaryChannel = n.secondary;
+        ap->security = n.security;
+        ap->cipher = n.cipher;
+        ap->maxDataRate = n.maxDataRateKbps;
+        double level = n.rssiDbm + 2.2 * gaussianHash(0x55CA, index, static_cast<uint64_t>(scan));
+        ap->rssi = static_cast<float>(std::round(level));
+        list.push_back(std::move(ap));
+    }
+    return list;
+}

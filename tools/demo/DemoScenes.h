@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "demo/BandScene.h"
+
+// The bands the demo recordings show, one scene per recording. `signal` is the demo
+// signal of the 2.4 and 5 GHz recordings (0 none, 1 Wi-Fi, 2 DECT-style cordless phones,
+// 3 DSSS); `region` the sub-GHz region (0 US 900 to 5 Singapore, 6 315 MHz, 7 433 MHz).
+// Every scene loops every `period` seconds.
+std::unique_ptr<BandScene> scene2p4GHz(int signal, double period);
+std::unique_ptr<BandScene> scene5GHz(int signal, double period);
+std::unique_ptr<BandScene> sceneSubGHz(int region, double period);
+
+// The span each sub-GHz region shows, in MHz.
+struct RegionSpan {
+    double lowMHz;
+    double highMHz;
+};
+RegionSpan subGHzRegionSpan(int region);
