@@ -223,23 +223,23 @@ void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool 
 void AccessoryCommunicationDelegate::restartAcquisition(bool applySettings, bool resetData,
                                                         bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    if (!d_->deviceReady) {
-        return;
-    }
-    d_->restartRequested = true;
-    d_->applySettingsOnRestart = applySettings;
-    if (applySettings) {
-        d_->resetDataRequested = resetData;
-        d_->keepAccessPoints = keepAccessPoints;
-    }
-    d_->state = SessionState::StopStreaming;
+    restartLocked(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettings, bool resetData,
                                                                 bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
+    if (restartLocked(applySettings, resetData, keepAccessPoints)) {
+        d_->scanPhase = true;
+        d_->forcedScan = true;
+        d_->scanTimerMs = 0;
+    }
+}
+
+bool AccessoryCommunicationDelegate::restartLocked(bool applySettings, bool resetData,
+                                                   bool keepAccessPoints) {
     if (!d_->deviceReady) {
-        return;
+        return false;
     }
     d_->restartRequested = true;
     d_->applySettingsOnRestart = applySettings;
@@ -247,10 +247,8 @@ void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettin
         d_->resetDataRequested = resetData;
         d_->keepAccessPoints = keepAccessPoints;
     }
-    d_->state = SessionState::StopStreaming;
-    d_->scanPhase = true;
-    d_->forcedScan = true;
-    d_->scanTimerMs = 0;
+    d_->state = SessionState::StopStreaming;  // the stream stops, then starts again from Stopped
+    return true;
 }
 
 std::string AccessoryCommunicationDelegate::getDeviceDescription() const {
@@ -306,35 +304,15 @@ void AccessoryCommunicationDelegate::didConnect(AccessoryCommunication* link, Ac
 }
 
 void AccessoryCommunicationDelegate::didFailToConnect(AccessoryCommunication*, AccessoryDevice*, int32_t) {
-    AppState& app = *AppState::getInstance();
     SpinLockGuard lock(d_->sessionMutex);
-    d_->link = nullptr;
-    d_->device = nullptr;
-    d_->resetReceiveBuffer = true;
-    emptyGatheringBuffers();
-    d_->state = SessionState::SendDiscover;
-    d_->deviceIdentified = false;
-    app.accessoryConnected = false;
-    d_->scanTimerMs = 0;
-    d_->lastSsidPacketMs = 0;
-    d_->scanPhase = false;
-    d_->scanCommandSent = false;
-    DataLogFile::getInstance()->close();
-    d_->logStartMs = 0;
-    app.dataLogState = DataLogState::Idle;
-    app.ssidScanInProgress = false;
-    app.clearRequested = true;
-    d_->ssidPacketCount = 0;
-    app.batteryAlertShown = 0;
-    app.connectionPending = false;
+    dropConnectionLocked(false);
 }
 
 void AccessoryCommunicationDelegate::didDisconnect(AccessoryCommunication*, AccessoryDevice*, int32_t) {
-    AppState& app = *AppState::getInstance();
     bool wasReady;
     {
         SpinLockGuard lock(d_->sessionMutex);
-        wasReady = app.accessoryConnected && d_->deviceIdentified && d_->deviceReady;
+        wasReady = AppState::getInstance()->accessoryConnected && d_->deviceIdentified && d_->deviceReady;
     }
     // The reporter is stopped without the session mutex: stopping joins its thread.
     UsageAnalytics* usage = UsageAnalytics::getInstance();
@@ -344,6 +322,11 @@ void AccessoryCommunicationDelegate::didDisconnect(AccessoryCommunication*, Acce
     usage->stop();
 
     SpinLockGuard lock(d_->sessionMutex);
+    dropConnectionLocked(true);
+}
+
+void AccessoryCommunicationDelegate::dropConnectionLocked(bool lostDevice) {
+    AppState& app = *AppState::getInstance();
     d_->link = nullptr;
     d_->device = nullptr;
     d_->resetReceiveBuffer = true;
@@ -362,9 +345,13 @@ void AccessoryCommunicationDelegate::didDisconnect(AccessoryCommunication*, Acce
     app.ssidScanInProgress = false;
     app.clearRequested = true;
     d_->ssidPacketCount = 0;
-    d_->lastValueRequestMs = 0;
-    d_->lastScanCommandMs = 0;
-    app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
+    if (lostDevice) {
+        // A device that never connected leaves the value timer, the last scan and
+        // the battery reading as they were.
+        d_->lastValueRequestMs = 0;
+        d_->lastScanCommandMs = 0;
+        app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
+    }
     app.batteryAlertShown = 0;
     app.connectionPending = false;
 }

@@ -73,8 +73,8 @@ class AccessoryCommunicationDelegate {
     // The next live pass asks for the battery value.
     void resetValueRequestTimer();
 
-    // One grading pass over AppState's access points (the history loader calls
-    // it holding measurementDataLock, then accessPointListLock).
+    // One grading pass over AppState's access points. The history loader calls it
+    // holding measurementDataLock, then accessPointListLock; it takes no lock.
     static void computeChannelUtilization(bool force);
 
     // ---- Transport callbacks (the USB I/O thread) ----------------------------
@@ -159,6 +159,11 @@ class AccessoryCommunicationDelegate {
     // Closes a log that cannot go on, back to Idle, and says why.
     void abandonDataLog(const char* reason);
 
+    // The restart of the acquisition operations; false, changing nothing, before
+    // the device is ready.
+    bool restartLocked(bool applySettings, bool resetData, bool keepAccessPoints);
+    // Forgets the connection after a disconnect (lostDevice) or a failed connect.
+    void dropConnectionLocked(bool lostDevice);
     // Empties the gathering buffers and the rolling-strip skip count.
     void emptyGatheringBuffers();
     enum class Model10Command { ScanMode1, ScanMode2, ScanMode0, Stop2, Stop1 };

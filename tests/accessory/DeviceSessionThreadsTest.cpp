@@ -20,17 +20,10 @@ using namespace std::chrono_literals;
 class SessionThreads : public ::testing::Test {
   protected:
     void SetUp() override {
-        DataLogFile::getInstance()->close();
-        app.runState = 0;
-        app.dataLogState = DataLogState::Idle;
-        app.replayActive = false;
-        app.inBackground = false;
+        prepareSessionState(app, home);
         app.powerSettings.triggerAuto = 1;
         app.powerSettings.timeScaleIndex = 6;
-        app.liveHistory->close();
-        ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db"));
         cocos2d::UserDefault::getInstance()->setStringForKey(AccessoryDeviceFilter::kVendorIdKey, "1a2b");
-        storeTestSecrets();
         bus.plug(accessory);
     }
     void TearDown() override {

@@ -85,21 +85,25 @@ inline std::vector<uint8_t> concat(const std::vector<Packet>& packets) {
     return bytes;
 }
 
+// AppState as a session finds it at start-up: running, no log, no replay, a live
+// history of its own in `home`, and the test key in the settings store.
+inline void prepareSessionState(AppState& app, const tavik_test::TempHome& home) {
+    DataLogFile::getInstance()->close();
+    app.runState = 0;
+    app.dataLogState = DataLogState::Idle;
+    app.replayActive = false;
+    app.inBackground = false;
+    app.ssidScanCount = 0;
+    app.menuBarNeedsUpdate = false;
+    app.powerTrace.clear();
+    app.liveHistory->close();
+    ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db"));
+    storeTestSecrets();
+}
+
 class SessionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        DataLogFile::getInstance()->close();
-        app.runState = 0;
-        app.dataLogState = DataLogState::Idle;
-        app.replayActive = false;
-        app.inBackground = false;
-        app.ssidScanCount = 0;
-        app.menuBarNeedsUpdate = false;
-        app.powerTrace.clear();
-        app.liveHistory->close();
-        ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db"));
-        storeTestSecrets();
-    }
+    void SetUp() override { prepareSessionState(app, home); }
     void TearDown() override {
         session.reset();
         app.liveHistory->close();
