@@ -1,0 +1,126 @@
+#include "display/GridLayer.h"
+
+#include <new>
+
+#include "2d/DrawNode.h"
+#include "base/Director.h"
+#include "renderer/Renderer.h"
+
+using namespace cocos2d;
+
+GridLayer* GridLayer::create() {
+    auto* layer = new (std::nothrow) GridLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+GridLayer::GridLayer() {
+    settings_.horizontalLineSpacing = 0.0f;
+    settings_.leftTickSpacing = 0.0f;
+}
+
+GridLayer::~GridLayer() = default;
+
+bool GridLayer::init() {
+    if (!Layer::init())
+        return false;
+    settings_.horizontalLineOrigin = 0.0f;
+    settings_.horizontalLineSpacing = 400.0f;
+    settings_.leftTickOrigin = 0.0f;
+    settings_.leftTickSpacing = 400.0f;
+    redraw();
+    return true;
+}
+
+void GridLayer::redraw() {
+    if (!drawNode_) {
+        drawNode_ = DrawNode::create();
+        if (!drawNode_)
+            return;
+        addChild(drawNode_);
+    }
+    drawNode_->clear();
+    ++redrawCount_;
+    const Size& size = getContentSize();
+    for (const Graticule::Line& line : Graticule::lines(settings_, size.width, size.height))
+        drawNode_->drawLine(Vec2(line.x0, line.y0), Vec2(line.x1, line.y1),
+                            Color4F(line.grey, line.grey, line.grey, 1.0f));
+}
+
+void GridLayer::setFlag(bool Graticule::Settings::*flag, bool value) {
+    if (settings_.*flag == value)
+        return;
+    settings_.*flag = value;
+    redraw();
+}
+
+void GridLayer::setShowCrosshair(bool show) {
+    setFlag(&Graticule::Settings::showCrosshair, show);
+}
+void GridLayer::setShowMajorTicks(bool show) {
+    setFlag(&Graticule::Settings::showMajorTicks, show);
+}
+void GridLayer::setShowMinorTicks(bool show) {
+    setFlag(&Graticule::Settings::showMinorTicks, show);
+}
+void GridLayer::setShowMajorGrid(bool show) {
+    setFlag(&Graticule::Settings::showMajorGrid, show);
+}
+void GridLayer::setShowMinorGrid(bool show) {
+    setFlag(&Graticule::Settings::showMinorGrid, show);
+}
+void GridLayer::setShowHorizontalLines(bool show) {
+    setFlag(&Graticule::Settings::showHorizontalLines, show);
+}
+void GridLayer::setShowVerticalLines(bool show) {
+    setFlag(&Graticule::Settings::showVerticalLines, show);
+}
+void GridLayer::setLeftTicksUseOwnScale(bool own) {
+    setFlag(&Graticule::Settings::leftTicksUseOwnScale, own);
+}
+void GridLayer::setFixedDivisions(bool fixed) {
+    setFlag(&Graticule::Settings::fixedDivisions, fixed);
+}
+
+void GridLayer::setHorizontalLineScale(float origin, float spacing) {
+    // Written as equality tests so that a NaN (never equal) always redraws.
+    if (origin == settings_.horizontalLineOrigin && spacing == settings_.horizontalLineSpacing)
+        return;
+    settings_.horizontalLineOrigin = origin;
+    settings_.horizontalLineSpacing = spacing;
+    redraw();
+}
+
+void GridLayer::setLeftTickScale(float origin, float spacing) {
+    if (origin == settings_.leftTickOrigin && spacing == settings_.leftTickSpacing)
+        return;
+    settings_.leftTickOrigin = origin;
+    settings_.leftTickSpacing = spacing;
+    redraw();
+}
+
+void GridLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!isVisible())
+        return;
+    beginScissorCommand_.init(getGlobalZOrder());
+    beginScissorCommand_.func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(&beginScissorCommand_);
+    Layer::visit(renderer, parentTransform, parentFlags);
+    endScissorCommand_.init(getGlobalZOrder());
+    endScissorCommand_.func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(&endScissorCommand_);
+}
+
+void GridLayer::onBeforeVisitScissor() {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->setScissorTest(true);
+    renderer->setScissorRect(getPositionX(), getPositionY(), getContentSize().width, getContentSize().height);
+}
+
+void GridLayer::onAfterVisitScissor() {
+    Director::getInstance()->getRenderer()->setScissorTest(false);
+}
