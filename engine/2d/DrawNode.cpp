@@ -80,6 +80,72 @@ void DrawNode::addSegment(const Vec2& a, const Vec2& b, float width, const Color
     addQuad(start - across, end - across, end + across, start + across, color);
 }
 
+void DrawNode::addPolyline(const Vec2* points, unsigned int count, bool closed, float width,
+                           const Color4B& color) {
+    // Drop repeated points: they have no direction.
+    std::vector<Vec2>& pts = _scratchPoints;
+    pts.clear();
+    for (unsigned int i = 0; i < count; ++i) {
+        if (pts.empty() || pts.back().distanceSquared(points[i]) > 1e-12f) {
+            pts.push_back(points[i]);
+        }
+    }
+    if (closed && pts.size() > 2 && pts.front().distanceSquared(pts.back()) <= 1e-12f) {
+        pts.pop_back();
+    }
+    const std::size_t n = pts.size();
+    if (n < 2 || (closed && n < 3)) {
+        addSegment(points[0], points[0], width, color);
+        return;
+    }
+    const float half = std::max(width, 0.5f) * 0.5f;
+    const std::size_t segments = closed ? n : n - 1;
+    // Unit normal of each segment.
+    std::vector<Vec2>& normals = _scratchNormals;
+    normals.resize(segments);
+    for (std::size_t s = 0; s < segments; ++s) {
+        Vec2 d = (pts[(s + 1) % n] - pts[s]).getNormalized();
+        normals[s] = Vec2(-d.y, d.x);
+    }
+    const uint32_t base = static_cast<uint32_t>(_vertices.size());
+    _vertices.reserve(_vertices.size() + n * 2);
+    _indices.reserve(_indices.size() + segments * 6);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 p = pts[i];
+        Vec2 offset;
+        const bool start = !closed && i == 0;
+        const bool end = !closed && i == n - 1;
+        if (start || end) {
+            const Vec2& normal = start ? normals[0] : normals[segments - 1];
+            Vec2 along(normal.y, -normal.x);  // the segment's direction
+            p = start ? p - along * half : p + along * half;
+            offset = normal * half;
+        } else {
+            const Vec2& before = normals[(i + segments - 1) % segments];
+            const Vec2& after = normals[i % segments];
+            Vec2 miter = before + after;
+            float length = miter.length();
+            if (length < 1e-4f) {
+                offset = after * half;  // a full turn back: no mitre exists
+            } else {
+                miter = miter / length;
+                float cosine = miter.dot(after);
+                float reach = half / std::max(cosine, 0.5f);  // mitre cut at twice the half width
+                offset = miter * reach;
+            }
+        }
+        _vertices.push_back(V2F_C4B{p.x + offset.x, p.y + offset.y, color});
+        _vertices.push_back(V2F_C4B{p.x - offset.x, p.y - offset.y, color});
+    }
+    for (std::size_t s = 0; s < segments; ++s) {
+        uint32_t a = base + static_cast<uint32_t>(s * 2);
+        uint32_t b = base + static_cast<uint32_t>(((s + 1) % n) * 2);
+        const uint32_t quad[6] = {a, a + 1, b + 1, a, b + 1, b};
+        _indices.insert(_indices.end(), quad, quad + 6);
+    }
+    _dirty = true;
+}
+
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
     addSegment(origin, destination, _lineWidth, Color4B(color));
 }
@@ -89,19 +155,7 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool cl
     if (!points || numberOfPoints == 0) {
         return;
     }
-    const Color4B c(color);
-    if (numberOfPoints == 1) {
-        addSegment(points[0], points[0], _lineWidth, c);
-        return;
-    }
-    _vertices.reserve(_vertices.size() + numberOfPoints * 4);
-    _indices.reserve(_indices.size() + numberOfPoints * 6);
-    for (unsigned int i = 0; i + 1 < numberOfPoints; ++i) {
-        addSegment(points[i], points[i + 1], _lineWidth, c);
-    }
-    if (closePolygon && numberOfPoints > 2) {
-        addSegment(points[numberOfPoints - 1], points[0], _lineWidth, c);
-    }
+    addPolyline(points, numberOfPoints, closePolygon && numberOfPoints > 2, _lineWidth, Color4B(color));
 }
 
 void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
@@ -132,10 +186,7 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
     }
     _dirty = true;
     if (borderWidth > 0.0f) {
-        const Color4B border(borderColor);
-        for (int i = 0; i < count; ++i) {
-            addSegment(points[i], points[(i + 1) % count], borderWidth, border);
-        }
+        addPolyline(points, static_cast<unsigned int>(count), true, borderWidth, Color4B(borderColor));
     }
 }
 
@@ -166,7 +217,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     if (segments == 0) {
         return;
     }
-    std::vector<Vec2>& points = _scratchPoints;
+    std::vector<Vec2>& points = _circlePoints;
     points.clear();
     const float step = 2.0f * static_cast<float>(M_PI) / static_cast<float>(segments);
     for (unsigned int i = 0; i < segments; ++i) {

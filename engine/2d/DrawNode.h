@@ -1,8 +1,9 @@
 // Lines, outlines, points and filled shapes, kept as triangles in node space and uploaded to
 // the node's own vertex buffer only when they change. The core profile has no wide lines, so a
-// line of width w is a quad w points across reaching w / 2 beyond each end (joints and corners
-// close); points are squares. Everything is drawn in the order it was added, in one draw call,
-// blended with source alpha and one minus source alpha; the node's displayed colour and
+// line of width w is a band w points across: a polyline's segments share mitred joints (a
+// sharp turn's mitre is cut at twice the half width), and open ends reach w / 2 beyond their
+// points, so corners and ends close; points are squares. Everything is drawn in the order it was added, in
+// one draw call, blended with source alpha and one minus source alpha; the node's displayed colour and
 // opacity tint it.
 #pragma once
 
@@ -65,6 +66,7 @@ class DrawNode : public Node {
 
   private:
     void addSegment(const Vec2& a, const Vec2& b, float width, const Color4B& color);
+    void addPolyline(const Vec2* points, unsigned int count, bool closed, float width, const Color4B& color);
     void addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color);
 
     float _lineWidth;
@@ -72,6 +74,8 @@ class DrawNode : public Node {
     std::vector<V2F_C4B> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Vec2> _scratchPoints;
+    std::vector<Vec2> _scratchNormals;
+    std::vector<Vec2> _circlePoints;
     bool _dirty = false;
     CustomCommand _command;
     backend::ProgramState* _programState = nullptr;  // owned

@@ -38,16 +38,19 @@ void Renderer::init() {
     glBindBuffer(GL_ARRAY_BUFFER, _streamBuffer);
     _streamCapacity = 256 * 1024;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_streamCapacity), nullptr, GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(V2F_C4B_T2F);
+    const GLsizei stride = sizeof(StreamVertex);
     glEnableVertexAttribArray(backend::Program::ATTRIB_POSITION);
     glVertexAttribPointer(backend::Program::ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, x)));
+                          reinterpret_cast<const void*>(offsetof(StreamVertex, x)));
     glEnableVertexAttribArray(backend::Program::ATTRIB_COLOR);
     glVertexAttribPointer(backend::Program::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, color)));
+                          reinterpret_cast<const void*>(offsetof(StreamVertex, color)));
     glEnableVertexAttribArray(backend::Program::ATTRIB_TEXCOORD);
     glVertexAttribPointer(backend::Program::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, u)));
+                          reinterpret_cast<const void*>(offsetof(StreamVertex, u)));
+    glEnableVertexAttribArray(backend::Program::ATTRIB_TEXTURE_INDEX);
+    glVertexAttribPointer(backend::Program::ATTRIB_TEXTURE_INDEX, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(StreamVertex, textureSlot)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
     glBindVertexArray(0);
     ensureQuadIndices(4096);
@@ -56,6 +59,11 @@ void Renderer::init() {
         backend::ProgramType::POSITION_TEXTURE_COLOR));
     int unit = 0;
     _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_texture"), &unit, sizeof(unit));
+    _multiTextureState = new backend::ProgramState(
+        backend::ProgramCache::getInstance()->getBuiltinProgram(backend::ProgramType::MULTI_TEXTURE_COLOR));
+    const int units[MAX_RUN_TEXTURES] = {0, 1, 2, 3, 4, 5, 6, 7};
+    _multiTextureState->setUniform(_multiTextureState->getUniformLocation("u_textures"), units,
+                                   sizeof(units));
 
     const uint8_t white[4] = {255, 255, 255, 255};
     _whiteTexture = new backend::TextureBackend();
@@ -81,6 +89,10 @@ void Renderer::destroyGLObjects() {
     if (_defaultQuadState) {
         _defaultQuadState->release();
         _defaultQuadState = nullptr;
+    }
+    if (_multiTextureState) {
+        _multiTextureState->release();
+        _multiTextureState = nullptr;
     }
     if (_whiteTexture) {
         _whiteTexture->release();
@@ -131,7 +143,7 @@ void Renderer::addCommand(RenderCommand* command) {
         addQuads(static_cast<const QuadCommand*>(command));
         return;
     }
-    _queue.push_back(Item{command, z, _sequence++, 0, nullptr, BlendFunc::DISABLE, 0, 0});
+    _queue.push_back(Item{command, z, _sequence++, {}, 0, false, nullptr, BlendFunc::DISABLE, 0, 0});
 }
 
 void Renderer::addQuads(const QuadCommand* command) {
@@ -146,22 +158,69 @@ void Renderer::addQuads(const QuadCommand* command) {
     }
     uint32_t texture = command->getTexture() ? command->getTexture()->getHandle()
                                              : (_whiteTexture ? _whiteTexture->getHandle() : 0);
+    const float z = command->getGlobalZOrder();
+    const BlendFunc& blend = command->getBlendFunc();
+    const uint32_t first = static_cast<uint32_t>(_vertices.size());
     const Mat4& mv = command->getModelView();
+    // Quads covering more than this many points are drawn with the single-texture program: the
+    // multi-texture one samples once per branch on a software rasterizer.
+    const float kBulkyArea = 128.0f * 128.0f;
+    const float scaleArea = std::fabs(mv.m[0] * mv.m[5] - mv.m[1] * mv.m[4]);
+    float area = 0.0f;
+    for (std::size_t q = 0; q < count && area <= kBulkyArea; ++q) {
+        const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
+        area += std::fabs((quad.br.x - quad.bl.x) * (quad.tl.y - quad.bl.y) -
+                          (quad.br.y - quad.bl.y) * (quad.tl.x - quad.bl.x)) *
+                scaleArea;
+    }
+    const bool bulky = area > kBulkyArea;
+
+    // Join the run before when it draws with the same state and blend and has the texture or
+    // room for it.
+    Item* run = nullptr;
+    uint32_t slot = 0;
+    if (!_queue.empty()) {
+        Item& last = _queue.back();
+        if (!last.command && last.z == z && last.programState == state && last.blend == blend &&
+            last.firstVertex + last.vertexCount == first) {
+            while (slot < last.textureCount && last.textures[slot] != texture) {
+                ++slot;
+            }
+            if (slot < last.textureCount) {
+                if (!bulky || last.textureCount == 1) {
+                    run = &last;
+                    last.bulky = last.bulky || bulky;
+                }
+            } else if (state == _defaultQuadState && !bulky && !last.bulky &&
+                       last.textureCount < MAX_RUN_TEXTURES) {
+                last.textures[last.textureCount++] = texture;
+                run = &last;
+            }
+        }
+    }
+    if (!run) {
+        state->retain();
+        _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, bulky, state, blend, first, 0});
+        run = &_queue.back();
+        slot = 0;
+    }
+    run->vertexCount += static_cast<uint32_t>(count * 4);
+
     const Color4B tint = command->getTint();
     const bool tinted = !(tint == Color4B::WHITE);
     const float m0 = mv.m[0], m1 = mv.m[1], m4 = mv.m[4], m5 = mv.m[5], m12 = mv.m[12], m13 = mv.m[13];
-
-    uint32_t first = static_cast<uint32_t>(_vertices.size());
+    const float slotValue = static_cast<float>(slot);
     _vertices.resize(_vertices.size() + count * 4);
-    V2F_C4B_T2F* out = &_vertices[first];
+    StreamVertex* out = &_vertices[first];
     const V2F_C4B_T2F* in = &command->getQuads()->bl;
     for (std::size_t i = 0; i < count * 4; ++i) {
         const V2F_C4B_T2F& v = in[i];
-        V2F_C4B_T2F& o = out[i];
+        StreamVertex& o = out[i];
         o.x = m0 * v.x + m4 * v.y + m12;
         o.y = m1 * v.x + m5 * v.y + m13;
         o.u = v.u;
         o.v = v.v;
+        o.textureSlot = slotValue;
         if (tinted) {
             o.color.r = static_cast<uint8_t>(v.color.r * tint.r / 255);
             o.color.g = static_cast<uint8_t>(v.color.g * tint.g / 255);
@@ -171,20 +230,6 @@ void Renderer::addQuads(const QuadCommand* command) {
             o.color = v.color;
         }
     }
-
-    float z = command->getGlobalZOrder();
-    const BlendFunc& blend = command->getBlendFunc();
-    if (!_queue.empty()) {
-        Item& last = _queue.back();
-        if (!last.command && last.z == z && last.texture == texture && last.programState == state &&
-            last.blend == blend && last.firstVertex + last.vertexCount == first) {
-            last.vertexCount += static_cast<uint32_t>(count * 4);
-            return;
-        }
-    }
-    state->retain();
-    _queue.push_back(
-        Item{nullptr, z, _sequence++, texture, state, blend, first, static_cast<uint32_t>(count * 4)});
 }
 
 void Renderer::clear() {
@@ -199,7 +244,9 @@ void Renderer::clear() {
 void Renderer::forgetGLState() {
     _blendKnown = false;
     _boundVao = 0;
-    _boundTexture = 0;
+    for (uint32_t& texture : _boundTextures) {
+        texture = 0;
+    }
     _appliedState = nullptr;
 }
 
@@ -237,8 +284,10 @@ void Renderer::render() {
     const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_MVPMatrix"), projection.m,
                                   sizeof(projection.m));
+    _multiTextureState->setUniform(_multiTextureState->getUniformLocation("u_MVPMatrix"), projection.m,
+                                   sizeof(projection.m));
     if (!_vertices.empty()) {
-        std::size_t bytes = _vertices.size() * sizeof(V2F_C4B_T2F);
+        std::size_t bytes = _vertices.size() * sizeof(StreamVertex);
         glBindBuffer(GL_ARRAY_BUFFER, _streamBuffer);
         if (bytes > _streamCapacity) {
             _streamCapacity = std::max(bytes, _streamCapacity * 2);
@@ -273,23 +322,31 @@ void Renderer::render() {
 
 void Renderer::drawQuadRun(const Item& item) {
     backend::ProgramState* state = item.programState;
+    if (state == _defaultQuadState && item.textureCount > 1) {
+        state = _multiTextureState;
+    }
     if (_appliedState != state) {
         if (!state->apply()) {
             return;
         }
         _appliedState = state;
-        _boundTexture = 0;  // the state may have bound textures of its own
+        for (uint32_t& texture : _boundTextures) {
+            texture = 0;  // the state may have bound textures of its own
+        }
     }
     setBlend(!(item.blend == BlendFunc::DISABLE), item.blend);
     if (_boundVao != _streamVao) {
         glBindVertexArray(_streamVao);
         _boundVao = _streamVao;
     }
-    if (_boundTexture != item.texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, item.texture);
-        _boundTexture = item.texture;
+    for (uint32_t unit = 0; unit < item.textureCount; ++unit) {
+        if (_boundTextures[unit] != item.textures[unit]) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, item.textures[unit]);
+            _boundTextures[unit] = item.textures[unit];
+        }
     }
+    glActiveTexture(GL_TEXTURE0);
     std::size_t quads = item.vertexCount / 4;
     ensureQuadIndices(quads);
     if (_boundVao != _streamVao) {
@@ -310,7 +367,9 @@ void Renderer::drawCustom(CustomCommand* command) {
     _appliedState = state;
     const backend::BlendDescriptor& blend = command->getPipelineDescriptor().blendDescriptor;
     setBlend(blend.blendEnabled, blend.blendFunc);
-    _boundTexture = 0;  // the state may have bound its own textures
+    for (uint32_t& texture : _boundTextures) {
+        texture = 0;  // the state may have bound its own textures
+    }
     if (command->execute()) {
         ++_drawCalls;
         _drawnVertices += command->getDrawType() == CustomCommand::DrawType::ARRAY

@@ -1,6 +1,11 @@
 // Runs a frame's render queue: commands in the order they were added, stable-sorted by global
 // z. Quads are copied into one vertex stream as they are added and uploaded once per frame;
-// runs of quads that share texture, program state and blend become one draw. Custom and
+// runs of quads that share program state and blend become one draw. With the engine's sprite
+// program a run may use up to eight textures (each vertex says which; such a run draws with a
+// program that picks among them, which costs a little per pixel, so only runs of small quads
+// are widened this way), so labels, the boxes under them and icons in between still
+// draw together; a program state of the caller's own samples one texture, so its runs share
+// one. Custom and
 // callback commands end a run, so a callback's GL state change (scissor) applies exactly from
 // its place in the queue.
 #pragma once
@@ -67,11 +72,23 @@ class Renderer {
     std::size_t getQueuedCommands() const { return _lastQueueSize; }
 
   private:
+    static const int MAX_RUN_TEXTURES = 8;
+
+    // The stream's vertex: a quad vertex plus the slot of its run's texture.
+    struct StreamVertex {
+        float x, y;
+        Color4B color;
+        float u, v;
+        float textureSlot;
+    };
+
     struct Item {
         RenderCommand* command;  // custom and callback commands
         float z;
         uint32_t sequence;
-        uint32_t texture;                     // quads: GL texture
+        uint32_t textures[MAX_RUN_TEXTURES];  // quads: GL textures by slot
+        uint32_t textureCount;
+        bool bulky;                           // holds large quads: never widened to several textures
         backend::ProgramState* programState;  // quads: retained until the frame ends
         BlendFunc blend;
         uint32_t firstVertex;
@@ -86,7 +103,7 @@ class Renderer {
     void ensureQuadIndices(std::size_t quads);
 
     std::vector<Item> _queue;
-    std::vector<V2F_C4B_T2F> _vertices;
+    std::vector<StreamVertex> _vertices;
     bool _needsSort = false;
     uint32_t _sequence = 0;
 
@@ -97,6 +114,7 @@ class Renderer {
     std::size_t _streamCapacity = 0;     // bytes
     std::size_t _quadIndexCapacity = 0;  // quads
     backend::ProgramState* _defaultQuadState = nullptr;
+    backend::ProgramState* _multiTextureState = nullptr;  // draws default runs of several textures
     backend::TextureBackend* _whiteTexture = nullptr;
 
     // Cached GL state; unknown after a callback.
@@ -104,7 +122,7 @@ class Renderer {
     bool _blendEnabled = false;
     BlendFunc _blendFunc = BlendFunc::DISABLE;
     unsigned int _boundVao = 0;
-    uint32_t _boundTexture = 0;
+    uint32_t _boundTextures[MAX_RUN_TEXTURES] = {};
     const backend::ProgramState* _appliedState = nullptr;
 
     bool _scissorEnabled = false;

@@ -448,6 +448,44 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureBatchAndCallbacksSplitTheBatch)
     EXPECT_EQ(renderer->getDrawCalls(), 2u);
 }
 
+TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndKeepTheirOwnTexels) {
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t pixel[4] = {r, g, b, 255};
+        auto* texture = new Texture2D();
+        texture->initWithData(pixel, 4, backend::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+        texture->autorelease();
+        return texture;
+    };
+    Texture2D* textures[3] = {solid(255, 0, 0), solid(0, 255, 0), solid(0, 0, 255)};
+    const Color4B colours[3] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 30; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(textures[i % 3]);
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setScale(10);
+        sprite->setPosition(static_cast<float>(i * 10), 0);
+        scene->addChild(sprite);
+        if (i % 5 == 0) {
+            scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 4, 4));  // a box in between
+        }
+    }
+    harness->step();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 1u);
+    for (int i = 1; i < 30; ++i) {
+        EXPECT_TRUE(near(at(i * 10 + 5, 5), colours[i % 3])) << i;
+    }
+    EXPECT_TRUE(near(at(1, 1), kWhite));
+
+    // A large quad keeps to a draw of its own texture.
+    Sprite* big = Sprite::createWithTexture(textures[0]);
+    big->setAnchorPoint(Vec2::ZERO);
+    big->setScale(200, 100);
+    big->setPosition(0, 100);
+    scene->addChild(big);
+    harness->step();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 2u);
+    EXPECT_TRUE(near(at(100, 150), kRed));
+}
+
 TEST_F(RenderTest, GlobalZOrderSortsTheQueueStably) {
     LayerColor* top = LayerColor::create(kRed, 50, 50);
     top->setGlobalZOrder(1);

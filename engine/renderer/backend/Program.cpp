@@ -81,6 +81,7 @@ Program::Program(const std::string& vertexSource, const std::string& fragmentSou
     glBindAttribLocation(program, ATTRIB_POSITION, "a_position");
     glBindAttribLocation(program, ATTRIB_TEXCOORD, "a_texCoord");
     glBindAttribLocation(program, ATTRIB_COLOR, "a_color");
+    glBindAttribLocation(program, ATTRIB_TEXTURE_INDEX, "a_texIndex");
     glLinkProgram(program);
     glDetachShader(program, vs);
     glDetachShader(program, fs);

@@ -2,8 +2,8 @@
 // kept as an invalid object (error on stderr) so that callers never crash on a bad shader:
 // draws that use it are skipped.
 //
-// The vertex inputs a_position, a_texCoord and a_color are bound to locations 0, 1 and 2
-// before linking, so every program reads the engine's vertex streams the same way.
+// The vertex inputs a_position, a_texCoord, a_color and a_texIndex are bound to locations 0 to
+// 3 before linking, so every program reads the engine's vertex streams the same way.
 #pragma once
 
 #include <string>
@@ -20,6 +20,7 @@ class Program : public Ref {
     static const int ATTRIB_POSITION = 0;
     static const int ATTRIB_TEXCOORD = 1;
     static const int ATTRIB_COLOR = 2;
+    static const int ATTRIB_TEXTURE_INDEX = 3;
 
     struct UniformInfo {
         std::string name;

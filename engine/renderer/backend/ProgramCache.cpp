@@ -29,6 +29,50 @@ void main() {
 }
 )";
 
+// One draw may mix up to eight textures: a_texIndex picks the one a quad samples. A quad's
+// vertices share their index, so the branch is uniform across each primitive. A software
+// rasterizer may still pay for every branch, so the renderer uses this only for runs that
+// really mix textures (labels and the small boxes and icons between them).
+const char* kMultiTextureVert = R"(#version 330 core
+in vec4 a_position;
+in vec2 a_texCoord;
+in vec4 a_color;
+in float a_texIndex;
+uniform mat4 u_MVPMatrix;
+out vec2 v_texCoord;
+out vec4 v_color;
+flat out int v_texIndex;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+    v_texIndex = int(a_texIndex + 0.5);
+}
+)";
+
+const char* kMultiTextureFrag = R"(#version 330 core
+in vec2 v_texCoord;
+in vec4 v_color;
+flat in int v_texIndex;
+uniform sampler2D u_textures[8];
+out vec4 fragColor;
+vec4 sampleTexture(vec2 uv) {
+    switch (v_texIndex) {
+        case 1: return texture(u_textures[1], uv);
+        case 2: return texture(u_textures[2], uv);
+        case 3: return texture(u_textures[3], uv);
+        case 4: return texture(u_textures[4], uv);
+        case 5: return texture(u_textures[5], uv);
+        case 6: return texture(u_textures[6], uv);
+        case 7: return texture(u_textures[7], uv);
+        default: return texture(u_textures[0], uv);
+    }
+}
+void main() {
+    fragColor = sampleTexture(v_texCoord) * v_color;
+}
+)";
+
 const char* kPositionColorVert = R"(#version 330 core
 in vec4 a_position;
 in vec4 a_color;
@@ -57,11 +101,27 @@ ProgramCache* ProgramCache::getInstance() {
 }
 
 const char* ProgramCache::builtinVertexSource(ProgramType type) {
-    return type == ProgramType::POSITION_COLOR ? kPositionColorVert : kPositionTextureColorVert;
+    switch (type) {
+        case ProgramType::POSITION_COLOR:
+            return kPositionColorVert;
+        case ProgramType::MULTI_TEXTURE_COLOR:
+            return kMultiTextureVert;
+        case ProgramType::POSITION_TEXTURE_COLOR:
+            break;
+    }
+    return kPositionTextureColorVert;
 }
 
 const char* ProgramCache::builtinFragmentSource(ProgramType type) {
-    return type == ProgramType::POSITION_COLOR ? kPositionColorFrag : kPositionTextureColorFrag;
+    switch (type) {
+        case ProgramType::POSITION_COLOR:
+            return kPositionColorFrag;
+        case ProgramType::MULTI_TEXTURE_COLOR:
+            return kMultiTextureFrag;
+        case ProgramType::POSITION_TEXTURE_COLOR:
+            break;
+    }
+    return kPositionTextureColorFrag;
 }
 
 Program* ProgramCache::getProgram(const std::string& vertexSource, const std::string& fragmentSource) {

@@ -11,7 +11,10 @@ namespace backend {
 
 enum class ProgramType {
     POSITION_TEXTURE_COLOR,  // sprites, labels and colour layers: a_position, a_texCoord, a_color
-    POSITION_COLOR,          // draw nodes: a_position, a_color, times the uniform tint u_color
+    // The same with a_texIndex choosing one of the sampler array u_textures[8], for runs of
+    // quads that mix textures.
+    MULTI_TEXTURE_COLOR,
+    POSITION_COLOR,  // draw nodes: a_position, a_color, times the uniform tint u_color
 };
 
 class ProgramCache {
