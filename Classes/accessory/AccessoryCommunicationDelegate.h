@@ -14,6 +14,9 @@
 class AccessPoint;
 class AccessoryCommunication;
 class AccessoryDevice;
+namespace cocos2d {
+class Data;
+}
 
 // The device session: the one object that drives the attached accessory. It owns
 // the session record (state, flags, timers, the receive buffer, the gathering
@@ -30,6 +33,8 @@ class AccessoryDevice;
 class AccessoryCommunicationDelegate {
   public:
     struct Private;
+    // What a pass does once it has let go of the session mutex (AccessoryCommunicationDelegatePrivate.h).
+    struct PassEffects;
 
     // Whether the engine runs a scene; polled by the session thread before each pass.
     using SceneRunningPredicate = std::function<bool()>;
@@ -119,6 +124,10 @@ class AccessoryCommunicationDelegate {
     // The partner's vendor id for the model-10 partner check; none by default.
     void setPartnerVendorId(std::optional<uint16_t> vendorId);
 
+    // How the session asks the running main scene to rebuild its display histories
+    // from the live history (new settings took effect); called on the session thread.
+    void setHistoryReloadRequest(std::function<void()> request);
+
     // Passes the session thread has run with a scene up (for diagnostics and tests).
     uint64_t passCount() const;
 
@@ -169,6 +178,16 @@ class AccessoryCommunicationDelegate {
     enum class Model10Command { ScanMode1, ScanMode2, ScanMode0, Stop2, Stop1 };
     void sendModel10Command(Model10Command command);
 
+    // Steps of the passes (AccessoryCommunicationDelegatePasses.cpp,
+    // AccessoryCommunicationDelegateDemo.cpp).
+    void liveStep(int64_t now, PassEffects& effects);
+    void liveStartStreaming(int64_t now, PassEffects& effects);
+    void runScanPhaseTimers(int64_t now);
+    void settingsTookEffect(int64_t now, PassEffects& effects, bool demo);
+    void applyPassEffects(PassEffects& effects);
+    void playDemoRecordingWhole(const std::string& path, uint32_t minimumSize);
+    void playDemoPacket(cocos2d::Data& data, int32_t& offset, const std::string& path, uint32_t size);
+    void demoFeedingStep(int64_t now);
+
     std::unique_ptr<Private> d_;
-    // Demo playback keeps its recordings, read positions and times here.
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryDeviceFilter.h"
 #include "accessory/AccessoryProtocol.h"
+#include "accessory/DemoPlayback.h"
 #include "accessory/SessionState.h"
 
 struct AccessoryCommunicationDelegate::Private {
@@ -97,6 +99,40 @@ struct AccessoryCommunicationDelegate::Private {
     int64_t lastValueRequestMs = 0;  // 0: ask at the next chance
 
     AccessoryCommunicationDelegate::SceneRunningPredicate sceneIsRunning;
+    // Asks the main scene to rebuild its display histories; empty until the
+    // application sets it.
+    std::function<void()> historyReloadRequest;
+    // Outside the session mutex's guard: the demo pass alone uses it.
+    DemoPlayback demo;
     AccessoryDeviceFilter filter;
     std::atomic<int32_t> partnerVendorId{-1};  // -1: none
+};
+
+// What a pass does once it has let go of the session mutex: the commands it built, to be
+// queued in order, and the calls that take other locks or may wait (the history
+// database, the AppState locks, the usage reporter, the main scene).
+struct AccessoryCommunicationDelegate::PassEffects {
+    struct Write {
+        uint8_t* data;  // from malloc; the transport frees it once queued
+        int32_t length;
+        int32_t tag;
+        bool afterPause;  // queued one second after the write before it
+    };
+
+    PassEffects() = default;
+    PassEffects(const PassEffects&) = delete;
+    PassEffects& operator=(const PassEffects&) = delete;
+    ~PassEffects();
+
+    AccessoryCommunication* link = nullptr;
+    int64_t now = 0;
+    std::vector<Write> writes;
+    bool logHardwareInfo = false;
+    bool startUsageReporting = false;
+    bool startHistorySession = false;
+    bool logAppState = false;
+    bool requestHistoryReload = false;
+    bool resetPlaybackClock = false;
+    bool resetMeasurements = false;
+    bool keepAccessPoints = false;
 };

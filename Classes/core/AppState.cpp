@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -335,7 +336,18 @@ float AppState::peakLevel() const {
     return peak;
 }
 
+namespace {
+std::atomic<int64_t (*)()> timeSource{nullptr};
+}
+
 int64_t AppState::currentTimeMs() {
+    if (int64_t (*source)() = timeSource.load(std::memory_order_acquire)) {
+        return source();
+    }
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void AppState::setTimeSource(int64_t (*source)()) {
+    timeSource.store(source, std::memory_order_release);
 }

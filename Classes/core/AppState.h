@@ -252,6 +252,9 @@ class AppState {
 
     // Wall-clock milliseconds since the epoch: the time base of the history.
     static int64_t currentTimeMs();
+    // Puts another clock behind currentTimeMs (tests step time with it); null
+    // restores the wall clock. Safe from any thread.
+    static void setTimeSource(int64_t (*source)());
 
     // The spectrum record of a SpectrumSettings::band value (2 sub-GHz, 1 5 GHz,
     // anything else 2.4 GHz).
