@@ -47,7 +47,7 @@ struct SpectrumSettings {
     RelaxedAtomic<float> colorScaleHigh;               // 40-43, dBm at the top of the colour ramp
     RelaxedAtomic<float> colorScaleLow;                // 44-47, dBm at the bottom
     std::array<RgbColor, 5> traceColors;               // 48-62
-    RelaxedAtomic<uint8_t> peakTrace;                  // 63, index into peakCounts
+    RelaxedAtomic<uint8_t> peakTrace;                  // 63, wave type of the pinned markers
     std::array<RelaxedAtomic<uint8_t>, 7> peakCounts;  // 64-70
     // 72-79. A stored image may hold any int32 here; the channel-plan functions
     // answer unknown plans with empty results.
