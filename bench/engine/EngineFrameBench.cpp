@@ -274,6 +274,91 @@ void BM_MainSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// The machine's yardstick: a full-screen textured quad, 50,000 streamed line vertices and one
+// 512 x 256 upload per frame, through the engine's own commands. On the machine the platform
+// notes were measured on this frame took about 8 ms with one rasterizer thread; the main
+// scene's figures read best next to this one's.
+class ReferenceScene : public Scene {
+  public:
+    static ReferenceScene* create() {
+        auto* scene = new ReferenceScene();
+        scene->init();
+        scene->autorelease();
+        scene->texture = makeTexture(512, 256, &scene->pixels);
+        Sprite* sprite = Sprite::createWithTexture(scene->texture);
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setScale(960.0f / 512.0f, 640.0f / 256.0f);
+        scene->addChild(sprite);
+        scene->state = new backend::ProgramState(
+            backend::ProgramCache::getInstance()->getBuiltinProgram(backend::ProgramType::POSITION_COLOR));
+        backend::VertexLayout* layout = scene->state->getVertexLayout();
+        layout->setAttribute("a_position", backend::Program::ATTRIB_POSITION, backend::VertexFormat::FLOAT2,
+                             0, false);
+        layout->setAttribute("a_color", backend::Program::ATTRIB_COLOR, backend::VertexFormat::UBYTE4, 8,
+                             true);
+        layout->setLayout(sizeof(V2F_C4B));
+        scene->vertices.resize(50000);
+        scene->command.createVertexBuffer(sizeof(V2F_C4B), scene->vertices.size(),
+                                          CustomCommand::BufferUsage::DYNAMIC);
+        scene->command.setPrimitiveType(backend::PrimitiveType::LINE);
+        scene->scheduleUpdate();
+        return scene;
+    }
+    ~ReferenceScene() override { state->release(); }
+    void update(float) override {
+        ++frame;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            float x = static_cast<float>(i) * 960.0f / static_cast<float>(vertices.size());
+            float y =
+                320.0f + 250.0f * std::sin(static_cast<float>(i + static_cast<std::size_t>(frame)) * 0.01f);
+            vertices[i] = V2F_C4B{x, y, Color4B(255, 255, 0, 255)};
+        }
+        texture->updateWithData(pixels.data(), 0, 0, 512, 256);
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        command.updateVertexBuffer(vertices.data(), vertices.size() * sizeof(V2F_C4B));
+        command.setVertexDrawInfo(0, vertices.size());
+        command.getPipelineDescriptor().programState = state;
+        Mat4 mvp = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform;
+        state->setUniform(state->getUniformLocation("u_MVPMatrix"), mvp.m, sizeof(mvp.m));
+        const float white[4] = {1, 1, 1, 1};
+        state->setUniform(state->getUniformLocation("u_color"), white, sizeof(white));
+        command.init(_globalZOrder);
+        renderer->addCommand(&command);
+    }
+    Texture2D* texture = nullptr;
+    std::vector<uint8_t> pixels;
+    backend::ProgramState* state = nullptr;
+    std::vector<V2F_C4B> vertices;
+    CustomCommand command;
+    int frame = 0;
+};
+
+void BM_ReferenceFrame(benchmark::State& state) {
+    TestHarness harness(960, 640);
+    if (!harness.ok()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    harness.runScene(ReferenceScene::create());
+    for (int i = 0; i < 30; ++i) {
+        harness.step();
+        glFinish();
+    }
+    std::vector<double> frameMs;
+    frameMs.reserve(4096);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        harness.step();
+        glFinish();
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+}
+BENCHMARK(BM_ReferenceFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "base/Configuration.h"
 #include "base/Director.h"
+#include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/backend/ProgramCache.h"
 #include "renderer/backend/ProgramState.h"
@@ -40,28 +42,69 @@ bool DrawNode::init() {
     layout->setLayout(sizeof(V2F_C4B));
     _mvpLocation = _programState->getUniformLocation("u_MVPMatrix");
     _colorLocation = _programState->getUniformLocation("u_color");
-    _command.getPipelineDescriptor().programState = _programState;
-    _command.setDrawType(CustomCommand::DrawType::ELEMENT);
-    _command.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
     return true;
 }
 
 void DrawNode::clear() {
-    _vertices.clear();
-    _indices.clear();
-    _dirty = true;
+    for (std::size_t i = 0; i < _runCount; ++i) {
+        _runs[i].vertices.clear();
+        _runs[i].indices.clear();
+        _runs[i].dirty = true;
+    }
+    _runCount = 0;
+}
+
+std::size_t DrawNode::getVertexCount() const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < _runCount; ++i) {
+        count += _runs[i].vertices.size();
+    }
+    return count;
+}
+
+DrawNode::Run& DrawNode::fillRun() {
+    if (_runCount > 0 && !_runs[_runCount - 1].lines) {
+        return _runs[_runCount - 1];
+    }
+    if (_runs.size() <= _runCount) {
+        _runs.emplace_back();
+    }
+    Run& run = _runs[_runCount++];
+    run.lines = false;
+    run.width = 0.0f;
+    run.vertices.clear();
+    run.indices.clear();
+    run.dirty = true;
+    return run;
+}
+
+DrawNode::Run& DrawNode::lineRun(float widthInPixels) {
+    if (_runCount > 0 && _runs[_runCount - 1].lines && _runs[_runCount - 1].width == widthInPixels) {
+        return _runs[_runCount - 1];
+    }
+    if (_runs.size() <= _runCount) {
+        _runs.emplace_back();
+    }
+    Run& run = _runs[_runCount++];
+    run.lines = true;
+    run.width = widthInPixels;
+    run.vertices.clear();
+    run.indices.clear();
+    run.dirty = true;
+    return run;
 }
 
 void DrawNode::addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color) {
     // p0..p3 go round the quad.
-    uint32_t base = static_cast<uint32_t>(_vertices.size());
-    _vertices.push_back(V2F_C4B{p0.x, p0.y, color});
-    _vertices.push_back(V2F_C4B{p1.x, p1.y, color});
-    _vertices.push_back(V2F_C4B{p2.x, p2.y, color});
-    _vertices.push_back(V2F_C4B{p3.x, p3.y, color});
+    Run& run = fillRun();
+    uint32_t base = static_cast<uint32_t>(run.vertices.size());
+    run.vertices.push_back(V2F_C4B{p0.x, p0.y, color});
+    run.vertices.push_back(V2F_C4B{p1.x, p1.y, color});
+    run.vertices.push_back(V2F_C4B{p2.x, p2.y, color});
+    run.vertices.push_back(V2F_C4B{p3.x, p3.y, color});
     const uint32_t indices[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-    _indices.insert(_indices.end(), indices, indices + 6);
-    _dirty = true;
+    run.indices.insert(run.indices.end(), indices, indices + 6);
+    run.dirty = true;
 }
 
 void DrawNode::addSegment(const Vec2& a, const Vec2& b, float width, const Color4B& color) {
@@ -98,6 +141,33 @@ void DrawNode::addPolyline(const Vec2* points, unsigned int count, bool closed, 
         addSegment(points[0], points[0], width, color);
         return;
     }
+    float pixels = std::max(width, 0.5f);
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        pixels *= view->getScaleX() * view->getPixelScale();
+    }
+    const float maxLineWidth =
+        Configuration::getInstance()->getValue("max_line_width", Value(1.0f)).asFloat();
+    if (pixels > maxLineWidth + 0.01f) {
+        addBand(pts.data(), n, closed, width, color);
+        return;
+    }
+    Run& run = lineRun(std::max(1.0f, std::round(pixels)));
+    const uint32_t base = static_cast<uint32_t>(run.vertices.size());
+    run.vertices.reserve(run.vertices.size() + n);
+    run.indices.reserve(run.indices.size() + n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        run.vertices.push_back(V2F_C4B{pts[i].x, pts[i].y, color});
+    }
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t s = 0; s < segments; ++s) {
+        run.indices.push_back(base + static_cast<uint32_t>(s));
+        run.indices.push_back(base + static_cast<uint32_t>((s + 1) % n));
+    }
+    run.dirty = true;
+}
+
+void DrawNode::addBand(const Vec2* pts, std::size_t n, bool closed, float width, const Color4B& color) {
+    Run& run = fillRun();
     const float half = std::max(width, 0.5f) * 0.5f;
     const std::size_t segments = closed ? n : n - 1;
     // Unit normal of each segment.
@@ -107,9 +177,9 @@ void DrawNode::addPolyline(const Vec2* points, unsigned int count, bool closed, 
         Vec2 d = (pts[(s + 1) % n] - pts[s]).getNormalized();
         normals[s] = Vec2(-d.y, d.x);
     }
-    const uint32_t base = static_cast<uint32_t>(_vertices.size());
-    _vertices.reserve(_vertices.size() + n * 2);
-    _indices.reserve(_indices.size() + segments * 6);
+    const uint32_t base = static_cast<uint32_t>(run.vertices.size());
+    run.vertices.reserve(run.vertices.size() + n * 2);
+    run.indices.reserve(run.indices.size() + segments * 6);
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 p = pts[i];
         Vec2 offset;
@@ -134,20 +204,21 @@ void DrawNode::addPolyline(const Vec2* points, unsigned int count, bool closed, 
                 offset = miter * reach;
             }
         }
-        _vertices.push_back(V2F_C4B{p.x + offset.x, p.y + offset.y, color});
-        _vertices.push_back(V2F_C4B{p.x - offset.x, p.y - offset.y, color});
+        run.vertices.push_back(V2F_C4B{p.x + offset.x, p.y + offset.y, color});
+        run.vertices.push_back(V2F_C4B{p.x - offset.x, p.y - offset.y, color});
     }
     for (std::size_t s = 0; s < segments; ++s) {
         uint32_t a = base + static_cast<uint32_t>(s * 2);
         uint32_t b = base + static_cast<uint32_t>(((s + 1) % n) * 2);
         const uint32_t quad[6] = {a, a + 1, b + 1, a, b + 1, b};
-        _indices.insert(_indices.end(), quad, quad + 6);
+        run.indices.insert(run.indices.end(), quad, quad + 6);
     }
-    _dirty = true;
+    run.dirty = true;
 }
 
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
-    addSegment(origin, destination, _lineWidth, Color4B(color));
+    const Vec2 ends[2] = {origin, destination};
+    addPolyline(ends, 2, false, _lineWidth, Color4B(color));
 }
 
 void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon,
@@ -175,16 +246,17 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
         return;
     }
     const Color4B fill(fillColor);
-    uint32_t base = static_cast<uint32_t>(_vertices.size());
+    Run& run = fillRun();
+    uint32_t base = static_cast<uint32_t>(run.vertices.size());
     for (int i = 0; i < count; ++i) {
-        _vertices.push_back(V2F_C4B{points[i].x, points[i].y, fill});
+        run.vertices.push_back(V2F_C4B{points[i].x, points[i].y, fill});
     }
     for (int i = 1; i + 1 < count; ++i) {
-        _indices.push_back(base);
-        _indices.push_back(base + static_cast<uint32_t>(i));
-        _indices.push_back(base + static_cast<uint32_t>(i + 1));
+        run.indices.push_back(base);
+        run.indices.push_back(base + static_cast<uint32_t>(i));
+        run.indices.push_back(base + static_cast<uint32_t>(i + 1));
     }
-    _dirty = true;
+    run.dirty = true;
     if (borderWidth > 0.0f) {
         addPolyline(points, static_cast<unsigned int>(count), true, borderWidth, Color4B(borderColor));
     }
@@ -205,8 +277,6 @@ void DrawNode::drawPoints(const Vec2* points, unsigned int numberOfPoints, float
     if (!points) {
         return;
     }
-    _vertices.reserve(_vertices.size() + numberOfPoints * 4);
-    _indices.reserve(_indices.size() + numberOfPoints * 6);
     for (unsigned int i = 0; i < numberOfPoints; ++i) {
         drawPoint(points[i], pointSize, color);
     }
@@ -237,25 +307,9 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
-    if (_indices.empty() || !_programState) {
+    if (_runCount == 0 || !_programState) {
         return;
     }
-    if (_dirty) {
-        // Room to grow, so that geometry of changing size does not reallocate every frame.
-        if (_command.getVertexCapacity() < _vertices.size()) {
-            _command.createVertexBuffer(sizeof(V2F_C4B), _vertices.size() + _vertices.size() / 2,
-                                        CustomCommand::BufferUsage::DYNAMIC);
-        }
-        if (_command.getIndexCapacity() < _indices.size()) {
-            _command.createIndexBuffer(CustomCommand::IndexFormat::U_INT,
-                                       _indices.size() + _indices.size() / 2,
-                                       CustomCommand::BufferUsage::DYNAMIC);
-        }
-        _command.updateVertexBuffer(_vertices.data(), _vertices.size() * sizeof(V2F_C4B));
-        _command.updateIndexBuffer(_indices.data(), _indices.size() * sizeof(uint32_t));
-        _dirty = false;
-    }
-    _command.setIndexDrawInfo(0, _indices.size());
     Mat4 mvp;
     Mat4::multiply(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), transform,
                    &mvp);
@@ -263,8 +317,38 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     const float tint[4] = {_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                            _displayedOpacity / 255.0f};
     _programState->setUniform(_colorLocation, tint, sizeof(tint));
-    _command.init(_globalZOrder, _blendFunc);
-    renderer->addCommand(&_command);
+    for (std::size_t i = 0; i < _runCount; ++i) {
+        Run& run = _runs[i];
+        if (run.indices.empty()) {
+            continue;
+        }
+        if (!run.command) {
+            run.command.reset(new CustomCommand());
+            run.command->getPipelineDescriptor().programState = _programState;
+            run.command->setDrawType(CustomCommand::DrawType::ELEMENT);
+        }
+        CustomCommand& command = *run.command;
+        if (run.dirty) {
+            // Room to grow, so that geometry of changing size does not reallocate every frame.
+            if (command.getVertexCapacity() < run.vertices.size()) {
+                command.createVertexBuffer(sizeof(V2F_C4B), run.vertices.size() + run.vertices.size() / 2,
+                                           CustomCommand::BufferUsage::DYNAMIC);
+            }
+            if (command.getIndexCapacity() < run.indices.size()) {
+                command.createIndexBuffer(CustomCommand::IndexFormat::U_INT,
+                                          run.indices.size() + run.indices.size() / 2,
+                                          CustomCommand::BufferUsage::DYNAMIC);
+            }
+            command.updateVertexBuffer(run.vertices.data(), run.vertices.size() * sizeof(V2F_C4B));
+            command.updateIndexBuffer(run.indices.data(), run.indices.size() * sizeof(uint32_t));
+            run.dirty = false;
+        }
+        command.setPrimitiveType(run.lines ? backend::PrimitiveType::LINE : backend::PrimitiveType::TRIANGLE);
+        command.setLineWidth(run.lines ? run.width : 1.0f);
+        command.setIndexDrawInfo(0, run.indices.size());
+        command.init(_globalZOrder, _blendFunc);
+        renderer->addCommand(&command);
+    }
 }
 
 }  // namespace cocos2d

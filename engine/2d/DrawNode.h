@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "2d/Node.h"
@@ -55,8 +56,8 @@ class DrawNode : public Node {
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
-    // Geometry held now, in vertices (four per line or point).
-    std::size_t getVertexCount() const { return _vertices.size(); }
+    // Geometry held now, in vertices.
+    std::size_t getVertexCount() const;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -65,19 +66,30 @@ class DrawNode : public Node {
     ~DrawNode() override;
 
   private:
+    // Geometry drawn with one primitive type (and one line width) in one draw.
+    struct Run {
+        bool lines = false;
+        float width = 0.0f;  // lines: pixels
+        std::vector<V2F_C4B> vertices;
+        std::vector<uint32_t> indices;
+        bool dirty = true;
+        std::unique_ptr<CustomCommand> command;
+    };
+
+    Run& fillRun();
+    Run& lineRun(float widthInPixels);
     void addSegment(const Vec2& a, const Vec2& b, float width, const Color4B& color);
     void addPolyline(const Vec2* points, unsigned int count, bool closed, float width, const Color4B& color);
+    void addBand(const Vec2* points, std::size_t count, bool closed, float width, const Color4B& color);
     void addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color);
 
     float _lineWidth;
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    std::vector<V2F_C4B> _vertices;
-    std::vector<uint32_t> _indices;
+    std::vector<Run> _runs;  // kept (with their GL buffers) when cleared
+    std::size_t _runCount = 0;
     std::vector<Vec2> _scratchPoints;
     std::vector<Vec2> _scratchNormals;
     std::vector<Vec2> _circlePoints;
-    bool _dirty = false;
-    CustomCommand _command;
     backend::ProgramState* _programState = nullptr;  // owned
     backend::UniformLocation _mvpLocation;
     backend::UniformLocation _colorLocation;

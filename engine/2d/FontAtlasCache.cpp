@@ -9,9 +9,10 @@
 namespace cocos2d {
 
 namespace {
+// Never destroyed: atlases hold GL textures, which must not be freed during static destruction.
 std::unordered_map<std::string, FontAtlas*>& atlases() {
-    static std::unordered_map<std::string, FontAtlas*> cache;
-    return cache;
+    static auto* cache = new std::unordered_map<std::string, FontAtlas*>();
+    return *cache;
 }
 }  // namespace
 

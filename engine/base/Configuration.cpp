@@ -26,6 +26,16 @@ void Configuration::gatherGPUInfo() {
         const GLubyte* s = glGetString(name);
         return Value(s ? reinterpret_cast<const char*>(s) : "");
     };
+    // Lines wider than a pixel: the core profile keeps them unless the context is
+    // forward-compatible; a driver that refuses reports 1.
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glLineWidth(2.0f);
+    bool wideLines = glGetError() == GL_NO_ERROR && range[1] >= 2.0f;
+    glLineWidth(1.0f);
+    _values["max_line_width"] = Value(wideLines ? static_cast<float>(range[1]) : 1.0f);
     _values["gl.vendor"] = text(GL_VENDOR);
     _values["gl.renderer"] = text(GL_RENDERER);
     _values["gl.version"] = text(GL_VERSION);

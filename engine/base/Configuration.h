@@ -1,5 +1,6 @@
 // Facts about the GL driver, gathered once the context exists: "max_texture_size" (int, the
-// driver's value: callers must not assume it is small), "gl.vendor", "gl.renderer", "gl.version".
+// driver's value: callers must not assume it is small), "max_line_width" (float, 1 when the
+// driver draws no wider lines), "gl.vendor", "gl.renderer", "gl.version".
 #pragma once
 
 #include <string>

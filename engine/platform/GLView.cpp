@@ -185,7 +185,9 @@ bool GLView::initWindow(const std::string& viewName, const Size& size, float fra
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    // Core, but not forward-compatible: that would also remove lines wider than a pixel, which
+    // Mesa draws far faster than the same lines as triangles.
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_FALSE);
     glfwWindowHint(GLFW_RED_BITS, g_contextAttrs.redBits);
     glfwWindowHint(GLFW_GREEN_BITS, g_contextAttrs.greenBits);
     glfwWindowHint(GLFW_BLUE_BITS, g_contextAttrs.blueBits);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/Configuration.h"
 #include "renderer/backend/ProgramState.h"
 
 namespace cocos2d {
@@ -146,6 +147,20 @@ bool CustomCommand::execute() {
         _boundLayoutVersion = layout->getVersion();
     }
     GLenum mode = primitiveToGL(_primitiveType);
+    const bool wide = _lineWidth != 1.0f && (mode == GL_LINES || mode == GL_LINE_STRIP);
+    if (wide) {
+        const float maxWidth =
+            Configuration::getInstance()->getValue("max_line_width", Value(1.0f)).asFloat();
+        glLineWidth(std::max(1.0f, std::min(_lineWidth, maxWidth)));
+    }
+    struct RestoreWidth {
+        bool active;
+        ~RestoreWidth() {
+            if (active) {
+                glLineWidth(1.0f);
+            }
+        }
+    } restore{wide};
     if (_drawType == DrawType::ARRAY) {
         std::size_t end = std::min(_vertexDrawStart + _vertexDrawCount, _vertexCapacity);
         if (end <= _vertexDrawStart) {

@@ -42,7 +42,8 @@ class CustomCommand : public RenderCommand {
     DrawType getDrawType() const { return _drawType; }
     void setPrimitiveType(PrimitiveType type) { _primitiveType = type; }
     PrimitiveType getPrimitiveType() const { return _primitiveType; }
-    // Core profile lines are one pixel wide: kept for callers, not applied.
+    // Width in framebuffer pixels of LINE and LINE_STRIP draws, applied when the driver has
+    // wide lines (Configuration "max_line_width"), else lines are one pixel wide.
     void setLineWidth(float width) { _lineWidth = width; }
     float getLineWidth() const { return _lineWidth; }
 

@@ -59,11 +59,14 @@ void Renderer::init() {
         backend::ProgramType::POSITION_TEXTURE_COLOR));
     int unit = 0;
     _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_texture"), &unit, sizeof(unit));
-    _multiTextureState = new backend::ProgramState(
-        backend::ProgramCache::getInstance()->getBuiltinProgram(backend::ProgramType::MULTI_TEXTURE_COLOR));
     const int units[MAX_RUN_TEXTURES] = {0, 1, 2, 3, 4, 5, 6, 7};
-    _multiTextureState->setUniform(_multiTextureState->getUniformLocation("u_textures"), units,
-                                   sizeof(units));
+    for (int i = 0; i < 3; ++i) {
+        const int slots = 2 << i;
+        _multiTextureStates[i] =
+            new backend::ProgramState(backend::ProgramCache::getInstance()->getMultiTextureProgram(slots));
+        _multiTextureStates[i]->setUniform(_multiTextureStates[i]->getUniformLocation("u_textures"), units,
+                                           sizeof(int) * static_cast<std::size_t>(slots));
+    }
 
     const uint8_t white[4] = {255, 255, 255, 255};
     _whiteTexture = new backend::TextureBackend();
@@ -90,9 +93,11 @@ void Renderer::destroyGLObjects() {
         _defaultQuadState->release();
         _defaultQuadState = nullptr;
     }
-    if (_multiTextureState) {
-        _multiTextureState->release();
-        _multiTextureState = nullptr;
+    for (backend::ProgramState*& state : _multiTextureStates) {
+        if (state) {
+            state->release();
+            state = nullptr;
+        }
     }
     if (_whiteTexture) {
         _whiteTexture->release();
@@ -284,8 +289,9 @@ void Renderer::render() {
     const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _defaultQuadState->setUniform(_defaultQuadState->getUniformLocation("u_MVPMatrix"), projection.m,
                                   sizeof(projection.m));
-    _multiTextureState->setUniform(_multiTextureState->getUniformLocation("u_MVPMatrix"), projection.m,
-                                   sizeof(projection.m));
+    for (backend::ProgramState* state : _multiTextureStates) {
+        state->setUniform(state->getUniformLocation("u_MVPMatrix"), projection.m, sizeof(projection.m));
+    }
     if (!_vertices.empty()) {
         std::size_t bytes = _vertices.size() * sizeof(StreamVertex);
         glBindBuffer(GL_ARRAY_BUFFER, _streamBuffer);
@@ -323,7 +329,7 @@ void Renderer::render() {
 void Renderer::drawQuadRun(const Item& item) {
     backend::ProgramState* state = item.programState;
     if (state == _defaultQuadState && item.textureCount > 1) {
-        state = _multiTextureState;
+        state = _multiTextureStates[item.textureCount <= 2 ? 0 : (item.textureCount <= 4 ? 1 : 2)];
     }
     if (_appliedState != state) {
         if (!state->apply()) {

@@ -114,7 +114,8 @@ class Renderer {
     std::size_t _streamCapacity = 0;     // bytes
     std::size_t _quadIndexCapacity = 0;  // quads
     backend::ProgramState* _defaultQuadState = nullptr;
-    backend::ProgramState* _multiTextureState = nullptr;  // draws default runs of several textures
+    // Draw default runs of several textures: 2, 4 and 8 slots.
+    backend::ProgramState* _multiTextureStates[3] = {nullptr, nullptr, nullptr};
     backend::TextureBackend* _whiteTexture = nullptr;
 
     // Cached GL state; unknown after a callback.

@@ -100,10 +100,12 @@ TEST_F(ActionsTest, CleanupStopsAPendingSequence) {
     int called = 0;
     node->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([&] { ++called; }), nullptr));
     harness->step(0.5f);
+    node->retain();  // the scene held the only other reference
     node->removeFromParentAndCleanup(true);
     harness->step(1.0f);
     EXPECT_EQ(called, 0);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->release();
 }
 
 TEST_F(ActionsTest, ActionsWaitWhileTheNodeIsOffTheStage) {

@@ -1,6 +1,7 @@
 // Pixels on real GL: where nodes land, what they look like, and the renderer's commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -410,6 +411,27 @@ TEST_F(RenderTest, DrawNodeShapes) {
     EXPECT_TRUE(near(at(30, 20), kBlack));
 }
 
+TEST_F(RenderTest, WithoutWideLinesLinesAreBandsOfTheSameWidth) {
+    // As on a driver that draws no line wider than a pixel.
+    Configuration* configuration = Configuration::getInstance();
+    const Value saved = configuration->getValue("max_line_width");
+    configuration->setValue("max_line_width", Value(1.0f));
+    DrawNode* node = DrawNode::create(10);
+    node->drawLine(Vec2(100, 120), Vec2(220, 120), Color4F(0, 1, 0, 1));
+    const Vec2 corner[3] = {Vec2(20, 20), Vec2(20, 80), Vec2(80, 80)};
+    node->drawPoly(corner, 3, false, Color4F(1, 0, 0, 1));
+    configuration->setValue("max_line_width", saved);
+    scene->addChild(node);
+    harness->step();
+    EXPECT_TRUE(near(at(160, 124), kGreen));
+    EXPECT_TRUE(near(at(160, 116), kGreen));
+    EXPECT_TRUE(near(at(160, 127), kBlack));
+    EXPECT_TRUE(near(at(96, 120), kGreen));  // the end reaches half the width beyond
+    EXPECT_TRUE(near(at(93, 120), kBlack));
+    EXPECT_TRUE(near(at(16, 84), kRed));    // the mitred corner is filled
+    EXPECT_TRUE(near(at(25, 50), kBlack));  // and the band is 10 wide, not more
+}
+
 TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureBatchAndCallbacksSplitTheBatch) {
     Texture2D* texture = quadrantTexture();
     for (int i = 0; i < 50; ++i) {
@@ -456,10 +478,14 @@ TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndKeepTheirOwnTexels) {
         texture->autorelease();
         return texture;
     };
-    Texture2D* textures[3] = {solid(255, 0, 0), solid(0, 255, 0), solid(0, 0, 255)};
-    const Color4B colours[3] = {kRed, kGreen, kBlue};
+    // Six textures and the white one of the boxes: the eight-slot program. The first five
+    // sprites (two textures and white) run with the four-slot one before the run widens.
+    Texture2D* textures[6] = {solid(255, 0, 0),   solid(0, 255, 0),   solid(0, 0, 255),
+                              solid(255, 255, 0), solid(255, 0, 255), solid(0, 255, 255)};
+    const Color4B colours[6] = {
+        kRed, kGreen, kBlue, Color4B(255, 255, 0, 255), Color4B(255, 0, 255, 255), Color4B(0, 255, 255, 255)};
     for (int i = 0; i < 30; ++i) {
-        Sprite* sprite = Sprite::createWithTexture(textures[i % 3]);
+        Sprite* sprite = Sprite::createWithTexture(textures[i % 6]);
         sprite->setAnchorPoint(Vec2::ZERO);
         sprite->setScale(10);
         sprite->setPosition(static_cast<float>(i * 10), 0);
@@ -471,7 +497,7 @@ TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndKeepTheirOwnTexels) {
     harness->step();
     EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 1u);
     for (int i = 1; i < 30; ++i) {
-        EXPECT_TRUE(near(at(i * 10 + 5, 5), colours[i % 3])) << i;
+        EXPECT_TRUE(near(at(i * 10 + 5, 5), colours[i % 6])) << i;
     }
     EXPECT_TRUE(near(at(1, 1), kWhite));
 

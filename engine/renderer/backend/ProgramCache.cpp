@@ -29,10 +29,10 @@ void main() {
 }
 )";
 
-// One draw may mix up to eight textures: a_texIndex picks the one a quad samples. A quad's
+// One draw may mix several textures: a_texIndex picks the one a quad samples. A quad's
 // vertices share their index, so the branch is uniform across each primitive. A software
-// rasterizer may still pay for every branch, so the renderer uses this only for runs that
-// really mix textures (labels and the small boxes and icons between them).
+// rasterizer still pays for every branch, so there is one program per slot count (2, 4, 8)
+// and the renderer uses them only for runs of small quads that really mix textures.
 const char* kMultiTextureVert = R"(#version 330 core
 in vec4 a_position;
 in vec2 a_texCoord;
@@ -47,29 +47,6 @@ void main() {
     v_texCoord = a_texCoord;
     v_color = a_color;
     v_texIndex = int(a_texIndex + 0.5);
-}
-)";
-
-const char* kMultiTextureFrag = R"(#version 330 core
-in vec2 v_texCoord;
-in vec4 v_color;
-flat in int v_texIndex;
-uniform sampler2D u_textures[8];
-out vec4 fragColor;
-vec4 sampleTexture(vec2 uv) {
-    switch (v_texIndex) {
-        case 1: return texture(u_textures[1], uv);
-        case 2: return texture(u_textures[2], uv);
-        case 3: return texture(u_textures[3], uv);
-        case 4: return texture(u_textures[4], uv);
-        case 5: return texture(u_textures[5], uv);
-        case 6: return texture(u_textures[6], uv);
-        case 7: return texture(u_textures[7], uv);
-        default: return texture(u_textures[0], uv);
-    }
-}
-void main() {
-    fragColor = sampleTexture(v_texCoord) * v_color;
 }
 )";
 
@@ -96,8 +73,9 @@ void main() {
 }  // namespace
 
 ProgramCache* ProgramCache::getInstance() {
-    static ProgramCache cache;
-    return &cache;
+    // Never destroyed: programs outlive static destruction, and GL may be gone by then.
+    static ProgramCache* cache = new ProgramCache();
+    return cache;
 }
 
 const char* ProgramCache::builtinVertexSource(ProgramType type) {
@@ -117,7 +95,7 @@ const char* ProgramCache::builtinFragmentSource(ProgramType type) {
         case ProgramType::POSITION_COLOR:
             return kPositionColorFrag;
         case ProgramType::MULTI_TEXTURE_COLOR:
-            return kMultiTextureFrag;
+            break;  // made by getMultiTextureProgram
         case ProgramType::POSITION_TEXTURE_COLOR:
             break;
     }
@@ -139,7 +117,36 @@ Program* ProgramCache::getProgram(const std::string& vertexSource, const std::st
 }
 
 Program* ProgramCache::getBuiltinProgram(ProgramType type) {
+    if (type == ProgramType::MULTI_TEXTURE_COLOR) {
+        return getMultiTextureProgram(8);
+    }
     return getProgram(builtinVertexSource(type), builtinFragmentSource(type));
+}
+
+Program* ProgramCache::getMultiTextureProgram(int slots) {
+    std::string fragment =
+        "#version 330 core\n"
+        "in vec2 v_texCoord;\n"
+        "in vec4 v_color;\n"
+        "flat in int v_texIndex;\n"
+        "uniform sampler2D u_textures[" +
+        std::to_string(slots) +
+        "];\n"
+        "out vec4 fragColor;\n"
+        "vec4 sampleTexture(vec2 uv) {\n"
+        "    switch (v_texIndex) {\n";
+    for (int i = 1; i < slots; ++i) {
+        fragment += "        case " + std::to_string(i) + ": return texture(u_textures[" + std::to_string(i) +
+                    "], uv);\n";
+    }
+    fragment +=
+        "        default: return texture(u_textures[0], uv);\n"
+        "    }\n"
+        "}\n"
+        "void main() {\n"
+        "    fragColor = sampleTexture(v_texCoord) * v_color;\n"
+        "}\n";
+    return getProgram(kMultiTextureVert, fragment);
 }
 
 void ProgramCache::removeAllPrograms() {

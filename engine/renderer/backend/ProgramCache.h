@@ -12,7 +12,7 @@ namespace backend {
 enum class ProgramType {
     POSITION_TEXTURE_COLOR,  // sprites, labels and colour layers: a_position, a_texCoord, a_color
     // The same with a_texIndex choosing one of the sampler array u_textures[8], for runs of
-    // quads that mix textures.
+    // quads that mix textures (getMultiTextureProgram has fewer slots).
     MULTI_TEXTURE_COLOR,
     POSITION_COLOR,  // draw nodes: a_position, a_color, times the uniform tint u_color
 };
@@ -23,6 +23,8 @@ class ProgramCache {
 
     Program* getProgram(const std::string& vertexSource, const std::string& fragmentSource);
     Program* getBuiltinProgram(ProgramType type);
+    // The multi-texture program with `slots` samplers (u_textures[slots]).
+    Program* getMultiTextureProgram(int slots);
     // Drops every program; only while no state uses them (the context is going away).
     void removeAllPrograms();
 
