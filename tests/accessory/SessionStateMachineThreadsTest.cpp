@@ -95,15 +95,23 @@ class StateMachine : public ::testing::Test {
         }
         return out;
     }
-    // The first written command whose byte 2 is `id`, after `from` of them.
+    // The first written command whose byte 2 is `id`, after `from` of them. A write's
+    // report comes just after the device took it, so this waits for it a little.
     Written firstWith(uint8_t id, size_t from = 0) {
-        std::vector<Written> all = written();
-        for (size_t i = from; i < all.size(); ++i) {
-            if (all[i].command.size() > 2 && all[i].command[2] == id) {
-                return all[i];
-            }
-        }
-        return {{}, -1};
+        Written found{{}, -1};
+        eventually(
+            [&] {
+                std::vector<Written> all = written();
+                for (size_t i = from; i < all.size(); ++i) {
+                    if (all[i].command.size() > 2 && all[i].command[2] == id) {
+                        found = all[i];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(2));
+        return found;
     }
 
     tavik_test::TempHome home;
@@ -321,14 +329,15 @@ TEST_F(StateMachine, ScansInterruptTheStreamOfADeviceThatCannotScanAlongside) {
     ASSERT_TRUE(eventually([&] { return accessory.count(7) >= 2; }));
     ASSERT_TRUE(eventually([&] { return accessory.streamingSpectrum(); }));
     ASSERT_TRUE(reaches(SessionState::Streaming));
-    std::vector<Written> all = written();
     Written scan = firstWith(7);
     EXPECT_EQ(scan.command, (Bytes{0xAA, 0x03, 0x07}));
     EXPECT_EQ(scan.tag, 3);
+    std::vector<Written> all = written();
     size_t first = 0;
-    while (all[first].command != scan.command) {
+    while (first < all.size() && all[first].command != scan.command) {
         ++first;
     }
+    ASSERT_LT(first + 1, all.size());
     EXPECT_EQ(all[first + 1].command, scan.command);  // the repeat, before anything else
     EXPECT_EQ(all[first + 1].tag, 5);
     EXPECT_GE(accessory.count(6), 1);  // stopped after the scan
