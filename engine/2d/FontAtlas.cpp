@@ -53,6 +53,10 @@ bool FontAtlas::addPage() {
         page->release();
         return false;
     }
+    // Glyphs are drawn texel for pixel (labels place them on whole pixels and render shrunk text
+    // at its own size): nearest sampling is as sharp as linear and far cheaper on a software
+    // rasterizer.
+    page->setAliasTexParameters();
     _pages.push_back(page);
     _penX = kPadding;
     _penY = kPadding;

@@ -272,50 +272,83 @@ void Label::wrap(float maxWidth) {
     // Letters skipped as leading spaces of wrapped lines belong to no line: give them none.
 }
 
+void Label::fillLetters(FontAtlas* atlas) {
+    _letters.clear();
+    for (char32_t cp : _codepoints) {
+        if (cp == '\r') {
+            continue;
+        }
+        char32_t shown = cp == '\t' ? U' ' : cp;
+        const FontAtlas::Glyph& glyph = atlas->getGlyph(cp == '\n' ? U' ' : shown);
+        _letters.push_back(Letter{&glyph, 0.0f, cp});
+    }
+}
+
+void Label::setDrawAtlas(FontAtlas* atlas) {
+    CC_SAFE_RETAIN(atlas);
+    CC_SAFE_RELEASE(_drawAtlas);
+    _drawAtlas = atlas;
+}
+
 void Label::updateContent() {
     decodeUtf8(_text, &_codepoints);
     _letters.clear();
     _lines.clear();
     _maxLineWidth = 0.0f;
     _shrinkScale = 1.0f;
+    _renderingFontSize = _fontSize;
+    setDrawAtlas(_atlas);
     if (_atlas) {
-        for (char32_t cp : _codepoints) {
-            if (cp == '\r') {
-                continue;
-            }
-            char32_t shown = cp == '\t' ? U' ' : cp;
-            const FontAtlas::Glyph& glyph = _atlas->getGlyph(cp == '\n' ? U' ' : shown);
-            _letters.push_back(Letter{&glyph, 0.0f, cp});
-        }
-        const float lineHeight = _atlas->getLineHeight();
+        fillLetters(_atlas);
         const bool boxed = _dimensions.width > 0.0f || _dimensions.height > 0.0f;
         wrap(_dimensions.width);
-        if (_overflow == Overflow::SHRINK && boxed) {
-            auto fits = [&](float scale) {
-                return (_dimensions.height <= 0.0f ||
-                        static_cast<float>(_lines.size()) * lineHeight * scale <=
-                            _dimensions.height + 0.01f) &&
-                       (_dimensions.width <= 0.0f || _maxLineWidth * scale <= _dimensions.width + 0.01f);
-            };
-            if (!fits(1.0f)) {
-                float low = 0.05f;
-                float high = 1.0f;
-                for (int step = 0; step < 14; ++step) {
-                    float mid = (low + high) * 0.5f;
-                    wrap(_dimensions.width > 0.0f ? _dimensions.width / mid : 0.0f);
-                    if (fits(mid)) {
-                        low = mid;
-                    } else {
-                        high = mid;
-                    }
+        auto fits = [&](float lineHeight, float scale) {
+            return (_dimensions.height <= 0.0f ||
+                    static_cast<float>(_lines.size()) * lineHeight * scale <= _dimensions.height + 0.01f) &&
+                   (_dimensions.width <= 0.0f || _maxLineWidth * scale <= _dimensions.width + 0.01f);
+        };
+        if (_overflow == Overflow::SHRINK && boxed && !fits(_atlas->getLineHeight(), 1.0f)) {
+            // Find the scale that fits, then draw the glyphs rendered at that size (sharp, and
+            // drawn texel for pixel) rather than scaled-down ones.
+            const float lineHeight = _atlas->getLineHeight();
+            float low = 0.05f;
+            float high = 1.0f;
+            for (int step = 0; step < 14; ++step) {
+                float mid = (low + high) * 0.5f;
+                wrap(_dimensions.width > 0.0f ? _dimensions.width / mid : 0.0f);
+                if (fits(lineHeight, mid)) {
+                    low = mid;
+                } else {
+                    high = mid;
                 }
+            }
+            bool placed = false;
+            // Half-point steps keep the number of atlases small.
+            for (float size = std::floor(_fontSize * low * 2.0f) / 2.0f; size >= 1.0f && !placed;
+                 size -= 0.5f) {
+                FontAtlas* smaller = FontAtlasCache::getFontAtlasTTF(_fontFile, size);
+                if (!smaller) {
+                    break;
+                }
+                fillLetters(smaller);
+                wrap(_dimensions.width);
+                if (fits(smaller->getLineHeight(), 1.0f)) {
+                    setDrawAtlas(smaller);
+                    _renderingFontSize = size;
+                    placed = true;
+                }
+            }
+            if (!placed) {
+                // Too small to render: scale the glyphs of the font size instead.
+                fillLetters(_atlas);
                 _shrinkScale = low;
+                _renderingFontSize = _fontSize * low;
                 wrap(_dimensions.width > 0.0f ? _dimensions.width / low : 0.0f);
             }
         }
     }
     const float scale = _shrinkScale;
-    const float lineHeight = _atlas ? _atlas->getLineHeight() : 0.0f;
+    const float lineHeight = _drawAtlas ? _drawAtlas->getLineHeight() : 0.0f;
     const float textHeight = static_cast<float>(_lines.size()) * lineHeight * scale;
     float width = _dimensions.width > 0.0f ? _dimensions.width : _maxLineWidth * scale;
     float height =
@@ -328,16 +361,16 @@ void Label::buildQuads() {
     for (auto& quads : _pageQuads) {
         quads.clear();
     }
-    if (!_atlas || _lines.empty()) {
+    if (!_drawAtlas || _lines.empty()) {
         return;
     }
-    if (_pageQuads.size() < _atlas->getPageCount()) {
-        _pageQuads.resize(_atlas->getPageCount());
+    if (_pageQuads.size() < _drawAtlas->getPageCount()) {
+        _pageQuads.resize(_drawAtlas->getPageCount());
     }
     const float scale = _shrinkScale;
     const bool snap = scale == 1.0f;  // whole pixels keep unscaled glyphs sharp
-    const float lineHeight = _atlas->getLineHeight() * scale;
-    const float ascender = _atlas->getAscender() * scale;
+    const float lineHeight = _drawAtlas->getLineHeight() * scale;
+    const float ascender = _drawAtlas->getAscender() * scale;
     const float textHeight = static_cast<float>(_lines.size()) * lineHeight;
     const Size& box = _contentSize;
     float top = box.height;
@@ -383,7 +416,7 @@ void Label::buildQuads() {
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
-    if (!_atlas || _displayedOpacity == 0) {
+    if (!_drawAtlas || _displayedOpacity == 0) {
         return;
     }
     const Color4B tint(_displayedColor, _displayedOpacity);
@@ -393,8 +426,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
             continue;
         }
         // The renderer copies the quads at once, so one command serves every page.
-        _command.init(_globalZOrder, _atlas->getPage(static_cast<int>(page))->getBackendTexture(), nullptr,
-                      _blendFunc, quads.data(), quads.size(), transform, tint);
+        _command.init(_globalZOrder, _drawAtlas->getPage(static_cast<int>(page))->getBackendTexture(),
+                      nullptr, _blendFunc, quads.data(), quads.size(), transform, tint);
         renderer->addCommand(&_command);
     }
 }

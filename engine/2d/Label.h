@@ -7,8 +7,11 @@
 // a word longer than the width is cut where it overflows. "\n" always starts a line.
 //
 // Overflow with dimensions set: NONE and CLAMP keep the box at the dimensions; SHRINK makes
-// the text smaller until it fits the box; RESIZE_HEIGHT keeps the width and takes the height
-// the wrapped text needs.
+// the text smaller until it fits the box (its glyphs rendered at the smaller size, in half-point
+// steps); RESIZE_HEIGHT keeps the width and takes the height the wrapped text needs.
+//
+// Glyphs are placed on whole pixels of the label and sampled nearest, so unscaled text is drawn
+// texel for pixel.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +54,7 @@ class Label : public Node {
     const std::string& getFontFile() const { return _fontFile; }
     float getFontSize() const { return _fontSize; }
     // The size the text is drawn at (smaller than the font size when SHRINK had to shrink it).
-    float getRenderingFontSize() const { return _fontSize * _shrinkScale; }
+    float getRenderingFontSize() const { return _renderingFontSize; }
 
     // The colour of the glyphs, alpha included; setColor and setOpacity tint and fade on top.
     void setTextColor(const Color4B& color);
@@ -94,13 +97,17 @@ class Label : public Node {
     };
 
     void updateContent();
+    void fillLetters(FontAtlas* atlas);
+    void setDrawAtlas(FontAtlas* atlas);
     void wrap(float maxWidth);
     void buildQuads();
 
     std::string _text;
     std::string _fontFile;
     float _fontSize = 12.0f;
-    FontAtlas* _atlas = nullptr;  // retained
+    FontAtlas* _atlas = nullptr;      // retained: the font at its size
+    FontAtlas* _drawAtlas = nullptr;  // retained: the glyphs drawn (a smaller size when shrunk)
+    float _renderingFontSize = 12.0f;
     Color4B _textColor = Color4B::WHITE;
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
