@@ -187,8 +187,11 @@ void Scale9Sprite::buildQuads() {
     float right = _insetRight;
     float top = _insetTop;
     float bottom = _insetBottom;
-    if (left == 0.0f && right == 0.0f && top == 0.0f && bottom == 0.0f) {
+    // Each direction whose insets were never set takes thirds.
+    if (left == 0.0f && right == 0.0f) {
         left = right = tw / 3.0f;
+    }
+    if (top == 0.0f && bottom == 0.0f) {
         top = bottom = th / 3.0f;
     }
     left = std::max(0.0f, std::min(left, tw));

@@ -3,7 +3,9 @@
 // nine-slice scaling off the whole image stretches to the content size.
 //
 // Insets (cap sizes) are in texture points, measured in from each edge of the texture
-// rectangle. Insets that were never set (all zero) mean a third of the rectangle on each side.
+// rectangle. A direction whose two insets were never set (both zero) takes a third of the
+// rectangle on each side, so setting only the left and right insets keeps the default top and
+// bottom ones.
 // A box smaller than its two caps shrinks the caps in proportion, so corners never overlap.
 //
 // The content size is the drawn size; the original size is the texture rectangle's. The
