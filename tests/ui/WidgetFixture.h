@@ -18,8 +18,11 @@ constexpr const char* kFont = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
 
 class WidgetFixture : public ::testing::Test {
   protected:
+    // The window keeps its first size for the whole test program.
+    explicit WidgetFixture(int width = 480, int height = 320) : width(width), height(height) {}
+
     void SetUp() override {
-        harness = std::make_unique<cocos2d::TestHarness>(480, 320);
+        harness = std::make_unique<cocos2d::TestHarness>(width, height);
         ASSERT_TRUE(harness->ok());
         auto* files = cocos2d::FileUtils::getInstance();
         savedPaths = files->getSearchPaths();
@@ -49,6 +52,8 @@ class WidgetFixture : public ::testing::Test {
     }
     cocos2d::Color4B at(int x, int y) { return harness->pixelAt(x, y); }
 
+    int width;
+    int height;
     std::unique_ptr<cocos2d::TestHarness> harness;
     cocos2d::Scene* scene = nullptr;
     std::vector<std::string> savedPaths;
