@@ -1,8 +1,19 @@
 #include "core/SpectrumRecord.h"
 
+#include <utility>
+
 SpectrumRecord::SpectrumRecord(int pointCount) : pointCount_(pointCount) {
     for (auto& trace : traces)
         trace.assign(static_cast<std::size_t>(pointCount_), 0.0f);
+}
+
+bool SpectrumRecord::appendSweep(std::vector<float> points, int64_t timeMs) {
+    if (maxSweeps > 0 && sweeps.size() >= static_cast<std::size_t>(maxSweeps)) {
+        sweeps.pop_front();
+    }
+    sweeps.push_back(SweepRecord{std::move(points), timeMs});
+    newSweep = true;
+    return true;
 }
 
 void SpectrumRecord::clear() {

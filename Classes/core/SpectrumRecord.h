@@ -25,6 +25,8 @@ class SpectrumRecord {
     // Oldest first: the history loader appends at the back and drops from the front.
     std::deque<SweepRecord> sweeps;
     int32_t binCount = -1;  // points per stored sweep, -1 before the first
+    // Most sweeps kept (a little over six hours at 10 sweeps a second); 0 or less: no cap.
+    int32_t maxSweeps = 216010;
     // Raised by every append and by clear(); the spectrum view clears it once it
     // has derived the traces from the sweeps.
     bool newSweep = false;
@@ -48,6 +50,10 @@ class SpectrumRecord {
     bool densityNeedsRebuild = true;
     bool densityNeedsRedraw = false;
     bool waterfallNeedsRebuild = true;
+
+    // Stores one sweep as the newest, first dropping the oldest when maxSweeps are
+    // stored, and raises newSweep. Always true.
+    bool appendSweep(std::vector<float> points, int64_t timeMs);
 
     // Empties the measured data and raises the rebuild flags; the trace values
     // themselves stay (the view restarts them from the next sweep).
