@@ -121,15 +121,21 @@ void Director::drawScene() {
     }
     _lastTime = time;
 
-    _renderer->clear();
+    // Without a view there is no GL context: the frame runs its schedule and scene switch only.
+    const bool drawing = _openGLView != nullptr;
+    if (drawing) {
+        _renderer->clear();
+    }
     _scheduler->update(_deltaTime);
     if (_nextScene) {
         setNextScene();
     }
-    if (Scene* scene = getRunningScene()) {
-        scene->visit(_renderer.get(), _identity, 0);
+    if (drawing) {
+        if (Scene* scene = getRunningScene()) {
+            scene->visit(_renderer.get(), _identity, 0);
+        }
+        _renderer->render();
     }
-    _renderer->render();
     ++_totalFrames;
 
     if (!_afterFrame.empty()) {

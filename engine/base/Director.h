@@ -60,7 +60,7 @@ class Director {
 
     // One frame and what follows it: swap, autorelease drain.
     void mainLoop();
-    // One frame, into the back buffer.
+    // One frame, into the back buffer (without a view: the schedule and scene switch only).
     void drawScene();
     // Runs after the next frame has been rendered, before the swap (once).
     void runAfterNextFrame(std::function<void()> callback);
