@@ -63,6 +63,14 @@ class AppState {
     static constexpr std::size_t kPowerMeasurementCount = 23;  // indexed by PowerMeasurement id
     static constexpr std::size_t kOptimizationBssidCount = 20;
 
+    // Names every part of the program shares: the fonts of every label (found
+    // through the search paths), the product word that names the data folder, and
+    // the temporary image of the site-evaluation report.
+    static constexpr const char* kRegularFontPath = "fonts/mplus-TESTFLIGHT-063/mplus-1c-regular.ttf";
+    static constexpr const char* kBoldFontPath = "fonts/mplus-TESTFLIGHT-063/mplus-1c-bold.ttf";
+    static constexpr const char* kProductWord = "Tavik";
+    static constexpr const char* kReportImageName = "__TMP.png";
+
     // The single object; the first call (on the main thread, before any other
     // thread exists) creates it with every default.
     static AppState* getInstance();
