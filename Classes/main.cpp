@@ -1,8 +1,12 @@
-// Program entry. Start-up is not built yet: say what this is and leave.
-#include <cstdio>
+// Program entry: the delegate brings the program up inside the engine's frame
+// loop, which ends when the window is closed.
+#include "scene/AppDelegate.h"
 
 int main() {
-    std::printf("Tavik %s: spectrum analyser, RF power meter and Wi-Fi survey tool (start-up not built yet)\n",
-                TAVIK_VERSION);
-    return 0;
+    int status = 0;
+    {
+        AppDelegate delegate;
+        status = delegate.run();
+    }
+    return status;
 }
