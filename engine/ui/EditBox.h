@@ -95,6 +95,8 @@ class EditBox : public Widget, public TextInputDelegate {
     void onPressStateChangedToNormal() override;
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;
+    // Edit boxes are not cloned: clone() gives null.
+    Widget* createCloneInstance() override { return nullptr; }
 
   private:
     void onKeyPressed(int keyCode, Event* event);
