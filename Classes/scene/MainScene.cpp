@@ -1,18 +1,33 @@
 #include "scene/MainScene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
+#include <string>
 #include <thread>
 
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "accessory/AccessoryCommunication.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "display/GridLayer.h"
+#include "display/RssiLayer.h"
+#include "platform/GLView.h"
 #include "scene/AppDelegate.h"
 #include "scene/MenuController.h"
 
 MainScene::MainScene() = default;
 
-MainScene::~MainScene() = default;
+MainScene::~MainScene() {
+    tearDownPlotLayers();
+    for (cocos2d::Label*& label : readoutLabels_) {
+        if (label != nullptr) {
+            label->release();
+            label = nullptr;
+        }
+    }
+}
 
 MainScene* MainScene::create() {
     MainScene* scene = new (std::nothrow) MainScene();
@@ -35,9 +50,96 @@ MainScene* MainScene::getRunningMainScene() {
     return dynamic_cast<MainScene*>(cocos2d::Director::getInstance()->getRunningScene());
 }
 
+RssiLayer* MainScene::getRssiLayer(int band) const {
+    switch (band) {
+        case 0:
+            return rssiLayer2p4GHz_;
+        case 1:
+            return rssiLayer5GHz_;
+        case 2:
+            return rssiLayerSubGHz_;
+        default:
+            return nullptr;
+    }
+}
+
 void MainScene::onEnter() {
     cocos2d::Scene::onEnter();
     MenuController::getInstance()->setParentNode(this);
+    scheduleUpdate();
+    // The first update lays the plots out once more (needsLayout stays set).
+    layoutLayers();
+    if (readoutLabels_[0] == nullptr) {
+        createReadoutLabels();
+    }
+}
+
+void MainScene::createReadoutLabels() {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const float barHeight = MenuController::getMenuBarHeight(AppState::getInstance()->deviceClass);
+    // 2.5 GHz written in MHz.
+    const std::string frequency = "2500";
+    const cocos2d::Color4B white(255, 255, 255, 255), red(255, 0, 0, 255), orange(255, 127, 0, 255),
+        magenta(255, 0, 255, 255), yellow(255, 255, 0, 255), cyan(0, 255, 255, 255);
+    struct Readout {
+        std::string text;
+        cocos2d::Color4B colour;
+    };
+    const Readout readouts[13] = {
+        {"A:10.00dBm/div", white},
+        {"Hz:10.00GHz/div", white},
+        {"@Hz: " + frequency + " MHz", red},
+        {"\xce\x94Hz: " + frequency + " MHz", red},
+        {"@Hz: " + frequency + " MHz", red},
+        {"\xce\x94Hz: " + frequency + " MHz", red},
+        {"@dBm: -100.00dBm", orange},
+        {"\xce\x94"
+         "dBm: -100.00dBm",
+         orange},
+        {"@dBm: -100.00dBm", magenta},
+        {"\xce\x94"
+         "dBm: -100.00dBm",
+         magenta},
+        {"@dBm: -100.00dBm", yellow},
+        {"\xce\x94"
+         "dBm: -100.00dBm",
+         yellow},
+        {"TRIG?", cyan},
+    };
+    for (std::size_t i = 0; i < readoutLabels_.size(); ++i) {
+        cocos2d::Label* label =
+            cocos2d::Label::createWithTTF(readouts[i].text, AppState::kRegularFontPath, barHeight / 5.0f);
+        if (label == nullptr) {
+            continue;
+        }
+        label->retain();
+        label->setAnchorPoint(cocos2d::Vec2(0.0f, 0.5f));
+        label->setTextColor(readouts[i].colour);
+        addChild(label, kLabelZOrder);
+        readoutLabels_[i] = label;
+    }
+    // Six columns of two (upper, lower), then the trigger label; each column starts
+    // 4 points after the columns before it. The read-outs move every frame once
+    // they are refreshed; these places hold until then.
+    float x = origin.x;
+    for (std::size_t column = 0; column < 6; ++column) {
+        cocos2d::Label* upper = readoutLabels_[2 * column];
+        cocos2d::Label* lower = readoutLabels_[2 * column + 1];
+        float width = 0.0f;
+        if (upper != nullptr) {
+            upper->setPosition(x, origin.y + 0.75f * barHeight);
+            width = upper->getContentSize().width;
+        }
+        if (lower != nullptr) {
+            lower->setPosition(x, origin.y + 0.25f * barHeight);
+            width = std::max(width, lower->getContentSize().width);
+        }
+        x = (column == 0 ? origin.x + 4.0f : x) + width;
+    }
+    if (readoutLabels_[12] != nullptr) {
+        readoutLabels_[12]->setPosition(x, origin.y + 0.5f * barHeight);
+    }
 }
 
 void MainScene::onExit() {
@@ -58,6 +160,8 @@ void MainScene::onExit() {
         for (unsigned step = 0; step < kDisconnectWaitSteps && state->accessoryConnected; ++step) {
             std::this_thread::sleep_for(std::chrono::seconds(kDisconnectWaitSeconds));
         }
+    } else {
+        state->inBackground = true;
     }
 
     // Neither thread may run a pass over the scene once the engine destroys it.
@@ -66,6 +170,52 @@ void MainScene::onExit() {
         delegate->stopSessionThread();
     }
 
-    MenuController::getInstance()->setParentNode(nullptr);
     cocos2d::Scene::onExit();
+    MenuController::getInstance()->setParentNode(nullptr);
+    unscheduleUpdate();
+}
+
+void MainScene::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+                      uint32_t parentFlags) {
+    cocos2d::GLView* view = cocos2d::Director::getInstance()->getOpenGLView();
+    if (view != nullptr && !(view->getDesignResolutionSize() == getContentSize())) {
+        handleResize();
+    }
+    cocos2d::Scene::visit(renderer, parentTransform, parentFlags);
+}
+
+void MainScene::handleResize() {
+    cocos2d::GLView* view = cocos2d::Director::getInstance()->getOpenGLView();
+    setContentSize(view->getDesignResolutionSize());
+    AppState* state = AppState::getInstance();
+    if (state->commonSettings.spectrumMode) {
+        SpinLockGuard lock(state->measurementDataLock);
+        for (SpectrumRecord* record :
+             {&state->spectrumSubGHz, &state->spectrum2p4GHz, &state->spectrum5GHz}) {
+            record->peaksDirty = true;
+            // Counts already made cumulative are repainted as they are, not cumulated twice.
+            if (!record->densityNeedsRebuild) {
+                record->densityNeedsRedraw = true;
+            }
+            record->densityNeedsRebuild = true;
+            record->waterfallNeedsRebuild = true;
+        }
+    }
+    // The tool bar is rebuilt for the new size.
+    MenuController* menus = MenuController::getInstance();
+    menus->setParentNode(nullptr);
+    menus->setParentNode(this);
+    needsLayout_ = true;
+}
+
+void MainScene::hideSSIDTable() {
+    AppState* state = AppState::getInstance();
+    state->utilizationEditMode = false;
+    state->ssidTableVisible = false;
+    SpinLockGuard lock(state->accessPointListLock);
+    state->clearChannelUtilization();
+}
+
+void MainScene::hideUtilizationTable() {
+    AppState::getInstance()->utilizationTableVisible = false;
 }

@@ -1,19 +1,47 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "2d/Scene.h"
 #include "scene/HistoryLoader.h"
 
-// The program's only scene. So far it carries the tool bar and the history
-// loader, and saves the working configuration when it leaves the stage.
+namespace cocos2d {
+class Label;
+class LayerColor;
+}  // namespace cocos2d
+
+class AppState;
+class GridLayer;
+class RssiLayer;
+
+// The program's only scene: owns the plot layers and lays them out for the
+// current mode, display mode and band, runs the per-frame update (play-back
+// clock, history trim, band fallback, relayout, graticule scales, access-point
+// ageing), rebuilds everything after a window resize, carries the tool bar and
+// the history loader, and saves the working configuration when it leaves the
+// stage.
 //
-// Threads: created, entered and left on the main thread. historyNeedsReload and
-// reloadHistory are the worker thread's; requestHistoryReload may be called from
-// any thread.
+// Layers that other parts of the program have not built yet have no member here;
+// every layer member may be null (its creation failed, or the layout has none)
+// and every use checks.
+//
+// Threads: created, entered, updated, visited and left on the main thread.
+// historyNeedsReload and reloadHistory are the worker thread's;
+// requestHistoryReload may be called from any thread.
 class MainScene : public cocos2d::Scene {
   public:
     // Seconds between checks for the accessory's disconnect when leaving, and how many.
     static constexpr unsigned kDisconnectWaitSeconds = 1;
     static constexpr unsigned kDisconnectWaitSteps = 15;
+    // The live history keeps a day; the trim runs once a minute and keeps a minute more.
+    static constexpr int64_t kLongestLiveWindowMs = 86400000;
+    static constexpr int64_t kTrimPeriodMs = 60000;
+    static constexpr int64_t kTrimMarginMs = 60000;
+    // Access points unseen this long before the play position leave the list, checked every 10 s.
+    static constexpr int64_t kAccessPointAgeMs = 180000;
+    static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
+    static constexpr int kLabelZOrder = 60;
 
     // Constructed, initialised and autoreleased.
     static MainScene* create();
@@ -28,17 +56,81 @@ class MainScene : public cocos2d::Scene {
     // an accessory connected pauses the link and waits (at most 15 s) for the
     // disconnect; then stops the worker and the session threads.
     void onExit() override;
+    // Notices a window resize (the design size follows the window) and rebuilds
+    // the size-dependent parts before drawing.
+    void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+               uint32_t parentFlags) override;
+    void update(float dt) override;
 
     bool historyNeedsReload() const { return historyLoader_.needsReload(); }
     void reloadHistory() { historyLoader_.load(); }
     void requestHistoryReload() { historyLoader_.setNeedsReload(); }
-
     HistoryLoader& historyLoader() { return historyLoader_; }
+
+    // Throws the plot layers away and builds those of the current settings.
+    void layoutLayers();
+
+    // The access-point tables are built by a later part of the program; until then
+    // none is ever open, and hiding only keeps the shared flags in step.
+    bool isSSIDTableShown() const { return false; }
+    bool isUtilizationTableShown() const { return false; }
+    void hideSSIDTable();
+    void hideUtilizationTable();
+
+    // ---- Pure parts of the update (tests) -------------------------------------
+
+    // Step 1 of the update: advances the history range, the trim guides and the
+    // play position. dt in seconds, nowMs the wall clock.
+    static void advancePlaybackClock(AppState& state, int64_t nowMs, float dt);
+    // Divisions of the time axis for a visible span in seconds.
+    static int timeTickDivisions(int64_t spanSeconds);
+    // Falls back to a band (and sub-GHz region) the accessory supports. True when
+    // the current band was unsupported, whether or not another one was found.
+    static bool fallBackToSupportedBand(AppState& state);
+    // Removes access points last seen before playPositionMs - kAccessPointAgeMs (or
+    // before 0 while the play position is not past that age). The list owns its
+    // records, so the removal frees them; nothing else holds one.
+    static void ageAccessPoints(AppState& state, int64_t playPositionMs);
+
+    // What the scene holds now.
+    GridLayer* getGridLayer() const { return gridLayer_; }
+    GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
+    RssiLayer* getRssiLayer(int band) const;
+    bool getNeedsLayout() const { return needsLayout_; }
 
   protected:
     MainScene();
     ~MainScene() override;
 
   private:
+    void tearDownPlotLayers();
+    void createReadoutLabels();
+    RssiLayer* createRssiLayer(int32_t band);
+    GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
+    void pushGraticuleSettings();
+    void handleResize();
+
+    float accessPointAgeingTimer_ = 0.0f;
+    int64_t lastTrimMs_ = 0;
     HistoryLoader historyLoader_;
+
+    // Plot layers (retained, children of the scene while set).
+    cocos2d::LayerColor* backgroundLayer_ = nullptr;
+    GridLayer* gridLayer_ = nullptr;
+    GridLayer* waterfallGridLayer_ = nullptr;
+    RssiLayer* rssiLayerSubGHz_ = nullptr;
+    RssiLayer* rssiLayer2p4GHz_ = nullptr;
+    RssiLayer* rssiLayer5GHz_ = nullptr;
+
+    bool needsLayout_ = true;
+    uint8_t laidOutSpectrumMode_ = 0;
+    uint8_t laidOutDisplayMode_ = 0;
+    int32_t laidOutBand_ = 0;
+    uint8_t laidOutSubGHzRegion_ = 0;
+    uint8_t laidOutSsidScanOn_ = 0;
+
+    // Read-out labels (retained, children for the scene's life), in the order they
+    // are built: amplitude scale, horizontal scale, the two cursor pairs' position
+    // and delta, the three trace slots' level and delta, the trigger state.
+    std::array<cocos2d::Label*, 13> readoutLabels_{};
 };

@@ -1,0 +1,154 @@
+// Which plot layers exist for the current mode, display mode and band, and where
+// they stand: the plot area is the visible area above one tool-bar height (also
+// while the tool bar is slid away); with both views the spectrum takes the upper
+// half and the waterfall the lower. Layers stand one point inside their grid.
+#include <new>
+
+#include "2d/LayerColor.h"
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "display/GridLayer.h"
+#include "display/RssiLayer.h"
+#include "scene/MainScene.h"
+#include "scene/MenuController.h"
+
+namespace {
+
+template <typename T>
+void dropLayer(T*& layer) {
+    if (layer != nullptr) {
+        layer->removeFromParentAndCleanup(true);
+        layer->release();
+        layer = nullptr;
+    }
+}
+
+struct Box {
+    float x, y, width, height;
+    Box inner() const { return {x + 1.0f, y + 1.0f, width - 2.0f, height - 2.0f}; }
+};
+
+void place(cocos2d::Node* node, const Box& box) {
+    node->setPosition(box.x, box.y);
+    node->setContentSize(cocos2d::Size(box.width, box.height));
+}
+
+}  // namespace
+
+void MainScene::tearDownPlotLayers() {
+    dropLayer(backgroundLayer_);
+    dropLayer(gridLayer_);
+    dropLayer(waterfallGridLayer_);
+    dropLayer(rssiLayerSubGHz_);
+    dropLayer(rssiLayer2p4GHz_);
+    dropLayer(rssiLayer5GHz_);
+}
+
+RssiLayer* MainScene::createRssiLayer(int32_t band) {
+    RssiLayer* layer = new (std::nothrow) RssiLayer();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    layer->set2p4GHzBand(band == 0);
+    layer->set5GHzBand(band == 1);
+    layer->setSubGHzBand(band == 2);
+    return layer;
+}
+
+GridLayer* MainScene::createGridLayer(float x, float y, float width, float height, bool horizontalLines) {
+    GridLayer* grid = GridLayer::create();
+    if (grid == nullptr) {
+        return nullptr;
+    }
+    place(grid, {x, y, width, height});
+    grid->setFixedDivisions(false);
+    grid->setShowHorizontalLines(horizontalLines);
+    grid->setShowVerticalLines(true);
+    if (horizontalLines) {
+        grid->setHorizontalLineScale(0.0f, 50.0f);
+    }
+    grid->setLeftTickScale(0.0f, 50.0f);
+    grid->redraw();
+    return grid;
+}
+
+void MainScene::layoutLayers() {
+    tearDownPlotLayers();
+
+    AppState* state = AppState::getInstance();
+    const bool spectrumMode = state->commonSettings.spectrumMode != 0;
+    const int32_t displayMode = state->spectrumSettings.displayMode;
+    const int32_t band = state->spectrumSettings.band;
+
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const cocos2d::Size visible = director->getVisibleSize();
+    const float barHeight = MenuController::getMenuBarHeight(state->deviceClass);
+    const Box plot{origin.x, origin.y + barHeight, visible.width, visible.height - barHeight};
+    const float half = plot.height / 2.0f;
+    const Box upper{plot.x, plot.y + half, plot.width, half};
+    const Box lower{plot.x, plot.y, plot.width, half};
+
+    backgroundLayer_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255));
+    if (backgroundLayer_ != nullptr) {
+        backgroundLayer_->retain();
+        addChild(backgroundLayer_);
+    }
+
+    auto adopt = [this](cocos2d::Node* node) {
+        if (node != nullptr) {
+            node->retain();
+            addChild(node);
+        }
+    };
+    auto spectrumLayerOn = [&](const Box& box) {
+        RssiLayer* layer = band >= 0 && band <= 2 ? createRssiLayer(band) : nullptr;
+        if (layer == nullptr) {
+            return;
+        }
+        place(layer, box);
+        (band == 0 ? rssiLayer2p4GHz_ : band == 1 ? rssiLayer5GHz_ : rssiLayerSubGHz_) = layer;
+        adopt(layer);
+    };
+
+    if (!spectrumMode) {
+        // The power view's own layers come with the power meter; the graticule keeps
+        // the defaults it is created with.
+        gridLayer_ = GridLayer::create();
+        if (gridLayer_ != nullptr) {
+            place(gridLayer_, plot);
+            gridLayer_->redraw();
+            adopt(gridLayer_);
+        }
+        return;
+    }
+
+    switch (displayMode) {
+        case 0:
+            gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
+            adopt(gridLayer_);
+            spectrumLayerOn(plot.inner());
+            break;
+        case 1:
+            gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
+            adopt(gridLayer_);
+            break;
+        case 2:
+            gridLayer_ = createGridLayer(upper.x, upper.y, upper.width, upper.height, true);
+            adopt(gridLayer_);
+            waterfallGridLayer_ = createGridLayer(lower.x, lower.y, lower.width, lower.height, false);
+            if (waterfallGridLayer_ != nullptr) {
+                waterfallGridLayer_->setHorizontalLineScale(0.0f, 50.0f);
+            }
+            adopt(waterfallGridLayer_);
+            spectrumLayerOn(upper.inner());
+            break;
+        default:  // an unknown display mode shows the background alone
+            break;
+    }
+}

@@ -1,0 +1,247 @@
+// The scene's per-frame update: the play-back clock, the live history's trim,
+// the demo's internal-hardware fallback, the band fallback, the relayout, the
+// graticule scales and the access-point ageing. Steps whose collaborators (tool
+// bar state, read-outs, popovers, alerts, tables) are not part of the program yet
+// are left out; each is a handful of comparisons once it exists.
+#include <algorithm>
+#include <cmath>
+
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "core/AppState.h"
+#include "display/GridLayer.h"
+#include "scene/AppDelegate.h"
+#include "scene/MainScene.h"
+
+namespace {
+
+// Spans of the waterfall's time axis (s) and their divisions.
+constexpr int64_t kTickSpans[] = {60, 120, 180, 300, 600, 900, 1800, 2700, 3600, 7200, 10800};
+constexpr int kTickDivisions[] = {6, 4, 6, 5, 5, 5, 6, 6, 6, 8, 6};
+constexpr std::size_t kTickEntries = sizeof(kTickSpans) / sizeof(kTickSpans[0]);
+
+AccessoryCommunicationDelegate* deviceSession() {
+    AppDelegate* delegate = AppDelegate::getInstance();
+    return delegate != nullptr ? delegate->getSession() : nullptr;
+}
+
+}  // namespace
+
+void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {
+    int64_t step = 0;
+    if (state.replayActive) {
+        step = static_cast<int64_t>(dt * 1000.0f);
+    } else {
+        // Live: the end follows the clock and the window keeps at most a day.
+        step = nowMs - state.historyEndMs;
+        state.historyEndMs = nowMs;
+        if (state.historyStartMs + kLongestLiveWindowMs < nowMs) {
+            state.historyStartMs = nowMs - kLongestLiveWindowMs;
+        }
+    }
+    const int64_t start = state.historyStartMs;
+    const int64_t end = state.historyEndMs;
+    auto clamp = [start, end](int64_t t) { return std::max(start, std::min(t, end)); };
+
+    const int64_t from = state.timeMarkersPinned[0] ? start : clamp(state.markerFromMs);
+    state.markerFromMs = from;
+    int64_t to = state.timeMarkersPinned[1] ? end : clamp(state.markerToMs);
+    state.markerToMs = std::max(to, from);
+
+    int64_t play = state.playPositionMs;
+    if (!state.playbackPaused) {
+        play = state.timeMarkersPinned[2] ? end : play + step;
+    }
+    state.playPositionMs = clamp(play);
+}
+
+int MainScene::timeTickDivisions(int64_t spanSeconds) {
+    for (std::size_t i = 0; i < kTickEntries; ++i) {
+        if (kTickSpans[i] >= spanSeconds) {
+            // Between two entries the smaller one's divisions apply.
+            return kTickSpans[i] != spanSeconds && i > 0 ? kTickDivisions[i - 1] : kTickDivisions[i];
+        }
+    }
+    return kTickDivisions[kTickEntries - 1];
+}
+
+bool MainScene::fallBackToSupportedBand(AppState& state) {
+    const HardwareInfo& info = state.hardwareInfo;
+    auto regionSupported = [&info](uint8_t region) {
+        if (region <= 5) {
+            return info.supports900MHz != 0;
+        }
+        if (region == 6) {
+            return info.supports315MHz != 0;
+        }
+        if (region == 7) {
+            return info.supports433MHz != 0;
+        }
+        return true;
+    };
+    const int32_t band = state.spectrumSettings.band;
+    const uint8_t region = state.spectrumSettings.subGHzRegion;
+    bool unsupported = false;
+    if (band == 0) {
+        unsupported = !info.supports2p4GHz;
+    } else if (band == 1) {
+        unsupported = !info.supports5GHz;
+    } else if (band == 2) {
+        unsupported = !info.supportsSubGHz || !regionSupported(region);
+    }
+    if (!unsupported) {
+        return false;
+    }
+    if (info.supports2p4GHz) {
+        state.spectrumSettings.band = 0;
+    } else if (info.supports5GHz) {
+        state.spectrumSettings.band = 1;
+    } else if (info.supportsSubGHz) {
+        state.spectrumSettings.band = 2;
+        if (!regionSupported(region)) {
+            if (info.supports900MHz) {
+                state.spectrumSettings.subGHzRegion = 0;
+            } else if (info.supports433MHz) {
+                state.spectrumSettings.subGHzRegion = 7;
+            } else if (info.supports315MHz) {
+                state.spectrumSettings.subGHzRegion = 6;
+            }
+        }
+    }
+    state.displayRangeLow = state.bandAmplitudeMin();
+    state.displayRangeHigh =
+        state.spectrumSettings.autoScale ? state.autoScaleTop() : state.bandAmplitudeMax();
+    return true;
+}
+
+void MainScene::ageAccessPoints(AppState& state, int64_t playPositionMs) {
+    const int64_t threshold = playPositionMs > kAccessPointAgeMs ? playPositionMs - kAccessPointAgeMs : 0;
+    SpinLockGuard lock(state.accessPointListLock);
+    auto& list = state.accessPoints;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [threshold](const std::unique_ptr<AccessPoint>& point) {
+                                  return !point || point->lastSeen < threshold;
+                              }),
+               list.end());
+}
+
+void MainScene::update(float dt) {
+    AppState* state = AppState::getInstance();
+    const int64_t now = AppState::currentTimeMs();
+
+    advancePlaybackClock(*state, now, dt);
+
+    // Once a minute the live history loses what lies a minute before the history
+    // start; a closed database is tried again next frame.
+    HistoryDatabaseManager* live = state->liveHistory.get();
+    if (!state->replayActive && now >= lastTrimMs_ + kTrimPeriodMs && live != nullptr && live->isOpen()) {
+        live->deleteRange(0, state->historyStartMs - kTrimMarginMs);
+        lastTrimMs_ = now;
+    }
+
+    cocos2d::Scene::update(dt);
+
+    // A demo that stands for an internal accessory plays the scanning model.
+    if (!state->accessoryConnected && state->demoSettings.internalHardware) {
+        state->spectrumSettings.ssidScanOn = 1;
+        if (state->demoSettings.model != 5) {
+            state->demoSettings.model = 5;
+            state->demoSettings.signal = 1;
+            if (AccessoryCommunicationDelegate* session = deviceSession()) {
+                session->setState(SessionState::SendDiscover);
+            }
+        }
+    }
+
+    const bool spectrumMode = state->commonSettings.spectrumMode != 0;
+    if (spectrumMode && fallBackToSupportedBand(*state)) {
+        if (AccessoryCommunicationDelegate* session = deviceSession()) {
+            if (state->spectrumSettings.displayMode == 1) {
+                session->restartAcquisition(true, true, true);
+            } else {
+                session->restartAcquisitionWithScan(true, true, true);
+            }
+        }
+    }
+
+    const uint8_t mode = state->commonSettings.spectrumMode;
+    const uint8_t displayMode = static_cast<uint8_t>(state->spectrumSettings.displayMode);
+    const int32_t band = state->spectrumSettings.band;
+    const uint8_t region = state->spectrumSettings.subGHzRegion;
+    const uint8_t scanning = state->spectrumSettings.ssidScanOn;
+    if (needsLayout_ || mode != laidOutSpectrumMode_ || displayMode != laidOutDisplayMode_ ||
+        band != laidOutBand_ || region != laidOutSubGHzRegion_ || scanning != laidOutSsidScanOn_) {
+        layoutLayers();
+        needsLayout_ = false;
+        laidOutSpectrumMode_ = mode;
+        laidOutDisplayMode_ = displayMode;
+        laidOutBand_ = band;
+        laidOutSubGHzRegion_ = region;
+        laidOutSsidScanOn_ = scanning;
+    }
+
+    pushGraticuleSettings();
+
+    // Ageing runs only while a table shows the list.
+    accessPointAgeingTimer_ += dt;
+    if ((isSSIDTableShown() || isUtilizationTableShown()) &&
+        accessPointAgeingTimer_ >= kAccessPointAgeingPeriodSeconds && !state->utilizationEditMode) {
+        accessPointAgeingTimer_ = 0.0f;
+        ageAccessPoints(*state, state->playPositionMs);
+        state->ssidTableNeedsSort = true;
+        state->utilizationTableNeedsSort = true;
+    }
+    if (state->ssidTableNeedsSort || state->utilizationTableNeedsSort) {
+        // No table is open to re-sort; the request is taken all the same.
+        state->ssidTableNeedsSort = false;
+        state->utilizationTableNeedsSort = false;
+    }
+
+    if (!spectrumMode) {
+        state->ssidScanInProgress = false;
+    }
+    if (state->clearRequested) {
+        state->clearRequested = false;
+        state->selectedAccessPoint.ssidLength = 0;
+        state->selectedAccessPoint.bssid.fill(0);
+    }
+}
+
+void MainScene::pushGraticuleSettings() {
+    AppState* state = AppState::getInstance();
+    const int32_t mask = state->graticuleMask;
+    for (GridLayer* grid : {gridLayer_, waterfallGridLayer_}) {
+        if (grid == nullptr) {
+            continue;
+        }
+        // The crosshair bit is not shown on these plots.
+        grid->setShowCrosshair(false);
+        grid->setShowMajorTicks((mask & 2) != 0);
+        grid->setShowMinorTicks((mask & 4) != 0);
+        grid->setShowMajorGrid((mask & 8) != 0);
+        grid->setShowMinorGrid((mask & 16) != 0);
+    }
+    if (!state->commonSettings.spectrumMode) {
+        return;
+    }
+    const double offset = state->attenuationOffset();
+    const double low = static_cast<double>(state->displayRangeLow) + offset;
+    const double high = static_cast<double>(state->displayRangeHigh) + offset;
+    const int divisions = timeTickDivisions(state->viewSpanMs / 1000);
+    for (GridLayer* grid : {gridLayer_, waterfallGridLayer_}) {
+        if (grid == nullptr) {
+            continue;
+        }
+        const double g = grid->getContentSize().height;
+        // Lines on the multiples of 10 dB; 2 points of margin at each edge.
+        const double first = 10.0 * std::floor(low / 10.0);
+        const double perDb = (g - 4.0) / (high - low);
+        grid->setHorizontalLineScale(static_cast<float>((first - low) * perDb + 2.0),
+                                     static_cast<float>(10.0 * perDb));
+        const float tickSpacing = static_cast<float>((g - 4.0) / divisions);
+        const bool ownTicks = grid == waterfallGridLayer_ || state->spectrumSettings.displayMode == 1;
+        grid->setLeftTicksUseOwnScale(ownTicks);
+        if (ownTicks) {
+            grid->setLeftTickScale(2.0f, tickSpacing);
+        }
+    }
+}
