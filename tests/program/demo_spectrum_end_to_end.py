@@ -70,8 +70,7 @@ def expect_spectrum(binary, home, label):
                 raise Failure("%s: after %.0f s %d trace pixels (need %d), %d of %d border rows grey" %
                               (label, SPECTRUM_WITHIN_S, best[0], TRACE_PIXELS_NEEDED, best[1], best[2]))
             time.sleep(0.25)
-        program.close_window(window_id)
-        status = program.wait()
+        status = program.close_and_wait(window_id)
     except Failure as failure:
         program.stop()
         raise Failure("%s\n--- program output ---\n%s" % (failure, program.output()))
