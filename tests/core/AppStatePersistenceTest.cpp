@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -597,6 +598,12 @@ TEST_F(AppStatePersistenceTest, FirstUseTimestamps_AreWrittenOnce) {
         std::function<bool()> ever;
     };
     AppState* a = state;
+    // The stamps come from the precise wall clock; time() reads a coarse one that can
+    // lag it across a second boundary, so compare on the clock the code uses.
+    const auto nowSeconds = [] {
+        using namespace std::chrono;
+        return static_cast<long>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+    };
     const Stamp stamps[] = {
         {"DemoFirstRunTimestamp", [a] { a->ensureDemoFirstRunTimestamp(); },
          [a] { return a->demoFirstRunTimestamp(); }, [a] { return a->hasDemoEverRun(); }},
@@ -607,11 +614,11 @@ TEST_F(AppStatePersistenceTest, FirstUseTimestamps_AreWrittenOnce) {
         SCOPED_TRACE(s.key);
         EXPECT_EQ(s.read(), -1);
         EXPECT_FALSE(s.ever());
-        const long before = static_cast<long>(std::time(nullptr));
+        const long before = nowSeconds();
         s.record();
         const int written = s.read();
         EXPECT_GE(written, before);
-        EXPECT_LE(written, static_cast<long>(std::time(nullptr)));
+        EXPECT_LE(written, nowSeconds());
         EXPECT_TRUE(s.ever());
         store->setIntegerForKey(s.key, 1000);
         s.record();
