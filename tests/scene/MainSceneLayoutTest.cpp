@@ -1,0 +1,139 @@
+// The plot layers the scene builds for each mode, display mode and band, where
+// they stand, what a change of a layout setting or a resize does, and the
+// graticule scales the update pushes.
+#include <gtest/gtest.h>
+
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "display/GridLayer.h"
+#include "display/RssiLayer.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "scene/MainScene.h"
+#include "scene/MenuController.h"
+#include "support/TempFolder.h"
+#include "testing/TestHarness.h"
+
+namespace {
+
+class SceneLayout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        {
+            AppState::AllLocksGuard locks(state);
+            state.resetSettingsToDefaults();
+            state.hardwareInfo = HardwareInfo();
+            state.hardwareInfo.supports2p4GHz = 1;
+            state.hardwareInfo.supports5GHz = 1;
+            state.hardwareInfo.supportsSubGHz = 1;
+            state.hardwareInfo.supports900MHz = 1;
+        }
+        state.deviceClass = 3;
+        scene = MainScene::create();
+        harness.runScene(scene);
+        harness.step();
+    }
+    void TearDown() override {
+        if (harness.ok()) {
+            cocos2d::Director::getInstance()->reset();
+            state.inBackground = false;
+        }
+    }
+
+    // One home for the whole run: the settings store stays open across the tests.
+    static tavik_test::TempHome& home() {
+        static tavik_test::TempHome folder;
+        return folder;
+    }
+    tavik_test::TempHome& homeFolder = home();
+    cocos2d::TestHarness harness{960, 640};
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = nullptr;
+};
+
+TEST_F(SceneLayout, EachModeAndBandGetsItsLayersInThePlotArea) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    struct Case {
+        uint8_t spectrumMode;
+        int32_t displayMode;
+        int32_t band;
+        bool waterfallGrid;
+        int rssiBand;  // -1 none
+        float gridY, gridHeight;
+    } cases[] = {
+        {1, 0, 0, false, 0, bar, 640 - bar},
+        {1, 0, 1, false, 1, bar, 640 - bar},
+        {1, 0, 2, false, 2, bar, 640 - bar},
+        {1, 1, 0, false, -1, bar, 640 - bar},
+        {1, 2, 0, true, 0, bar + (640 - bar) / 2, (640 - bar) / 2},
+        {0, 2, 0, false, -1, bar, 640 - bar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << int(c.spectrumMode) << " display " << c.displayMode << " band " << c.band);
+        state.commonSettings.spectrumMode = c.spectrumMode;
+        state.spectrumSettings.displayMode = c.displayMode;
+        state.spectrumSettings.band = c.band;
+        harness.step();
+        GridLayer* grid = scene->getGridLayer();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->getParent(), scene);
+        EXPECT_FLOAT_EQ(grid->getPositionY(), c.gridY);
+        EXPECT_FLOAT_EQ(grid->getContentSize().height, c.gridHeight);
+        EXPECT_FLOAT_EQ(grid->getContentSize().width, 960.0f);
+        EXPECT_EQ(scene->getWaterfallGridLayer() != nullptr, c.waterfallGrid);
+        for (int band = 0; band < 3; ++band) {
+            RssiLayer* layer = scene->getRssiLayer(band);
+            EXPECT_EQ(layer != nullptr, band == c.rssiBand) << band;
+            if (layer != nullptr) {
+                EXPECT_EQ(layer->is2p4GHzBand(), band == 0);
+                EXPECT_EQ(layer->is5GHzBand(), band == 1);
+                EXPECT_EQ(layer->isSubGHzBand(), band == 2);
+                EXPECT_FLOAT_EQ(layer->getPositionY(), c.gridY + 1.0f);  // one point inside its grid
+                EXPECT_FLOAT_EQ(layer->getContentSize().height, c.gridHeight - 2.0f);
+            }
+        }
+    }
+}
+
+TEST_F(SceneLayout, TheUpdatePushesTheGraticuleMaskAndScales) {
+    state.spectrumSettings.displayMode = 1;
+    state.graticuleMask = 2 | 16;
+    state.displayRangeLow = -95.0f;
+    state.displayRangeHigh = -15.0f;
+    state.viewSpanMs = 300000;
+    harness.step();
+    GridLayer* grid = scene->getGridLayer();
+    ASSERT_NE(grid, nullptr);
+    const Graticule::Settings& s = grid->settings();
+    EXPECT_FALSE(s.showCrosshair);
+    EXPECT_TRUE(s.showMajorTicks);
+    EXPECT_FALSE(s.showMinorTicks);
+    EXPECT_FALSE(s.showMajorGrid);
+    EXPECT_TRUE(s.showMinorGrid);
+    EXPECT_TRUE(s.leftTicksUseOwnScale);  // waterfall only: time ticks
+    const float g = grid->getContentSize().height;
+    EXPECT_FLOAT_EQ(s.leftTickSpacing, (g - 4.0f) / 5.0f);  // 300 s: five divisions
+    const float perDb = (g - 4.0f) / 80.0f;
+    EXPECT_FLOAT_EQ(s.horizontalLineOrigin, -5.0f * perDb + 2.0f);  // -100 dBm lies 5 dB below the bottom
+    EXPECT_FLOAT_EQ(s.horizontalLineSpacing, 10.0f * perDb);
+}
+
+TEST_F(SceneLayout, AWindowResizeRebuildsThePlotsAtTheNewSize) {
+    GridLayer* before = scene->getGridLayer();
+    ASSERT_NE(before, nullptr);
+    harness.view()->setFrameSize(800, 600);
+    harness.view()->setDesignResolutionSize(800, 600, cocos2d::ResolutionPolicy::NO_BORDER);
+    harness.step();
+    EXPECT_FLOAT_EQ(scene->getContentSize().width, 800.0f);
+    harness.step();
+    ASSERT_NE(scene->getGridLayer(), nullptr);
+    EXPECT_FLOAT_EQ(scene->getGridLayer()->getContentSize().width, 800.0f);
+    EXPECT_FALSE(scene->getNeedsLayout());
+}
+
+}  // namespace
