@@ -162,6 +162,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     session = std::make_unique<AccessoryCommunicationDelegate>();
     // Device filter, connected, connect failed, disconnected, data received, write completed.
     session->bindTo(*link);
+    // The session asks for a reload when new settings take effect; it reaches the
+    // scene the way every thread does, through the running scene, and does nothing
+    // when none runs. The session thread is stopped before the scene is destroyed.
+    session->setHistoryReloadRequest([] {
+        if (auto* running = dynamic_cast<MainScene*>(cocos2d::Director::getInstance()->getRunningScene())) {
+            running->requestHistoryReload();
+        }
+    });
 
     // The link's thread starts a second after the scene, so no device is opened
     // before the scene runs.
