@@ -196,8 +196,27 @@ bool AccessoryCommunicationDelegate::isConnected() const {
     return d_->device != nullptr;
 }
 
+void AccessoryCommunicationDelegate::noteAcquisitionRequestLocked(AcquisitionRequestKind kind,
+                                                                  bool applySettings, bool resetData,
+                                                                  bool keepAccessPoints) {
+    AcquisitionRequest request;
+    request.kind = kind;
+    request.applySettings = applySettings;
+    request.resetData = resetData;
+    request.keepAccessPoints = keepAccessPoints;
+    request.sequence = ++d_->acquisitionRequestCount;
+    d_->lastAcquisitionRequest = request;
+}
+
+std::optional<AccessoryCommunicationDelegate::AcquisitionRequest>
+AccessoryCommunicationDelegate::lastAcquisitionRequest() const {
+    SpinLockGuard lock(d_->sessionMutex);
+    return d_->lastAcquisitionRequest;
+}
+
 void AccessoryCommunicationDelegate::stopAcquisition() {
     SpinLockGuard lock(d_->sessionMutex);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Stop, false, false, false);
     if (!d_->deviceReady) {
         return;
     }
@@ -208,6 +227,7 @@ void AccessoryCommunicationDelegate::stopAcquisition() {
 void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool resetData,
                                                        bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume, applySettings, resetData, keepAccessPoints);
     if (!d_->deviceReady) {
         return;
     }
@@ -223,12 +243,15 @@ void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool 
 void AccessoryCommunicationDelegate::restartAcquisition(bool applySettings, bool resetData,
                                                         bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart, applySettings, resetData, keepAccessPoints);
     restartLocked(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettings, bool resetData,
                                                                 bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::RestartWithScan, applySettings, resetData,
+                                 keepAccessPoints);
     if (restartLocked(applySettings, resetData, keepAccessPoints)) {
         d_->scanPhase = true;
         d_->forcedScan = true;

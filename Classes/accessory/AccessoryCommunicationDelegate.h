@@ -75,6 +75,21 @@ class AccessoryCommunicationDelegate {
     void restartAcquisitionWithScan(bool applySettings, bool resetData, bool keepAccessPoints);
     // The protocol's description of the device, or "" without a protocol.
     std::string getDeviceDescription() const;
+
+    // The last of the four operations above that was asked for, as asked, whether
+    // or not the device was ready to act on it; none before the first. Views that
+    // restart the acquisition are tested by reading it back from a session whose
+    // threads never started.
+    enum class AcquisitionRequestKind { Stop, Resume, Restart, RestartWithScan };
+    struct AcquisitionRequest {
+        AcquisitionRequestKind kind = AcquisitionRequestKind::Stop;
+        bool applySettings = false;
+        bool resetData = false;
+        bool keepAccessPoints = false;
+        // Counts every request from 1, so two equal requests in a row tell apart.
+        uint64_t sequence = 0;
+    };
+    std::optional<AcquisitionRequest> lastAcquisitionRequest() const;
     // The next live pass asks for the battery value.
     void resetValueRequestTimer();
 
@@ -171,6 +186,9 @@ class AccessoryCommunicationDelegate {
     // The restart of the acquisition operations; false, changing nothing, before
     // the device is ready.
     bool restartLocked(bool applySettings, bool resetData, bool keepAccessPoints);
+    // Records an acquisition request for lastAcquisitionRequest; session mutex held.
+    void noteAcquisitionRequestLocked(AcquisitionRequestKind kind, bool applySettings, bool resetData,
+                                      bool keepAccessPoints);
     // Forgets the connection after a disconnect (lostDevice) or a failed connect.
     void dropConnectionLocked(bool lostDevice);
     // Empties the gathering buffers and the rolling-strip skip count.

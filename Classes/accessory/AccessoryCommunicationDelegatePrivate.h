@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct AccessoryCommunicationDelegate::Private {
     AccessoryCommunication* link = nullptr;
     AccessoryDevice* device = nullptr;
     SessionState state = SessionState::AwaitDeviceInfo;
+    // The last acquisition operation asked for (lastAcquisitionRequest).
+    std::optional<AccessoryCommunicationDelegate::AcquisitionRequest> lastAcquisitionRequest;
+    uint64_t acquisitionRequestCount = 0;
 
     std::thread thread;
     std::atomic<bool> threadRunning{false};

@@ -50,6 +50,11 @@ MainScene* MainScene::getRunningMainScene() {
     return dynamic_cast<MainScene*>(cocos2d::Director::getInstance()->getRunningScene());
 }
 
+AccessoryCommunicationDelegate* MainScene::deviceSession() {
+    AppDelegate* delegate = AppDelegate::getInstance();
+    return delegate != nullptr ? delegate->getSession() : nullptr;
+}
+
 RssiLayer* MainScene::getRssiLayer(int band) const {
     switch (band) {
         case 0:

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "2d/Scene.h"
+#include "display/SceneServices.h"
 #include "scene/HistoryLoader.h"
 
 namespace cocos2d {
@@ -29,7 +30,7 @@ class RssiLayer;
 // Threads: created, entered, updated, visited and left on the main thread.
 // historyNeedsReload and reloadHistory are the worker thread's;
 // requestHistoryReload may be called from any thread.
-class MainScene : public cocos2d::Scene {
+class MainScene : public cocos2d::Scene, public SceneServices {
   public:
     // Seconds between checks for the accessory's disconnect when leaving, and how many.
     static constexpr unsigned kDisconnectWaitSeconds = 1;
@@ -64,18 +65,28 @@ class MainScene : public cocos2d::Scene {
 
     bool historyNeedsReload() const { return historyLoader_.needsReload(); }
     void reloadHistory() { historyLoader_.load(); }
-    void requestHistoryReload() { historyLoader_.setNeedsReload(); }
+    void requestHistoryReload() override { historyLoader_.setNeedsReload(); }
+    AccessoryCommunicationDelegate* deviceSession() override;
     HistoryLoader& historyLoader() { return historyLoader_; }
 
     // Throws the plot layers away and builds those of the current settings.
     void layoutLayers();
 
     // The access-point tables are built by a later part of the program; until then
-    // none is ever open, and hiding only keeps the shared flags in step.
-    bool isSSIDTableShown() const { return false; }
-    bool isUtilizationTableShown() const { return false; }
-    void hideSSIDTable();
-    void hideUtilizationTable();
+    // none is ever open, showing opens nothing, and hiding only keeps the shared
+    // flags in step.
+    bool isSSIDTableShown() const override { return false; }
+    bool isUtilizationTableShown() const override { return false; }
+    void showSSIDTable() override {}
+    void showUtilizationTable() override {}
+    void hideSSIDTable() override;
+    void hideUtilizationTable() override;
+    void refreshSSIDTable(bool /*resort*/) override {}
+    void refreshUtilizationTable(bool /*resort*/) override {}
+
+    // The report and its preview come with a later part of the program.
+    void performSiteEvaluationSequence() override {}
+    void closeSiteEvaluationPreview(cocos2d::Node* /*preview*/) override {}
 
     // ---- Pure parts of the update (tests) -------------------------------------
 

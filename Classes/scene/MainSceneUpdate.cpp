@@ -19,11 +19,6 @@ constexpr int64_t kTickSpans[] = {60, 120, 180, 300, 600, 900, 1800, 2700, 3600,
 constexpr int kTickDivisions[] = {6, 4, 6, 5, 5, 5, 6, 6, 6, 8, 6};
 constexpr std::size_t kTickEntries = sizeof(kTickSpans) / sizeof(kTickSpans[0]);
 
-AccessoryCommunicationDelegate* deviceSession() {
-    AppDelegate* delegate = AppDelegate::getInstance();
-    return delegate != nullptr ? delegate->getSession() : nullptr;
-}
-
 }  // namespace
 
 void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {

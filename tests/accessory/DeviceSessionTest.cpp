@@ -101,6 +101,39 @@ TEST_F(DeviceSession, AcquisitionOperationsWaitForAReadyDevice) {
     }
 }
 
+TEST_F(DeviceSession, LastAcquisitionRequestIsReadBackWhetherOrNotTheDeviceWasReady) {
+    using Kind = AccessoryCommunicationDelegate::AcquisitionRequestKind;
+    EXPECT_FALSE(session->lastAcquisitionRequest().has_value());
+    struct Case {
+        const char* name;
+        std::function<void(AccessoryCommunicationDelegate&)> call;
+        Kind kind;
+        bool applySettings, resetData, keepAccessPoints;
+    };
+    const Case cases[] = {
+        {"restart", [](auto& s) { s.restartAcquisition(true, false, true); }, Kind::Restart, true, false, true},
+        {"restart with scan", [](auto& s) { s.restartAcquisitionWithScan(false, true, false); },
+         Kind::RestartWithScan, false, true, false},
+        {"resume", [](auto& s) { s.resumeAcquisition(true, true, true); }, Kind::Resume, true, true, true},
+        {"stop", [](auto& s) { s.stopAcquisition(); }, Kind::Stop, false, false, false},
+    };
+    uint64_t previous = 0;
+    for (bool ready : {false, true}) {
+        session->record().deviceReady = ready;
+        for (const Case& c : cases) {
+            c.call(*session);
+            auto request = session->lastAcquisitionRequest();
+            ASSERT_TRUE(request.has_value()) << c.name;
+            EXPECT_EQ(request->kind, c.kind) << c.name;
+            EXPECT_EQ(request->applySettings, c.applySettings) << c.name;
+            EXPECT_EQ(request->resetData, c.resetData) << c.name;
+            EXPECT_EQ(request->keepAccessPoints, c.keepAccessPoints) << c.name;
+            EXPECT_EQ(request->sequence, previous + 1) << c.name;
+            previous = request->sequence;
+        }
+    }
+}
+
 TEST_F(DeviceSession, DiscoveryAgainForgetsTheIdentification) {
     identify(tavik2Info());
     session->setState(SessionState::Streaming);
