@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the widget images of the interface (buttons, slider parts, the edit-field and
-loading-bar ground) and writes them as PNG files into Resources/res.
+"""Draws the widget images of the interface (buttons, segmented controls, slider parts, the
+edit-field and loading-bar ground, menu and alert panels, picker wheels) and writes them as
+PNG files into Resources/res.
 
     /usr/bin/python3 tools/widget_art.py [output folder]
 
@@ -102,6 +103,103 @@ def ball(size, fill, rim):
     return render(size, size, shade)
 
 
+def segment_box(width, height, radius, fill, border, round_left, round_right, border_width=1.5):
+    """One segment of a segmented control: rounded only at the ends of the control, so that
+    segments set side by side read as one bar."""
+    fill = hex_color(fill)
+    border = hex_color(border)
+
+    def shade(x, y):
+        r = radius if (x < width / 2.0 and round_left) or (x >= width / 2.0 and round_right) else 0.0
+        d = rounded_rect_distance(x, y, width, height, r)
+        if d > 0:
+            return (0, 0, 0, 0)
+        if d > -border_width:
+            return border + (1.0,)
+        return fill + (1.0,)
+
+    return render(width, height, shade)
+
+
+def panel(width, height, radius, fill, border, alpha=0.96, border_width=1.5):
+    """A menu or alert panel: a rounded dark ground, slightly translucent, with a thin rim."""
+    fill = hex_color(fill)
+    border = hex_color(border)
+
+    def shade(x, y):
+        d = rounded_rect_distance(x, y, width, height, radius)
+        if d > 0:
+            return (0, 0, 0, 0)
+        if d > -border_width:
+            return border + (1.0,)
+        return fill + (alpha,)
+
+    return render(width, height, shade)
+
+
+def spotlight(size):
+    """A soft round glow, bright in the middle and gone at the rim, laid behind an alert."""
+    c = size / 2.0
+
+    def shade(x, y):
+        t = min(1.0, math.hypot(x - c, y - c) / c)
+        return (1.0, 1.0, 1.0, 0.22 * (1.0 - t) ** 2)
+
+    return render(size, size, shade)
+
+
+def wheel_face(width, height):
+    """The picker wheel's face: darker towards its top and bottom, as a drum seen from the
+    front. Nine-sliced with the default caps, so the shading lives in the outer thirds."""
+    def shade(x, y):
+        third = height / 3.0
+        if y < third:
+            t = y / third
+        elif y > 2 * third:
+            t = (height - y) / third
+        else:
+            t = 1.0
+        v = 0.08 + 0.14 * t
+        return (v, v * 1.05, v * 1.12, 1.0)
+
+    return render(width, height, shade)
+
+
+def wheel_edge(width, height, round_left, round_right):
+    """The frame piece beside or between wheels: a narrow upright bar with a lit middle."""
+    rim = hex_color("#59636f")
+
+    def shade(x, y):
+        r = 4.0 if (x < width / 2.0 and round_left) or (x >= width / 2.0 and round_right) else 0.0
+        d = rounded_rect_distance(x, y, width, height, r)
+        if d > 0:
+            return (0, 0, 0, 0)
+        if d > -1.0:
+            return rim + (1.0,)
+        lift = 0.5 + 0.5 * math.cos(math.pi * (x / width - 0.5))
+        v = 0.18 + 0.12 * lift
+        return (v, v * 1.04, v * 1.1, 1.0)
+
+    return render(width, height, shade)
+
+
+SEGMENT_LOOKS = {
+    "Unselected": ("#2a3038", "#59636f"),
+    "Selected": ("#1d6fb8", "#62b3ff"),
+    "Disabled": ("#1b1e22", "#30353b"),
+}
+SEGMENT_ENDS = {"Start": (True, False), "Middle": (False, False), "End": (False, True), "Single": (True, True)}
+
+
+def segment_images():
+    images = {}
+    for position, (left, right) in SEGMENT_ENDS.items():
+        for state, (fill, border) in SEGMENT_LOOKS.items():
+            name = "SegmentedControl%s%s.png" % (position, state)
+            images[name] = (48, 30, lambda f=fill, b=border, l=left, r=right: segment_box(48, 30, 6, f, b, l, r))
+    return images
+
+
 IMAGES = {
     # Buttons: 48 x 30, corner radius 6 (caps 16 x 10).
     "ButtonUnselected.png": (48, 30, lambda: framed_box(48, 30, 6, "#2a3038", "#59636f", gloss=0.05)),
@@ -113,7 +211,20 @@ IMAGES = {
     "sliderlightblue.png": (30, 15, lambda: framed_box(30, 15, 4, "#58b2ff", "#2f8de0", border_width=1.0)),
     # The slider's ball.
     "balldarkblue.png": (22, 22, lambda: ball(22, "#1c4f8c", "#9fd0ff")),
+    # Menu panels: 48 x 48, radius 8 (caps 16 x 16).
+    "MenuBackground.png": (48, 48, lambda: panel(48, 48, 8, "#1c2026", "#3c444e")),
+    # Alerts: the panel, its buttons (blue, beside the grey cancel button) and the glow behind it.
+    "AlertViewBackground.png": (60, 60, lambda: panel(60, 60, 12, "#22272e", "#4d5865", alpha=0.98)),
+    "AlertButtonUnselected.png": (48, 30, lambda: framed_box(48, 30, 6, "#1b4c7c", "#3f83c4", gloss=0.05)),
+    "AlertButtonSelected.png": (48, 30, lambda: framed_box(48, 30, 6, "#2a86d6", "#8cc8ff", gloss=0.08)),
+    "AlertViewSpotlight.png": (128, 128, lambda: spotlight(128)),
+    # Picker wheels: the face and the frame pieces beside and between the wheels, 60 high.
+    "wheel.png": (30, 60, lambda: wheel_face(30, 60)),
+    "left-edge.png": (8, 60, lambda: wheel_edge(8, 60, True, False)),
+    "middle-edge.png": (6, 60, lambda: wheel_edge(6, 60, False, False)),
+    "right-edge.png": (8, 60, lambda: wheel_edge(8, 60, False, True)),
 }
+IMAGES.update(segment_images())
 
 
 def main():
