@@ -103,3 +103,13 @@ void MenuBar::applyBusyIndicator() {
 void MenuBar::update(float /*dt*/) {
     applyBusyIndicator();
 }
+
+void MenuBar::deselectAllButtons() {}
+
+void MenuBar::hide(bool /*animated*/) {
+    setVisible(false);
+}
+
+void MenuBar::show(bool /*animated*/) {
+    setVisible(true);
+}

@@ -37,6 +37,12 @@ class MenuBar : public cocos2d::Layer {
 
     void update(float dt) override;
 
+    // What the menu controller asks of the bar: no button selected once the menus close, and
+    // the bar out of the way around a screen capture.
+    void deselectAllButtons();
+    void hide(bool animated);
+    void show(bool animated);
+
     int getDeviceClass() const { return deviceClass_; }
     cocos2d::Sprite* getOuterWheel() const { return outerWheel_; }
     cocos2d::Sprite* getInnerWheel() const { return innerWheel_; }
