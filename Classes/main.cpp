@@ -1,8 +1,10 @@
-// Program entry: the delegate brings the program up inside the engine's frame
-// loop, which ends when the window is closed.
+// Program entry: the panels above the scene register their creators, then the delegate
+// brings the program up inside the engine's frame loop, which ends when the window is closed.
+#include "menus/MenuRegistration.h"
 #include "scene/AppDelegate.h"
 
 int main() {
+    registerMenuPanels();
     int status = 0;
     {
         AppDelegate delegate;

@@ -1,12 +1,45 @@
 #include "scene/MenuController.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "2d/CallFunc.h"
+#include "2d/FadeTo.h"
+#include "2d/LayerColor.h"
+#include "2d/Sequence.h"
 #include "base/Director.h"
+#include "base/Event.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Touch.h"
 #include "core/AppState.h"
 #include "scene/MenuBar.h"
+#include "scene/MenuLayer.h"
+#include "ui/Margin.h"
 
 namespace {
 
 std::atomic<MenuController*> g_instance{nullptr};
+
+const cocos2d::Color4B kDimColor(25, 25, 25, MenuController::kDimOpacity);
+constexpr float kPanelMargin = 5.0f;
+constexpr float kItemSpacing = 2.5f;
+// Panels keep this far inside the visible area's left and right edges.
+constexpr float kEdgeGap = 2.0f;
+
+int clampedDeviceClass(int deviceClass) {
+    return std::min(3, std::max(0, deviceClass));
+}
+
+float panelFontSize(int deviceClass) {
+    static const float kSizes[4] = {16.0f, 14.0f, 18.0f, 16.0f};
+    return kSizes[clampedDeviceClass(deviceClass)];
+}
+
+float panelRowSpacing(int deviceClass) {
+    static const float kSpacings[4] = {5.0f, 6.0f, 8.0f, 8.0f};
+    return kSpacings[clampedDeviceClass(deviceClass)];
+}
 
 }  // namespace
 
@@ -25,10 +58,7 @@ MenuController* MenuController::getInstanceIfCreated() {
 
 float MenuController::getMenuBarHeight(int deviceClass) {
     static const float kHeights[4] = {49.0f, 49.0f, 75.0f, 75.0f};
-    if (deviceClass < 0 || deviceClass > 3) {
-        deviceClass = 3;
-    }
-    return kHeights[deviceClass];
+    return kHeights[clampedDeviceClass(deviceClass)];
 }
 
 void MenuController::setParentNode(cocos2d::Node* scene) {
@@ -36,6 +66,9 @@ void MenuController::setParentNode(cocos2d::Node* scene) {
         return;
     }
     if (parentNode_ != nullptr) {
+        // Not a fade: a scene that is leaving no longer runs actions, and a fade that never
+        // ends would leave the stack open for good.
+        removeAllPanelsNow();
         if (MenuBar* bar = menuBar_.exchange(nullptr)) {
             bar->removeFromParentAndCleanup(true);
             bar->release();
@@ -67,4 +100,230 @@ void MenuController::createMenuBar() {
     bar->recreateMenuBar();
     parentNode_->addChild(bar, kMenuBarZOrder);
     menuBar_.store(bar);
+}
+
+void MenuController::toggleMenu(MenuType type, const cocos2d::Rect& anchor) {
+    if (currentMenuType_ != MenuType::None) {
+        // Any tool-bar button closes an open menu, whichever type it asks for.
+        hideAllMenus(true);
+        return;
+    }
+    const int value = static_cast<int>(type);
+    if (value < 0 || value > 10 || value == 6) {
+        return;
+    }
+    MenuFactory::Creator creator = MenuFactory::creatorFor(type);
+    if (creator == nullptr) {
+        std::fprintf(stderr, "Tavik: no panel is built for menu type %d\n", value);
+        return;
+    }
+    MenuLayer* panel = creator();
+    if (panel == nullptr) {
+        return;
+    }
+    if (!panel->init()) {
+        panel->release();
+        return;
+    }
+    panel->autorelease();
+    currentMenuType_ = type;
+    addMenu(panel, anchor);
+}
+
+void MenuController::createDimLayer() {
+    dimLayer_ = cocos2d::LayerColor::create(kDimColor);
+    dimLayer_->retain();
+    dimLayer_->setPosition(cocos2d::Vec2::ZERO);
+    dimLayer_->setContentSize(parentNode_->getContentSize());
+    dimLayer_->setOpacity(0);
+    dimLayer_->setCascadeOpacityEnabled(true);
+    dimLayer_->setLocalZOrder(kDimLayerZOrder);
+    cocos2d::EventListenerTouchOneByOne* listener = cocos2d::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](cocos2d::Touch* touch, cocos2d::Event* event) {
+        return onDimLayerTouchBegan(touch, event);
+    };
+    listener->onTouchEnded = [this](cocos2d::Touch* touch, cocos2d::Event* event) {
+        onDimLayerTouchEnded(touch, event);
+    };
+    dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dimLayer_);
+    parentNode_->addChild(dimLayer_, kDimLayerZOrder);
+}
+
+void MenuController::addMenu(MenuLayer* panel, cocos2d::Rect anchor) {
+    if (panel == nullptr || parentNode_ == nullptr) {
+        return;
+    }
+    const int deviceClass = AppState::getInstance()->deviceClass;
+    const float width = panel->preferredWidth(deviceClass);
+    if (anchor.equals(cocos2d::Rect::ZERO)) {
+        anchor = anchorRect_;
+    }
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const float visibleWidth = director->getVisibleSize().width;
+    float x = anchor.getMidX() - width / 2.0f;
+    const float y = anchor.getMaxY();
+    if (x < origin.x + kEdgeGap) {
+        x = origin.x + kEdgeGap;
+    } else if (x + width > origin.x + visibleWidth - kEdgeGap) {
+        x = origin.x + visibleWidth - kEdgeGap - width;
+    }
+    anchorRect_ = anchor;
+    pushPanel(panel, width, cocos2d::Vec2(x, y));
+}
+
+void MenuController::addMenuAtPoint(MenuLayer* panel, cocos2d::Vec2 point) {
+    if (panel == nullptr || parentNode_ == nullptr) {
+        return;
+    }
+    pushPanel(panel, panel->preferredWidth(AppState::getInstance()->deviceClass), point);
+}
+
+void MenuController::pushPanel(MenuLayer* panel, float width, cocos2d::Vec2 origin) {
+    const bool first = menus_.empty();
+    if (first) {
+        createDimLayer();
+    }
+    const int deviceClass = AppState::getInstance()->deviceClass;
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    MenuBar* bar = menuBar_.load();
+    const float barHeight = bar != nullptr ? bar->getContentSize().height : 0.0f;
+    const float heightLimit = director->getVisibleSize().height - barHeight;
+
+    panel->setFontSize(panelFontSize(deviceClass));
+    panel->setRowSpacing(panelRowSpacing(deviceClass));
+    panel->setMargins(cocos2d::ui::Margin(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin));
+    panel->setItemSpacing(kItemSpacing);
+    const float height = std::min(panel->preferredHeight(), heightLimit);
+    panel->setContentSize(cocos2d::Size(width, height));
+    panel->setPosition(origin);
+    panel->setLocalZOrder(kPanelZOrder);
+
+    MenuLayer* below = first ? nullptr : menus_.back();
+    panel->setOpacity(first ? 255 : 0);
+    dimLayer_->addChild(panel, kPanelZOrder);
+    menus_.push_back(panel);
+    panel->retain();
+
+    if (first) {
+        dimLayer_->runAction(cocos2d::FadeTo::create(fadeDuration_, kDimOpacity));
+        panel->runAction(cocos2d::FadeTo::create(fadeDuration_, 255));
+        return;
+    }
+    // The panel below leaves the screen (and tells its delegate) but stays on the stack.
+    below->stopAllActions();
+    below->runAction(cocos2d::Sequence::createWithTwoActions(
+        cocos2d::FadeTo::create(fadeDuration_, 0),
+        cocos2d::CallFunc::create([below]() { below->removeFromParentAndCleanup(false); })));
+    panel->runAction(cocos2d::FadeTo::create(fadeDuration_, 255));
+}
+
+void MenuController::hideTopMenu(bool animated) {
+    if (menus_.empty()) {
+        return;
+    }
+    if (menus_.size() == 1) {
+        hideAllMenus(animated);
+        return;
+    }
+    const float duration = animated ? fadeDuration_ : 0.0f;
+    MenuLayer* top = menus_.back();
+    top->stopAllActions();
+    top->runAction(cocos2d::Sequence::createWithTwoActions(
+        cocos2d::FadeTo::create(duration, 0),
+        cocos2d::CallFunc::create([this, duration]() { popTopPanel(duration); })));
+}
+
+void MenuController::popTopPanel(float fadeIn) {
+    if (menus_.empty()) {
+        return;
+    }
+    MenuLayer* top = menus_.back();
+    menus_.pop_back();
+    // The panel below is still retained here when the top one tells it its result.
+    top->removeFromParentAndCleanup(true);
+    top->release();
+    if (menus_.empty() || dimLayer_ == nullptr) {
+        return;
+    }
+    MenuLayer* below = menus_.back();
+    // Its own fade-out may not have ended yet when the panel over it closes quickly.
+    below->stopAllActions();
+    below->setOpacity(0);
+    if (below->getParent() == nullptr) {
+        dimLayer_->addChild(below, kPanelZOrder);
+    }
+    below->runAction(cocos2d::FadeTo::create(fadeIn, 255));
+}
+
+void MenuController::hideAllMenus(bool animated) {
+    if (menus_.empty() || dimLayer_ == nullptr) {
+        return;
+    }
+    const float duration = animated ? fadeDuration_ : 0.0f;
+    dimLayer_->stopAllActions();
+    dimLayer_->runAction(cocos2d::Sequence::createWithTwoActions(
+        cocos2d::FadeTo::create(duration, 0), cocos2d::CallFunc::create([this]() { removeAllPanelsNow(); })));
+}
+
+void MenuController::removeAllPanelsNow() {
+    // Every panel leaves the screen before any is released: a picker or text entry reports
+    // to the panel below it, which must still be alive then.
+    for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) {
+        (*it)->stopAllActions();
+        (*it)->removeFromParentAndCleanup(true);
+    }
+    for (MenuLayer* panel : menus_) {
+        panel->release();
+    }
+    menus_.clear();
+    if (dimLayer_ != nullptr) {
+        cocos2d::LayerColor* dim = dimLayer_;
+        dimLayer_ = nullptr;
+        dim->removeFromParentAndCleanup(true);
+        dim->release();
+    }
+    currentMenuType_ = MenuType::None;
+    if (MenuBar* bar = menuBar_.load()) {
+        bar->deselectAllButtons();
+    }
+}
+
+void MenuController::hideMenusForScreenshot() {
+    if (!menus_.empty() && dimLayer_ != nullptr) {
+        menus_.front()->setOpacity(0);
+        dimLayer_->setOpacity(0);
+    }
+    if (MenuBar* bar = menuBar_.load()) {
+        bar->hide(false);
+    }
+}
+
+void MenuController::showMenusAfterScreenshot() {
+    if (!menus_.empty() && dimLayer_ != nullptr) {
+        menus_.front()->setOpacity(255);
+        dimLayer_->setOpacity(kDimOpacity);
+    }
+    if (MenuBar* bar = menuBar_.load()) {
+        bar->show(false);
+    }
+}
+
+bool MenuController::onDimLayerTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event) {
+    cocos2d::Node* target = event != nullptr ? event->getCurrentTarget() : nullptr;
+    if (target == nullptr || touch == nullptr) {
+        return false;
+    }
+    // While it fades in or out the dim layer lets clicks through to what lies below.
+    if (target->getNumberOfRunningActions() > 0) {
+        return false;
+    }
+    const cocos2d::Vec2 local = target->convertToNodeSpace(touch->getLocation());
+    const cocos2d::Size size = target->getContentSize();
+    return cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local);
+}
+
+void MenuController::onDimLayerTouchEnded(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {
+    hideTopMenu(true);
 }

@@ -1,22 +1,39 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
+
+#include "math/Rect.h"
+#include "math/Vec2.h"
+#include "scene/MenuFactory.h"
 
 namespace cocos2d {
+class Event;
+class LayerColor;
 class Node;
-}
+class Touch;
+}  // namespace cocos2d
 
 class MenuBar;
+class MenuLayer;
 
-// The single owner of what floats over the plots. So far that is the tool bar,
-// which it makes on the scene it is attached to.
+// The single owner of what floats over the plots: the stack of open menu panels, the dim
+// layer behind them and the tool bar. Only the top panel is on screen; closing it brings the
+// one below back. A click beside the panels (on the dim layer) closes the top one.
 //
-// Threads: the controller is created and changed on the main thread only. Other
-// threads may ask whether it exists (getInstanceIfCreated) and whether it holds
-// a tool bar (getMenuBar), and must never create it or touch the tool bar's nodes.
+// Panels are children of the dim layer, so the dim layer's fades reach them through the
+// cascade. Every panel on the stack is retained by the controller, also while it is off the
+// dim layer under another panel.
+//
+// Threads: the controller is created and changed on the main thread only. Other threads may
+// ask whether it exists (getInstanceIfCreated) and whether it holds a tool bar (getMenuBar),
+// and must never create it or touch the tool bar's nodes.
 class MenuController {
   public:
     static constexpr int kMenuBarZOrder = 70;
+    static constexpr int kDimLayerZOrder = 75;
+    static constexpr int kPanelZOrder = 80;
+    static constexpr uint8_t kDimOpacity = 217;
 
     // Main thread: the controller, created on first use and never destroyed.
     static MenuController* getInstance();
@@ -26,12 +43,41 @@ class MenuController {
     // The tool bar's height for an interface-metrics class (0 to 3).
     static float getMenuBarHeight(int deviceClass);
 
-    // Main thread: moves the tool bar to another scene, or detaches it for null.
+    // Main thread: moves the tool bar to another scene, or detaches it for null. Open panels
+    // are closed at once: the scene they stood on is going away or changing size.
     void setParentNode(cocos2d::Node* scene);
     cocos2d::Node* getParentNode() const { return parentNode_; }
 
     // Any thread may test the pointer; only the main thread sets it and uses the bar.
     MenuBar* getMenuBar() const { return menuBar_.load(); }
+
+    // Opens the menu of a type over a tool-bar button (anchor in world points), or, while a
+    // menu opened this way is open, closes every panel whatever type is asked for. A type
+    // without a registered creator opens nothing.
+    void toggleMenu(MenuType type, const cocos2d::Rect& anchor);
+    // Pushes a ready (initialised, autoreleased) panel standing on the anchor rectangle,
+    // centred on it and kept 2 points inside the visible area. A zero rectangle means the
+    // anchor of the previous addMenu, so a sub-panel opens where its parent stands.
+    void addMenu(MenuLayer* panel, cocos2d::Rect anchor);
+    // As addMenu, with the panel's lower-left corner at a point and no correction.
+    void addMenuAtPoint(MenuLayer* panel, cocos2d::Vec2 point);
+    // Closes the top panel (a fade, or at the next scheduler pass); with one panel, all.
+    void hideTopMenu(bool animated);
+    // Fades the dim layer out and then removes every panel, top first, and the dim layer.
+    void hideAllMenus(bool animated);
+    // Hide the panels, the dim layer and the tool bar around a screen capture, and back.
+    void hideMenusForScreenshot();
+    void showMenusAfterScreenshot();
+
+    bool onDimLayerTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onDimLayerTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
+
+    MenuType getCurrentMenuType() const { return currentMenuType_; }
+    const std::vector<MenuLayer*>& getMenus() const { return menus_; }
+    MenuLayer* getTopMenu() const { return menus_.empty() ? nullptr : menus_.back(); }
+    cocos2d::LayerColor* getDimLayer() const { return dimLayer_; }
+    const cocos2d::Rect& getAnchorRect() const { return anchorRect_; }
+    float getFadeDuration() const { return fadeDuration_; }
 
     MenuController(const MenuController&) = delete;
     MenuController& operator=(const MenuController&) = delete;
@@ -39,7 +85,20 @@ class MenuController {
   private:
     MenuController() = default;
     void createMenuBar();
+    void createDimLayer();
+    // Pushes a panel placed at `origin` with width w, and runs the fades.
+    void pushPanel(MenuLayer* panel, float width, cocos2d::Vec2 origin);
+    // Removes every panel top-down before any is released (a panel leaving the screen tells
+    // its delegate, which is the panel below it), then the dim layer; back to idle.
+    void removeAllPanelsNow();
+    // The end of hideTopMenu's fade: pops the top panel and brings the one below back.
+    void popTopPanel(float fadeIn);
 
-    cocos2d::Node* parentNode_ = nullptr;     // retained
-    std::atomic<MenuBar*> menuBar_{nullptr};  // retained
+    std::vector<MenuLayer*> menus_;            // bottom first, each retained
+    cocos2d::Node* parentNode_ = nullptr;      // retained
+    cocos2d::LayerColor* dimLayer_ = nullptr;  // retained; exists while a panel is open
+    std::atomic<MenuBar*> menuBar_{nullptr};   // retained
+    MenuType currentMenuType_ = MenuType::None;
+    cocos2d::Rect anchorRect_;
+    float fadeDuration_ = 0.5f;
 };

@@ -1,0 +1,460 @@
+#include "scene/MenuLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "2d/Label.h"
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "ui/Button.h"
+#include "ui/EditBox.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/LinearLayoutParameter.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+
+namespace {
+
+using cocos2d::Color3B;
+using cocos2d::Size;
+using cocos2d::ui::LinearLayoutParameter;
+using cocos2d::ui::Margin;
+using cocos2d::ui::Widget;
+
+const Color3B kTitleGrey(127, 127, 127);
+const Color3B kTitleWhite(255, 255, 255);
+const Color3B kDisabledGrey(64, 64, 64);
+const Color3B kScrollBarColor(192, 192, 192);
+constexpr float kScrollBarWidth = 2.0f;
+const cocos2d::Vec2 kScrollBarCorner(2.0f, 8.0f);
+
+int clampedDeviceClass(int deviceClass) {
+    return std::min(3, std::max(0, deviceClass));
+}
+
+// The height a padded button adds to its title, per interface-metrics class.
+float buttonPadding(int deviceClass) {
+    static const float kPadding[4] = {10.0f, 10.0f, 12.0f, 10.0f};
+    return kPadding[clampedDeviceClass(deviceClass)];
+}
+
+LinearLayoutParameter* centredParameter() {
+    LinearLayoutParameter* parameter = LinearLayoutParameter::create();
+    parameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_VERTICAL);
+    parameter->setMargin(Margin());
+    return parameter;
+}
+
+LinearLayoutParameter* linearParameterOf(cocos2d::Node* node) {
+    auto* widget = dynamic_cast<Widget*>(node);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
+}
+
+// Edit boxes take whole-number font sizes.
+int wholeFontSize(float size) {
+    return static_cast<int>(size);
+}
+
+}  // namespace
+
+MenuLayer::MenuLayer() = default;
+
+MenuLayer::~MenuLayer() {
+    if (background_ != nullptr) {
+        background_->release();
+    }
+    if (contentLayout_ != nullptr) {
+        contentLayout_->release();
+    }
+    if (scrollView_ != nullptr) {
+        scrollView_->release();
+    }
+}
+
+bool MenuLayer::init() {
+    if (!cocos2d::Layer::init()) {
+        return false;
+    }
+    // A fade of the panel, or of the dim layer it stands on, reaches every widget.
+    setCascadeOpacityEnabled(true);
+    if (background_ == nullptr) {
+        background_ = cocos2d::ui::ImageView::create("MenuBackground.png");
+        background_->retain();
+        background_->setScale9Enabled(true);
+        addChild(background_);
+    }
+    if (scrollView_ == nullptr) {
+        scrollView_ = cocos2d::ui::ScrollView::create();
+        scrollView_->retain();
+        scrollView_->setDirection(cocos2d::ui::ScrollView::Direction::VERTICAL);
+        scrollView_->setBounceEnabled(true);
+        scrollView_->setCascadeOpacityEnabled(true);
+        scrollView_->setClippingEnabled(true);
+        scrollView_->setClippingType(cocos2d::ui::Layout::ClippingType::SCISSOR);
+        addChild(scrollView_);
+    }
+    if (contentLayout_ == nullptr) {
+        contentLayout_ = cocos2d::ui::Layout::create();
+        contentLayout_->retain();
+        contentLayout_->setLayoutType(cocos2d::ui::Layout::Type::VERTICAL);
+        contentLayout_->setTouchEnabled(false);
+        contentLayout_->setCascadeOpacityEnabled(true);
+        scrollView_->addChild(contentLayout_);
+    }
+    layoutDirty_ = true;
+    needsRefresh_ = true;
+    return true;
+}
+
+void MenuLayer::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+                      uint32_t parentFlags) {
+    // A flag raised by the pass that is running is cleared with it; a layout asked for by the
+    // refresh is done in this same visit.
+    if (needsRefresh_) {
+        refreshFromState();
+        needsRefresh_ = false;
+    }
+    if (layoutDirty_) {
+        updateLayout();
+        layoutDirty_ = false;
+    }
+    cocos2d::Layer::visit(renderer, parentTransform, parentFlags);
+}
+
+void MenuLayer::setContentSize(const Size& size) {
+    cocos2d::Layer::setContentSize(size);
+    layoutDirty_ = true;
+}
+
+float MenuLayer::preferredWidth(int deviceClass) {
+    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
+    switch (clampedDeviceClass(deviceClass)) {
+        case 0:
+            return 0.75f * visibleWidth;
+        case 1:
+        case 2:
+            return 0.4f * visibleWidth;
+        default:
+            return 384.0f;
+    }
+}
+
+void MenuLayer::refreshFromState() {}
+
+float MenuLayer::preferredHeight() {
+    if (layoutDirty_) {
+        updateLayout();
+        layoutDirty_ = false;
+    }
+    const float content = contentLayout_ != nullptr ? contentLayout_->getContentSize().height : 0.0f;
+    return content + margins_.top + margins_.bottom;
+}
+
+Size MenuLayer::measureRow(cocos2d::ui::Layout* layout) {
+    Size total(0.0f, 0.0f);
+    if (layout == nullptr) {
+        return total;
+    }
+    const auto type = layout->getLayoutType();
+    if (type != cocos2d::ui::Layout::Type::VERTICAL && type != cocos2d::ui::Layout::Type::HORIZONTAL) {
+        return total;
+    }
+    for (cocos2d::Node* child : layout->getChildren()) {
+        auto* nested = dynamic_cast<cocos2d::ui::Layout*>(child);
+        Size size = nested != nullptr ? measureRow(nested) : child->getContentSize();
+        if (LinearLayoutParameter* parameter = linearParameterOf(child)) {
+            const Margin& margin = parameter->getMargin();
+            size.width += margin.left + margin.right;
+            size.height += margin.top + margin.bottom;
+        }
+        if (type == cocos2d::ui::Layout::Type::VERTICAL) {
+            total.height += size.height;
+            total.width = std::max(total.width, size.width);
+        } else {
+            total.width += size.width;
+            total.height = std::max(total.height, size.height);
+        }
+    }
+    return total;
+}
+
+void MenuLayer::layoutRow(cocos2d::ui::Layout* row) {
+    if (row == nullptr) {
+        return;
+    }
+    const bool vertical = row->getLayoutType() == cocos2d::ui::Layout::Type::VERTICAL;
+    const Margin spaced = vertical ? Margin(0, 0, 0, itemSpacing_) : Margin(0, 0, itemSpacing_, 0);
+    const auto& children = row->getChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        cocos2d::Node* child = children.at(i);
+        if (LinearLayoutParameter* parameter = linearParameterOf(child)) {
+            parameter->setMargin(i + 1 == children.size() ? Margin() : spaced);
+        }
+        applyFontSize(child, true);
+    }
+}
+
+void MenuLayer::applyFontSize(cocos2d::Node* widget, bool padded) {
+    if (auto* button = dynamic_cast<cocos2d::ui::Button*>(widget)) {
+        setButtonFontSize(button, padded, fontSize_);
+    } else if (auto* text = dynamic_cast<cocos2d::ui::Text*>(widget)) {
+        if (text->getFontSize() != fontSize_) {
+            text->setFontSize(fontSize_);
+        }
+    } else if (auto* box = dynamic_cast<cocos2d::ui::EditBox*>(widget)) {
+        box->setFontSize(wholeFontSize(fontSize_));
+        box->setPlaceholderFontSize(wholeFontSize(fontSize_));
+    }
+}
+
+void MenuLayer::updateLayout() {
+    if (scrollView_ == nullptr || contentLayout_ == nullptr) {
+        return;
+    }
+    const Size panel = getContentSize();
+    const Size view(panel.width - margins_.left - margins_.right,
+                    panel.height - margins_.top - margins_.bottom);
+    scrollView_->setContentSize(view);
+    scrollView_->setPosition(cocos2d::Vec2(margins_.left, margins_.bottom));
+
+    const auto& rows = contentLayout_->getChildren();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        cocos2d::Node* row = rows.at(i);
+        if (auto* layout = dynamic_cast<cocos2d::ui::Layout*>(row)) {
+            layoutRow(layout);
+            layout->setContentSize(measureRow(layout));
+        }
+        if (LinearLayoutParameter* parameter = linearParameterOf(row)) {
+            parameter->setMargin(i + 1 == rows.size() ? Margin() : Margin(0, 0, 0, rowSpacing_));
+        }
+    }
+
+    contentLayout_->forceDoLayout();
+    contentLayout_->setAnchorPoint(cocos2d::Vec2(0.0f, 1.0f));
+    const Size content = measureRow(contentLayout_);
+    contentLayout_->setContentSize(content);
+    // The rows start at the top of the scroll view, also when they do not fill it.
+    contentLayout_->setPosition(cocos2d::Vec2(0.0f, std::max(content.height, view.height)));
+    contentLayout_->forceDoLayout();
+
+    scrollView_->setInnerContainerSize(content);
+    const bool scrolls = scrollView_->getInnerContainerSize().height > view.height;
+    scrollView_->setBounceEnabled(scrolls);
+    scrollView_->setScrollBarEnabled(scrolls);
+    if (scrolls) {
+        scrollView_->setScrollBarWidth(kScrollBarWidth);
+        scrollView_->setScrollBarPositionFromCornerForVertical(kScrollBarCorner);
+        scrollView_->setScrollBarColor(kScrollBarColor);
+    }
+
+    if (background_ != nullptr) {
+        background_->setContentSize(panel);
+        background_->setPosition(cocos2d::Vec2(panel.width / 2.0f, panel.height / 2.0f));
+    }
+}
+
+void MenuLayer::setFontSize(float size) {
+    if (size != fontSize_) {
+        fontSize_ = size;
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::setMargins(const Margin& margins) {
+    if (margins != margins_) {
+        margins_ = margins;
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::setItemSpacing(float spacing) {
+    if (spacing != itemSpacing_) {
+        itemSpacing_ = spacing;
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::setRowSpacing(float spacing) {
+    if (spacing != rowSpacing_) {
+        rowSpacing_ = spacing;
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::addRow(cocos2d::Node* row) {
+    if (contentLayout_ != nullptr && row != nullptr) {
+        contentLayout_->addChild(row);
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::removeAllRows() {
+    if (contentLayout_ != nullptr) {
+        contentLayout_->removeAllChildrenWithCleanup(true);
+        layoutDirty_ = true;
+    }
+}
+
+void MenuLayer::setScrollEnabled(bool enabled) {
+    if (scrollView_ != nullptr) {
+        scrollView_->setBounceEnabled(enabled);
+        scrollView_->setScrollBarEnabled(enabled);
+    }
+}
+
+cocos2d::ui::Layout* MenuLayer::createRowLayout() {
+    cocos2d::ui::Layout* row = cocos2d::ui::Layout::create();
+    row->setLayoutType(cocos2d::ui::Layout::Type::HORIZONTAL);
+    row->setCascadeOpacityEnabled(true);
+    return row;
+}
+
+namespace {
+
+cocos2d::ui::Button* makeButton(const std::string& normal, const std::string& pressed,
+                                const std::string& disabled, const std::string& title, float fontSize) {
+    cocos2d::ui::Button* button = cocos2d::ui::Button::create(normal, pressed, disabled);
+    button->setScale9Enabled(true);
+    button->setTitleFontName(AppState::kBoldFontPath);
+    button->setTitleFontSize(fontSize);
+    button->setTitleText(title);
+    button->setTitleColor(kTitleGrey);
+    button->setCascadeOpacityEnabled(true);
+    button->setLayoutParameter(centredParameter());
+    const Size titleSize = button->getTitleRenderer()->getContentSize();
+    button->setContentSize(Size(titleSize.width + fontSize, titleSize.height + 5.0f));
+    return button;
+}
+
+}  // namespace
+
+cocos2d::ui::Button* MenuLayer::createButton(const std::string& title, float fontSize) {
+    return makeButton("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png", title, fontSize);
+}
+
+void MenuLayer::setButtonSelected(cocos2d::ui::Button* button, bool selected) {
+    if (button == nullptr) {
+        return;
+    }
+    button->setBright(true);
+    button->setEnabled(true);
+    button->setBrightStyle(selected ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
+    button->setTitleColor(selected ? kTitleWhite : kTitleGrey);
+}
+
+void MenuLayer::setButtonDisabled(cocos2d::ui::Button* button) {
+    if (button == nullptr) {
+        return;
+    }
+    setButtonSelected(button, false);
+    button->setBright(false);
+    button->setEnabled(false);
+    button->setBrightStyle(Widget::BrightStyle::NORMAL);
+    button->setTitleColor(kDisabledGrey);
+}
+
+void MenuLayer::setButtonFontSize(cocos2d::ui::Button* button, bool padded, float size) {
+    if (button == nullptr) {
+        return;
+    }
+    button->setTitleFontSize(size);
+    const Size title = button->getTitleRenderer()->getContentSize();
+    const float padding = padded ? buttonPadding(AppState::getInstance()->deviceClass) : 0.0f;
+    button->setContentSize(Size(title.width + size, title.height + padding));
+}
+
+bool MenuLayer::segmentImages(SegmentPosition position, std::string* normal, std::string* pressed,
+                              std::string* disabled) {
+    static const char* const kNames[4] = {"Start", "Middle", "End", "Single"};
+    const int index = static_cast<int>(position);
+    if (index < 0 || index > 3) {
+        return false;
+    }
+    const std::string stem = std::string("SegmentedControl") + kNames[index];
+    *normal = stem + "Unselected.png";
+    *pressed = stem + "Selected.png";
+    *disabled = stem + "Disabled.png";
+    return true;
+}
+
+cocos2d::ui::Button* MenuLayer::createSegmentedButton(const std::string& title, SegmentPosition position,
+                                                      float fontSize) {
+    std::string normal, pressed, disabled;
+    if (!segmentImages(position, &normal, &pressed, &disabled)) {
+        return nullptr;
+    }
+    return makeButton(normal, pressed, disabled, title, fontSize);
+}
+
+void MenuLayer::setSegmentPosition(cocos2d::ui::Button* button, SegmentPosition position) {
+    std::string normal, pressed, disabled;
+    if (button == nullptr || !segmentImages(position, &normal, &pressed, &disabled)) {
+        return;
+    }
+    const Size size = button->getContentSize();
+    button->setScale9Enabled(false);
+    button->loadTextures(normal, pressed, disabled);
+    button->setScale9Enabled(true);
+    button->setContentSize(size);
+}
+
+cocos2d::ui::Text* MenuLayer::createText(const std::string& text, float fontSize) {
+    cocos2d::ui::Text* label = cocos2d::ui::Text::create(text, AppState::kBoldFontPath, fontSize);
+    label->setCascadeOpacityEnabled(true);
+    label->setLayoutParameter(centredParameter());
+    return label;
+}
+
+cocos2d::ui::EditBox* MenuLayer::createEditBox(const std::string& text, const std::string& placeholder,
+                                               float fontSize) {
+    cocos2d::ui::EditBox* box =
+        cocos2d::ui::EditBox::create(Size(fontSize, fontSize + 5.0f), "sliderwhite.png");
+    if (box == nullptr) {
+        return nullptr;
+    }
+    box->setCascadeOpacityEnabled(true);
+    box->setText(text);
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFont(AppState::kBoldFontPath, wholeFontSize(fontSize));
+    box->setPlaceholderFontColor(Color3B(166, 166, 166));
+    box->setFont(AppState::kBoldFontPath, wholeFontSize(fontSize));
+    box->setFontColor(cocos2d::Color4B(0, 0, 0, 255));
+    box->setLayoutParameter(centredParameter());
+    const Size size = box->getContentSize();
+    box->setContentSize(Size(size.width + fontSize, size.height + 5.0f));
+    return box;
+}
+
+cocos2d::ui::Slider* MenuLayer::createSlider() {
+    cocos2d::ui::Slider* slider = cocos2d::ui::Slider::create();
+    slider->loadBarTexture("sliderwhite.png");
+    slider->loadSlidBallTextures("balldarkblue.png");
+    slider->loadProgressBarTexture("sliderlightblue.png");
+    slider->setScale9Enabled(true);
+    slider->setCascadeOpacityEnabled(true);
+    const float height = slider->getVirtualRendererSize().height;
+    slider->setContentSize(Size(100.0f, height));
+    slider->setPercent(50);
+    slider->setLayoutParameter(centredParameter());
+    return slider;
+}
+
+void MenuLayer::setWidgetDisabled(Widget* widget, bool disabled) {
+    if (widget == nullptr) {
+        return;
+    }
+    widget->setBright(!disabled);
+    widget->setEnabled(!disabled);
+    widget->setColor(disabled ? kDisabledGrey : kTitleWhite);
+}
+
+void MenuLayer::setWidgetWidth(Widget* widget, float width) {
+    if (widget != nullptr) {
+        widget->setContentSize(Size(width, widget->getContentSize().height));
+    }
+}
