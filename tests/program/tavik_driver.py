@@ -1,0 +1,456 @@
+"""Drives the real tavik program for end-to-end tests.
+
+Every launch gets an X server of its own (Xvfb, display number chosen by the
+server itself through -displayfd), so no two tests ever see each other's
+windows. A Home is a fresh folder standing in for the user's home, config,
+cache and documents folders; several launches may share one Home to test what
+the program keeps between runs.
+
+    import sys
+    from tavik_driver import Home, Program, Failure, run_test
+
+    def test(binary):
+        with Home() as home, Program(binary, home) as app:
+            app.wait_until(lambda shot: shot.count_pixels(lambda r, g, b: b > 200) > 100,
+                           "something blue on screen")
+            app.click(480, 600)            # window pixels, (0, 0) the top-left corner
+            app.drag([(100, 300), (300, 300)])
+            app.key("Escape")
+            app.screenshot("after-escape.png")   # a PNG to look at
+            status = app.close()           # one WM_DELETE_WINDOW; fails when it was not honoured
+        assert status == 0 and home.value("config0.graticule") == 31
+
+    sys.exit(run_test(test))
+
+On any failure inside a Program block, the program's output and its last
+screenshot are kept under program-tests/<test name>/ in the working folder
+(ctest runs these tests in the build folder), or $TAVIK_TEST_OUTPUT when set.
+
+Needs /usr/bin/python3 with python3-xlib, Xvfb, xdotool and ImageMagick.
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+SCREEN_SIZE = (1280, 800)
+START_TIMEOUT_S = 60
+EXIT_TIMEOUT_S = 10
+# A program that ignored the first close request gets a second one, only to tell
+# "the request was lost" from "the exit hangs" in the failure message.
+SECOND_REQUEST_WAIT_S = 10
+INPUT_SETTLE_S = 0.05  # lets a frame or two see one input step before the next
+
+
+class Failure(Exception):
+    """A check of an end-to-end test did not hold."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def test_name():
+    return os.path.splitext(os.path.basename(sys.argv[0]))[0] or "program-test"
+
+
+def output_folder(name=None):
+    """Where a failing run leaves the program's output and its last screenshot."""
+    root = os.environ.get("TAVIK_TEST_OUTPUT") or os.path.join(os.getcwd(), "program-tests")
+    return os.path.join(root, name or test_name())
+
+
+class Home:
+    """A fresh home folder with its own config, cache and documents folders."""
+
+    def __init__(self, root=None):
+        self.root = root or tempfile.mkdtemp(prefix="tavik-home-")
+        self.config = os.path.join(self.root, ".config")
+        self.cache = os.path.join(self.root, ".cache")
+        self.documents = os.path.join(self.root, "Documents")
+        self.store = os.path.join(self.config, "Tavik", "UserDefault.db")
+        self.data_folder = os.path.join(self.documents, "Tavik")
+        self.legacy_settings = os.path.join(self.cache, "Tavik", "UserDefault.xml")
+        self.live_history = os.path.join(self.data_folder, "TEMP", "history.db")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.remove()
+        return False
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def environment(self, display_name):
+        env = dict(os.environ)
+        for name in ("XAUTHORITY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"):
+            env.pop(name, None)
+        env.update(
+            DISPLAY=display_name,
+            HOME=self.root,
+            XDG_CONFIG_HOME=self.config,
+            XDG_CACHE_HOME=self.cache,
+            XDG_DATA_HOME=os.path.join(self.root, ".local", "share"),
+            XDG_DOCUMENTS_DIR=self.documents,
+            LANG=env.get("TAVIK_TEST_LANG", "C.UTF-8"),
+        )
+        # Anything beyond OpenGL 3.3 must fail here as on the oldest supported desktop.
+        env.setdefault("MESA_GL_VERSION_OVERRIDE", "3.3")
+        env.setdefault("MESA_GLSL_VERSION_OVERRIDE", "330")
+        return env
+
+    # ---- the settings store ---------------------------------------------------
+
+    def _store(self):
+        check(os.path.exists(self.store), "no settings store at " + self.store)
+        return sqlite3.connect(self.store, timeout=10)
+
+    def value(self, key):
+        """The stored value of key (int, float, str or bytes as stored), None when absent."""
+        db = self._store()
+        try:
+            row = db.execute("SELECT value FROM user_default WHERE key = ?", (key,)).fetchone()
+        finally:
+            db.close()
+        return None if row is None else row[0]
+
+    def values(self):
+        """Every key of the store with its value."""
+        db = self._store()
+        try:
+            return dict(db.execute("SELECT key, value FROM user_default"))
+        finally:
+            db.close()
+
+    def set_value(self, key, value):
+        """Writes a value as the program would find it at its next start (creates the store)."""
+        os.makedirs(os.path.dirname(self.store), exist_ok=True)
+        db = sqlite3.connect(self.store, timeout=10)
+        try:
+            with db:
+                db.execute("CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY, value)")
+                db.execute("INSERT OR REPLACE INTO user_default(key, value) VALUES(?, ?)", (key, value))
+        finally:
+            db.close()
+
+    # ---- files ------------------------------------------------------------------
+
+    def data_files(self):
+        """Paths of every file in the data folder (Documents/Tavik), relative to it, sorted."""
+        found = []
+        for folder, _, files in os.walk(self.data_folder):
+            for name in files:
+                found.append(os.path.relpath(os.path.join(folder, name), self.data_folder))
+        return sorted(found)
+
+    def write_file(self, path, contents):
+        """Writes bytes or text at a path relative to the home folder."""
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb" if isinstance(contents, bytes) else "w") as out:
+            out.write(contents)
+        return full
+
+
+class Screenshot:
+    """The window's pixels: shot.pixel(x, y) -> (r, g, b), (0, 0) the top-left corner."""
+
+    def __init__(self, width, height, rgb, path):
+        self.width, self.height, self.rgb, self.path = width, height, rgb, path
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+    def count_pixels(self, predicate, box=None):
+        """How many pixels in box (left, top, right, bottom; right and bottom excluded;
+        the whole window when None) satisfy predicate(r, g, b)."""
+        left, top, right, bottom = box or (0, 0, self.width, self.height)
+        left, top = max(0, left), max(0, top)
+        right, bottom = min(self.width, right), min(self.height, bottom)
+        data, count = self.rgb, 0
+        for y in range(top, bottom):
+            row = 3 * y * self.width
+            for i in range(row + 3 * left, row + 3 * right, 3):
+                if predicate(data[i], data[i + 1], data[i + 2]):
+                    count += 1
+        return count
+
+
+class Program:
+    """One launch of tavik on an X server of its own; a context manager.
+
+    Coordinates are window pixels with (0, 0) at the top-left corner (the
+    window's points at the usual scale of 1). Leaving the block stops the
+    program if it still runs; a failure inside keeps its output and its last
+    screenshot (see output_folder)."""
+
+    def __init__(self, binary, home, name=None, args=(), screen=SCREEN_SIZE):
+        self.binary = os.path.abspath(binary)
+        self.home = home
+        self.name = name or test_name()
+        self.close_requests = 0
+        self.last_screenshot = None
+        self._shots = tempfile.mkdtemp(prefix="tavik-shots-")
+        self._log = tempfile.TemporaryFile()
+        self._xvfb = None
+        self._x = None
+        self.process = None
+        self.window = None
+        try:
+            self._start_server(screen)
+            self.env = home.environment(self.display_name)
+            self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=self._log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            self.window = self._find_window()
+        except BaseException:
+            self._keep_evidence("start-up failed")
+            self._shut_down()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            self._keep_evidence("%s: %s" % (kind.__name__, value))
+        self._shut_down()
+        return False
+
+    # ---- start and stop ---------------------------------------------------------
+
+    def _start_server(self, screen):
+        read_end, write_end = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+                 "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                stdin=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = -1
+            text = b""
+            while not text.endswith(b"\n"):
+                chunk = os.read(read_end, 64)  # the server writes its number once it accepts clients
+                if not chunk:
+                    raise Failure("Xvfb ended before it told its display number")
+                text += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.display_name = ":" + text.decode().strip()
+        self._x = display.Display(self.display_name)
+
+    def _find_window(self):
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while True:
+            if self.process.poll() is not None:
+                raise Failure("the program ended (status %d) before its window appeared" % self.process.returncode)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure("no window named Tavik within %d s" % START_TIMEOUT_S)
+            try:
+                found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tavik$"],
+                                       env=self._xenv(), capture_output=True, text=True, timeout=min(left, 5))
+            except subprocess.TimeoutExpired:
+                continue
+            ids = found.stdout.split()
+            if found.returncode == 0 and ids:
+                return int(ids[0])
+            time.sleep(0.1)  # a window that vanished under the search: look again
+
+    def _xenv(self):
+        env = dict(os.environ)
+        env.pop("XAUTHORITY", None)
+        env["DISPLAY"] = self.display_name
+        return env
+
+    def _shut_down(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self._x is not None:
+            try:
+                self._x.close()
+            except Exception:
+                pass
+            self._x = None
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
+            self._xvfb = None
+        shutil.rmtree(self._shots, ignore_errors=True)
+
+    def _keep_evidence(self, reason):
+        try:
+            folder = output_folder(self.name)
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "output.txt"), "w") as out:
+                out.write("%s\n--- program output ---\n%s" % (reason, self.output()))
+            shot = self.last_screenshot
+            if self.window is not None and self.process is not None and self.process.poll() is None:
+                try:
+                    shot = self.screenshot().path
+                except Exception:
+                    pass
+            if shot and os.path.exists(shot):
+                shutil.copy(shot, os.path.join(folder, "last-screenshot.png"))
+            sys.stderr.write("program output and last screenshot kept in %s\n" % folder)
+        except Exception as problem:  # evidence is a courtesy; never hide the real failure
+            sys.stderr.write("could not keep the evidence: %s\n" % problem)
+
+    def output(self):
+        """Everything the program wrote to stdout and stderr so far."""
+        self._log.seek(0)
+        return self._log.read().decode("utf-8", "replace")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def close(self):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW) and
+        returns the exit status. Fails when the program does not end within
+        EXIT_TIMEOUT_S of that single request."""
+        self._request_close()
+        try:
+            return self.process.wait(timeout=EXIT_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            pass
+        self._request_close()
+        try:
+            self.process.wait(timeout=SECOND_REQUEST_WAIT_S)
+            raise Failure("the first close request was ignored: the program ended only after a second one")
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %d s of a close request (nor of a second one)"
+                          % EXIT_TIMEOUT_S)
+
+    def _request_close(self):
+        self.close_requests += 1
+        window = self._x.create_resource_object("window", self.window)
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self._x.intern_atom("WM_PROTOCOLS"),
+            data=(32, [self._x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self._x.sync()
+
+    # ---- looking ------------------------------------------------------------------
+
+    def window_size(self):
+        geometry = self._x.create_resource_object("window", self.window).get_geometry()
+        return geometry.width, geometry.height
+
+    def screenshot(self, path=None):
+        """The window as it is now, written to a PNG (path, else a temporary file kept
+        until the program block ends); returns a Screenshot."""
+        self._check_running("take a screenshot")
+        path = os.path.abspath(path or os.path.join(self._shots, "shot-%d.png" % time.monotonic_ns()))
+        subprocess.run(["import", "-silent", "-window", str(self.window), "png:" + path], env=self._xenv(),
+                       check=True, capture_output=True)
+        self.last_screenshot = path
+        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True, capture_output=True,
+                              text=True).stdout.split()
+        width, height = int(size[0]), int(size[1])
+        check(len(rgb) == width * height * 3, "short screenshot: %d bytes for %dx%d" % (len(rgb), width, height))
+        return Screenshot(width, height, rgb, path)
+
+    def wait_until(self, predicate, what, timeout=10.0, interval=0.2):
+        """Takes screenshots until predicate(shot) is true and returns that shot; fails
+        with what (a description of the awaited state) after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            if time.monotonic() > deadline:
+                raise Failure("after %.0f s still not %s" % (timeout, what))
+            time.sleep(interval)
+
+    # ---- input --------------------------------------------------------------------
+
+    def _check_running(self, action):
+        if self.process.poll() is not None:
+            raise Failure("cannot %s: the program ended with status %d" % (action, self.process.returncode))
+
+    def _xdotool(self, *arguments):
+        self._check_running("send input")
+        subprocess.run(["xdotool", *map(str, arguments)], env=self._xenv(), check=True, capture_output=True)
+
+    def move(self, x, y):
+        self._xdotool("mousemove", "--window", self.window, int(x), int(y))
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self._xdotool("click", button)
+        time.sleep(INPUT_SETTLE_S)
+
+    def double_click(self, x, y):
+        self.move(x, y)
+        self._xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(INPUT_SETTLE_S)
+
+    def drag(self, points, step_s=INPUT_SETTLE_S):
+        """Presses the left button at the first point, moves through the others and
+        releases at the last; each point is held for step_s."""
+        check(len(points) >= 2, "a drag needs two points at least")
+        self.move(*points[0])
+        self._xdotool("mousedown", 1)
+        time.sleep(step_s)
+        for point in points[1:]:
+            self.move(*point)
+            time.sleep(step_s)
+        self._xdotool("mouseup", 1)
+        time.sleep(INPUT_SETTLE_S)
+
+    def scroll(self, x, y, clicks):
+        """Wheel clicks at (x, y): positive scrolls up, negative down."""
+        self.move(x, y)
+        if clicks:
+            self._xdotool("click", "--repeat", abs(int(clicks)), "--delay", 30, 4 if clicks > 0 else 5)
+        time.sleep(INPUT_SETTLE_S)
+
+    def _focus(self):
+        self._xdotool("windowfocus", self.window)
+
+    def key(self, *keys):
+        """Presses and releases keys by X keysym name ("Return", "BackSpace", "ctrl+a")."""
+        self._focus()
+        self._xdotool("key", "--delay", 30, *keys)
+        time.sleep(INPUT_SETTLE_S)
+
+    def type(self, text):
+        """Types text (UTF-8) into whatever has the keyboard focus in the program."""
+        self._focus()
+        self._xdotool("type", "--delay", 30, text)
+        time.sleep(INPUT_SETTLE_S)
+
+
+def run_test(test, argv=None):
+    """Runs test(binary) with the program's path from the command line; prints the
+    outcome and returns the exit status for sys.exit."""
+    argv = sys.argv if argv is None else argv
+    if len(argv) != 2:
+        print("usage: %s PATH_TO_TAVIK" % os.path.basename(argv[0]))
+        return 2
+    try:
+        test(os.path.abspath(argv[1]))
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("ok")
+    return 0
+
+
+__all__ = ["Failure", "Home", "Program", "Screenshot", "check", "run_test", "output_folder"]
