@@ -33,6 +33,10 @@ class SceneServices {
     virtual void refreshSSIDTable(bool resort) = 0;
     virtual void refreshUtilizationTable(bool resort) = 0;
 
+    // True while something over the plots takes the keyboard: an open menu panel, an
+    // alert or a popover that waits for the user. Plot layers leave keys alone then.
+    virtual bool isKeyboardClaimed() const { return false; }
+
     // The site-evaluation report: screenshot, figures, then the preview.
     virtual void performSiteEvaluationSequence() = 0;
     // Forgets the open preview when it is `preview`, and deletes its temporary screenshot.

@@ -13,6 +13,7 @@
 #include "core/AppState.h"
 #include "display/GridLayer.h"
 #include "display/RssiLayer.h"
+#include "display/ScalingPopoverLayer.h"
 #include "platform/GLView.h"
 #include "scene/AppDelegate.h"
 #include "scene/MenuController.h"
@@ -21,6 +22,7 @@ MainScene::MainScene() = default;
 
 MainScene::~MainScene() {
     tearDownPlotLayers();
+    CC_SAFE_RELEASE_NULL(scalingPopoverLayer_);
     for (cocos2d::Label*& label : readoutLabels_) {
         if (label != nullptr) {
             label->release();
@@ -77,6 +79,29 @@ void MainScene::onEnter() {
     if (readoutLabels_[0] == nullptr) {
         createReadoutLabels();
     }
+    if (scalingPopoverLayer_ == nullptr) {
+        createScalingPopover();
+    }
+}
+
+void MainScene::createScalingPopover() {
+    scalingPopoverLayer_ = ScalingPopoverLayer::create();
+    if (scalingPopoverLayer_ == nullptr) {
+        return;
+    }
+    scalingPopoverLayer_->retain();
+    scalingPopoverLayer_->setOpacity(0);  // invisible until the first gesture shows it
+    addChild(scalingPopoverLayer_, kScalingPopoverZOrder);
+}
+
+bool MainScene::isKeyboardClaimed() const {
+    for (const cocos2d::Node* child : getChildren()) {
+        if (child != scalingPopoverLayer_ && child->isVisible() &&
+            child->getLocalZOrder() >= MenuController::kDimLayerZOrder) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainScene::createReadoutLabels() {
@@ -205,6 +230,14 @@ void MainScene::handleResize() {
             record->densityNeedsRebuild = true;
             record->waterfallNeedsRebuild = true;
         }
+    }
+    if (scalingPopoverLayer_ != nullptr) {
+        cocos2d::Director* director = cocos2d::Director::getInstance();
+        const cocos2d::Vec2 origin = director->getVisibleOrigin();
+        const cocos2d::Size visible = director->getVisibleSize();
+        scalingPopoverLayer_->setIgnoreAnchorPointForPosition(false);
+        scalingPopoverLayer_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
+        scalingPopoverLayer_->setPosition(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f);
     }
     // The tool bar is rebuilt for the new size.
     MenuController* menus = MenuController::getInstance();

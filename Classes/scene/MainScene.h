@@ -14,6 +14,7 @@ class LayerColor;
 
 class AppState;
 class GridLayer;
+class ScalingPopoverLayer;
 class RssiLayer;
 
 // The program's only scene: owns the plot layers and lays them out for the
@@ -43,6 +44,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     static constexpr int64_t kAccessPointAgeMs = 180000;
     static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
     static constexpr int kLabelZOrder = 60;
+    static constexpr int kScalingPopoverZOrder = 100;
 
     // Constructed, initialised and autoreleased.
     static MainScene* create();
@@ -84,6 +86,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void refreshSSIDTable(bool /*resort*/) override {}
     void refreshUtilizationTable(bool /*resort*/) override {}
 
+    // Anything at the dim layer's z-order or above (menus, report preview, connection
+    // popover, alerts) other than the scaling popover.
+    bool isKeyboardClaimed() const override;
+
     // The report and its preview come with a later part of the program.
     void performSiteEvaluationSequence() override {}
     void closeSiteEvaluationPreview(cocos2d::Node* /*preview*/) override {}
@@ -108,6 +114,9 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
     RssiLayer* getRssiLayer(int band) const;
     bool getNeedsLayout() const { return needsLayout_; }
+    // The one popover of scaling gestures, made on the first entry; null when it could
+    // not be made. The plot layers that scale are handed it.
+    ScalingPopoverLayer* getScalingPopoverLayer() const { return scalingPopoverLayer_; }
 
   protected:
     MainScene();
@@ -116,6 +125,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
   private:
     void tearDownPlotLayers();
     void createReadoutLabels();
+    void createScalingPopover();
     RssiLayer* createRssiLayer(int32_t band);
     GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
     void pushGraticuleSettings();
@@ -132,6 +142,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;
+
+    ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
 
     bool needsLayout_ = true;
     uint8_t laidOutSpectrumMode_ = 0;

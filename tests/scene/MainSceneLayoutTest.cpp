@@ -3,10 +3,12 @@
 // graticule scales the update pushes.
 #include <gtest/gtest.h>
 
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
 #include "display/RssiLayer.h"
+#include "display/ScalingPopoverLayer.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/MainScene.h"
@@ -134,6 +136,31 @@ TEST_F(SceneLayout, AWindowResizeRebuildsThePlotsAtTheNewSize) {
     ASSERT_NE(scene->getGridLayer(), nullptr);
     EXPECT_FLOAT_EQ(scene->getGridLayer()->getContentSize().width, 800.0f);
     EXPECT_FALSE(scene->getNeedsLayout());
+    // The scaling popover stays centred in the window.
+    ScalingPopoverLayer* popover = scene->getScalingPopoverLayer();
+    ASSERT_NE(popover, nullptr);
+    const cocos2d::Rect box = popover->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMidX(), 400.0f);
+    EXPECT_FLOAT_EQ(box.getMidY(), 300.0f);
+}
+
+TEST_F(SceneLayout, ThePopoverWaitsInvisibleAndTheKeysAreFreeUntilSomethingCoversThePlots) {
+    ScalingPopoverLayer* popover = scene->getScalingPopoverLayer();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->getParent(), scene);
+    EXPECT_EQ(popover->getLocalZOrder(), 100);
+    EXPECT_FALSE(popover->isShowing());
+    EXPECT_FALSE(scene->isKeyboardClaimed());  // the popover itself never claims them
+
+    // A dim layer, a panel, the connection popover or an alert over the plots.
+    cocos2d::LayerColor* cover = cocos2d::LayerColor::create(cocos2d::Color4B(25, 25, 25, 217));
+    scene->addChild(cover, MenuController::kDimLayerZOrder);
+    EXPECT_TRUE(scene->isKeyboardClaimed());
+    cover->setVisible(false);
+    EXPECT_FALSE(scene->isKeyboardClaimed());
+    cover->setVisible(true);
+    cover->setLocalZOrder(MenuController::kMenuBarZOrder);  // the tool bar's level
+    EXPECT_FALSE(scene->isKeyboardClaimed());
 }
 
 }  // namespace
