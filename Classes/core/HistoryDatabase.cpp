@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/AccessPoint.h"
@@ -276,6 +278,24 @@ int64_t maxId(sqlite3* db, const char* sql) {
     return id;
 }
 
+// The reason a capture is refused for an SQLite result code met while checking it.
+CaptureRefusal refusalOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_ERROR:  // a statement our tables would answer fails: the tables are not ours
+        case SQLITE_AUTH:   // the hardened connection refused a view or trigger the file relies on
+            return CaptureRefusal::NotACapture;
+        case SQLITE_CORRUPT:
+        case SQLITE_RANGE:
+        case SQLITE_TOOBIG:
+            return CaptureRefusal::Damaged;
+        default:  // permission, I/O, interruption by the time limit, memory
+            return CaptureRefusal::Unreadable;
+    }
+}
+
 // Steps an insert once: 0 when the row was written, else the SQLite code.
 int stepInsert(SqliteStatement& statement) {
     int rc = statement.step();
@@ -288,7 +308,9 @@ int stepInsert(SqliteStatement& statement) {
 HistoryDatabase::HistoryDatabase(const AppState& state, Clock clock)
     : state_(state), clock_(clock ? std::move(clock) : Clock(&AppState::currentTimeMs)) {}
 
-HistoryDatabase::~HistoryDatabase() = default;
+HistoryDatabase::~HistoryDatabase() {
+    close();
+}
 
 std::string HistoryDatabase::schemaScript(bool withDeletion) {
     std::string script = std::string(kCreateInfo) + kCreateHardwareInfo + kCreateAppState + kCreateEvents +
@@ -306,6 +328,7 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
     if (connection_.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         return false;
     }
+    path_ = path;
     // Every event is its own transaction. In the default rollback journal each commit waits for the
     // disk (about a millisecond here), more than the packet handler can spend per sweep; the
     // write-ahead log with NORMAL syncing commits in tens of microseconds and leaves the tables as
@@ -321,14 +344,87 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
     return true;
 }
 
-bool HistoryDatabase::openExisting(const std::string& path) {
-    if (connection_.isOpen()) {
-        return false;
+bool HistoryDatabase::openExisting(const std::string& path, CaptureRefusal* why) {
+    CaptureRefusal reason = CaptureRefusal::Unreadable;
+    if (!connection_.isOpen()) {
+        reason = openCapture(path);
     }
-    // Read-only and never created: a capture that vanished fails instead of opening empty, and
-    // replaying a capture cannot change it.
-    if (connection_.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        return false;
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return reason == CaptureRefusal::None;
+}
+
+CaptureRefusal HistoryDatabase::openCapture(const std::string& path) {
+    switch (captureCopy_.make(path)) {
+        case CaptureCopy::Result::Copied:
+            break;
+        case CaptureCopy::Result::NotAFile:
+            return CaptureRefusal::NotACapture;
+        default:
+            return CaptureRefusal::Unreadable;
+    }
+    // Read-write on the copy, so that SQLite may replay a write-ahead log or a hot journal into it;
+    // never created: the copy exists.
+    const int rc = connection_.open(captureCopy_.path(), SQLITE_OPEN_READWRITE);
+    CaptureRefusal reason = rc == SQLITE_OK ? CaptureRefusal::None : refusalOf(rc);
+    if (reason == CaptureRefusal::None) {
+        queryLimitMs_ = kCaptureQueryLimitMs;
+        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture() : CaptureRefusal::Unreadable;
+    }
+    if (reason != CaptureRefusal::None) {
+        close();
+        return reason;
+    }
+    path_ = captureCopy_.path();
+    return CaptureRefusal::None;
+}
+
+CaptureRefusal HistoryDatabase::checkCapture() {
+    sqlite3* db = connection_.get();
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
+    {
+        // Reads every page: a file damaged anywhere is refused now rather than read as a shorter
+        // one later, and a hot journal or a log is recovered into the copy first.
+        SqliteStatement check(db, "PRAGMA quick_check;");
+        if (!check.ok()) {
+            return refusalOf(check.prepareResult());
+        }
+        const int rc = check.step();
+        if (rc != SQLITE_ROW) {
+            return refusalOf(rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_errcode(db));
+        }
+        if (check.columnText(0) != "ok") {
+            return CaptureRefusal::Damaged;
+        }
+    }
+    // Nothing may write to a capture, not even to its copy.
+    if (!connection_.exec("PRAGMA query_only=1;")) {
+        return CaptureRefusal::Unreadable;
+    }
+    for (const char* name : {"INFO", "HARDWARE_INFO", "APP_STATE", "EVENTS"}) {
+        // Views are switched off on this connection, but a view, a virtual table or a second
+        // object answering to the name must not even be looked at: only one real table will do.
+        SqliteStatement object(db,
+                               "SELECT type, rootpage, sql FROM main.sqlite_schema WHERE name = ?1 COLLATE "
+                               "NOCASE;");
+        if (!object.ok() || !object.bindText(1, name)) {
+            return refusalOf(object.prepareResult());
+        }
+        int rows = 0;
+        bool table = false;
+        int rc;
+        while ((rc = object.step()) == SQLITE_ROW) {
+            ++rows;
+            table = object.columnText(0) == "table" && object.columnInt64(1) > 0 &&
+                    object.columnText(2).compare(0, 12, "CREATE TABLE") == 0;
+        }
+        if (rc != SQLITE_DONE) {
+            return refusalOf(sqlite3_errcode(db));
+        }
+        if (rows != 1 || !table) {
+            return CaptureRefusal::NotACapture;
+        }
     }
     const TableShape tables[] = {
         shape("SELECT * from INFO LIMIT 1;", kInfoColumns),
@@ -337,16 +433,53 @@ bool HistoryDatabase::openExisting(const std::string& path) {
         shape("SELECT * from EVENTS LIMIT 1;", kEventsColumns),
     };
     for (const TableShape& table : tables) {
-        if (!hasShape(connection_.get(), table)) {
-            connection_.close();
-            return false;
+        if (!hasShape(db, table)) {
+            return CaptureRefusal::NotACapture;
         }
     }
-    return true;
+    {
+        SqliteStatement version(db, "SELECT value FROM INFO WHERE type = 'version';");
+        int rc = version.ok() ? version.step() : version.prepareResult();
+        if (rc != SQLITE_ROW) {
+            return rc == SQLITE_DONE ? CaptureRefusal::NotACapture : refusalOf(sqlite3_errcode(db));
+        }
+        const std::string text = version.columnText(0);
+        char* end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
+            return CaptureRefusal::NotACapture;
+        }
+        if (number > kFormatVersion) {
+            return CaptureRefusal::NewerVersion;
+        }
+    }
+    {
+        SqliteStatement times(db,
+                              "SELECT count(*) FROM EVENTS WHERE typeof(timestamp) != 'integer' OR "
+                              "timestamp < ?1 OR timestamp > ?2;");
+        if (!times.ok() || !times.bindInt64(1, kEarliestEventMs) || !times.bindInt64(2, kLatestEventMs)) {
+            return refusalOf(times.prepareResult());
+        }
+        if (times.step() != SQLITE_ROW) {
+            return refusalOf(sqlite3_errcode(db));
+        }
+        if (times.columnInt64(0) != 0) {
+            return CaptureRefusal::Damaged;
+        }
+    }
+    return CaptureRefusal::None;
+}
+
+std::string HistoryDatabase::openedPath() const {
+    return connection_.isOpen() ? path_ : std::string();
 }
 
 void HistoryDatabase::close() {
     connection_.close();
+    captureCopy_.remove();
+    queryLimitMs_ = 0;
+    path_.clear();
 }
 
 void HistoryDatabase::startSession() {
@@ -581,11 +714,13 @@ int64_t HistoryDatabase::lastAppStateId() {
 }
 
 HardwareInfoRow HistoryDatabase::hardwareInfoById(int64_t id) {
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
     return singleRow<HardwareInfoRow>(connection_.get(), "SELECT * from HARDWARE_INFO where id = ?;", id,
                                       readHardwareInfoRow);
 }
 
 AppStateRow HistoryDatabase::appStateById(int64_t id) {
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
     return singleRow<AppStateRow>(connection_.get(), "SELECT * from APP_STATE where id = ?;", id,
                                   readAppStateRow);
 }
@@ -593,6 +728,7 @@ AppStateRow HistoryDatabase::appStateById(int64_t id) {
 std::vector<EventRow> HistoryDatabase::eventList(const char* sql, const std::vector<int64_t>& parameters,
                                                  bool withData) {
     std::vector<EventRow> rows;
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
     SqliteStatement statement(connection_.get(), sql);
     if (!statement.ok()) {
         return rows;
@@ -625,6 +761,7 @@ std::vector<EventRow> HistoryDatabase::allEvents(bool withData) {
 }
 
 void HistoryDatabase::deleteRange(int64_t fromMs, int64_t toMs) {
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
     SqliteStatement statement(connection_.get(),
                               "DELETE from EVENTS where timestamp >= ? and timestamp <=?;");
     if (statement.ok() && statement.bindInt64(1, fromMs) && statement.bindInt64(2, toMs)) {
@@ -633,6 +770,7 @@ void HistoryDatabase::deleteRange(int64_t fromMs, int64_t toMs) {
 }
 
 int64_t HistoryDatabase::timestampExtreme(const char* sql) {
+    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
     SqliteStatement statement(connection_.get(), sql);
     if (!statement.ok()) {
         return -1;

@@ -17,11 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "core/CaptureCopy.h"
 #include "core/HistoryRows.h"
 #include "core/SqliteConnection.h"
 
 class AccessPoint;
 class AppState;
+
+// Why a file was not opened as a capture; the capture menu tells the user.
+enum class CaptureRefusal : uint8_t {
+    None = 0,      // opened
+    NotACapture,   // not an SQLite file, or not our four tables of our columns (views in their place)
+    Damaged,       // its pages fail SQLite's consistency check, or it holds times no clock wrote
+    Unreadable,    // missing, not permitted, an I/O error, or too slow to read
+    NewerVersion,  // the format version in INFO is newer than this program reads
+};
 
 class HistoryDatabase {
   public:
@@ -40,10 +50,17 @@ class HistoryDatabase {
     // cannot hold the tables.
     // The caller holds AppState::measurementDataLock (the recording's first row reads the silicon id).
     bool openOrCreate(const std::string& path);
-    // Opens a saved capture read-only, without creating it and without changing a byte of it. False,
-    // with nothing open, when the file is missing, is not a history database (not SQLite, a table or
-    // column missing) or cannot be read (truncated). False at once while a file is open.
-    bool openExisting(const std::string& path);
+    // Opens a saved capture for reading, without creating it and without changing or adding a byte
+    // beside it: SQLite reads a private copy (see CaptureCopy.h), so a capture in write-ahead-log
+    // mode, one with a leftover journal and one in a read-only folder all open when intact. The file
+    // is treated as hostile: the connection is hardened (SqliteConnection::harden), every query on
+    // it is cut off after kCaptureQueryLimitMs, and it opens only when it passes SQLite's quick
+    // check, its four tables are real tables of our columns, its format version is one we read and
+    // every event time lies in [kEarliestEventMs, kLatestEventMs]. Otherwise false, with nothing
+    // open and the reason in *why (when given). False at once while a file is open.
+    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
+    // The file SQLite has open: the live history's path, or a capture's private copy.
+    std::string openedPath() const;
     void close();
     bool isOpen() const { return connection_.isOpen(); }
 
@@ -99,6 +116,17 @@ class HistoryDatabase {
     // The statements that create the tables, optionally followed by the deletion of every row.
     static std::string schemaScript(bool withDeletion);
 
+    // The newest format version (INFO 'version') this program reads.
+    static constexpr int kFormatVersion = 1;
+    // Event times a capture may hold: from the epoch to the start of the year 3000. Anything else
+    // was never written by a clock, and the time arithmetic of a replay stays far from overflow.
+    static constexpr int64_t kEarliestEventMs = 0;
+    static constexpr int64_t kLatestEventMs = 32503680000000;
+    // The longest any single operation on a capture may run before it is interrupted.
+    static constexpr int kCaptureQueryLimitMs = 5000;
+    // The longest value a capture's row may hold (an access-point list of 65,535 networks is 4.5 MB).
+    static constexpr int kCaptureMaxValueBytes = 16 * 1024 * 1024;
+
   private:
     int insertHardwareInfo();
     int insertAppState();
@@ -110,10 +138,15 @@ class HistoryDatabase {
     int64_t timestampExtreme(const char* sql);
     std::vector<EventRow> eventList(const char* sql, const std::vector<int64_t>& parameters, bool withData);
     bool copyRange(const std::string& sourcePath, int64_t fromMs, int64_t toMs);
+    CaptureRefusal openCapture(const std::string& path);
+    CaptureRefusal checkCapture();
 
     const AppState& state_;
     Clock clock_;
     int64_t currentHardwareInfoId_ = 0;
     int64_t currentAppStateId_ = 0;
+    int queryLimitMs_ = 0;  // 0: no limit (the live history is our own file)
+    std::string path_;      // what openedPath answers
+    CaptureCopy captureCopy_;
     SqliteConnection connection_;
 };

@@ -18,7 +18,10 @@ HistoryDatabaseManager::~HistoryDatabaseManager() {
     path_.clear();
 }
 
-bool HistoryDatabaseManager::open(const std::string& path, bool create) {
+bool HistoryDatabaseManager::open(const std::string& path, bool create, CaptureRefusal* why) {
+    if (why != nullptr) {
+        *why = CaptureRefusal::Unreadable;  // until an open says otherwise
+    }
     if (hasDatabase_.load()) {
         return false;
     }
@@ -45,7 +48,7 @@ bool HistoryDatabaseManager::open(const std::string& path, bool create) {
         return false;
     }
     path_.clear();
-    ok = database->openExisting(path);
+    ok = database->openExisting(path, why);
     if (ok) {
         database_ = std::move(database);
         path_ = path;
@@ -56,11 +59,11 @@ bool HistoryDatabaseManager::open(const std::string& path, bool create) {
 }
 
 bool HistoryDatabaseManager::openOrCreate(const std::string& path) {
-    return open(path, true);
+    return open(path, true, nullptr);
 }
 
-bool HistoryDatabaseManager::openExisting(const std::string& path) {
-    return open(path, false);
+bool HistoryDatabaseManager::openExisting(const std::string& path, CaptureRefusal* why) {
+    return open(path, false, why);
 }
 
 void HistoryDatabaseManager::close() {
@@ -80,7 +83,8 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
         return false;
     }
     HistoryDatabase destination(state_, clock_);
-    return destination.exportRange(path_, destinationPath, fromMs, toMs);
+    // A capture is read from its private copy; the user's file is never attached.
+    return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs);
 }
 
 void HistoryDatabaseManager::startSession() {

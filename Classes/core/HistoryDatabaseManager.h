@@ -44,8 +44,9 @@ class HistoryDatabaseManager {
     // Opens (creating when missing) and empties the file, and starts a new recording in it. False at
     // once while a file is open.
     bool openOrCreate(const std::string& path);
-    // Opens a capture read-only without changing it. False at once while a file is open.
-    bool openExisting(const std::string& path);
+    // Opens a capture for reading without changing it (HistoryDatabase::openExisting); a refusal's
+    // reason goes to *why when given. False at once while a file is open.
+    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
     void close();
     // Saves the events of [fromMs, toMs] of the open file (everything when either bound is negative)
     // as a new capture at destinationPath. False, with no file left behind, when there is no open
@@ -73,7 +74,7 @@ class HistoryDatabaseManager {
     std::string filePath();
 
   private:
-    bool open(const std::string& path, bool create);
+    bool open(const std::string& path, bool create, CaptureRefusal* why);
 
     AppState& state_;
     HistoryDatabase::Clock clock_;

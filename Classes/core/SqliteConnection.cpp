@@ -2,7 +2,25 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <utility>
+
+namespace {
+
+int64_t steadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// SQLite calls this every kProgressSteps virtual-machine steps; a non-zero answer interrupts.
+int pastDeadline(void* deadline) {
+    return steadyNowMs() > *static_cast<const int64_t*>(deadline) ? 1 : 0;
+}
+
+// About a millisecond of work between two looks at the clock.
+constexpr int kProgressSteps = 10000;
+
+}  // namespace
 
 SqliteConnection::~SqliteConnection() {
     close();
@@ -49,4 +67,31 @@ bool SqliteConnection::exec(const char* sql) {
     int rc = sqlite3_exec(handle_, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
     return rc == SQLITE_OK;
+}
+
+bool SqliteConnection::harden(int maxValueBytes) {
+    if (handle_ == nullptr) {
+        return false;
+    }
+    bool ok = sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK;
+    ok = sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK && ok;
+    ok = sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK && ok;
+    ok = sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK && ok;
+    ok = sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr) == SQLITE_OK && ok;
+    sqlite3_limit(handle_, SQLITE_LIMIT_LENGTH, maxValueBytes);
+    return ok;
+}
+
+SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs)
+    : handle_(limitMs > 0 ? connection.handle_ : nullptr) {
+    if (handle_ != nullptr) {
+        deadlineMs_ = steadyNowMs() + limitMs;
+        sqlite3_progress_handler(handle_, kProgressSteps, &pastDeadline, &deadlineMs_);
+    }
+}
+
+SqliteConnection::TimeLimit::~TimeLimit() {
+    if (handle_ != nullptr) {
+        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    }
 }

@@ -1,6 +1,8 @@
 // Owning handle of one SQLite connection.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 struct sqlite3;
@@ -25,6 +27,26 @@ class SqliteConnection {
     // Runs a script of statements that return no rows. True only when every statement succeeded;
     // the script stops at the first failure.
     bool exec(const char* sql);
+
+    // Hardening for files that come from outside: defensive mode (no writes to the schema or the
+    // file header), schema-borne functions untrusted, no views and no triggers, and values no
+    // longer than maxValueBytes. True when SQLite took every setting.
+    bool harden(int maxValueBytes);
+
+    // While a TimeLimit of this connection exists, any statement that runs longer than limitMs,
+    // counted from the guard's creation, is interrupted (its step answers SQLITE_INTERRUPT).
+    // A limit of 0 or less, or a closed connection, makes the guard do nothing.
+    class TimeLimit {
+      public:
+        TimeLimit(SqliteConnection& connection, int limitMs);
+        ~TimeLimit();
+        TimeLimit(const TimeLimit&) = delete;
+        TimeLimit& operator=(const TimeLimit&) = delete;
+
+      private:
+        sqlite3* handle_;
+        int64_t deadlineMs_ = 0;
+    };
 
   private:
     sqlite3* handle_ = nullptr;
