@@ -13,6 +13,7 @@
 #include "core/HardwareInfo.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/HistoryEncoding.h"
+#include "core/SaturatingTime.h"
 #include "core/SpectrumRecord.h"
 #include "core/SpinLockGuard.h"
 
@@ -152,13 +153,21 @@ void HistoryLoader::load() {
     const bool restart = requested || index != databaseIndex_;
     if (restart) {
         nextTimestamp_ = -1;
+        resumes_ = false;
+        loadedLastTime_ = false;
     }
 
     // The clock fields are written by the main thread; read each once.
     const int64_t playPosition = state->playPositionMs;
-    const int64_t windowStart = std::max<int64_t>(state->historyStartMs, playPosition - state->viewSpanMs);
-    const int64_t fetchStart = std::max(windowStart, nextTimestamp_);
-    const std::vector<EventRow> events = database->eventsInRange(fetchStart, playPosition, true);
+    const int64_t windowStart =
+        std::max<int64_t>(state->historyStartMs, saturatingSub(playPosition, state->viewSpanMs));
+    // -1 is also a time a clock may give: whether a pass resumes is kept apart from where.
+    const int64_t fetchStart = resumes_ ? std::max(windowStart, nextTimestamp_) : windowStart;
+    // Once the last representable time was loaded nothing can follow it, and fetching from it again
+    // would append the same events on every pass.
+    const std::vector<EventRow> events =
+        loadedLastTime_ ? std::vector<EventRow>() : database->eventsInRange(fetchStart, playPosition, true);
+    const int64_t accessPointStart = saturatingSub(playPosition, kAccessPointWindowMs);
 
     std::vector<const EventRow*> spectrumEvents;
     std::vector<const EventRow*> accessPointEvents;
@@ -176,14 +185,16 @@ void HistoryLoader::load() {
                 spectrumEvents.push_back(&event);
                 break;
             case EventType::AccessPoints:
-                if (event.timestamp >= playPosition - kAccessPointWindowMs) {
+                if (event.timestamp >= accessPointStart) {
                     accessPointEvents.push_back(&event);
                 }
                 break;
             default:  // app-state changes need nothing; power traces are not rebuilt from the history
                 break;
         }
-        nextTimestamp_ = event.timestamp + 1;
+        nextTimestamp_ = saturatingAdd(event.timestamp, 1);
+        resumes_ = true;
+        loadedLastTime_ = event.timestamp == std::numeric_limits<int64_t>::max();
         lastAppStateIndex = event.appstate_index;
     }
 

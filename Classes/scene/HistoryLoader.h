@@ -86,5 +86,7 @@ class HistoryLoader {
   private:
     std::atomic<bool> reloadPending_{true};
     int64_t nextTimestamp_ = -1;  // worker thread only
+    bool resumes_ = false;         // nextTimestamp_ holds where the next pass goes on
+    bool loadedLastTime_ = false;  // an event at INT64_MAX was loaded: nothing can come after it
     uint8_t databaseIndex_ = 0;   // the replay flag that chose the database last time
 };

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -474,6 +475,38 @@ TEST_F(HistoryLoaderFiles, PassesBesideARecordingThreadAndReloadRequestsLoseNoSw
     ASSERT_EQ(times.size(), static_cast<std::size_t>(kSweeps));
     for (int i = 0; i < kSweeps; ++i)
         EXPECT_EQ(times[i], 2000 + i);
+}
+
+// Times at the ends of int64, as a clock set wildly or a forged file gives them: the window and
+// the resume point saturate instead of wrapping (run under UBSan), the sweeps show, and a sweep at
+// the last representable time is loaded once, not again on every pass.
+TEST_F(HistoryLoaderFiles, TimesAtTheEndsOfTheClockShowOnceAndNothingOverflows) {
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
+
+    openLive(kLast - 2);
+    recordSweep(kLast - 1, -80.0f);
+    recordSweep(kLast, -60.0f);
+    setWindow(0, kLast, 300000);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        EXPECT_EQ(sweepTimes(state.spectrum2p4GHz), (std::vector<int64_t>{kLast - 1, kLast})) << "pass " << i;
+        EXPECT_EQ(loader.nextTimestamp(), kLast);
+    }
+    // A restart loads the window again, once.
+    loader.setNeedsReload();
+    pass();
+    pass();
+    EXPECT_EQ(sweepTimes(state.spectrum2p4GHz), (std::vector<int64_t>{kLast - 1, kLast}));
+
+    state.liveHistory->close();
+    openLive(kFirst);
+    recordSweep(kFirst + 5, -70.0f);
+    setWindow(kFirst, kFirst + 10, 300000);  // the window would start before the first time
+    loader.setNeedsReload();
+    pass();
+    EXPECT_EQ(sweepTimes(state.spectrum2p4GHz), (std::vector<int64_t>{kFirst + 5}));
+    EXPECT_EQ(loader.nextTimestamp(), kFirst + 6);
 }
 
 }  // namespace
