@@ -150,18 +150,29 @@ void UserDefault::flushAtExit() {
 UserDefault::UserDefault(const std::string& path) {
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!makeFolders(folder)) {
-        std::fprintf(
-            stderr,
-            "UserDefault: cannot create the settings folder %s (%s); settings are kept in memory only\n",
-            folder.c_str(), std::strerror(errno));
-        openFreshOrMemory(std::string(), std::string());
+        const std::string why = std::string("cannot create the settings folder ") + folder + " (" +
+                                std::strerror(errno) + ")";
+        std::fprintf(stderr, "UserDefault: %s; settings are kept in memory only\n", why.c_str());
+        openMemoryCopy(std::string(), why);
         return;
     }
     std::string error;
-    if (open(path, error)) {
+    const int rc = open(path, error);
+    if (rc == SQLITE_OK) {
         return;
     }
-    openFreshOrMemory(path, error);
+    // Only a file that is damaged or not a database at all is set aside. A store that is locked
+    // by another process, on a full disk or failing to read may be perfectly good: it is left
+    // exactly as it is, and this run works on a copy of what it holds.
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+        openFreshOrMemory(path, error);
+        return;
+    }
+    std::fprintf(stderr,
+                 "UserDefault: the settings store %s cannot be used now (%s); it is left untouched and this "
+                 "run keeps its settings in memory\n",
+                 path.c_str(), error.c_str());
+    openMemoryCopy(path, error);
 }
 
 UserDefault::~UserDefault() {
@@ -169,7 +180,7 @@ UserDefault::~UserDefault() {
     flushLocked();
 }
 
-bool UserDefault::open(const std::string& path, std::string& error) {
+int UserDefault::open(const std::string& path, std::string& error, const std::string& copyFrom) {
     select_.reset();
     upsert_.reset();
     remove_.reset();
@@ -179,12 +190,21 @@ bool UserDefault::open(const std::string& path, std::string& error) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Connection db(raw);
+    // The primary code of the connection's last error, with its text in error.
+    auto failure = [&db, &error]() {
+        error = sqlite3_errmsg(db.get());
+        return sqlite3_errcode(db.get()) & 0xff;
+    };
     if (rc != SQLITE_OK) {
         error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-        return false;
+        return rc & 0xff;
     }
     // Another instance of the program may be committing right now.
     sqlite3_busy_timeout(db.get(), 2000);
+
+    if (!copyFrom.empty() && !copyInto(db.get(), copyFrom)) {
+        sqlite3_exec(db.get(), "DROP TABLE IF EXISTS user_default", nullptr, nullptr, nullptr);
+    }
 
     // quick_check reads every page: a damaged file shows here rather than at
     // some later read that would silently answer with a default.
@@ -192,22 +212,24 @@ bool UserDefault::open(const std::string& path, std::string& error) {
     rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &check, nullptr);
     Statement checkStatement(check);
     if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(db.get());
-        return false;
+        return failure();
     }
     rc = sqlite3_step(check);
-    const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+    if (rc != SQLITE_ROW) {
+        return failure();
+    }
+    const unsigned char* verdict = sqlite3_column_text(check, 0);
     if (verdict == nullptr || std::strcmp(reinterpret_cast<const char*>(verdict), "ok") != 0) {
-        error = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : sqlite3_errmsg(db.get());
-        return false;
+        // Rows other than "ok" list the damage the check found.
+        error = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "damaged";
+        return SQLITE_CORRUPT;
     }
     checkStatement.reset();
 
     if (sqlite3_exec(db.get(),
                      "CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
                      nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db.get());
-        return false;
+        return failure();
     }
     struct {
         const char* sql;
@@ -222,41 +244,65 @@ bool UserDefault::open(const std::string& path, std::string& error) {
     for (auto& s : statements) {
         sqlite3_stmt* prepared = nullptr;
         if (sqlite3_prepare_v2(db.get(), s.sql, -1, &prepared, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db.get());
+            const int code = failure();
             select_.reset();
             upsert_.reset();
             remove_.reset();
-            return false;
+            return code;
         }
         s.target->reset(prepared);
     }
     db_ = std::move(db);
-    return true;
+    return SQLITE_OK;
+}
+
+bool UserDefault::copyInto(sqlite3* destination, const std::string& sourcePath) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(sourcePath.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return false;
+    }
+    Connection source(raw);
+    // The open has already waited for a lock; a store still locked is not waited for again.
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source.get(), "main");
+    if (backup == nullptr) {
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE;
 }
 
 void UserDefault::openFreshOrMemory(const std::string& path, const std::string& why) {
     std::string error;
-    if (!path.empty()) {
-        std::string movedTo;
-        if (pathExists(path) && setAside(path, movedTo)) {
-            std::fprintf(
-                stderr,
-                "UserDefault: the settings store %s could not be used (%s); it was moved to %s and a new "
-                "store was started\n",
-                path.c_str(), why.c_str(), movedTo.c_str());
-            if (open(path, error)) {
-                return;
-            }
-        } else {
-            error = why;
+    std::string movedTo;
+    if (pathExists(path) && setAside(path, movedTo)) {
+        std::fprintf(stderr,
+                     "UserDefault: the settings store %s is damaged (%s); it was moved to %s and a new store "
+                     "was started\n",
+                     path.c_str(), why.c_str(), movedTo.c_str());
+        if (open(path, error) == SQLITE_OK) {
+            return;
         }
-        std::fprintf(
-            stderr,
-            "UserDefault: the settings store %s could not be used (%s); settings are kept in memory only\n",
-            path.c_str(), error.c_str());
+    } else {
+        error = why;
     }
+    std::fprintf(
+        stderr,
+        "UserDefault: the settings store %s could not be used (%s); settings are kept in memory only\n",
+        path.c_str(), error.c_str());
+    openMemoryCopy(std::string(), error);
+}
+
+void UserDefault::openMemoryCopy(const std::string& copyFrom, const std::string& why) {
     memoryOnly_ = true;
-    if (!open(":memory:", error)) {
+    memoryReason_ = why;
+    std::string error;
+    // What the store holds, when it can be read at all; else an empty store.
+    if (!copyFrom.empty() && open(":memory:", error, copyFrom) == SQLITE_OK) {
+        return;
+    }
+    if (open(":memory:", error) != SQLITE_OK) {
         std::fprintf(stderr, "UserDefault: no settings store at all (%s)\n", error.c_str());
     }
 }
@@ -264,6 +310,11 @@ void UserDefault::openFreshOrMemory(const std::string& path, const std::string& 
 bool UserDefault::isMemoryOnly() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return memoryOnly_;
+}
+
+std::string UserDefault::memoryOnlyReason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return memoryReason_;
 }
 
 UserDefault::Value UserDefault::lookup(const std::string& key) {

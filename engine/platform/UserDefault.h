@@ -25,10 +25,14 @@ namespace cocos2d {
 // writes at once. Writes not yet flushed are flushed when the instance is
 // destroyed and when the process exits normally.
 //
-// A store file that cannot be opened or fails SQLite's consistency check is
-// renamed aside with a time stamp, a message goes to stderr, and a new empty
-// store is started in its place. When no file can be used at all the store
-// lives in memory for this run.
+// A store file that is damaged (fails SQLite's consistency check) or is not a
+// database is renamed aside with a time stamp, a message goes to stderr, and a
+// new empty store is started in its place. A store that cannot be used for any
+// other reason (locked by another process past the busy timeout, a full disk,
+// an I/O error, no permission) is never touched: this run works on an
+// in-memory copy of what could be read of it (nothing, when it is locked) and
+// writes nothing back. The same in-memory store serves when no file can be
+// used at all.
 //
 // Every operation may be called from any thread. destroyInstance must not race
 // with other threads still using the pointer getInstance returned.
@@ -70,6 +74,9 @@ class UserDefault {
     // True when the store could not use a file and keeps its values in
     // memory only.
     bool isMemoryOnly() const;
+    // Why the store is in memory only (SQLite's or the system's words); empty
+    // when it uses its file.
+    std::string memoryOnlyReason() const;
 
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
@@ -96,8 +103,14 @@ class UserDefault {
     explicit UserDefault(const std::string& path);
     static void flushAtExit();
 
-    bool open(const std::string& path, std::string& error);
+    // Opens, checks and prepares the store at path (":memory:" for none);
+    // copyFrom: a store file whose contents are copied in first. Answers
+    // SQLite's primary result code: SQLITE_CORRUPT for a file the check found
+    // damaged, SQLITE_NOTADB for one that is no database.
+    int open(const std::string& path, std::string& error, const std::string& copyFrom = std::string());
+    static bool copyInto(sqlite3* destination, const std::string& sourcePath);
     void openFreshOrMemory(const std::string& path, const std::string& why);
+    void openMemoryCopy(const std::string& copyFrom, const std::string& why);
     Value lookup(const std::string& key);
     void store(const std::string& key, Value value);
     bool flushLocked();
@@ -110,6 +123,7 @@ class UserDefault {
     // Writes since the last successful flush; a monostate value deletes.
     std::map<std::string, Value> pending_;
     bool memoryOnly_ = false;
+    std::string memoryReason_;
     bool reportedFlushFailure_ = false;
 };
 

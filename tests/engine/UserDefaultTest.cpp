@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,19 +281,98 @@ TEST_F(UserDefaultTest, CorruptStore_IsSetAsideAndAFreshOneStarted) {
     }
 }
 
-TEST_F(UserDefaultTest, UnopenableStore_IsSetAside) {
-    // A folder where the file should be: SQLite cannot open it at all.
+TEST_F(UserDefaultTest, UnopenableStore_IsLeftAloneAndTheRunKeepsSettingsInMemory) {
+    // A folder where the file should be: SQLite cannot open it, but nothing says it is damaged.
     ASSERT_EQ(system(("mkdir -p '" + file_ + "/inner'").c_str()), 0);
     testing::internal::CaptureStderr();
     UserDefault* store = UserDefault::getInstance();
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("moved to"), std::string::npos) << messages;
-    EXPECT_FALSE(store->isMemoryOnly());
+    EXPECT_NE(messages.find("left untouched"), std::string::npos) << messages;
+    EXPECT_TRUE(store->isMemoryOnly());
+    EXPECT_FALSE(store->memoryOnlyReason().empty());
     store->setIntegerForKey("x", 1);
     EXPECT_TRUE(store->flush());
-    ASSERT_EQ(setAsideFiles().size(), 1u);
+    EXPECT_EQ(store->getIntegerForKey("x"), 1);
+    EXPECT_TRUE(setAsideFiles().empty());
     struct stat info;
-    EXPECT_EQ(stat((folder_ + "/" + setAsideFiles()[0] + "/inner").c_str(), &info), 0);
+    EXPECT_EQ(stat((file_ + "/inner").c_str(), &info), 0);
+}
+
+// Another process holds the store locked past the busy timeout while this one starts: the user's
+// store is not set aside, this run works in memory, and the store keeps every value.
+TEST_F(UserDefaultTest, LockedStore_IsLeftUntouchedAndReadAgainOnceFree) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("config0.graticule", 9);
+    store->setStringForKey("account", "kept");
+    ASSERT_TRUE(store->flush());
+    UserDefault::destroyInstance();
+    const std::vector<unsigned char> before = readFile(file_);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::internal::CaptureStderr();
+    store = UserDefault::getInstance();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("left untouched"), std::string::npos) << messages;
+    EXPECT_TRUE(store->isMemoryOnly());
+    EXPECT_NE(store->memoryOnlyReason().find("locked"), std::string::npos) << store->memoryOnlyReason();
+    EXPECT_EQ(store->getIntegerForKey("config0.graticule", 31), 31);  // nothing could be read
+    store->setIntegerForKey("config0.graticule", 31);                 // start-up saves its defaults
+    EXPECT_TRUE(store->flush());
+    UserDefault::destroyInstance();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(setAsideFiles().empty());
+    EXPECT_EQ(readFile(file_), before);
+    store = UserDefault::getInstance();
+    EXPECT_FALSE(store->isMemoryOnly());
+    EXPECT_EQ(store->getIntegerForKey("config0.graticule"), 9);
+    EXPECT_EQ(store->getStringForKey("account"), "kept");
+}
+
+// On a full disk neither an existing store nor one just created is set aside.
+TEST_F(UserDefaultTest, StoreOnAFullDisk_IsReadIntoMemoryAndNotSetAside) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setStringForKey("account", "kept");
+    ASSERT_TRUE(store->flush());
+    UserDefault::destroyInstance();
+    const std::vector<unsigned char> before = readFile(file_);
+    const std::string fresh = root_ + "/fresh";
+
+    for (const std::string& config : {root_ + "/config", fresh}) {
+        SCOPED_TRACE(config);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Every write past the first byte fails as on a full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{0, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            // The existing store opens and only its saves fail (they stay pending); the new one
+            // cannot even take its table, and the run goes on in memory.
+            const bool isNew = config == fresh;
+            store = UserDefault::getInstance();
+            store->setStringForKey("other", "x");
+            int failures = 0;
+            failures += store->isMemoryOnly() == isNew ? 0 : 1;
+            failures += store->getStringForKey("account") == (isNew ? "" : "kept") ? 0 : 2;
+            failures += store->flush() == isNew ? 0 : 4;
+            failures += store->getStringForKey("other") == "x" ? 0 : 8;
+            _exit(failures);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(setAsideFiles().empty());
+    EXPECT_EQ(readFile(file_), before);
+    for (const std::string& name : listFolder(fresh + "/Tavik")) {
+        EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+    }
 }
 
 TEST_F(UserDefaultTest, NoUsableFolder_KeepsValuesInMemory) {
