@@ -12,13 +12,18 @@
 
 #include "2d/CallFunc.h"
 #include "2d/DelayTime.h"
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "2d/Scene.h"
 #include "2d/Sequence.h"
 #include "accessory/AccessoryCommunication.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
+#include "core/Localization.h"
 #include "core/ScreenLog.h"
+#include "core/SingleInstanceLock.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -29,6 +34,9 @@
 namespace {
 
 std::atomic<AppDelegate*> g_delegate{nullptr};
+
+// The on-screen log's orange level.
+constexpr int32_t kScreenLogWarningLevel = 4;
 
 std::string homeFolder() {
     const char* home = getenv("HOME");
@@ -45,7 +53,7 @@ std::string homeFolder() {
 
 }  // namespace
 
-AppDelegate::AppDelegate() {
+AppDelegate::AppDelegate() : instanceLock(std::make_unique<SingleInstanceLock>()) {
     g_delegate.store(this);
 }
 
@@ -101,6 +109,15 @@ void AppDelegate::removeEmptyLegacySettingsFile() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // Before the settings store and the live history are touched: a second copy would empty the
+    // running copy's recording.
+    if (instanceLock->acquire(getTempDirectory() + kInstanceLockFileName) ==
+        SingleInstanceLock::Result::HeldByAnother) {
+        std::fprintf(stderr,
+                     "Tavik: another copy of Tavik is already running for this user; this one does not "
+                     "start\n");
+        return showAlreadyRunning();
+    }
     removeEmptyLegacySettingsFile();
 
     AppState* state = AppState::getInstance();
@@ -138,12 +155,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     state->deviceClass = 3;  // desktop
 
-    std::vector<std::string> searchPaths{"res/desktop/sd"};
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                                        cocos2d::ResolutionPolicy::NO_BORDER);
-    searchPaths.push_back("res");
-    searchPaths.push_back("");  // the resource root
-    cocos2d::FileUtils::getInstance()->setSearchPaths(searchPaths);
+    setResourceSearchPaths();
 
     MainScene* scene = MainScene::create();
 
@@ -154,6 +168,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     screenLog->setPosition(director->getVisibleOrigin());
     screenLog->setContentSize(director->getVisibleSize());
     state->screenLog = screenLog;
+    if (cocos2d::UserDefault::getInstance()->isMemoryOnly()) {
+        // The store told stderr why; a desktop user sees no terminal.
+        screenLog->log(kScreenLogWarningLevel, "%s", localizedString("SETTINGS_IN_MEMORY_MSG").c_str());
+    }
 
     director->runWithScene(scene);
 
@@ -189,6 +207,41 @@ bool AppDelegate::applicationDidFinishLaunching() {
     state->timeMarkersPinned[1] = true;
 
     startWorkerThread();
+    return true;
+}
+
+void AppDelegate::setResourceSearchPaths() {
+    cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});  // "": the root
+}
+
+bool AppDelegate::showAlreadyRunning() {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    if (director->getOpenGLView() == nullptr) {
+        cocos2d::GLView* view = cocos2d::GLView::createWithRect(
+            kWindowTitle, cocos2d::Rect(0.0f, 0.0f, kAlreadyRunningWidth, kAlreadyRunningHeight), 1.0f, false);
+        if (view == nullptr) {
+            return false;  // stderr has said it all
+        }
+        director->setOpenGLView(view);
+    }
+    director->setAnimationInterval(kFrameInterval);
+    director->getOpenGLView()->setDesignResolutionSize(kAlreadyRunningWidth, kAlreadyRunningHeight,
+                                                       cocos2d::ResolutionPolicy::NO_BORDER);
+    setResourceSearchPaths();
+
+    cocos2d::Scene* scene = cocos2d::Scene::create();
+    scene->addChild(cocos2d::LayerColor::create(cocos2d::Color4B(38, 40, 44, 255)));
+    const float margin = 20.0f;
+    cocos2d::Label* message = cocos2d::Label::createWithTTF(localizedString("ALREADY_RUNNING_MSG"),
+                                                            AppState::kRegularFontPath, 16.0f);
+    if (message != nullptr) {
+        message->setDimensions(kAlreadyRunningWidth - 2.0f * margin, kAlreadyRunningHeight - 2.0f * margin);
+        message->setAlignment(cocos2d::TextHAlignment::LEFT, cocos2d::TextVAlignment::CENTER);
+        message->setTextColor(cocos2d::Color4B(220, 220, 220, 255));
+        message->setPosition(cocos2d::Vec2(kAlreadyRunningWidth / 2.0f, kAlreadyRunningHeight / 2.0f));
+        scene->addChild(message);
+    }
+    director->runWithScene(scene);
     return true;
 }
 

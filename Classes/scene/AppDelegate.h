@@ -10,6 +10,7 @@
 
 class AccessoryCommunication;
 class AccessoryCommunicationDelegate;
+class SingleInstanceLock;
 
 // The application delegate: brings the program up in a fixed order (settings
 // store, AppState, configurations, live history, window, search paths, the scene,
@@ -31,6 +32,10 @@ class AppDelegate : private cocos2d::Application {
     static constexpr unsigned kWorkerPeriodMs = 100;
     static constexpr const char* kWindowTitle = "Tavik";
     static constexpr const char* kLiveHistoryFileName = "history.db";
+    // Beside the live history: held by the running copy, so that a second one steps back.
+    static constexpr const char* kInstanceLockFileName = "tavik.lock";
+    static constexpr float kAlreadyRunningWidth = 480.0f;
+    static constexpr float kAlreadyRunningHeight = 140.0f;
 
     AppDelegate();
     // Stops the worker if it still runs, then the session's and the USB link's
@@ -46,7 +51,9 @@ class AppDelegate : private cocos2d::Application {
     using cocos2d::Application::run;
 
     void initGLContextAttrs() override;
-    // False only when no window can be made (no display).
+    // False only when no window can be made (no display). While another copy
+    // runs for this user, it touches neither the settings nor the live history:
+    // it says so on stderr and in a small window, and ends when that is closed.
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -77,11 +84,14 @@ class AppDelegate : private cocos2d::Application {
     void startWorkerThread();
     void removeEmptyLegacySettingsFile();
     void setUpWindow();
+    static void setResourceSearchPaths();
+    bool showAlreadyRunning();
 
     // Declared in this order so that the link goes first: its last reports reach a
     // session that still exists.
     std::unique_ptr<AccessoryCommunicationDelegate> session;
     std::unique_ptr<AccessoryCommunication> link;
+    std::unique_ptr<SingleInstanceLock> instanceLock;
     pthread_t workerHandle{};
     pthread_attr_t workerAttributes{};
     bool workerJoinable = false;  // main thread only: started and not yet joined
