@@ -9,17 +9,9 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
+#include "display/TimeSpanTable.h"
 #include "scene/AppDelegate.h"
 #include "scene/MainScene.h"
-
-namespace {
-
-// Spans of the waterfall's time axis (s) and their divisions.
-constexpr int64_t kTickSpans[] = {60, 120, 180, 300, 600, 900, 1800, 2700, 3600, 7200, 10800};
-constexpr int kTickDivisions[] = {6, 4, 6, 5, 5, 5, 6, 6, 6, 8, 6};
-constexpr std::size_t kTickEntries = sizeof(kTickSpans) / sizeof(kTickSpans[0]);
-
-}  // namespace
 
 void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {
     int64_t step = 0;
@@ -50,13 +42,7 @@ void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {
 }
 
 int MainScene::timeTickDivisions(int64_t spanSeconds) {
-    for (std::size_t i = 0; i < kTickEntries; ++i) {
-        if (kTickSpans[i] >= spanSeconds) {
-            // Between two entries the smaller one's divisions apply.
-            return kTickSpans[i] != spanSeconds && i > 0 ? kTickDivisions[i - 1] : kTickDivisions[i];
-        }
-    }
-    return kTickDivisions[kTickEntries - 1];
+    return TimeSpanTable::divisionsForSpan(spanSeconds);
 }
 
 bool MainScene::fallBackToSupportedBand(AppState& state) {
