@@ -14,8 +14,9 @@ class LayerColor;
 
 class AppState;
 class GridLayer;
-class ScalingPopoverLayer;
+class OverlayLayer;
 class RssiLayer;
+class ScalingPopoverLayer;
 
 // The program's only scene: owns the plot layers and lays them out for the
 // current mode, display mode and band, runs the per-frame update (play-back
@@ -113,6 +114,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     GridLayer* getGridLayer() const { return gridLayer_; }
     GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
     RssiLayer* getRssiLayer(int band) const;
+    OverlayLayer* getOverlayLayer() const { return overlayLayer_; }
+    OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
     bool getNeedsLayout() const { return needsLayout_; }
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
@@ -128,6 +131,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void createScalingPopover();
     RssiLayer* createRssiLayer(int32_t band);
     GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
+    // The legends of a spectrum or waterfall of the band, or (spectrum false) of the power trace.
+    OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bool bandEdgeLabels);
     void pushGraticuleSettings();
     void handleResize();
 
@@ -139,6 +144,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     cocos2d::LayerColor* backgroundLayer_ = nullptr;
     GridLayer* gridLayer_ = nullptr;
     GridLayer* waterfallGridLayer_ = nullptr;
+    OverlayLayer* overlayLayer_ = nullptr;
+    OverlayLayer* waterfallOverlayLayer_ = nullptr;
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;

@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
+#include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
@@ -39,6 +40,8 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(backgroundLayer_);
     dropLayer(gridLayer_);
     dropLayer(waterfallGridLayer_);
+    dropLayer(overlayLayer_);
+    dropLayer(waterfallOverlayLayer_);
     dropLayer(rssiLayerSubGHz_);
     dropLayer(rssiLayer2p4GHz_);
     dropLayer(rssiLayer5GHz_);
@@ -75,6 +78,23 @@ GridLayer* MainScene::createGridLayer(float x, float y, float width, float heigh
     grid->setLeftTickScale(0.0f, 50.0f);
     grid->redraw();
     return grid;
+}
+
+OverlayLayer* MainScene::createOverlayLayer(bool spectrum, int32_t band, bool waterfall,
+                                            bool bandEdgeLabels) {
+    OverlayLayer* overlay = OverlayLayer::create();
+    if (overlay == nullptr) {
+        return nullptr;
+    }
+    overlay->setSpectrumMode(spectrum);
+    if (spectrum) {
+        overlay->set2p4GHzBand(band == 0);
+        overlay->set5GHzBand(band == 1);
+        overlay->setSubGHzBand(band == 2);
+        overlay->setWaterfallMode(waterfall);
+        overlay->setShowsBandEdgeLabels(bandEdgeLabels);
+    }
+    return overlay;
 }
 
 void MainScene::layoutLayers() {
@@ -116,6 +136,15 @@ void MainScene::layoutLayers() {
         adopt(layer);
     };
 
+    // An unknown band still gets its legends, with no band-edge texts.
+    auto overlayOn = [&](OverlayLayer*& member, const Box& box, bool waterfall, bool bandEdgeLabels) {
+        member = createOverlayLayer(true, band, waterfall, bandEdgeLabels);
+        if (member != nullptr) {
+            place(member, box);
+        }
+        adopt(member);
+    };
+
     if (!spectrumMode) {
         // The power view's own layers come with the power meter; the graticule keeps
         // the defaults it is created with.
@@ -125,6 +154,11 @@ void MainScene::layoutLayers() {
             gridLayer_->redraw();
             adopt(gridLayer_);
         }
+        overlayLayer_ = createOverlayLayer(false, band, false, true);
+        if (overlayLayer_ != nullptr) {
+            place(overlayLayer_, plot.inner());
+        }
+        adopt(overlayLayer_);
         return;
     }
 
@@ -133,10 +167,12 @@ void MainScene::layoutLayers() {
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
             adopt(gridLayer_);
             spectrumLayerOn(plot.inner());
+            overlayOn(overlayLayer_, plot.inner(), false, true);
             break;
         case 1:
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
             adopt(gridLayer_);
+            overlayOn(overlayLayer_, plot.inner(), true, true);
             break;
         case 2:
             gridLayer_ = createGridLayer(upper.x, upper.y, upper.width, upper.height, true);
@@ -147,6 +183,9 @@ void MainScene::layoutLayers() {
             }
             adopt(waterfallGridLayer_);
             spectrumLayerOn(upper.inner());
+            overlayOn(overlayLayer_, upper.inner(), false, true);
+            // The spectrum's band edges stand right above; the waterfall needs none.
+            overlayOn(waterfallOverlayLayer_, lower.inner(), true, false);
             break;
         default:  // an unknown display mode shows the background alone
             break;

@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
+#include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
 #include "platform/FileUtils.h"
@@ -123,6 +124,58 @@ TEST_F(SceneLayout, TheUpdatePushesTheGraticuleMaskAndScales) {
     const float perDb = (g - 4.0f) / 80.0f;
     EXPECT_FLOAT_EQ(s.horizontalLineOrigin, -5.0f * perDb + 2.0f);  // -100 dBm lies 5 dB below the bottom
     EXPECT_FLOAT_EQ(s.horizontalLineSpacing, 10.0f * perDb);
+}
+
+TEST_F(SceneLayout, EachPlotGetsItsLegends) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    const float half = (640 - bar) / 2;
+    struct Expected {
+        bool exists;
+        bool spectrum, waterfall, bandEdges;
+        float y, height;
+    };
+    struct Case {
+        uint8_t spectrumMode;
+        int32_t displayMode;
+        int32_t band;
+        Expected upper, lower;
+    } cases[] = {
+        {1, 0, 1, {true, true, false, true, bar + 1, 640 - bar - 2}, {false, false, false, false, 0, 0}},
+        {1, 1, 2, {true, true, true, true, bar + 1, 640 - bar - 2}, {false, false, false, false, 0, 0}},
+        {1,
+         2,
+         0,
+         {true, true, false, true, bar + half + 1, half - 2},
+         {true, true, true, false, bar + 1, half - 2}},
+        {0, 2, 0, {true, false, false, true, bar + 1, 640 - bar - 2}, {false, false, false, false, 0, 0}},
+        {1, 3, 0, {false, false, false, false, 0, 0}, {false, false, false, false, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << int(c.spectrumMode) << " display " << c.displayMode << " band " << c.band);
+        state.commonSettings.spectrumMode = c.spectrumMode;
+        state.spectrumSettings.displayMode = c.displayMode;
+        state.spectrumSettings.band = c.band;
+        harness.step();
+        const std::pair<OverlayLayer*, Expected> overlays[] = {{scene->getOverlayLayer(), c.upper},
+                                                               {scene->getWaterfallOverlayLayer(), c.lower}};
+        for (const auto& [overlay, expected] : overlays) {
+            ASSERT_EQ(overlay != nullptr, expected.exists);
+            if (overlay == nullptr)
+                continue;
+            EXPECT_EQ(overlay->getParent(), scene);
+            EXPECT_EQ(overlay->isSpectrumMode(), expected.spectrum);
+            EXPECT_EQ(overlay->isWaterfallMode(), expected.waterfall);
+            EXPECT_EQ(overlay->showsBandEdgeLabels(), expected.bandEdges);
+            EXPECT_FLOAT_EQ(overlay->getPositionY(), expected.y);
+            EXPECT_FLOAT_EQ(overlay->getContentSize().height, expected.height);
+            if (expected.spectrum) {
+                EXPECT_EQ(overlay->is2p4GHzBand(), c.band == 0);
+                EXPECT_EQ(overlay->is5GHzBand(), c.band == 1);
+                EXPECT_EQ(overlay->isSubGHzBand(), c.band == 2);
+            }
+        }
+    }
 }
 
 TEST_F(SceneLayout, AWindowResizeRebuildsThePlotsAtTheNewSize) {
