@@ -1,0 +1,111 @@
+#include "scene/LabelInputMenu.h"
+
+#include <algorithm>
+
+#include "base/Director.h"
+#include "ui/EditBox.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+
+LabelInputMenu::LabelInputMenu() = default;
+
+LabelInputMenu::~LabelInputMenu() {
+    for (cocos2d::Ref* member : {static_cast<cocos2d::Ref*>(row_), static_cast<cocos2d::Ref*>(titleLabel_),
+                                 static_cast<cocos2d::Ref*>(editBox_)}) {
+        if (member != nullptr) {
+            member->release();
+        }
+    }
+}
+
+bool LabelInputMenu::init() {
+    if (!MenuLayer::init()) {
+        return false;
+    }
+    row_ = createRowLayout();
+    row_->retain();
+    addRow(row_);
+    titleLabel_ = createText("LABEL: ", getFontSize());
+    titleLabel_->retain();
+    editBox_ = createEditBox("", "", getFontSize());
+    if (editBox_ != nullptr) {
+        editBox_->retain();
+        editBox_->setMaxLength(kMaxCharacters);
+        editBox_->setDelegate(this);
+        editBox_->setInputMode(cocos2d::ui::EditBox::InputMode::SINGLE_LINE);
+    }
+    row_->addChild(titleLabel_);
+    if (editBox_ != nullptr) {
+        row_->addChild(editBox_);
+    }
+    return true;
+}
+
+void LabelInputMenu::onEnter() {
+    MenuLayer::onEnter();
+}
+
+void LabelInputMenu::onExit() {
+    if (delegate_ != nullptr) {
+        delegate_->labelInputMenuDidFinish(this);
+    }
+    MenuLayer::onExit();
+}
+
+float LabelInputMenu::preferredWidth(int deviceClass) {
+    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
+    switch (std::min(3, std::max(0, deviceClass))) {
+        case 0:
+            return 0.75f * visibleWidth;
+        case 1:
+        case 2:
+            return 0.6f * visibleWidth;
+        default:
+            return 576.0f;
+    }
+}
+
+void LabelInputMenu::layoutRow(cocos2d::ui::Layout* row) {
+    MenuLayer::layoutRow(row);
+    if (row != row_ || editBox_ == nullptr || titleLabel_ == nullptr) {
+        return;
+    }
+    const cocos2d::ui::Margin& m = getMargins();
+    const float width =
+        getContentSize().width - m.left - m.right - (titleLabel_->getContentSize().width + getItemSpacing());
+    const int fontSize = static_cast<int>(getFontSize());
+    editBox_->setFontSize(fontSize);
+    setWidgetWidth(editBox_, width);
+    editBox_->setContentSize(cocos2d::Size(width - 10.0f, static_cast<float>(fontSize) + 15.0f));
+}
+
+void LabelInputMenu::updateLayout() {
+    MenuLayer::updateLayout();
+}
+
+void LabelInputMenu::refreshFromState() {}
+
+std::string LabelInputMenu::getText() const {
+    return editBox_ != nullptr ? editBox_->getText() : std::string();
+}
+
+void LabelInputMenu::setText(const std::string& text) {
+    if (editBox_ != nullptr) {
+        editBox_->setText(text);
+    }
+}
+
+void LabelInputMenu::setTitle(const std::string& title) {
+    if (titleLabel_ != nullptr) {
+        titleLabel_->setString(title);
+    }
+    setNeedsRefresh();
+    // The edit box fills what the title leaves of the row.
+    setNeedsLayout();
+}
+
+void LabelInputMenu::setPlaceholder(const std::string& placeholder) {
+    if (editBox_ != nullptr) {
+        editBox_->setPlaceHolder(placeholder);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "scene/MenuLayer.h"
+#include "ui/EditBoxDelegate.h"
+
+class LabelInputMenu;
+
+// Told whenever a text entry panel leaves the screen (closed, or covered by another panel);
+// reads the text with getText and checks it.
+class LabelInputMenuDelegate {
+  public:
+    virtual void labelInputMenuDidFinish(LabelInputMenu* menu) = 0;
+
+  protected:
+    ~LabelInputMenuDelegate() = default;
+};
+
+// A panel that asks for one line of text: a title on the left and an edit box of at most
+// kMaxCharacters characters filling the rest of the row. There is no confirm button and
+// Return confirms nothing: the text is taken when the panel leaves the screen.
+//
+// Main thread only.
+class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
+  public:
+    static constexpr int kMaxCharacters = 100;
+
+    LabelInputMenu();
+    ~LabelInputMenu() override;
+
+    bool init() override;
+    void onEnter() override;
+    // Tells the delegate, then leaves.
+    void onExit() override;
+    float preferredWidth(int deviceClass) override;
+    // Sizes the edit box to fill its row.
+    void layoutRow(cocos2d::ui::Layout* row) override;
+    void updateLayout() override;
+    void refreshFromState() override;
+
+    void setDelegate(LabelInputMenuDelegate* delegate) { delegate_ = delegate; }
+    // The typed text (empty without an edit box).
+    std::string getText() const;
+    void setText(const std::string& text);
+    // Texts already localised; set before the panel is first shown.
+    void setTitle(const std::string& title);
+    void setPlaceholder(const std::string& placeholder);
+
+    cocos2d::ui::EditBox* getEditBox() const { return editBox_; }
+    cocos2d::ui::Text* getTitleLabel() const { return titleLabel_; }
+
+    // Nothing happens while the user types or presses Return.
+    void editBoxEditingDidBegin(cocos2d::ui::EditBox*) override {}
+    void editBoxEditingDidEnd(cocos2d::ui::EditBox*) override {}
+    void editBoxTextChanged(cocos2d::ui::EditBox*, const std::string&) override {}
+    void editBoxReturn(cocos2d::ui::EditBox*) override {}
+
+  private:
+    cocos2d::ui::Layout* row_ = nullptr;          // retained
+    cocos2d::ui::Text* titleLabel_ = nullptr;     // retained
+    cocos2d::ui::EditBox* editBox_ = nullptr;     // retained
+    LabelInputMenuDelegate* delegate_ = nullptr;  // not owned
+};

@@ -1,0 +1,106 @@
+// The text entry panel on the menu controller, typed into as a user would: the edit box fills
+// the row beside the title, the 101st character is refused, Japanese arrives as UTF-8, Return
+// takes nothing, and the text reaches the delegate only when the panel leaves the screen.
+#include "scene/LabelInputMenu.h"
+
+#include <gtest/gtest.h>
+
+#include "MenuTestSupport.h"
+#include "ui/EditBox.h"
+#include "ui/Text.h"
+
+namespace {
+
+using cocos2d::Vec2;
+
+class RecordingDelegate : public LabelInputMenuDelegate {
+  public:
+    void labelInputMenuDidFinish(LabelInputMenu* menu) override { texts.push_back(menu->getText()); }
+    std::vector<std::string> texts;
+};
+
+class LabelInputMenuTest : public tavik_test::MenuFixture {
+  protected:
+    LabelInputMenu* push(LabelInputMenuDelegate* delegate, const std::string& text = "") {
+        auto* menu = new LabelInputMenu();
+        EXPECT_TRUE(menu->init());
+        menu->autorelease();
+        menu->setDelegate(delegate);
+        controller->addMenu(menu, cocos2d::Rect(300, 0, 60, 75));
+        menu->setText(text);
+        menu->setTitle("Account name: ");
+        menu->setPlaceholder("Name");
+        settle();
+        return menu;
+    }
+    void clickInto(LabelInputMenu* menu) {
+        cocos2d::ui::EditBox* box = menu->getEditBox();
+        harness.tap(box->convertToWorldSpace(Vec2(20, box->getContentSize().height / 2)));
+        harness.step();
+    }
+    void closeByClickBeside() {
+        harness.tap(Vec2(900, 600));
+        settle();
+    }
+
+    RecordingDelegate delegate;
+};
+
+TEST_F(LabelInputMenuTest, EditBoxFillsTheRowBesideTheTitle) {
+    LabelInputMenu* menu = push(&delegate);
+    EXPECT_FLOAT_EQ(menu->getContentSize().width, 576.0f);
+    const float title = menu->getTitleLabel()->getContentSize().width;
+    EXPECT_EQ(menu->getTitleLabel()->getString(), "Account name: ");
+    EXPECT_FLOAT_EQ(menu->getEditBox()->getContentSize().width, 566.0f - title - 2.5f - 10.0f);
+    EXPECT_FLOAT_EQ(menu->getEditBox()->getContentSize().height, 31.0f);
+    EXPECT_EQ(menu->getEditBox()->getFontSize(), 16);
+}
+
+TEST_F(LabelInputMenuTest, TypingStopsAtOneHundredCharactersAndReportsOnlyOnClose) {
+    LabelInputMenu* menu = push(&delegate);
+    clickInto(menu);
+    ASSERT_TRUE(menu->getEditBox()->isEditing());
+    harness.typeText(std::string(99, 'a'));
+    harness.typeText("\xe5\x90\x8d");  // the 100th character is a three-byte one
+    harness.typeText("b");
+    harness.step();
+    EXPECT_EQ(menu->getText(), std::string(99, 'a') + "\xe5\x90\x8d") << "the 101st character is refused";
+
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ENTER);
+    harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ENTER);
+    settle();
+    EXPECT_EQ(controller->getTopMenu(), menu) << "Return does not close the panel";
+    EXPECT_TRUE(delegate.texts.empty()) << "nor report the text";
+
+    closeByClickBeside();
+    EXPECT_EQ(delegate.texts, std::vector<std::string>({std::string(99, 'a') + "\xe5\x90\x8d"}));
+}
+
+TEST_F(LabelInputMenuTest, JapaneseArrivesAsUtf8AndCoveringThePanelReportsIt) {
+    LabelInputMenu* menu = push(&delegate, "東京");
+    clickInto(menu);
+    harness.typeText("本社 3階");
+    harness.step();
+    EXPECT_TRUE(capture("label-input-japanese"));
+    const std::string typed = "東京本社 3階";
+    EXPECT_EQ(menu->getText(), typed);
+
+    controller->addMenu(tavik_test::ButtonPanel::make("over"), cocos2d::Rect::ZERO);
+    settle();
+    EXPECT_EQ(delegate.texts, std::vector<std::string>({typed}));
+    closeByClickBeside();
+    EXPECT_EQ(controller->getTopMenu(), menu);
+    EXPECT_EQ(menu->getText(), typed) << "the text stays while the panel lives";
+    closeByClickBeside();
+    EXPECT_EQ(delegate.texts, std::vector<std::string>({typed, typed}));
+}
+
+TEST_F(LabelInputMenuTest, PanelWithoutDelegateClosesSilently) {
+    LabelInputMenu* menu = push(nullptr, "kept");
+    clickInto(menu);
+    harness.typeText("!");
+    closeByClickBeside();
+    EXPECT_TRUE(controller->getMenus().empty());
+}
+
+}  // namespace
