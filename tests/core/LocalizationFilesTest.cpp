@@ -289,4 +289,32 @@ TEST(LocalizationFiles, EveryKeyTheCodeUsesIsThere) {
     }
 }
 
+// The counts above cannot tell %d from %s. Where the callers' argument types are
+// known, each text must take exactly those: a channel number given to a %s would
+// crash the popover.
+TEST(LocalizationFiles, FormatTextsTakeTheTypesTheirCallersPass) {
+    struct Family {
+        const char* keyPrefix;  // every key starting with it
+        std::vector<std::string> conversions;
+    } families[] = {
+        {"CHANNEL_GUIDE_POPOVER_", {"d"}},  // the channel number
+        {"SPECTRUM_SSID_MEASURE_GRADE_LINE_2_2", {"s"}},
+        {"SPECTRUM_SSID_MEASURE_GRADE_LINE_3", {"s", "s"}},
+    };
+    for (const char* file : {"en.json", "jp.json"}) {
+        Table table = loadTable(file);
+        ASSERT_EQ(table.error, "");
+        for (const Family& family : families) {
+            int matched = 0;
+            for (const auto& [key, text] : table.texts) {
+                if (key.rfind(family.keyPrefix, 0) != 0)
+                    continue;
+                ++matched;
+                EXPECT_EQ(conversions(text), family.conversions) << key << " in " << file << ": " << text;
+            }
+            EXPECT_GT(matched, 0) << "no key starts with " << family.keyPrefix << " in " << file;
+        }
+    }
+}
+
 }  // namespace
