@@ -1,0 +1,149 @@
+#include "display/SpectrumMeasureLayer.h"
+
+#include <new>
+
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "core/AppState.h"
+#include "display/GradeLines.h"
+
+using namespace cocos2d;
+
+namespace {
+
+const Color4B kBoxColour(26, 26, 26, 166);
+// Room around the text in the box.
+constexpr float kBoxMarginX = 4.0f;
+constexpr float kBoxMarginY = 2.0f;
+const char* const kPlaceholder = "XXXXXXXXXXXXXXXXXXXX";
+
+struct Metrics {
+    float fontSize, lineSpacing, boxInset, cornerX, cornerY;
+};
+// By interface-metrics class; the corner offset before the box inset is added.
+constexpr Metrics kMetrics[] = {
+    {12, 2, 2, 62, 5},
+    {12, 3, 1, 72, 5},
+    {16, 3, 2, 72, 10},
+    {16, 3, 2, 62, 10},
+};
+
+}  // namespace
+
+SpectrumMeasureLayer* SpectrumMeasureLayer::create() {
+    auto* layer = new (std::nothrow) SpectrumMeasureLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+SpectrumMeasureLayer::SpectrumMeasureLayer() = default;
+
+SpectrumMeasureLayer::~SpectrumMeasureLayer() {
+    if (box_)
+        box_->release();
+    for (Label* label : labels_)
+        if (label)
+            label->release();
+}
+
+bool SpectrumMeasureLayer::init() {
+    if (!Layer::init())
+        return false;
+    const int32_t deviceClass = AppState::getInstance()->deviceClass;
+    if (deviceClass >= 0 && deviceClass <= 3) {
+        const Metrics& m = kMetrics[deviceClass];
+        fontSize_ = m.fontSize;
+        lineSpacing_ = m.lineSpacing;
+        cornerX_ = m.cornerX + m.boxInset;
+        cornerY_ = m.cornerY + m.boxInset;
+    }
+    for (Label*& label : labels_) {
+        label = Label::createWithTTF(kPlaceholder, AppState::kRegularFontPath, fontSize_);
+        if (!label)
+            return false;
+        label->retain();
+        label->setTextColor(GradeLines::kTextColour);
+        label->setAlignment(TextHAlignment::RIGHT);
+        label->setAnchorPoint(Vec2(1.0f, 1.0f));
+        addChild(label);
+    }
+    return true;
+}
+
+void SpectrumMeasureLayer::updateGradeLinesLocked() {
+    AppState* state = AppState::getInstance();
+    const GradeLines::Texts texts =
+        GradeLines::compute(state->selectedAccessPoint, state->accessPoints, state->spectrumSettings.band,
+                            state->noiseLevel, state->channelFocusShown);
+    labels_[kName]->setString(texts.name);
+    labels_[kGradeCaption]->setString(texts.gradeCaption);
+    labels_[kGrade]->setString(texts.grade);
+    labels_[kGrade]->setTextColor(texts.gradeColour);
+    labels_[kLevel]->setString(texts.level);
+    labels_[kRatio]->setString(texts.ratio);
+}
+
+void SpectrumMeasureLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Before the children are visited: the box stands behind the labels, so a box
+    // removed later in the frame would already have been queued for drawing.
+    if (isVisible())
+        refresh();
+    Layer::visit(renderer, parentTransform, parentFlags);
+}
+
+void SpectrumMeasureLayer::refresh() {
+    AppState* state = AppState::getInstance();
+    if (!state->spectrumSettings.showSsidInfo || state->spectrumSettings.band > 1) {
+        if (box_) {
+            box_->removeFromParentAndCleanup(true);
+            box_->release();
+            box_ = nullptr;
+        }
+        for (Label* label : labels_)
+            label->setOpacity(0);
+        return;
+    }
+    if (!box_) {
+        box_ = LayerColor::create(kBoxColour, 0.0f, 0.0f);
+        if (box_) {
+            box_->retain();
+            box_->setIgnoreAnchorPointForPosition(false);
+            box_->setAnchorPoint(Vec2(1.0f, 1.0f));
+            addChild(box_, -1);
+        }
+    }
+    {
+        SpinLockGuard lock(state->accessPointListLock);
+        updateGradeLinesLocked();
+    }
+    layOut();
+    for (Label* label : labels_)
+        label->setOpacity(255);
+}
+
+void SpectrumMeasureLayer::layOut() {
+    const Size size = getContentSize();
+    const float right = size.width - cornerX_ - 4.0f;
+    Label* name = labels_[kName];
+    Label* caption = labels_[kGradeCaption];
+    Label* grade = labels_[kGrade];
+    Label* level = labels_[kLevel];
+    Label* ratio = labels_[kRatio];
+    name->setPosition(right, size.height - cornerY_ - 2.0f);
+    const float row2 = name->getBoundingBox().getMinY() - lineSpacing_;
+    level->setPosition(right, row2);
+    grade->setPosition(level->getBoundingBox().getMinX(), row2);
+    caption->setPosition(grade->getBoundingBox().getMinX(), row2);
+    ratio->setPosition(right, caption->getBoundingBox().getMinY() - lineSpacing_);
+    if (!box_)
+        return;
+    Rect all = name->getBoundingBox();
+    for (Label* label : {caption, grade, level, ratio})
+        all = all.unionWithRect(label->getBoundingBox());
+    box_->setPosition(all.getMaxX() + kBoxMarginX, all.getMaxY() + kBoxMarginY);
+    box_->setContentSize(Size(all.size.width + 2 * kBoxMarginX, all.size.height + 2 * kBoxMarginY));
+}
