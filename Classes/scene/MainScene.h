@@ -17,6 +17,7 @@ class GridLayer;
 class OverlayLayer;
 class RssiLayer;
 class ScalingPopoverLayer;
+class SpectrumMeasureLayer;
 
 // The program's only scene: owns the plot layers and lays them out for the
 // current mode, display mode and band, runs the per-frame update (play-back
@@ -116,6 +117,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* getRssiLayer(int band) const;
     OverlayLayer* getOverlayLayer() const { return overlayLayer_; }
     OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
+    SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return spectrumMeasureLayer_; }
     bool getNeedsLayout() const { return needsLayout_; }
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
@@ -149,6 +151,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;
+    SpectrumMeasureLayer* spectrumMeasureLayer_ = nullptr;
 
     ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
 

@@ -10,6 +10,7 @@
 #include "display/GridLayer.h"
 #include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
+#include "display/SpectrumMeasureLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 
@@ -45,6 +46,7 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(rssiLayerSubGHz_);
     dropLayer(rssiLayer2p4GHz_);
     dropLayer(rssiLayer5GHz_);
+    dropLayer(spectrumMeasureLayer_);
 }
 
 RssiLayer* MainScene::createRssiLayer(int32_t band) {
@@ -136,6 +138,17 @@ void MainScene::layoutLayers() {
         adopt(layer);
     };
 
+    // With scanning on, in any band: the lines hide themselves on sub-GHz.
+    auto measureLayerOn = [&](const Box& box) {
+        if (!state->spectrumSettings.ssidScanOn) {
+            return;
+        }
+        spectrumMeasureLayer_ = SpectrumMeasureLayer::create();
+        if (spectrumMeasureLayer_ != nullptr) {
+            place(spectrumMeasureLayer_, box);
+        }
+        adopt(spectrumMeasureLayer_);
+    };
     // An unknown band still gets its legends, with no band-edge texts.
     auto overlayOn = [&](OverlayLayer*& member, const Box& box, bool waterfall, bool bandEdgeLabels) {
         member = createOverlayLayer(true, band, waterfall, bandEdgeLabels);
@@ -167,6 +180,7 @@ void MainScene::layoutLayers() {
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
             adopt(gridLayer_);
             spectrumLayerOn(plot.inner());
+            measureLayerOn(plot.inner());
             overlayOn(overlayLayer_, plot.inner(), false, true);
             break;
         case 1:
@@ -183,6 +197,7 @@ void MainScene::layoutLayers() {
             }
             adopt(waterfallGridLayer_);
             spectrumLayerOn(upper.inner());
+            measureLayerOn(upper.inner());
             overlayOn(overlayLayer_, upper.inner(), false, true);
             // The spectrum's band edges stand right above; the waterfall needs none.
             overlayOn(waterfallOverlayLayer_, lower.inner(), true, false);

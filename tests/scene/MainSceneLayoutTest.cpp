@@ -10,6 +10,7 @@
 #include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
+#include "display/SpectrumMeasureLayer.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/MainScene.h"
@@ -174,6 +175,38 @@ TEST_F(SceneLayout, EachPlotGetsItsLegends) {
                 EXPECT_EQ(overlay->is5GHzBand(), c.band == 1);
                 EXPECT_EQ(overlay->isSubGHzBand(), c.band == 2);
             }
+        }
+    }
+}
+
+TEST_F(SceneLayout, TheGradeLinesComeWithScanningOverTheSpectrum) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    const float half = (640 - bar) / 2;
+    struct Case {
+        int32_t displayMode;
+        int32_t band;
+        uint8_t scanning;
+        bool exists;
+        float y;
+    } cases[] = {
+        {0, 0, 1, true, bar + 1},
+        {0, 2, 1, true, bar + 1},  // sub-GHz too: the layer hides its lines
+        {2, 1, 1, true, bar + half + 1},
+        {1, 0, 1, false, 0},  // no spectrum, no lines
+        {0, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "display " << c.displayMode << " band " << c.band << " scanning " << int(c.scanning));
+        state.spectrumSettings.displayMode = c.displayMode;
+        state.spectrumSettings.band = c.band;
+        state.spectrumSettings.ssidScanOn = c.scanning;
+        harness.step();
+        SpectrumMeasureLayer* layer = scene->getSpectrumMeasureLayer();
+        ASSERT_EQ(layer != nullptr, c.exists);
+        if (layer != nullptr) {
+            EXPECT_EQ(layer->getParent(), scene);
+            EXPECT_FLOAT_EQ(layer->getPositionY(), c.y);
         }
     }
 }
