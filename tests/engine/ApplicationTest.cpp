@@ -2,10 +2,17 @@
 // the end of the loop when the window closes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocos2d.h"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 using namespace cocos2d;
 
@@ -115,6 +122,104 @@ TEST(ApplicationTest, WindowHasTheContextAndSizeAskedFor) {
     EXPECT_EQ(view->getVisibleSize(), Size(600, 350));
     EXPECT_EQ(view->getVisibleOrigin(), Vec2(0, 125));
     view->release();
+}
+
+// Asks the window to close as a window manager does, from a connection of its own.
+// The round trip before that connection closes matters: a server that sees a
+// client hang up drops the requests it has not read yet.
+void sendDeleteWindow(GLFWwindow* window) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glfwGetX11Window(window);
+    event.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, event.xclient.window, False, NoEventMask, &event);
+    XSync(other, False);
+    XCloseDisplay(other);
+}
+
+// Sends a single close request at a chosen moment of the program's life; the loop
+// must end on it alone.
+class CloseRequestApp : public Application {
+  public:
+    enum class Moment { BeforeTheLoop, DuringAFrame, WhileMinimised };
+    explicit CloseRequestApp(Moment moment) : moment(moment) {}
+
+    void initGLContextAttrs() override {}
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(GLView::createHidden("Tavik", Size(320, 200)));
+        GLView* view = director->getOpenGLView();
+        if (view == nullptr) {
+            return false;
+        }
+        window = view->getWindow();
+        director->setAnimationInterval(1.0f / 240.0f);
+        Scene* scene = Scene::create();
+        director->runWithScene(scene);
+        if (moment == Moment::BeforeTheLoop) {
+            sendDeleteWindow(view->getWindow());
+        }
+        scene->schedule(
+            [this, view](float) {
+                if (++frames != 3) {
+                    return;
+                }
+                if (moment == Moment::DuringAFrame) {
+                    sendDeleteWindow(view->getWindow());
+                } else if (moment == Moment::WhileMinimised) {
+                    view->handleIconify(true);  // no frame runs from here on
+                }
+            },
+            "close");
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        Director::getInstance()->stopAnimation();
+        minimised = true;
+    }
+    void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+
+    Moment moment;
+    int frames = 0;
+    std::atomic<GLFWwindow*> window{nullptr};
+    std::atomic<bool> minimised{false};
+};
+
+TEST(ApplicationTest, OneCloseRequestEndsTheLoopWheneverItArrives) {
+    using Moment = CloseRequestApp::Moment;
+    for (Moment moment : {Moment::BeforeTheLoop, Moment::DuringAFrame, Moment::WhileMinimised}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        CloseRequestApp app(moment);
+        // Sends the minimised window's request once the loop has idled a while, and
+        // ends a loop that missed its request, so that the test fails instead of hanging.
+        std::atomic<bool> finished{false}, forced{false};
+        std::thread helper([&] {
+            using Clock = std::chrono::steady_clock;
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            bool sent = false;
+            while (!finished && Clock::now() < deadline) {
+                if (!sent && app.minimised) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    sendDeleteWindow(app.window);
+                    sent = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!finished && app.window != nullptr) {
+                forced = true;
+                glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+            }
+        });
+        EXPECT_EQ(app.run(), 0);
+        finished = true;
+        helper.join();
+        EXPECT_FALSE(forced) << "the close request was not honoured";
+    }
 }
 
 }  // namespace

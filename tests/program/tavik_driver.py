@@ -323,12 +323,12 @@ class Program:
         """Asks the window to close as a window manager would (WM_DELETE_WINDOW) and
         returns the exit status. Fails when the program does not end within
         EXIT_TIMEOUT_S of that single request."""
-        self._request_close()
+        self.request_close()
         try:
             return self.process.wait(timeout=EXIT_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             pass
-        self._request_close()
+        self.request_close()
         try:
             self.process.wait(timeout=SECOND_REQUEST_WAIT_S)
             raise Failure("the first close request was ignored: the program ended only after a second one")
@@ -336,7 +336,8 @@ class Program:
             raise Failure("the program did not end within %d s of a close request (nor of a second one)"
                           % EXIT_TIMEOUT_S)
 
-    def _request_close(self):
+    def request_close(self):
+        """Sends one WM_DELETE_WINDOW and returns at once (close() also waits)."""
         self.close_requests += 1
         window = self._x.create_resource_object("window", self.window)
         event = protocol.event.ClientMessage(
