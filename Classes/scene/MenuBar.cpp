@@ -1,16 +1,50 @@
 #include "scene/MenuBar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "2d/DelayTime.h"
+#include "2d/FadeTo.h"
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "2d/MoveTo.h"
 #include "2d/RepeatForever.h"
 #include "2d/RotateBy.h"
+#include "2d/Sequence.h"
+#include "2d/Spawn.h"
 #include "2d/Sprite.h"
-#include "renderer/Texture2D.h"
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Touch.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "display/SceneServices.h"
+#include "platform/Application.h"
+#include "platform/Device.h"
+#include "scene/PlayMenuBar.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
 
 namespace {
 
 constexpr float kOuterWheelSecondsPerTurn = 1.5f;
 constexpr float kInnerWheelSecondsPerTurn = 2.0f;
+const cocos2d::Color4B kTitleColour(127, 127, 127, 255);
+
+// The menus the buttons open, by their type number.
+constexpr int kSpectrumMenu = 0;
+constexpr int kPowerMenu = 1;
+constexpr int kSpectrumCursors = 2;
+constexpr int kSpectrumMeasureMenu = 3;
+constexpr int kPowerMeasureMenu = 4;
+constexpr int kTriggerMenu = 7;
+constexpr int kDemoMenu = 8;
+constexpr int kSettingsMenu = 9;
+constexpr int kHistoryMenu = 10;
 
 // A wheel H / 5 high (H the bar's height), turning for the bar's lifetime, hidden
 // until the indicator is wished for.
@@ -27,6 +61,23 @@ cocos2d::Sprite* makeWheel(const char* file, float barHeight, float secondsPerTu
     wheel->runAction(cocos2d::RepeatForever::create(cocos2d::RotateBy::create(secondsPerTurn, degrees)));
     wheel->retain();
     return wheel;
+}
+
+template <typename T>
+void releaseMember(T*& node) {
+    if (node != nullptr) {
+        node->release();
+        node = nullptr;
+    }
+}
+
+bool spectrumMode() {
+    return AppState::getInstance()->commonSettings.spectrumMode != 0;
+}
+
+cocos2d::Rect visibleRect() {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    return cocos2d::Rect(director->getVisibleOrigin(), director->getVisibleSize());
 }
 
 }  // namespace
@@ -56,31 +107,986 @@ MenuBar* MenuBar::create(int deviceClass) {
     return bar;
 }
 
+void MenuBar::setSceneServices(SceneServices* services) {
+    services_ = services;
+    if (playMenuBar_ != nullptr) {
+        playMenuBar_->setSceneServices(services);
+    }
+}
+
 void MenuBar::removeMembers() {
-    for (cocos2d::Sprite** wheel : {&outerWheel_, &innerWheel_}) {
-        if (*wheel != nullptr) {
-            (*wheel)->removeFromParentAndCleanup(true);
-            (*wheel)->release();
-            *wheel = nullptr;
+    if (handleButton_ != nullptr) {
+        handleButton_->removeFromParentAndCleanup(true);
+    }
+    for (cocos2d::Node* node : std::initializer_list<cocos2d::Node*>{leftGroup_, middleGroup_, rightGroup_,
+                                                                      rightBackground_}) {
+        if (node != nullptr) {
+            node->removeFromParentAndCleanup(true);
         }
     }
+    releaseMember(leftGroup_);
+    releaseMember(middleGroup_);
+    releaseMember(rightGroup_);
+    releaseMember(handleButton_);
+    releaseMember(modeButton_);
+    releaseMember(cursorsButton_);
+    releaseMember(measureButton_);
+    releaseMember(triggerButton_);
+    releaseMember(spacerButton_);
+    releaseMember(demoButton_);
+    releaseMember(settingsButton_);
+    releaseMember(runButton_);
+    releaseMember(switchButton_);
+    releaseMember(statusButton_);
+    releaseMember(outerWheel_);
+    releaseMember(innerWheel_);
+    releaseMember(connectionIcon_);
+    releaseMember(liveLabel_);
+    releaseMember(playBarHolder_);
+    releaseMember(playMenuBar_);
+    releaseMember(rightBackground_);
+}
+
+cocos2d::ui::Button* MenuBar::makeButton(const std::string& normal, const std::string& pressed, float scale) {
+    cocos2d::ui::Button* button = cocos2d::ui::Button::create(normal, pressed);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    const cocos2d::Size texture = button->getNormalTextureSize();
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(cocos2d::Size(texture.width * scale, texture.height * scale));
+    button->retain();
+    return button;
+}
+
+void MenuBar::setButtonTitle(cocos2d::ui::Button* button, const std::string& text, const std::string& fontPath,
+                             const cocos2d::Color4B& colour, float fontSize) {
+    if (button == nullptr) {
+        return;
+    }
+    // Drawn at twice the size and halved, so the small title stays sharp.
+    button->setTitleFontName(fontPath);
+    button->setTitleFontSize(2.0f * fontSize);
+    button->setTitleColor(cocos2d::Color3B(colour.r, colour.g, colour.b));
+    button->setTitleText(text);
+    cocos2d::Label* title = button->getTitleRenderer();
+    const cocos2d::Size size = button->getContentSize();
+    title->setPosition(cocos2d::Vec2(size.width / 2.0f, size.height / 4.0f));
+    title->setScale(0.5f);
+}
+
+void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& normal, const std::string& pressed,
+                              const std::string& titleKey) {
+    if (button == nullptr) {
+        return;
+    }
+    button->loadTextureNormal(normal);
+    button->loadTexturePressed(pressed);
+    button->setTitleText(titleKey.empty() ? std::string() : localizedString(titleKey));
+    const cocos2d::Size size = button->getContentSize();
+    button->getTitleRenderer()->setPosition(cocos2d::Vec2(size.width / 2.0f, size.height / 4.0f));
 }
 
 void MenuBar::recreateMenuBar() {
     removeMembers();
     const cocos2d::Size size = getContentSize();
+    const float width = size.width;
     const float height = size.height;
-    outerWheel_ = makeWheel("OuterWheel.png", height, kOuterWheelSecondsPerTurn, 360.0f);
-    innerWheel_ = makeWheel("InnerWheel.png", height, kInnerWheelSecondsPerTurn, -360.0f);
-    // The status corner at the bar's right end.
-    const cocos2d::Vec2 centre(size.width - height / 2.0f, height / 2.0f);
-    for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
-        if (wheel != nullptr) {
-            wheel->setPosition(centre);
-            addChild(wheel);
+    const float fontSize = height / 5.0f;
+    const std::string bold = AppState::kBoldFontPath;
+
+    handleButton_ = cocos2d::ui::Button::create("FlyinUnselected.png");
+    if (handleButton_ == nullptr) {
+        return;
+    }
+    handleButton_->retain();
+    const cocos2d::Size handleTexture = handleButton_->getNormalTextureSize();
+    // Every button is scaled so that the handle fills the bar's height.
+    const float f = handleTexture.height > 0.0f ? height / handleTexture.height : 1.0f;
+    handleButton_->ignoreContentAdaptWithSize(false);
+    handleButton_->setContentSize(cocos2d::Size(handleTexture.width * f, handleTexture.height * f));
+    handleButton_->setAnchorPoint(cocos2d::Vec2::ZERO);
+    handleButton_->setPosition(cocos2d::Vec2::ZERO);
+    handleButton_->setTouchEnabled(false);
+    addChild(handleButton_, 1);
+    auto* handleListener = cocos2d::EventListenerTouchOneByOne::create();
+    handleListener->setSwallowTouches(true);
+    handleListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onTouchBegan(t, e); };
+    handleListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchMoved(t, e); };
+    handleListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchEnded(t, e); };
+    handleListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchCancelled(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(handleListener, handleButton_);
+    const float hw = handleButton_->getContentSize().width;
+
+    for (cocos2d::ui::Layout** group : {&leftGroup_, &middleGroup_, &rightGroup_}) {
+        *group = cocos2d::ui::Layout::create();
+        (*group)->retain();
+        (*group)->setLayoutType(cocos2d::ui::Layout::Type::HORIZONTAL);
+        addChild(*group);
+    }
+
+    auto menuButton = [&](const std::string& normal, const std::string& pressed, const char* titleKey) {
+        cocos2d::ui::Button* button = makeButton(normal, pressed, f);
+        if (button == nullptr) {
+            return button;
+        }
+        leftGroup_->addChild(button);
+        setButtonTitle(button, titleKey != nullptr ? localizedString(titleKey) : std::string(), bold, kTitleColour,
+                       fontSize);
+        button->addTouchEventListener([this, button](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                onMenuButtonTouched(button);
+            }
+        });
+        return button;
+    };
+
+    modeButton_ = menuButton("SpectrumIconUnselected.png", "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
+
+    // The status items, placed on the status button below.
+    connectionIcon_ = cocos2d::Sprite::create("connectedIcon.png");
+    if (connectionIcon_ != nullptr) {
+        connectionIcon_->retain();
+        const float iconHeight = connectionIcon_->getContentSize().height;
+        if (iconHeight > 0.0f) {
+            connectionIcon_->setScale(0.25f * height / iconHeight);
         }
     }
+    liveLabel_ = cocos2d::ui::Text::create(localizedString("MENU_BAR_LIVE_TEXT"), bold, fontSize);
+    if (liveLabel_ != nullptr) {
+        liveLabel_->retain();
+        liveLabel_->setTextColor(kTitleColour);
+    }
+    outerWheel_ = makeWheel("OuterWheel.png", height, kOuterWheelSecondsPerTurn, 360.0f);
+    innerWheel_ = makeWheel("InnerWheel.png", height, kInnerWheelSecondsPerTurn, -360.0f);
+
+    // Room for eight buttons and the status corner: separate demo and settings buttons.
+    const float modeWidth = modeButton_ != nullptr ? modeButton_->getContentSize().width : 0.0f;
+    const float iconWidth =
+        connectionIcon_ != nullptr ? connectionIcon_->getContentSize().width * connectionIcon_->getScaleX() : 0.0f;
+    const float required = hw + 8.0f * modeWidth + 1.5f * iconWidth;
+    if (width >= required) {
+        wideLayout_ = true;
+    }
+
+    cursorsButton_ = menuButton("CursorIconUnselected.png", "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
+    measureButton_ = menuButton("MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
+    triggerButton_ = menuButton("TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
+    if (wideLayout_) {
+        spacerButton_ = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
+        if (spacerButton_ != nullptr) {
+            spacerButton_->retain();
+            spacerButton_->ignoreContentAdaptWithSize(false);
+            spacerButton_->setContentSize(cocos2d::Size(std::max(0.0f, width - required),
+                                                        spacerButton_->getNormalTextureSize().height * f));
+            spacerButton_->setEnabled(false);
+            leftGroup_->addChild(spacerButton_);
+        }
+    }
+    if (wideLayout_) {
+        demoButton_ = menuButton("DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+        settingsButton_ =
+            menuButton("SettingsIconUnselected.png", "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON");
+    } else {
+        demoButton_ = makeButton("DemoIconUnselected.png", "DemoIconSelected.png", f);
+        if (demoButton_ != nullptr) {
+            leftGroup_->addChild(demoButton_);
+            setButtonTitle(demoButton_, localizedString("MENU_BAR_DEMO_BUTTON"), bold, kTitleColour, fontSize);
+            demoButton_->addTouchEventListener([this](cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type) {
+                onDemoSettingsTouched(sender, static_cast<int>(type));
+            });
+        }
+    }
+    float leftWidth = 0.0f;
+    for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, spacerButton_,
+                                        demoButton_, settingsButton_}) {
+        if (button != nullptr) {
+            leftWidth += button->getBoundingBox().size.width;
+        }
+    }
+
+    runButton_ = makeButton("PauseIconUnselected.png", "PauseIconSelected.png", f);
+    float runWidth = 0.0f;
+    if (runButton_ != nullptr) {
+        middleGroup_->addChild(runButton_);
+        setButtonTitle(runButton_, localizedString("MENU_BAR_PAUSE_BUTTON"), bold, kTitleColour, fontSize);
+        runButton_->setTouchEnabled(false);
+        auto* runListener = cocos2d::EventListenerTouchOneByOne::create();
+        runListener->setSwallowTouches(true);
+        runListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onRunTouchBegan(t, e); };
+        runListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchMoved(t, e); };
+        runListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchEnded(t, e); };
+        runListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchCancelled(t, e); };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(runListener, runButton_);
+        runWidth = runButton_->getBoundingBox().size.width;
+    }
+    playBarHolder_ = cocos2d::ui::Widget::create();
+    playBarHolder_->retain();
+    playBarHolder_->ignoreContentAdaptWithSize(false);
+    playBarHolder_->setCascadeOpacityEnabled(true);
+    playMenuBar_ = PlayMenuBar::create();
+    if (playMenuBar_ != nullptr) {
+        playMenuBar_->retain();
+        playMenuBar_->setSceneServices(services_);
+        playMenuBar_->setContentSize(cocos2d::Size(width / 2.0f, height));
+        playMenuBar_->setPosition(cocos2d::Vec2::ZERO);
+        playBarHolder_->addChild(playMenuBar_);
+    }
+    playBarHolder_->setContentSize(cocos2d::Size(width / 2.0f, height));
+    middleGroup_->addChild(playBarHolder_);
+
+    switchButton_ = makeButton("SendrixIconUnselected.png", "SendrixIconSelected.png", f);
+    float switchWidth = 0.0f;
+    if (switchButton_ != nullptr) {
+        rightGroup_->addChild(switchButton_);
+        setButtonTitle(switchButton_, localizedString("MENU_BAR_SWITCH_BUTTON"), bold, kTitleColour, fontSize);
+        switchButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                onSwitchTouched();
+            }
+        });
+        switchWidth = switchButton_->getBoundingBox().size.width;
+    }
+    statusButton_ = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
+    float statusWidth = 0.0f;
+    if (statusButton_ != nullptr) {
+        statusButton_->retain();
+        statusButton_->ignoreContentAdaptWithSize(false);
+        // What the other groups leave; never negative on a bar too narrow for them.
+        statusWidth = std::max(0.0f, width - (leftWidth + runWidth + switchWidth) - hw);
+        statusButton_->setContentSize(cocos2d::Size(statusWidth, statusButton_->getNormalTextureSize().height * f));
+        const float w = statusWidth;
+        const float h = statusButton_->getContentSize().height;
+        if (connectionIcon_ != nullptr) {
+            connectionIcon_->setPosition(cocos2d::Vec2(w / 2.0f, h / 2.0f));
+            statusButton_->addChild(connectionIcon_);
+        }
+        const cocos2d::Rect iconBox = connectionIcon_ != nullptr ? connectionIcon_->getBoundingBox()
+                                                                 : cocos2d::Rect(w / 2.0f, h / 2.0f, 0.0f, 0.0f);
+        for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
+            if (wheel != nullptr) {
+                wheel->setPosition(cocos2d::Vec2(w / 2.0f, iconBox.getMinY() / 2.0f));
+                statusButton_->addChild(wheel);
+            }
+        }
+        if (liveLabel_ != nullptr) {
+            liveLabel_->setPosition(cocos2d::Vec2(w / 2.0f, (h + iconBox.getMaxY()) / 2.0f));
+            const float labelWidth = liveLabel_->getBoundingBox().size.width;
+            if (labelWidth > w && labelWidth > 0.0f) {
+                liveLabel_->setScale(w / liveLabel_->getContentSize().width);
+            }
+            statusButton_->addChild(liveLabel_);
+        }
+        statusButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                onStatusTouched();
+            }
+        });
+        rightGroup_->addChild(statusButton_);
+    }
+    const float rightWidth = switchWidth + statusWidth;
+
+    updateMenuBar();
+
+    if (playMenuBar_ != nullptr) {
+        playMenuBar_->setContentSize(cocos2d::Size(leftWidth, height));
+        playMenuBar_->setNeedsLayout();
+    }
+    playBarHolder_->setContentSize(cocos2d::Size(leftWidth, height));
+    leftGroup_->setContentSize(cocos2d::Size(leftWidth, height));
+    leftGroup_->setIgnoreAnchorPointForPosition(false);
+    leftGroup_->setAnchorPoint(cocos2d::Vec2::ZERO);
+    leftGroup_->setPosition(cocos2d::Vec2(hw, 0.0f));
+    leftGroup_->setCascadeOpacityEnabled(true);
+    middleGroup_->setContentSize(cocos2d::Size(runWidth, height));
+    middleGroup_->setPosition(cocos2d::Vec2(hw + leftWidth, 0.0f));
+    middleGroup_->setCascadeOpacityEnabled(true);
+    rightGroup_->setContentSize(cocos2d::Size(rightWidth, height));
+    rightGroup_->setPosition(cocos2d::Vec2(hw + leftWidth + runWidth, 0.0f));
+    rightGroup_->setLocalZOrder(3);
+    rightGroup_->setCascadeOpacityEnabled(true);
+    // The play-back bar lies right of the run button, under this and the right
+    // group, until it is slid in.
+    rightBackground_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255), rightWidth, height);
+    if (rightBackground_ != nullptr) {
+        rightBackground_->retain();
+        rightBackground_->setPosition(cocos2d::Vec2(hw + leftWidth + runWidth, 0.0f));
+        addChild(rightBackground_, 2);
+    }
     applyBusyIndicator();
+}
+
+float MenuBar::handleRight() const {
+    return handleButton_ != nullptr ? handleButton_->getBoundingBox().getMaxX() : 0.0f;
+}
+
+float MenuBar::handleLeft() const {
+    return handleButton_ != nullptr ? handleButton_->getBoundingBox().getMinX() : 0.0f;
+}
+
+float MenuBar::runButtonWidth() const {
+    return runButton_ != nullptr ? runButton_->getBoundingBox().size.width : 0.0f;
+}
+
+bool MenuBar::isPlayBarShown() const {
+    if (middleGroup_ == nullptr || rightGroup_ == nullptr) {
+        return false;
+    }
+    return middleGroup_->getPositionX() <= (rightGroup_->getPositionX() + handleRight() - runButtonWidth()) / 2.0f;
+}
+
+void MenuBar::updateMenuBar() {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    AppState* state = AppState::getInstance();
+    const cocos2d::Rect visible = visibleRect();
+    if (handleButton_ != nullptr) {
+        const char* image = getPositionX() < visible.getMinX() + visible.size.width / 2.0f ? "FlyinUnselected.png"
+                                                                                            : "FlyoutUnselected.png";
+        handleButton_->loadTextures(image, image, image);
+    }
+    const bool spectrum = spectrumMode();
+    if (!spectrum) {
+        // The play-back bar belongs to the analyser: put it away at once.
+        leftGroup_->setPositionX(handleRight());
+        middleGroup_->setPositionX(handleRight() + leftGroup_->getContentSize().width);
+    }
+    updateConnectionIcon();
+
+    if (spectrum) {
+        setButtonImages(modeButton_, "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
+                        "MENU_BAR_SPECTRUM_BUTTON");
+        setButtonImages(triggerButton_, "BlankIcon.png", "BlankIcon.png", "");
+    } else {
+        setButtonImages(modeButton_, "SendrixIconUnselected.png", "SendrixIconSelected.png", "MENU_BAR_POWER_BUTTON");
+        setButtonImages(triggerButton_, "TriggerIconUnselected.png", "TriggerIconSelected.png",
+                        "MENU_BAR_TRIGGER_BUTTON");
+    }
+
+    const bool playBarShown = spectrum && isPlayBarShown();
+    if (!spectrum) {
+        switch (state->runState) {
+            case 0:
+                setButtonImages(runButton_, "PauseIconUnselected.png", "PauseIconSelected.png",
+                                "MENU_BAR_PAUSE_BUTTON");
+                break;
+            case 1:
+                setButtonImages(runButton_, "PlayIconUnselected.png", "PlayIconSelected.png", "MENU_BAR_PLAY_BUTTON");
+                break;
+            case 2:
+            case 3:
+                setButtonImages(runButton_, "SingleShotIconUnselected.png", "SingleShotIconSelected.png",
+                                "MENU_BAR_SINGLE_BUTTON");
+                break;
+            default:
+                break;
+        }
+    } else if (playBarShown) {
+        setButtonImages(runButton_, "CaptureFlyInUnselected.png", "CaptureFlyInSelected.png", "");
+    } else {
+        setButtonImages(runButton_, "CaptureFlyOutUnselected.png", "CaptureFlyOutSelected.png", "");
+    }
+
+    const bool settingsRole = wideLayout_ ? false : (showSettings_ || connected_);
+    if (wideLayout_ && connected_) {
+        setButtonImages(demoButton_, "BlankIcon.png", "BlankIcon.png", "");
+    } else if (settingsRole) {
+        setButtonImages(demoButton_, "SettingsIconUnselected.png", "SettingsIconSelected.png",
+                        "MENU_BAR_SETTINGS_BUTTON");
+    } else {
+        setButtonImages(demoButton_, "DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+    }
+
+    if (!spectrum) {
+        setButtonImages(switchButton_, "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
+                        "MENU_BAR_SWITCH_BUTTON");
+    } else if (playBarShown) {
+        setButtonImages(switchButton_, "CaptureUnselected.png", "CaptureSelected.png", "MENU_BAR_CAPTURE_BUTTON");
+    } else {
+        setButtonImages(switchButton_, "SendrixIconUnselected.png", "SendrixIconSelected.png",
+                        "MENU_BAR_SWITCH_BUTTON");
+    }
+
+    if (playMenuBar_ != nullptr) {
+        playBarHolder_->setOpacity(playBarShown ? 255 : 0);
+        leftGroup_->setOpacity(playBarShown ? 0 : 255);
+        for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, spacerButton_,
+                                            demoButton_, settingsButton_}) {
+            if (button != nullptr) {
+                button->setEnabled(!playBarShown);
+            }
+        }
+    }
+}
+
+void MenuBar::_updateMenuBar(float /*dt*/) {
+    updateMenuBar();
+}
+
+void MenuBar::deselectAllButtons() {
+    for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, demoButton_,
+                                        settingsButton_, switchButton_}) {
+        if (button != nullptr) {
+            button->setHighlighted(false);
+        }
+    }
+}
+
+void MenuBar::countAction() {
+    AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+}
+
+cocos2d::Rect MenuBar::anchorOf(cocos2d::ui::Widget* button) {
+    const cocos2d::Rect box = button->getBoundingBox();
+    cocos2d::Node* group = button->getParent();
+    const cocos2d::Vec2 origin = group != nullptr ? group->convertToWorldSpace(box.origin) : box.origin;
+    return cocos2d::Rect(origin, box.size);
+}
+
+void MenuBar::openMenu(int /*menuType*/, cocos2d::ui::Button* button) {
+    // The menu panels come with the menu controller's stack; until then a button
+    // only shows that it was pressed.
+    (void)anchorOf(button);
+}
+
+void MenuBar::showAlert(const std::string& /*title*/, const std::string& /*message*/,
+                        const std::string& /*buttonTitle*/) {}
+
+// ---- Buttons -------------------------------------------------------------------
+
+void MenuBar::onMenuButtonTouched(cocos2d::ui::Button* button) {
+    AppState* state = AppState::getInstance();
+    const bool spectrum = spectrumMode();
+    int menu = -1;
+    if (button == modeButton_) {
+        menu = spectrum ? kSpectrumMenu : kPowerMenu;
+    } else if (button == cursorsButton_) {
+        menu = kSpectrumCursors;
+    } else if (button == measureButton_) {
+        menu = spectrum ? kSpectrumMeasureMenu : kPowerMeasureMenu;
+    } else if (button == triggerButton_) {
+        if (spectrum) {
+            return;
+        }
+        menu = kTriggerMenu;
+    } else if (button == demoButton_) {
+        if (state->accessoryConnected) {
+            return;
+        }
+        menu = kDemoMenu;
+    } else if (button == settingsButton_) {
+        menu = kSettingsMenu;
+    } else {
+        return;
+    }
+    openMenu(menu, button);
+    button->setHighlighted(true);
+    countAction();
+}
+
+void MenuBar::onDemoSettingsTouched(cocos2d::Ref* /*sender*/, int type) {
+    if (wideLayout_ || demoButton_ == nullptr) {
+        return;
+    }
+    using Type = cocos2d::ui::Widget::TouchEventType;
+    switch (static_cast<Type>(type)) {
+        case Type::BEGAN:
+            scheduleOnce(CC_SCHEDULE_SELECTOR(MenuBar::onDemoSettingsHold), kHoldSeconds);
+            break;
+        case Type::CANCELED:
+            unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onDemoSettingsHold));
+            break;
+        case Type::ENDED: {
+            unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onDemoSettingsHold));
+            const bool settings = showSettings_ || AppState::getInstance()->accessoryConnected;
+            openMenu(settings ? kSettingsMenu : kDemoMenu, demoButton_);
+            demoButton_->setHighlighted(true);
+            countAction();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MenuBar::onDemoSettingsHold(float /*dt*/) {
+    showSettings_ = !showSettings_;
+    updateMenuBar();
+}
+
+void MenuBar::onSwitchTouched() {
+    if (switchButton_ == nullptr) {
+        return;
+    }
+    AppState* state = AppState::getInstance();
+    AccessoryCommunicationDelegate* session = services_ != nullptr ? services_->deviceSession() : nullptr;
+    const bool spectrum = spectrumMode();
+    bool openedCaptureMenu = false;
+    if (spectrum && isPlayBarShown()) {
+        openMenu(kHistoryMenu, switchButton_);
+        switchButton_->setHighlighted(true);
+        openedCaptureMenu = true;
+    } else if (state->replayActive) {
+        showAlert("", localizedString("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localizedString("ALERTVIEW_OK"));
+    } else if (spectrum) {
+        if (state->accessoryConnected && !state->hardwareInfo.supportsPower) {
+            showAlert("", localizedString("MENU_BAR_NO_POWER_MODE_ALERT_MSG"), localizedString("ALERTVIEW_OK"));
+        } else {
+            state->commonSettings.spectrumMode = 0;
+            if (session != nullptr) {
+                session->restartAcquisition(true, true, false);
+            }
+        }
+    } else {
+        const HardwareInfo& info = state->hardwareInfo;
+        if (state->accessoryConnected && !info.supportsSubGHz && !info.supports2p4GHz && !info.supports5GHz) {
+            showAlert("", localizedString("MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG"), "OK");
+        } else {
+            // The analyser starts live, on the newest data, following it.
+            const int64_t now = AppState::currentTimeMs();
+            state->commonSettings.spectrumMode = 1;
+            state->runState = 0;
+            state->playbackPaused = 0;
+            for (auto& pinned : state->timeMarkersPinned) {
+                pinned = true;
+            }
+            state->historyStartMs = now;
+            state->historyEndMs = now;
+            state->playPositionMs = now;
+            state->markerFromMs = now;
+            state->markerToMs = now;
+            state->viewSpanMs = 300000;
+            if (services_ != nullptr) {
+                services_->requestHistoryReload();
+            }
+            if (session != nullptr) {
+                if (state->spectrumSettings.displayMode == 1) {
+                    session->restartAcquisition(true, true, false);
+                } else {
+                    session->restartAcquisitionWithScan(true, true, false);
+                }
+            }
+        }
+    }
+    if (!openedCaptureMenu) {
+        switchButton_->setHighlighted(false);
+    }
+    state->powerTriggered = false;
+    updateMenuBar();
+    countAction();
+}
+
+void MenuBar::onStatusTouched() {
+    AppState* state = AppState::getInstance();
+    if (!state->accessoryConnected) {
+        return;
+    }
+    AccessoryCommunicationDelegate* session = services_ != nullptr ? services_->deviceSession() : nullptr;
+    cocos2d::Application* application = cocos2d::Application::getInstance();
+    std::string message = "App Version: ";
+    message += application != nullptr ? application->getVersion() : std::string();
+    message += "\n";
+    message += session != nullptr ? session->getDeviceDescription() : std::string();
+    showAlert("Hardware Info!!", message, "OK");
+    countAction();
+}
+
+// ---- Run button ----------------------------------------------------------------
+
+bool MenuBar::onRunTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    if (runButton_ == nullptr || getNumberOfRunningActions() > 0) {
+        return false;
+    }
+    const cocos2d::Vec2 p = runButton_->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = runButton_->getContentSize();
+    if (!cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p)) {
+        return false;
+    }
+    touchStartMs_ = AppState::currentTimeMs();
+    if (!spectrumMode()) {
+        runHoldFired_ = false;
+        scheduleOnce(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold), kHoldSeconds);
+    } else {
+        unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold));
+    }
+    runButton_->setHighlighted(true);
+    return true;
+}
+
+void MenuBar::onRunTouchMoved(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    if (runButton_ == nullptr) {
+        return;
+    }
+    const cocos2d::Vec2 p = runButton_->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = runButton_->getContentSize();
+    runButton_->setHighlighted(cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p));
+    if (!spectrumMode() || leftGroup_ == nullptr) {
+        return;
+    }
+    // The middle group follows the pointer between the play-back bar's two places,
+    // the left group moving with it; the two cross-fade on the way.
+    const float hx = handleRight();
+    const float right = rightGroup_->getPositionX() - runButtonWidth();
+    float middle = middleGroup_->getPositionX() + touch->getDelta().x;
+    if (middle < hx) {
+        middle = hx;
+    } else if (middle > right) {
+        middle = right;
+    }
+    middleGroup_->setPositionX(middle);
+    leftGroup_->setPositionX(middle - leftGroup_->getContentSize().width);
+    const float travel = right - hx;
+    const float shownFraction = travel > 0.0f ? (middle - hx) / travel : 1.0f;
+    leftGroup_->setOpacity(static_cast<uint8_t>(shownFraction * 255.0f));
+    playBarHolder_->setOpacity(static_cast<uint8_t>((1.0f - shownFraction) * 255.0f));
+}
+
+void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold));
+    AppState* state = AppState::getInstance();
+    if (!spectrumMode()) {
+        AccessoryCommunicationDelegate* session = services_ != nullptr ? services_->deviceSession() : nullptr;
+        const int32_t runState = state->runState;
+        if (!runHoldFired_) {
+            // A short press: pause, run, or arm the next single acquisition.
+            if (runState == 0) {
+                state->runState = 1;
+                if (session != nullptr) {
+                    session->stopAcquisition();
+                }
+            } else if (runState == 1) {
+                state->runState = 0;
+                if (session != nullptr) {
+                    session->resumeAcquisition(false, false, false);
+                }
+            } else if (runState == 2 || runState == 3) {
+                state->runState = 2;
+                if (session != nullptr) {
+                    session->resumeAcquisition(true, true, false);
+                }
+                state->usageCounters.add(UsageCounters::RunStateChange);
+            }
+            updateMenuBar();
+        } else if (runState == 2 || runState == 3) {
+            // The hold chose the mode; the release sends the command that goes with it.
+            state->runState = 2;
+            if (session != nullptr) {
+                session->resumeAcquisition(true, true, false);
+            }
+        } else if (runState == 1) {
+            if (session != nullptr) {
+                session->stopAcquisition();
+            }
+        } else if (runState == 0) {
+            if (session != nullptr) {
+                session->resumeAcquisition(false, false, false);
+            }
+        }
+    } else if (leftGroup_ != nullptr) {
+        const int64_t elapsed = AppState::currentTimeMs() - touchStartMs_;
+        const cocos2d::Vec2 moved = touch->getLocation() - touch->getStartLocation();
+        const float t = tapTolerance();
+        const bool tap = std::fabs(moved.x) <= t && std::fabs(moved.y) <= t;
+        const float right = rightGroup_->getPositionX();
+        const float middle = middleGroup_->getPositionX();
+        if (elapsed <= kLongPressMs && tap) {
+            if ((right + handleRight()) / 2.0f >= middle) {
+                bouncePlayBarShown();
+            } else {
+                bouncePlayBarHidden();
+            }
+        } else if (elapsed <= kLongPressMs) {
+            if (moved.x > 0.0f) {
+                hidePlayBar(true);
+            } else {
+                showPlayBar(true);
+            }
+        } else if ((right + handleLeft()) / 2.0f >= middle) {
+            showPlayBar(true);
+        } else {
+            hidePlayBar(true);
+        }
+    }
+    if (runButton_ != nullptr) {
+        runButton_->setHighlighted(false);
+    }
+    countAction();
+}
+
+void MenuBar::onRunTouchCancelled(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {
+    unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold));
+    if (runButton_ != nullptr) {
+        runButton_->setHighlighted(false);
+    }
+}
+
+void MenuBar::onRunHold(float /*dt*/) {
+    AppState* state = AppState::getInstance();
+    const int32_t runState = state->runState;
+    if (runState == 2 || runState == 3) {
+        state->runState = 0;
+    } else if (runState == 0 || runState == 1) {
+        state->runState = 2;
+        state->usageCounters.add(UsageCounters::RunStateChange);
+    } else {
+        return;
+    }
+    runHoldFired_ = true;
+    updateMenuBar();
+}
+
+// ---- Sliding ---------------------------------------------------------------------
+
+float MenuBar::tapTolerance() {
+    return static_cast<float>(cocos2d::Device::getDPI()) * 0.02f;
+}
+
+float MenuBar::handleWidth() const {
+    return handleButton_ != nullptr ? handleButton_->getBoundingBox().size.width : 0.0f;
+}
+
+float MenuBar::visiblePercent() const {
+    const cocos2d::Rect visible = visibleRect();
+    const float travel = visible.size.width - handleWidth();
+    if (travel <= 0.0f) {
+        return 100.0f;
+    }
+    return 100.0f - 100.0f * (getPositionX() - visible.getMinX()) / travel;
+}
+
+void MenuBar::slideTo(float x, float seconds) {
+    if (seconds <= 0.0f) {
+        setPositionX(x);
+    } else {
+        runAction(cocos2d::MoveTo::create(seconds, cocos2d::Vec2(x, getPositionY())));
+    }
+    scheduleOnce(CC_SCHEDULE_SELECTOR(MenuBar::_updateMenuBar), seconds);
+}
+
+void MenuBar::hide(bool animated) {
+    const cocos2d::Rect visible = visibleRect();
+    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    slideTo(visible.getMinX() + visible.size.width - handle, animated ? kSlideSeconds : 0.0f);
+}
+
+void MenuBar::show(bool animated) {
+    slideTo(visibleRect().getMinX(), animated ? kSlideSeconds : 0.0f);
+}
+
+void MenuBar::bounceShown() {
+    const cocos2d::Rect visible = visibleRect();
+    const float y = getPositionY();
+    runAction(cocos2d::Sequence::create(
+        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + 0.25f * visible.size.width, y)),
+        cocos2d::DelayTime::create(kBounceWaitSeconds),
+        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX(), y)), nullptr));
+}
+
+void MenuBar::bounceHidden() {
+    const cocos2d::Rect visible = visibleRect();
+    const float y = getPositionY();
+    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    runAction(cocos2d::Sequence::create(
+        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + 0.75f * visible.size.width, y)),
+        cocos2d::DelayTime::create(kBounceWaitSeconds),
+        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + visible.size.width - handle, y)),
+        nullptr));
+}
+
+bool MenuBar::onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    if (handleButton_ == nullptr || getNumberOfRunningActions() > 0) {
+        return false;
+    }
+    const cocos2d::Vec2 p = handleButton_->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = handleButton_->getContentSize();
+    if (!cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p)) {
+        return false;
+    }
+    touchStartMs_ = AppState::currentTimeMs();
+    return true;
+}
+
+void MenuBar::onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    const cocos2d::Rect visible = visibleRect();
+    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    float x = getPositionX() + touch->getDelta().x;
+    const float hiddenX = visible.getMinX() + visible.size.width - handle;
+    if (x < visible.getMinX()) {
+        x = visible.getMinX();
+    } else if (x >= hiddenX) {
+        x = hiddenX;
+    }
+    setPositionX(x);
+}
+
+void MenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
+    const cocos2d::Rect visible = visibleRect();
+    const float middle = visible.getMinX() + visible.size.width / 2.0f;
+    const float x = getPositionX();
+    const int64_t elapsed = AppState::currentTimeMs() - touchStartMs_;
+    const cocos2d::Vec2 moved = touch->getLocation() - touch->getStartLocation();
+    const float t = tapTolerance();
+    if (elapsed > kLongPressMs) {
+        x <= middle ? show(true) : hide(true);
+    } else if (std::fabs(moved.x) <= t && std::fabs(moved.y) <= t) {
+        x <= middle ? bounceShown() : bounceHidden();
+    } else if (moved.x > 0.0f) {
+        hide(true);
+    } else {
+        show(true);
+    }
+}
+
+void MenuBar::onTouchCancelled(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {}
+
+void MenuBar::slidePlayBar(float leftX, float middleX, uint8_t leftOpacity, uint8_t holderOpacity, float seconds) {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    if (seconds <= 0.0f) {
+        leftGroup_->setPositionX(leftX);
+        leftGroup_->setOpacity(leftOpacity);
+        playBarHolder_->setOpacity(holderOpacity);
+        middleGroup_->setPositionX(middleX);
+    } else {
+        leftGroup_->runAction(
+            cocos2d::Spawn::create(cocos2d::MoveTo::create(seconds, cocos2d::Vec2(leftX, leftGroup_->getPositionY())),
+                                   cocos2d::FadeTo::create(seconds, leftOpacity), nullptr));
+        playBarHolder_->runAction(cocos2d::FadeTo::create(seconds, holderOpacity));
+        middleGroup_->runAction(
+            cocos2d::MoveTo::create(seconds, cocos2d::Vec2(middleX, middleGroup_->getPositionY())));
+    }
+    scheduleOnce(CC_SCHEDULE_SELECTOR(MenuBar::_updateMenuBar), seconds);
+}
+
+void MenuBar::showPlayBar(bool animated) {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    const float hx = handleRight();
+    slidePlayBar(hx - leftGroup_->getContentSize().width, hx, 0, 255, animated ? kSlideSeconds : 0.0f);
+}
+
+void MenuBar::hidePlayBar(bool animated) {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    const float hx = handleRight();
+    slidePlayBar(hx, hx + leftGroup_->getContentSize().width, 255, 0, animated ? kSlideSeconds : 0.0f);
+}
+
+void MenuBar::bouncePlayBarShown() {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    const float hx = handleRight();
+    const float l = leftGroup_->getContentSize().width;
+    const float y = 0.0f;
+    using cocos2d::DelayTime;
+    using cocos2d::FadeTo;
+    using cocos2d::MoveTo;
+    using cocos2d::Sequence;
+    using cocos2d::Spawn;
+    leftGroup_->runAction(Sequence::create(
+        Spawn::create(FadeTo::create(kBounceSeconds, 127), MoveTo::create(kBounceSeconds, {hx - 0.75f * l, y}),
+                      nullptr),
+        DelayTime::create(kBounceWaitSeconds),
+        Spawn::create(MoveTo::create(kBounceSeconds, {hx - l, y}), FadeTo::create(kBounceSeconds, 0), nullptr),
+        nullptr));
+    middleGroup_->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.25f * l, y}),
+                                             DelayTime::create(kBounceWaitSeconds),
+                                             MoveTo::create(kBounceSeconds, {hx, y}), nullptr));
+    playBarHolder_->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
+                                               DelayTime::create(kBounceWaitSeconds),
+                                               FadeTo::create(kBounceSeconds, 255), nullptr));
+}
+
+void MenuBar::bouncePlayBarHidden() {
+    if (leftGroup_ == nullptr) {
+        return;
+    }
+    const float hx = handleRight();
+    const float l = leftGroup_->getContentSize().width;
+    const float y = 0.0f;
+    using cocos2d::DelayTime;
+    using cocos2d::FadeTo;
+    using cocos2d::MoveTo;
+    using cocos2d::Sequence;
+    using cocos2d::Spawn;
+    leftGroup_->runAction(Sequence::create(
+        Spawn::create(FadeTo::create(kBounceSeconds, 127), MoveTo::create(kBounceSeconds, {hx - 0.25f * l, y}),
+                      nullptr),
+        DelayTime::create(kBounceWaitSeconds),
+        Spawn::create(MoveTo::create(kBounceSeconds, {hx, y}), FadeTo::create(kBounceSeconds, 255), nullptr),
+        nullptr));
+    middleGroup_->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.75f * l, y}),
+                                             DelayTime::create(kBounceWaitSeconds),
+                                             MoveTo::create(kBounceSeconds, {hx + l, y}), nullptr));
+    playBarHolder_->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
+                                               DelayTime::create(kBounceWaitSeconds),
+                                               FadeTo::create(kBounceSeconds, 0), nullptr));
+}
+
+// ---- Indicators ------------------------------------------------------------------
+
+void MenuBar::setConnected(bool connected) {
+    if (connected == connected_) {
+        return;
+    }
+    connected_ = connected;
+    if (leftGroup_ != nullptr) {
+        updateMenuBar();
+    } else {
+        recreateMenuBar();
+    }
+}
+
+void MenuBar::setBatteryLevel(int level) {
+    if (level == batteryLevel_) {
+        return;
+    }
+    batteryLevel_ = level;
+    updateConnectionIcon();
+}
+
+void MenuBar::updateConnectionIcon() {
+    if (connectionIcon_ == nullptr) {
+        return;
+    }
+    if (!connected_) {
+        connectionIcon_->setTexture("disconnectedIcon.png");
+        connectionIcon_->setColor(cocos2d::Color3B::WHITE);
+        return;
+    }
+    connectionIcon_->setTexture("connectedIcon.png");
+    switch (batteryLevel_) {
+        case 1:
+        case 2:
+            connectionIcon_->setColor(cocos2d::Color3B(255, 0, 0));
+            break;
+        case 3:
+            connectionIcon_->setColor(cocos2d::Color3B(255, 255, 0));
+            break;
+        case 4:
+            connectionIcon_->setColor(cocos2d::Color3B(0, 255, 0));
+            break;
+        default:
+            connectionIcon_->setColor(cocos2d::Color3B::WHITE);
+            break;
+    }
+}
+
+void MenuBar::showLiveLabel() {
+    if (liveLabel_ != nullptr && liveLabel_->getOpacity() != 255) {
+        liveLabel_->setOpacity(255);
+    }
+}
+
+void MenuBar::hideLiveLabel() {
+    if (liveLabel_ != nullptr && liveLabel_->getOpacity() != 0) {
+        liveLabel_->setOpacity(0);
+    }
 }
 
 void MenuBar::showBusyIndicator() {
@@ -104,12 +1110,3 @@ void MenuBar::update(float /*dt*/) {
     applyBusyIndicator();
 }
 
-void MenuBar::deselectAllButtons() {}
-
-void MenuBar::hide(bool /*animated*/) {
-    setVisible(false);
-}
-
-void MenuBar::show(bool /*animated*/) {
-    setVisible(true);
-}

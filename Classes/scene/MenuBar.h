@@ -1,16 +1,40 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 
 #include "2d/Layer.h"
+#include "base/Color.h"
+#include "math/Rect.h"
 
 namespace cocos2d {
+class Event;
+class LayerColor;
 class Sprite;
-}
+class Touch;
+namespace ui {
+class Button;
+class Layout;
+class Text;
+class Widget;
+}  // namespace ui
+}  // namespace cocos2d
 
-// The tool bar along the bottom of the window. So far it carries the busy
-// indicator: two wheels that turn all the time and are shown or hidden as the
-// worker thread wishes.
+class AppState;
+class PlayMenuBar;
+class SceneServices;
+
+// The tool bar along the bottom of the window. From the left: the handle that
+// slides the whole bar sideways out of the window; the left group (mode, cursors,
+// measure and trigger buttons, and the demo and settings buttons, combined into
+// one in the narrow layout); the middle group (the run button and the play-back
+// bar, which the run button slides over the left group in spectrum mode); the
+// right group (the mode switch and the status button with the connection icon,
+// the busy wheels and the live label).
+//
+// Every handler writes AppState directly and counts the user's action. The
+// acquisition commands and history reloads go to the scene it is handed.
 //
 // Threads: everything runs on the main thread except showBusyIndicator and
 // hideBusyIndicator, which only store the wish in busyIndicatorRequested; each
@@ -21,13 +45,35 @@ class MenuBar : public cocos2d::Layer {
     // anew shows the current wish from its first frame.
     static std::atomic<bool> busyIndicatorRequested;
 
+    // Seconds of the slides and of each half of a bounce.
+    static constexpr float kSlideSeconds = 0.2f;
+    static constexpr float kBounceSeconds = 0.4f;
+    static constexpr float kBounceWaitSeconds = 0.1f;
+    // A press held this long turns a tap into a hold (run button, combined button),
+    // and a handle or run-button drag ending later slides by its position.
+    static constexpr float kHoldSeconds = 1.0f;
+    static constexpr int64_t kLongPressMs = 999;
+
     // A tool bar for an interface-metrics class (0 to 3), autoreleased. The caller
     // sets the content size and runs recreateMenuBar again.
     static MenuBar* create(int deviceClass);
 
-    // Rebuilds the members for the current content size.
-    void recreateMenuBar();
+    // Where acquisition commands and history reloads go (not owned; null: nowhere).
+    void setSceneServices(SceneServices* services);
 
+    // Rebuilds every member for the current content size, then relabels.
+    void recreateMenuBar();
+    // Images, titles and enabled states for the mode, the run state, the connection
+    // and where the play-back bar stands. Nothing before the first build.
+    void updateMenuBar();
+    void deselectAllButtons();
+
+    // Status indicators.
+    void setConnected(bool connected);
+    void setBatteryLevel(int level);
+    void updateConnectionIcon();
+    void showLiveLabel();
+    void hideLiveLabel();
     // Any thread.
     static void showBusyIndicator();
     static void hideBusyIndicator();
@@ -35,17 +81,51 @@ class MenuBar : public cocos2d::Layer {
     // wished for, else 0, only when it is not so already.
     void applyBusyIndicator();
 
-    void update(float dt) override;
-
-    // What the menu controller asks of the bar: no button selected once the menus close, and
-    // the bar out of the way around a screen capture.
-    void deselectAllButtons();
+    // The whole bar slid out of the window (only the handle stays) and back.
     void hide(bool animated);
     void show(bool animated);
+    void bounceShown();
+    void bounceHidden();
+    // 100 shown, 0 slid away; not clamped while dragged.
+    float visiblePercent() const;
+    float handleWidth() const;
 
+    // The play-back bar slid over the left group (spectrum mode) and back.
+    void showPlayBar(bool animated);
+    void hidePlayBar(bool animated);
+    void bouncePlayBarShown();
+    void bouncePlayBarHidden();
+    // The middle group stands nearer the play-back bar's shown place.
+    bool isPlayBarShown() const;
+
+    void update(float dt) override;
+
+    // ---- What it holds (tests) ------------------------------------------------
     int getDeviceClass() const { return deviceClass_; }
+    bool isWideLayout() const { return wideLayout_; }
+    bool isConnected() const { return connected_; }
+    int getBatteryLevel() const { return batteryLevel_; }
+    bool getShowSettings() const { return showSettings_; }
+    cocos2d::ui::Layout* getLeftGroup() const { return leftGroup_; }
+    cocos2d::ui::Layout* getMiddleGroup() const { return middleGroup_; }
+    cocos2d::ui::Layout* getRightGroup() const { return rightGroup_; }
+    cocos2d::ui::Button* getHandleButton() const { return handleButton_; }
+    cocos2d::ui::Button* getModeButton() const { return modeButton_; }
+    cocos2d::ui::Button* getCursorsButton() const { return cursorsButton_; }
+    cocos2d::ui::Button* getMeasureButton() const { return measureButton_; }
+    cocos2d::ui::Button* getTriggerButton() const { return triggerButton_; }
+    cocos2d::ui::Button* getSpacerButton() const { return spacerButton_; }
+    cocos2d::ui::Button* getDemoButton() const { return demoButton_; }
+    cocos2d::ui::Button* getSettingsButton() const { return settingsButton_; }
+    cocos2d::ui::Button* getRunButton() const { return runButton_; }
+    cocos2d::ui::Button* getSwitchButton() const { return switchButton_; }
+    cocos2d::ui::Button* getStatusButton() const { return statusButton_; }
     cocos2d::Sprite* getOuterWheel() const { return outerWheel_; }
     cocos2d::Sprite* getInnerWheel() const { return innerWheel_; }
+    cocos2d::Sprite* getConnectionIcon() const { return connectionIcon_; }
+    cocos2d::ui::Text* getLiveLabel() const { return liveLabel_; }
+    cocos2d::ui::Widget* getPlayBarHolder() const { return playBarHolder_; }
+    PlayMenuBar* getPlayMenuBar() const { return playMenuBar_; }
 
   protected:
     MenuBar();
@@ -53,8 +133,73 @@ class MenuBar : public cocos2d::Layer {
 
   private:
     void removeMembers();
+    cocos2d::ui::Button* makeButton(const std::string& normal, const std::string& pressed, float scale);
+    void setButtonTitle(cocos2d::ui::Button* button, const std::string& text, const std::string& fontPath,
+                        const cocos2d::Color4B& colour, float fontSize);
+    void setButtonImages(cocos2d::ui::Button* button, const std::string& normal, const std::string& pressed,
+                         const std::string& titleKey);
+    // The pressed button's box in world points, through its group.
+    static cocos2d::Rect anchorOf(cocos2d::ui::Widget* button);
+    void openMenu(int menuType, cocos2d::ui::Button* button);
+    void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle);
+    void countAction();
+
+    // Handlers.
+    void onMenuButtonTouched(cocos2d::ui::Button* button);
+    void onDemoSettingsTouched(cocos2d::Ref* sender, int type);
+    void onDemoSettingsHold(float dt);
+    void onSwitchTouched();
+    void onStatusTouched();
+    bool onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
+    bool onRunTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onRunTouchMoved(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onRunTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onRunHold(float dt);
+    void _updateMenuBar(float dt);
+
+    void slideTo(float x, float seconds);
+    void slidePlayBar(float leftX, float middleX, uint8_t leftOpacity, uint8_t holderOpacity, float seconds);
+    // The handle's bounding-box right and left edges, in the bar's coordinates.
+    float handleRight() const;
+    float handleLeft() const;
+    float runButtonWidth() const;
+    // Dots per inch x 0.02: how far a tap may wander.
+    static float tapTolerance();
 
     int deviceClass_ = 0;
-    cocos2d::Sprite* outerWheel_ = nullptr;  // retained while held
-    cocos2d::Sprite* innerWheel_ = nullptr;  // retained while held
+    bool wideLayout_ = false;
+    bool connected_ = false;
+    bool showSettings_ = false;
+    bool runHoldFired_ = false;
+    int64_t touchStartMs_ = 0;
+    int batteryLevel_ = 0;
+
+    // Retained while held.
+    cocos2d::ui::Layout* leftGroup_ = nullptr;
+    cocos2d::ui::Layout* middleGroup_ = nullptr;
+    cocos2d::ui::Layout* rightGroup_ = nullptr;
+    cocos2d::ui::Button* handleButton_ = nullptr;
+    cocos2d::ui::Button* modeButton_ = nullptr;
+    cocos2d::ui::Button* cursorsButton_ = nullptr;
+    cocos2d::ui::Button* measureButton_ = nullptr;
+    cocos2d::ui::Button* triggerButton_ = nullptr;
+    cocos2d::ui::Button* spacerButton_ = nullptr;
+    cocos2d::ui::Button* demoButton_ = nullptr;
+    cocos2d::ui::Button* settingsButton_ = nullptr;
+    cocos2d::ui::Button* runButton_ = nullptr;
+    cocos2d::ui::Button* switchButton_ = nullptr;
+    cocos2d::ui::Button* statusButton_ = nullptr;
+    cocos2d::Sprite* outerWheel_ = nullptr;
+    cocos2d::Sprite* innerWheel_ = nullptr;
+    cocos2d::Sprite* connectionIcon_ = nullptr;
+    cocos2d::ui::Text* liveLabel_ = nullptr;
+    cocos2d::ui::Widget* playBarHolder_ = nullptr;
+    PlayMenuBar* playMenuBar_ = nullptr;
+    cocos2d::LayerColor* rightBackground_ = nullptr;
+
+    SceneServices* services_ = nullptr;
 };
