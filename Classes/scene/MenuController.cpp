@@ -13,6 +13,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
+#include "display/SceneServices.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuLayer.h"
 #include "ui/Margin.h"
@@ -93,6 +94,8 @@ void MenuController::createMenuBar() {
         return;
     }
     bar->retain();
+    // The bar's commands and reloads go to the scene it stands on.
+    bar->setSceneServices(dynamic_cast<SceneServices*>(parentNode_));
     cocos2d::Director* director = cocos2d::Director::getInstance();
     bar->setLocalZOrder(kMenuBarZOrder);
     bar->setContentSize(cocos2d::Size(director->getVisibleSize().width, getMenuBarHeight(deviceClass)));
