@@ -16,6 +16,7 @@
 #include "display/ScalingPopoverLayer.h"
 #include "platform/GLView.h"
 #include "scene/AppDelegate.h"
+#include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 
 MainScene::MainScene() = default;
@@ -239,10 +240,14 @@ void MainScene::handleResize() {
         scalingPopoverLayer_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
         scalingPopoverLayer_->setPosition(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f);
     }
-    // The tool bar is rebuilt for the new size.
+    // The tool bar is rebuilt for the new size, slid away if it was.
     MenuController* menus = MenuController::getInstance();
+    const float toolBarShown = menus->getMenuBar() != nullptr ? menus->getMenuBar()->visiblePercent() : 100.0f;
     menus->setParentNode(nullptr);
     menus->setParentNode(this);
+    if (toolBarShown != 100.0f && menus->getMenuBar() != nullptr) {
+        menus->getMenuBar()->hide(false);
+    }
     needsLayout_ = true;
 }
 

@@ -47,6 +47,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
     static constexpr int kLabelZOrder = 60;
     static constexpr int kScalingPopoverZOrder = 100;
+    // The tool bar's live label hides once the view lags the newest data by more.
+    static constexpr int64_t kLiveLabelToleranceMs = 3000;
 
     // Constructed, initialised and autoreleased.
     static MainScene* create();
@@ -103,6 +105,9 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     static void advancePlaybackClock(AppState& state, int64_t nowMs, float dt);
     // Divisions of the time axis for a visible span in seconds.
     static int timeTickDivisions(int64_t spanSeconds);
+    // The tool bar's battery level: 0 without an accessory or a known voltage, else
+    // 1 to 4 by the accessory's battery voltage.
+    static int batteryLevel(bool connected, float volts);
     // Falls back to a band (and sub-GHz region) the accessory supports. True when
     // the current band was unsupported, whether or not another one was found.
     static bool fallBackToSupportedBand(AppState& state);

@@ -1,6 +1,6 @@
 // The scene's per-frame update: the play-back clock, the live history's trim,
-// the demo's internal-hardware fallback, the band fallback, the relayout, the
-// graticule scales and the access-point ageing. Steps whose collaborators (tool
+// the tool bar's live label, connection and battery, the demo's internal-hardware
+// fallback, the band fallback, the relayout, the graticule scales and the access-point ageing. Steps whose collaborators (tool
 // bar state, read-outs, popovers, alerts, tables) are not part of the program yet
 // are left out; each is a handful of comparisons once it exists.
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "display/TimeSpanTable.h"
 #include "scene/AppDelegate.h"
 #include "scene/MainScene.h"
+#include "scene/MenuBar.h"
+#include "scene/MenuController.h"
 
 void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {
     int64_t step = 0;
@@ -43,6 +45,19 @@ void MainScene::advancePlaybackClock(AppState& state, int64_t nowMs, float dt) {
 
 int MainScene::timeTickDivisions(int64_t spanSeconds) {
     return TimeSpanTable::divisionsForSpan(spanSeconds);
+}
+
+int MainScene::batteryLevel(bool connected, float volts) {
+    if (!connected || std::isnan(volts)) {
+        return 0;
+    }
+    if (volts > 5.035f) {
+        return 4;
+    }
+    if (volts > 4.69f) {
+        return 3;
+    }
+    return volts > 4.58f ? 2 : 1;
 }
 
 bool MainScene::fallBackToSupportedBand(AppState& state) {
@@ -119,7 +134,26 @@ void MainScene::update(float dt) {
         lastTrimMs_ = now;
     }
 
+    // The live label shows while the view keeps up with the newest data.
+    MenuBar* toolBar = MenuController::getInstance()->getMenuBar();
+    if (toolBar != nullptr) {
+        if (state->replayActive || state->playPositionMs + kLiveLabelToleranceMs < state->historyEndMs) {
+            toolBar->hideLiveLabel();
+        } else {
+            toolBar->showLiveLabel();
+        }
+    }
+
     cocos2d::Scene::update(dt);
+
+    if (toolBar != nullptr) {
+        toolBar->setConnected(state->accessoryConnected);
+        toolBar->setBatteryLevel(batteryLevel(state->accessoryConnected, state->batteryVoltage));
+        if (state->menuBarNeedsUpdate) {
+            toolBar->updateMenuBar();
+            state->menuBarNeedsUpdate = false;
+        }
+    }
 
     // A demo that stands for an internal accessory plays the scanning model.
     if (!state->accessoryConnected && state->demoSettings.internalHardware) {

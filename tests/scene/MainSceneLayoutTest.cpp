@@ -3,6 +3,8 @@
 // graticule scales the update pushes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "core/AppState.h"
@@ -14,9 +16,12 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/MainScene.h"
+#include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -43,6 +48,9 @@ class SceneLayout : public ::testing::Test {
     }
     void TearDown() override {
         if (harness.ok()) {
+            // Leaving the stage would wait for a connected accessory to go.
+            state.accessoryConnected = false;
+            state.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
             cocos2d::Director::getInstance()->reset();
             state.inBackground = false;
         }
@@ -247,6 +255,50 @@ TEST_F(SceneLayout, ThePopoverWaitsInvisibleAndTheKeysAreFreeUntilSomethingCover
     cover->setVisible(true);
     cover->setLocalZOrder(MenuController::kMenuBarZOrder);  // the tool bar's level
     EXPECT_FALSE(scene->isKeyboardClaimed());
+}
+
+TEST_F(SceneLayout, TheToolBarShowsTheScenesStateAndStaysSlidAwayAcrossAResize) {
+    MenuBar* bar = MenuController::getInstance()->getMenuBar();
+    ASSERT_NE(bar, nullptr);
+    state.accessoryConnected = true;
+    state.batteryVoltage = 4.8f;
+    harness.step();
+    EXPECT_TRUE(bar->isConnected());
+    EXPECT_EQ(bar->getBatteryLevel(), 3);
+
+    // The live label goes while the view lags the newest data, and comes back with it.
+    state.timeMarkersPinned[2] = false;
+    state.playbackPaused = 1;
+    state.playPositionMs = AppState::currentTimeMs() - 10000;
+    harness.step();
+    EXPECT_EQ(bar->getLiveLabel()->getOpacity(), 0);
+    state.timeMarkersPinned[2] = true;
+    state.playbackPaused = 0;
+    harness.step();
+    EXPECT_EQ(bar->getLiveLabel()->getOpacity(), 255);
+
+    // A relabel asked for by another part of the program happens once.
+    state.commonSettings.spectrumMode = 0;
+    state.menuBarNeedsUpdate = true;
+    harness.step();
+    EXPECT_FALSE(state.menuBarNeedsUpdate);
+    EXPECT_EQ(bar->getLeftGroup()->getPositionX(), bar->handleWidth());
+
+    // Slid away, it comes back slid away after a resize; shown, it comes back shown.
+    bar->hide(false);
+    harness.step();
+    harness.view()->setFrameSize(800, 600);
+    harness.view()->setDesignResolutionSize(800, 600, cocos2d::ResolutionPolicy::NO_BORDER);
+    harness.step();
+    MenuBar* rebuilt = MenuController::getInstance()->getMenuBar();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, bar);
+    EXPECT_FLOAT_EQ(rebuilt->getPositionX(), 800.0f - rebuilt->handleWidth());
+    rebuilt->show(false);
+    harness.view()->setFrameSize(960, 640);
+    harness.view()->setDesignResolutionSize(960, 640, cocos2d::ResolutionPolicy::NO_BORDER);
+    harness.step();
+    EXPECT_FLOAT_EQ(MenuController::getInstance()->getMenuBar()->getPositionX(), 0.0f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // ticks, the band fallback and the access-point ageing.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "core/AppState.h"
@@ -140,6 +141,22 @@ TEST_F(SceneRules, AccessPointsUnseenForThreeMinutesLeaveTheListInOrder) {
     // Early in the history nothing is older than the epoch.
     MainScene::ageAccessPoints(state, 1000);
     EXPECT_EQ(state.accessPoints.size(), 3u);
+}
+
+TEST_F(SceneRules, TheBatteryLevelFollowsTheVoltageOnlyWithAnAccessory) {
+    struct Case {
+        bool connected;
+        float volts;
+        int level;
+    };
+    const float unknown = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {false, 5.2f, 0}, {true, unknown, 0}, {true, 5.1f, 4}, {true, 5.035f, 3}, {true, 4.7f, 3},
+        {true, 4.69f, 2}, {true, 4.6f, 2},    {true, 4.58f, 1}, {true, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainScene::batteryLevel(c.connected, c.volts), c.level) << c.connected << " " << c.volts;
+    }
 }
 
 }  // namespace
