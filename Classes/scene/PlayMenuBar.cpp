@@ -1,6 +1,7 @@
 #include "scene/PlayMenuBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <new>
 
@@ -28,6 +29,11 @@ float labelFontSize(int deviceClass) {
         default:
             return 12.0f;
     }
+}
+
+// Glyphs are drawn texel for pixel, so a label stands on whole points.
+cocos2d::Vec2 whole(float x, float y) {
+    return cocos2d::Vec2(std::round(x), std::round(y));
 }
 
 bool largeDevice(int deviceClass) {
@@ -214,12 +220,12 @@ void PlayMenuBar::layoutBar() {
         if (spanLabel_ != nullptr) {
             const float y = windowStartMarker_ != nullptr ? windowStartMarker_->getBoundingBox().getMinY() : 0.0f;
             spanLabel_->setAnchorPoint(cocos2d::Vec2(0.0f, 1.0f));
-            spanLabel_->setPosition(cocos2d::Vec2(trackLeft_, y));
+            spanLabel_->setPosition(whole(trackLeft_, y));
         }
         if (endLabel_ != nullptr) {
             const float y = windowEndMarker_ != nullptr ? windowEndMarker_->getBoundingBox().getMinY() : 0.0f;
             endLabel_->setAnchorPoint(cocos2d::Vec2(1.0f, 1.0f));
-            endLabel_->setPosition(cocos2d::Vec2(w - rightReserved_, y));
+            endLabel_->setPosition(whole(w - rightReserved_, y));
         }
     } else {
         if (spanLabel_ != nullptr) {
@@ -228,19 +234,19 @@ void PlayMenuBar::layoutBar() {
         }
         if (endLabel_ != nullptr) {
             endLabel_->setAnchorPoint(cocos2d::Vec2(1.0f, 0.0f));
-            endLabel_->setPosition(cocos2d::Vec2(w - rightReserved_, 0.0f));
+            endLabel_->setPosition(whole(w - rightReserved_, 0.0f));
         }
     }
     updatePlayPauseIcon();
     for (cocos2d::ui::Text* label : {fromLabel_, toLabel_}) {
         if (label != nullptr) {
             label->setAnchorPoint(cocos2d::Vec2(0.5f, 0.0f));
-            label->setPositionY((h + m) / 2.0f + buttonGap_.y);
+            label->setPositionY(std::round((h + m) / 2.0f + buttonGap_.y));
         }
     }
     if (rangeLabel_ != nullptr) {
         rangeLabel_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.0f));
-        rangeLabel_->setPositionY((h + m) / 2.0f);
+        rangeLabel_->setPositionY(std::round((h + m) / 2.0f));
     }
     needsLayout_ = false;
 }
@@ -402,7 +408,7 @@ void PlayMenuBar::placeTrimLabels() {
     const float toX = toMarker_->getPositionX();
     const float trackRight = trackLeft_ + trackWidth_;
     if (rangeLabel_ != nullptr) {
-        rangeLabel_->setPositionX((fromX + toX) / 2.0f);
+        rangeLabel_->setPositionX(std::round((fromX + toX) / 2.0f));
     }
     // The trim labels stay over the track: the from label tested at the left end
     // first, the to label at the right end first.
@@ -414,7 +420,7 @@ void PlayMenuBar::placeTrimLabels() {
         } else if (x + half > trackRight) {
             x = trackRight - half;
         }
-        fromLabel_->setPositionX(x);
+        fromLabel_->setPositionX(std::round(x));
     }
     if (toLabel_ != nullptr) {
         const float half = toLabel_->getContentSize().width / 2.0f;
@@ -424,7 +430,7 @@ void PlayMenuBar::placeTrimLabels() {
         } else if (x - half < trackLeft_) {
             x = trackLeft_ + half;
         }
-        toLabel_->setPositionX(x);
+        toLabel_->setPositionX(std::round(x));
     }
 }
 
