@@ -1,8 +1,9 @@
 // The scene's per-frame update: the play-back clock, the live history's trim,
 // the tool bar's live label, connection and battery, the demo's internal-hardware
-// fallback, the band fallback, the relayout, the graticule scales and the access-point ageing. Steps whose collaborators (tool
-// bar state, read-outs, popovers, alerts, tables) are not part of the program yet
-// are left out; each is a handful of comparisons once it exists.
+// fallback, the band fallback, the relayout, the graticule scales and the
+// access-point ageing. Steps whose collaborators (read-outs, popovers, alerts,
+// tables) are not part of the program yet are left out; each is a handful of
+// comparisons once it exists.
 #include <algorithm>
 #include <cmath>
 

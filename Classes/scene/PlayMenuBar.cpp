@@ -13,12 +13,11 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "display/SceneServices.h"
+#include "display/TimeSpanTable.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 
 namespace {
-
-constexpr std::size_t kSpanEntries = sizeof(PlayMenuBar::kSpanSeconds) / sizeof(PlayMenuBar::kSpanSeconds[0]);
 
 float labelFontSize(int deviceClass) {
     switch (deviceClass) {
@@ -74,9 +73,9 @@ int64_t PlayMenuBar::spanForDuration(int64_t durationMs) {
         return -1;
     }
     const int64_t seconds = durationMs / 1000;
-    for (std::size_t i = 0; i < kSpanEntries; ++i) {
-        if (kSpanSeconds[i] > seconds) {
-            return kSpanSeconds[i] * 1000;
+    for (int64_t span : TimeSpanTable::kSpanSeconds) {
+        if (span > seconds) {
+            return span * 1000;
         }
     }
     return -1;

@@ -34,8 +34,6 @@ class SceneServices;
 // Threads: main thread only.
 class PlayMenuBar : public cocos2d::Layer {
   public:
-    // Spans of the bar in seconds, shortest first.
-    static constexpr int64_t kSpanSeconds[] = {60, 120, 180, 300, 600, 900, 1800, 2700, 3600, 7200, 10800};
     // A history this long or longer is shown whole.
     static constexpr int64_t kWholeHistoryMs = 21600000;
 

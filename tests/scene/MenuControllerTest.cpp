@@ -203,7 +203,7 @@ TEST_F(MenuControllerTest, ScreenshotHidesPanelsDimLayerAndToolBarAndShowsThemAg
     controller->hideMenusForScreenshot();
     EXPECT_EQ(panel->getOpacity(), 0);
     EXPECT_EQ(controller->getDimLayer()->getOpacity(), 0);
-    EXPECT_FALSE(controller->getMenuBar()->isVisible());
+    EXPECT_FLOAT_EQ(controller->getMenuBar()->visiblePercent(), 0.0f) << "the tool bar slid away at once";
     harness.step();
     const cocos2d::Color4B middle =
         harness.pixelAt(int(panel->getPositionX() + 50), int(panel->getPositionY() + 10));
@@ -211,7 +211,7 @@ TEST_F(MenuControllerTest, ScreenshotHidesPanelsDimLayerAndToolBarAndShowsThemAg
     controller->showMenusAfterScreenshot();
     EXPECT_EQ(panel->getOpacity(), 255);
     EXPECT_EQ(controller->getDimLayer()->getOpacity(), MenuController::kDimOpacity);
-    EXPECT_TRUE(controller->getMenuBar()->isVisible());
+    EXPECT_FLOAT_EQ(controller->getMenuBar()->visiblePercent(), 100.0f);
 }
 
 TEST_F(MenuControllerTest, DetachingClosesOpenPanelsAtOnce) {
