@@ -1,0 +1,128 @@
+#include "display/ChannelGuidePopoverLayer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "2d/Label.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Touch.h"
+#include "core/AppState.h"
+#include "display/ChannelGuide.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// Measured texts that fix the popover's size, as wide as the widest real ones.
+const char* const kTitlePlaceholder = "XXXXXXXXXXXXXXX";
+const char* const kSpanPlaceholder = "XXXXMHZ - XXXXMHZ";
+
+}  // namespace
+
+ChannelGuidePopoverLayer* ChannelGuidePopoverLayer::create() {
+    auto* layer = new (std::nothrow) ChannelGuidePopoverLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+ChannelGuidePopoverLayer::ChannelGuidePopoverLayer() = default;
+
+ChannelGuidePopoverLayer::~ChannelGuidePopoverLayer() {
+    for (Node* child : std::initializer_list<Node*>{titleLabel_, spanLabel_, closeButton_, background_})
+        if (child)
+            child->release();
+}
+
+bool ChannelGuidePopoverLayer::init() {
+    if (!Layer::init())
+        return false;
+    delegate_ = nullptr;
+    fontFile_ = AppState::kBoldFontPath;
+    const int32_t deviceClass = AppState::getInstance()->deviceClass;
+    if (deviceClass >= 0 && deviceClass <= 3) {
+        fontSize_ = deviceClass == 0 ? 16.0f : deviceClass == 1 ? 14.0f : 18.0f;
+        const float inset = deviceClass <= 1 ? 5.0f : 2.0f;
+        closeInsetX_ = closeInsetY_ = inset;
+        lineGap_ = 5.0f;
+        marginLeft_ = marginRight_ = 10.0f;
+        marginTop_ = marginBottom_ = 14.0f;
+    }
+
+    // The ground may be missing; the popover still works on a bare layer.
+    background_ = ui::ImageView::create("MenuBackground.png");
+    closeButton_ = ui::Button::create("close_icon.png");
+    titleLabel_ = Label::createWithTTF(kTitlePlaceholder, fontFile_, fontSize_);
+    spanLabel_ = Label::createWithTTF(kSpanPlaceholder, fontFile_, fontSize_);
+    if (!background_ || !closeButton_ || !titleLabel_ || !spanLabel_)
+        return false;
+    for (Node* child : std::initializer_list<Node*>{background_, closeButton_, titleLabel_, spanLabel_}) {
+        child->retain();
+        addChild(child);
+    }
+    background_->setScale9Enabled(true);
+    background_->setAnchorPoint(Vec2(0.0f, 0.0f));
+    background_->setPosition(Vec2(0.0f, 0.0f));
+    closeButton_->setAnchorPoint(Vec2(1.0f, 1.0f));
+    closeButton_->setZoomScale(0.0f);
+    closeButton_->addClickEventListener([this](Ref*) { close(); });
+    titleLabel_->setAnchorPoint(Vec2(0.5f, 0.0f));
+    spanLabel_->setAnchorPoint(Vec2(0.0f, 0.0f));
+
+    const Size title = titleLabel_->getContentSize();
+    const Size span = spanLabel_->getContentSize();
+    const Size size(marginLeft_ + std::max(title.width, span.width) + marginRight_,
+                    marginTop_ + lineGap_ + title.height + span.height + marginBottom_);
+    setContentSize(size);
+    background_->setContentSize(size);
+    closeButton_->setPosition(Vec2(size.width - closeInsetX_, size.height - closeInsetY_));
+    spanLabel_->setPosition(Vec2(marginLeft_, marginBottom_));
+    titleLabel_->setPosition(Vec2(size.width / 2.0f, marginBottom_ + span.height + lineGap_));
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchEnded = [](Touch*, Event*) {};
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+void ChannelGuidePopoverLayer::setChannel(ChannelPlan plan, uint16_t channel, float lowMHz, float highMHz) {
+    titleLabel_->setString(ChannelGuide::popoverTitle(plan, channel));
+    spanLabel_->setString(ChannelGuide::popoverSpanText(lowMHz, highMHz));
+}
+
+void ChannelGuidePopoverLayer::close() {
+    // The delegate usually drops its reference, and leaving the parent may drop the
+    // last one: stay alive until the frame's pool drains.
+    retain();
+    if (delegate_)
+        delegate_->channelGuidePopoverDidClose(this);
+    // Without clean-up: this runs inside the popover's own touch handlers, and a
+    // listener dropped there would let the closing touch fall through to the plot
+    // below. The listeners go when the popover is destroyed.
+    removeFromParentAndCleanup(false);
+    autorelease();
+}
+
+bool ChannelGuidePopoverLayer::onTouchBegan(Touch* touch, Event* /*event*/) {
+    if (getNumberOfRunningActions() > 0)
+        return false;
+    const Vec2 p = convertTouchToNodeSpace(touch);
+    const Size& size = getContentSize();
+    if (!Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p))
+        return false;
+    // Twice the icon's size around its centre: a near miss still closes.
+    const Rect icon = closeButton_->getBoundingBox();
+    const Rect grown(icon.origin.x - icon.size.width / 2.0f, icon.origin.y - icon.size.height / 2.0f,
+                     icon.size.width * 2.0f, icon.size.height * 2.0f);
+    if (grown.containsPoint(p))
+        close();
+    return true;
+}

@@ -1,0 +1,155 @@
+// The channel guide's popover on real GL under Xvfb: a fixed size that holds every
+// title in both languages, its texts, and which touches close it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "2d/Label.h"
+#include "2d/Layer.h"
+#include "2d/Scene.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "core/Localization.h"
+#include "display/ChannelGuidePopoverLayer.h"
+#include "platform/FileUtils.h"
+#include "testing/TestHarness.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+
+using namespace cocos2d;
+
+namespace {
+
+struct RecordingDelegate : ChannelGuidePopoverLayerDelegate {
+    void channelGuidePopoverDidClose(ChannelGuidePopoverLayer* popover) override {
+        ++closes;
+        last = popover;
+    }
+    int closes = 0;
+    ChannelGuidePopoverLayer* last = nullptr;
+};
+
+class ChannelGuidePopoverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness = std::make_unique<TestHarness>(640, 480);
+        ASSERT_TRUE(harness->ok());
+        FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        AppState::getInstance()->deviceClass = 3;
+        scene = Scene::create();
+        harness->runScene(scene);
+        // Under the popover: a layer that takes every touch left to it.
+        Layer* below = Layer::create();
+        scene->addChild(below);
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](Touch*, Event*) {
+            ++touchesBelow;
+            return true;
+        };
+        below->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
+        popover = ChannelGuidePopoverLayer::create();
+        ASSERT_NE(popover, nullptr);
+        popover->setPosition(kLeft, kBottom);
+        popover->setDelegate(&delegate);
+        scene->addChild(popover);
+        harness->step();
+    }
+    void TearDown() override { harness.reset(); }
+    Vec2 world(float x, float y) const { return Vec2(kLeft + x, kBottom + y); }
+
+    static constexpr float kLeft = 100, kBottom = 100;
+    std::unique_ptr<TestHarness> harness;
+    Scene* scene = nullptr;
+    ChannelGuidePopoverLayer* popover = nullptr;
+    RecordingDelegate delegate;
+    int touchesBelow = 0;
+};
+
+TEST_F(ChannelGuidePopoverTest, TextsChangeButNotTheSize) {
+    const Size size = popover->getContentSize();
+    EXPECT_GT(size.width, 100.0f);
+    EXPECT_FLOAT_EQ(popover->background()->getContentSize().width, size.width);
+    popover->setChannel(ChannelPlan::Wifi2p4GHz20MHz, 6, 2427.0f, 2447.0f);
+    EXPECT_EQ(popover->titleLabel()->getString(), "20 MHz Channel 6");
+    EXPECT_EQ(popover->spanLabel()->getString(), "2427MHz - 2447MHz");
+    popover->setChannel(static_cast<ChannelPlan>(99), 6, 2403.5f, 2406.5f);
+    EXPECT_EQ(popover->titleLabel()->getString(), "");
+    EXPECT_EQ(popover->spanLabel()->getString(), "2404MHz - 2407MHz");
+    EXPECT_EQ(popover->getContentSize(), size);
+    // The close icon in the top-right corner, 2 points in.
+    const Rect icon = popover->closeButton()->getBoundingBox();
+    EXPECT_FLOAT_EQ(icon.getMaxX(), size.width - 2);
+    EXPECT_FLOAT_EQ(icon.getMaxY(), size.height - 2);
+}
+
+TEST_F(ChannelGuidePopoverTest, EveryTitleFitsInBothLanguages) {
+    const char* keys[] = {"CHANNEL_GUIDE_POPOVER_B",
+                          "CHANNEL_GUIDE_POPOVER_G",
+                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_20MHZ",
+                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_BELOW",
+                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_ABOVE",
+                          "CHANNEL_GUIDE_POPOVER_ZIGBEE",
+                          "CHANNEL_GUIDE_POPOVER_KVD_CUSTOM",
+                          "CHANNEL_GUIDE_POPOVER_5GHZ_20MHZ",
+                          "CHANNEL_GUIDE_POPOVER_5GHZ_40MHZ",
+                          "CHANNEL_GUIDE_POPOVER_5GHZ_80MHZ",
+                          "CHANNEL_GUIDE_POPOVER_5GHZ_160MHZ"};
+    const float room = popover->getContentSize().width - 4;
+    for (LanguageType language : {LanguageType::ENGLISH, LanguageType::JAPANESE}) {
+        Localization table(language);
+        for (const char* key : keys) {
+            const std::string title = formatString(table.lookup(key).c_str(), 165);  // the widest number
+            Label* label = Label::createWithTTF(title, AppState::kBoldFontPath, 18);
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->getContentSize().width, room) << key << ": " << title;
+        }
+    }
+}
+
+TEST_F(ChannelGuidePopoverTest, TouchesInsideAreClaimedAndNearTheIconClose) {
+    const Size size = popover->getContentSize();
+    // Elsewhere inside: claimed, nothing closes.
+    harness->tap(world(20, size.height / 2));
+    harness->step();
+    EXPECT_EQ(touchesBelow, 0);
+    EXPECT_EQ(delegate.closes, 0);
+    EXPECT_EQ(popover->getParent(), scene);
+    // Outside: not the popover's.
+    harness->tap(world(-5, size.height / 2));
+    EXPECT_EQ(touchesBelow, 1);
+
+    // Beside the icon, within half its size: closes when the touch begins.
+    const Rect icon = popover->closeButton()->getBoundingBox();
+    popover->retain();
+    harness->touchBegan(0, world(icon.getMinX() - icon.size.width / 3, icon.getMidY()));
+    EXPECT_EQ(delegate.closes, 1);
+    EXPECT_EQ(delegate.last, popover);
+    EXPECT_EQ(popover->getParent(), nullptr);
+    harness->touchEnded(0, world(icon.getMinX() - icon.size.width / 3, icon.getMidY()));
+    harness->step();
+    EXPECT_EQ(touchesBelow, 1);
+    popover->release();
+}
+
+TEST_F(ChannelGuidePopoverTest, ATapOnTheIconClosesWithOrWithoutADelegate) {
+    for (bool withDelegate : {true, false}) {
+        SCOPED_TRACE(withDelegate);
+        if (!withDelegate) {
+            popover = ChannelGuidePopoverLayer::create();
+            ASSERT_NE(popover, nullptr);
+            popover->setPosition(kLeft, kBottom);
+            scene->addChild(popover);
+            harness->step();
+        }
+        const Rect icon = popover->closeButton()->getBoundingBox();
+        harness->tap(world(icon.getMidX(), icon.getMidY()));
+        EXPECT_EQ(popover->getParent(), nullptr);
+        harness->step();
+        EXPECT_EQ(delegate.closes, 1);
+    }
+}
+
+}  // namespace
