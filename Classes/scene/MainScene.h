@@ -13,6 +13,7 @@ class LayerColor;
 }  // namespace cocos2d
 
 class AppState;
+class ChannelGuideLayer;
 class GridLayer;
 class OverlayLayer;
 class RssiLayer;
@@ -123,6 +124,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     OverlayLayer* getOverlayLayer() const { return overlayLayer_; }
     OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
     SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return spectrumMeasureLayer_; }
+    ChannelGuideLayer* getChannelGuideLayer() const { return channelGuideLayer_; }
     bool getNeedsLayout() const { return needsLayout_; }
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
@@ -156,6 +158,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;
+    ChannelGuideLayer* channelGuideLayer_ = nullptr;
     SpectrumMeasureLayer* spectrumMeasureLayer_ = nullptr;
 
     ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child

@@ -7,6 +7,7 @@
 #include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "display/ChannelGuideLayer.h"
 #include "display/GridLayer.h"
 #include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
@@ -46,6 +47,7 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(rssiLayerSubGHz_);
     dropLayer(rssiLayer2p4GHz_);
     dropLayer(rssiLayer5GHz_);
+    dropLayer(channelGuideLayer_);
     dropLayer(spectrumMeasureLayer_);
 }
 
@@ -149,6 +151,22 @@ void MainScene::layoutLayers() {
         }
         adopt(spectrumMeasureLayer_);
     };
+    // Over the whole plot area, both views at once; it restarts the acquisition through us.
+    auto channelGuideOn = [&]() {
+        channelGuideLayer_ = new (std::nothrow) ChannelGuideLayer();
+        if (channelGuideLayer_ == nullptr) {
+            return;
+        }
+        if (!channelGuideLayer_->init()) {
+            delete channelGuideLayer_;
+            channelGuideLayer_ = nullptr;
+            return;
+        }
+        channelGuideLayer_->autorelease();
+        channelGuideLayer_->setSceneServices(this);
+        place(channelGuideLayer_, plot.inner());
+        adopt(channelGuideLayer_);
+    };
     // An unknown band still gets its legends, with no band-edge texts.
     auto overlayOn = [&](OverlayLayer*& member, const Box& box, bool waterfall, bool bandEdgeLabels) {
         member = createOverlayLayer(true, band, waterfall, bandEdgeLabels);
@@ -182,11 +200,13 @@ void MainScene::layoutLayers() {
             spectrumLayerOn(plot.inner());
             measureLayerOn(plot.inner());
             overlayOn(overlayLayer_, plot.inner(), false, true);
+            channelGuideOn();
             break;
         case 1:
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
             adopt(gridLayer_);
             overlayOn(overlayLayer_, plot.inner(), true, true);
+            channelGuideOn();
             break;
         case 2:
             gridLayer_ = createGridLayer(upper.x, upper.y, upper.width, upper.height, true);
@@ -201,6 +221,7 @@ void MainScene::layoutLayers() {
             overlayOn(overlayLayer_, upper.inner(), false, true);
             // The spectrum's band edges stand right above; the waterfall needs none.
             overlayOn(waterfallOverlayLayer_, lower.inner(), true, false);
+            channelGuideOn();
             break;
         default:  // an unknown display mode shows the background alone
             break;

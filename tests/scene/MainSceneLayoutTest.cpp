@@ -8,6 +8,7 @@
 #include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "display/ChannelGuideLayer.h"
 #include "display/GridLayer.h"
 #include "display/OverlayLayer.h"
 #include "display/RssiLayer.h"
@@ -216,6 +217,31 @@ TEST_F(SceneLayout, TheGradeLinesComeWithScanningOverTheSpectrum) {
             EXPECT_EQ(layer->getParent(), scene);
             EXPECT_FLOAT_EQ(layer->getPositionY(), c.y);
         }
+    }
+}
+
+TEST_F(SceneLayout, TheChannelGuideLiesOverTheWholePlotAreaOfTheSpectrumMode) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    struct Case {
+        uint8_t spectrumMode;
+        int32_t displayMode;
+        bool exists;
+    } cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.spectrumMode) << " display " << c.displayMode);
+        state.commonSettings.spectrumMode = c.spectrumMode;
+        state.spectrumSettings.displayMode = c.displayMode;
+        harness.step();
+        ChannelGuideLayer* guide = scene->getChannelGuideLayer();
+        ASSERT_EQ(guide != nullptr, c.exists);
+        if (guide == nullptr)
+            continue;
+        EXPECT_EQ(guide->getParent(), scene);
+        EXPECT_FLOAT_EQ(guide->getPositionY(), bar + 1);
+        EXPECT_FLOAT_EQ(guide->getContentSize().height, 640 - bar - 2);
+        // Drawn above every other plot layer, so its buttons take their taps.
+        EXPECT_EQ(scene->getChildren().getIndex(guide),
+                  scene->getChildren().getIndex(scene->getOverlayLayer()) + (c.displayMode == 2 ? 2 : 1));
     }
 }
 
