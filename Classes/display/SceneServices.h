@@ -5,6 +5,7 @@ class Node;
 }
 
 class AccessoryCommunicationDelegate;
+class ScalingPopoverLayer;
 
 // What the plot layers, the Wi-Fi views and the menu panels may ask of the main
 // scene. The scene implements it; the views are handed it (or find the running
@@ -21,6 +22,11 @@ class SceneServices {
     virtual void requestHistoryReload() = 0;
     // The device session that acquisition restarts go to; null while there is none.
     virtual AccessoryCommunicationDelegate* deviceSession() = 0;
+
+    // The scene's scaling popover that a plot's scaling gesture shows; null while
+    // there is none. Asked for when a gesture needs it, since the scene may make
+    // it after the plots.
+    virtual ScalingPopoverLayer* scalingPopover() { return nullptr; }
 
     // The access-point table and the channel-utilisation table; at most one shows.
     virtual bool isSSIDTableShown() const = 0;

@@ -129,6 +129,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
     ScalingPopoverLayer* getScalingPopoverLayer() const { return scalingPopoverLayer_; }
+    ScalingPopoverLayer* scalingPopover() override { return scalingPopoverLayer_; }
 
   protected:
     MainScene();
