@@ -14,8 +14,11 @@ class LayerColor;
 
 class AppState;
 class ChannelGuideLayer;
+class CursorsLayer;
 class GridLayer;
 class OverlayLayer;
+class PowerLayer;
+class PowerUIAndTouchLayer;
 class RssiLayer;
 class ScalingPopoverLayer;
 class SpectrumMeasureLayer;
@@ -125,6 +128,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
     SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return spectrumMeasureLayer_; }
     ChannelGuideLayer* getChannelGuideLayer() const { return channelGuideLayer_; }
+    PowerLayer* getPowerLayer() const { return powerLayer_; }
+    PowerUIAndTouchLayer* getPowerTouchLayer() const { return powerTouchLayer_; }
+    CursorsLayer* getCursorsLayer() const { return cursorsLayer_; }
+    CursorsLayer* getWaterfallCursorsLayer() const { return waterfallCursorsLayer_; }
     bool getNeedsLayout() const { return needsLayout_; }
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
@@ -161,6 +168,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* rssiLayer5GHz_ = nullptr;
     ChannelGuideLayer* channelGuideLayer_ = nullptr;
     SpectrumMeasureLayer* spectrumMeasureLayer_ = nullptr;
+    PowerLayer* powerLayer_ = nullptr;
+    PowerUIAndTouchLayer* powerTouchLayer_ = nullptr;
+    CursorsLayer* cursorsLayer_ = nullptr;
+    CursorsLayer* waterfallCursorsLayer_ = nullptr;
 
     ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
 

@@ -8,8 +8,11 @@
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/ChannelGuideLayer.h"
+#include "display/CursorsLayer.h"
 #include "display/GridLayer.h"
 #include "display/OverlayLayer.h"
+#include "display/PowerLayer.h"
+#include "display/PowerUIAndTouchLayer.h"
 #include "display/RssiLayer.h"
 #include "display/SpectrumMeasureLayer.h"
 #include "scene/MainScene.h"
@@ -36,6 +39,41 @@ void place(cocos2d::Node* node, const Box& box) {
     node->setContentSize(cocos2d::Size(box.width, box.height));
 }
 
+// The layers' common way of being made: allocate, construct, init; null when any
+// step fails.
+template <typename T>
+T* createLayer() {
+    T* layer = new (std::nothrow) T();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CursorsLayer* createCursorsLayer(const Box& box, bool spectrumMode, bool waterfallMode) {
+    CursorsLayer* layer = createLayer<CursorsLayer>();
+    if (layer != nullptr) {
+        place(layer, box);
+        layer->setSpectrumMode(spectrumMode);
+        layer->setWaterfallMode(waterfallMode);
+    }
+    return layer;
+}
+
+template <typename T>
+T* createPlacedLayer(const Box& box) {
+    T* layer = createLayer<T>();
+    if (layer != nullptr) {
+        place(layer, box);
+    }
+    return layer;
+}
+
 }  // namespace
 
 void MainScene::tearDownPlotLayers() {
@@ -49,18 +87,17 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(rssiLayer5GHz_);
     dropLayer(channelGuideLayer_);
     dropLayer(spectrumMeasureLayer_);
+    dropLayer(powerLayer_);
+    dropLayer(powerTouchLayer_);
+    dropLayer(cursorsLayer_);
+    dropLayer(waterfallCursorsLayer_);
 }
 
 RssiLayer* MainScene::createRssiLayer(int32_t band) {
-    RssiLayer* layer = new (std::nothrow) RssiLayer();
+    RssiLayer* layer = createLayer<RssiLayer>();
     if (layer == nullptr) {
         return nullptr;
     }
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
     layer->set2p4GHzBand(band == 0);
     layer->set5GHzBand(band == 1);
     layer->setSubGHzBand(band == 2);
@@ -177,14 +214,19 @@ void MainScene::layoutLayers() {
     };
 
     if (!spectrumMode) {
-        // The power view's own layers come with the power meter; the graticule keeps
-        // the defaults it is created with.
+        // The graticule keeps the defaults it is created with.
         gridLayer_ = GridLayer::create();
         if (gridLayer_ != nullptr) {
             place(gridLayer_, plot);
             gridLayer_->redraw();
             adopt(gridLayer_);
         }
+        powerLayer_ = createPlacedLayer<PowerLayer>(plot.inner());
+        adopt(powerLayer_);
+        cursorsLayer_ = createCursorsLayer(plot.inner(), false, false);
+        adopt(cursorsLayer_);
+        powerTouchLayer_ = createPlacedLayer<PowerUIAndTouchLayer>(plot.inner());
+        adopt(powerTouchLayer_);
         overlayLayer_ = createOverlayLayer(false, band, false, true);
         if (overlayLayer_ != nullptr) {
             place(overlayLayer_, plot.inner());
@@ -198,6 +240,8 @@ void MainScene::layoutLayers() {
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
             adopt(gridLayer_);
             spectrumLayerOn(plot.inner());
+            cursorsLayer_ = createCursorsLayer(plot.inner(), true, false);
+            adopt(cursorsLayer_);
             measureLayerOn(plot.inner());
             overlayOn(overlayLayer_, plot.inner(), false, true);
             channelGuideOn();
@@ -205,6 +249,8 @@ void MainScene::layoutLayers() {
         case 1:
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
             adopt(gridLayer_);
+            cursorsLayer_ = createCursorsLayer(plot.inner(), true, true);
+            adopt(cursorsLayer_);
             overlayOn(overlayLayer_, plot.inner(), true, true);
             channelGuideOn();
             break;
@@ -217,6 +263,10 @@ void MainScene::layoutLayers() {
             }
             adopt(waterfallGridLayer_);
             spectrumLayerOn(upper.inner());
+            cursorsLayer_ = createCursorsLayer(upper.inner(), true, false);
+            adopt(cursorsLayer_);
+            waterfallCursorsLayer_ = createCursorsLayer(lower.inner(), true, true);
+            adopt(waterfallCursorsLayer_);
             measureLayerOn(upper.inner());
             overlayOn(overlayLayer_, upper.inner(), false, true);
             // The spectrum's band edges stand right above; the waterfall needs none.

@@ -3,14 +3,18 @@
 // graticule scales the update pushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/ChannelGuideLayer.h"
+#include "display/CursorsLayer.h"
 #include "display/GridLayer.h"
 #include "display/OverlayLayer.h"
+#include "display/PowerLayer.h"
+#include "display/PowerUIAndTouchLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
 #include "display/SpectrumMeasureLayer.h"
@@ -111,6 +115,47 @@ TEST_F(SceneLayout, EachModeAndBandGetsItsLayersInThePlotArea) {
             }
         }
     }
+}
+
+TEST_F(SceneLayout, ThePowerViewAndTheCursorsStandOverTheirPlots) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    const float plotHeight = 640 - bar;
+    auto indexOf = [this](const cocos2d::Node* node) {
+        const auto& children = scene->getChildren();
+        return std::find(children.begin(), children.end(), node) - children.begin();
+    };
+    auto expectBox = [](const cocos2d::Node* node, float y, float height) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_FLOAT_EQ(node->getPositionX(), 1.0f);
+        EXPECT_FLOAT_EQ(node->getPositionY(), y);
+        EXPECT_FLOAT_EQ(node->getContentSize().width, 958.0f);
+        EXPECT_FLOAT_EQ(node->getContentSize().height, height);
+    };
+
+    // The power meter: trace, cursors over it, then the overlay that takes the touches first.
+    state.commonSettings.spectrumMode = 0;
+    harness.step();
+    expectBox(scene->getPowerLayer(), bar + 1, plotHeight - 2);
+    expectBox(scene->getCursorsLayer(), bar + 1, plotHeight - 2);
+    expectBox(scene->getPowerTouchLayer(), bar + 1, plotHeight - 2);
+    EXPECT_LT(indexOf(scene->getPowerLayer()), indexOf(scene->getCursorsLayer()));
+    EXPECT_LT(indexOf(scene->getCursorsLayer()), indexOf(scene->getPowerTouchLayer()));
+    EXPECT_EQ(scene->getWaterfallCursorsLayer(), nullptr);
+
+    // Both spectrum views: cursors over each half, and the power layers gone.
+    state.commonSettings.spectrumMode = 1;
+    state.spectrumSettings.displayMode = 2;
+    harness.step();
+    EXPECT_EQ(scene->getPowerLayer(), nullptr);
+    EXPECT_EQ(scene->getPowerTouchLayer(), nullptr);
+    expectBox(scene->getCursorsLayer(), bar + plotHeight / 2 + 1, plotHeight / 2 - 2);
+    expectBox(scene->getWaterfallCursorsLayer(), bar + 1, plotHeight / 2 - 2);
+    EXPECT_LT(indexOf(scene->getRssiLayer(0)), indexOf(scene->getCursorsLayer()));
+
+    state.spectrumSettings.displayMode = 1;  // the waterfall alone
+    harness.step();
+    expectBox(scene->getCursorsLayer(), bar + 1, plotHeight - 2);
+    EXPECT_EQ(scene->getWaterfallCursorsLayer(), nullptr);
 }
 
 TEST_F(SceneLayout, TheUpdatePushesTheGraticuleMaskAndScales) {
