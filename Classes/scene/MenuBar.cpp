@@ -24,6 +24,8 @@
 #include "display/SceneServices.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/MenuController.h"
 #include "scene/PlayMenuBar.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -34,17 +36,6 @@ namespace {
 constexpr float kOuterWheelSecondsPerTurn = 1.5f;
 constexpr float kInnerWheelSecondsPerTurn = 2.0f;
 const cocos2d::Color4B kTitleColour(127, 127, 127, 255);
-
-// The menus the buttons open, by their type number.
-constexpr int kSpectrumMenu = 0;
-constexpr int kPowerMenu = 1;
-constexpr int kSpectrumCursors = 2;
-constexpr int kSpectrumMeasureMenu = 3;
-constexpr int kPowerMeasureMenu = 4;
-constexpr int kTriggerMenu = 7;
-constexpr int kDemoMenu = 8;
-constexpr int kSettingsMenu = 9;
-constexpr int kHistoryMenu = 10;
 
 // A wheel H / 5 high (H the bar's height), turning for the bar's lifetime, hidden
 // until the indicator is wished for.
@@ -544,39 +535,42 @@ cocos2d::Rect MenuBar::anchorOf(cocos2d::ui::Widget* button) {
     return cocos2d::Rect(origin, box.size);
 }
 
-void MenuBar::openMenu(int /*menuType*/, cocos2d::ui::Button* button) {
-    // The menu panels come with the menu controller's stack; until then a button
-    // only shows that it was pressed.
-    (void)anchorOf(button);
+void MenuBar::openMenu(MenuType menuType, cocos2d::ui::Button* button) {
+    MenuController::getInstance()->toggleMenu(menuType, anchorOf(button));
 }
 
-void MenuBar::showAlert(const std::string& /*title*/, const std::string& /*message*/,
-                        const std::string& /*buttonTitle*/) {}
+void MenuBar::showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) {
+    // Nobody answers the tool bar's alerts: they only tell why nothing happened.
+    AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {buttonTitle});
+    if (alert != nullptr) {
+        alert->show();
+    }
+}
 
 // ---- Buttons -------------------------------------------------------------------
 
 void MenuBar::onMenuButtonTouched(cocos2d::ui::Button* button) {
     AppState* state = AppState::getInstance();
     const bool spectrum = spectrumMode();
-    int menu = -1;
+    MenuType menu = MenuType::None;
     if (button == modeButton_) {
-        menu = spectrum ? kSpectrumMenu : kPowerMenu;
+        menu = spectrum ? MenuType::SpectrumMenu : MenuType::PowerMenu;
     } else if (button == cursorsButton_) {
-        menu = kSpectrumCursors;
+        menu = MenuType::SpectrumCursors;
     } else if (button == measureButton_) {
-        menu = spectrum ? kSpectrumMeasureMenu : kPowerMeasureMenu;
+        menu = spectrum ? MenuType::SpectrumMeasureMenu : MenuType::PowerMeasureMenu;
     } else if (button == triggerButton_) {
         if (spectrum) {
             return;
         }
-        menu = kTriggerMenu;
+        menu = MenuType::TriggerMenu;
     } else if (button == demoButton_) {
         if (state->accessoryConnected) {
             return;
         }
-        menu = kDemoMenu;
+        menu = MenuType::DemoMenu;
     } else if (button == settingsButton_) {
-        menu = kSettingsMenu;
+        menu = MenuType::SettingsMenu;
     } else {
         return;
     }
@@ -600,7 +594,7 @@ void MenuBar::onDemoSettingsTouched(cocos2d::Ref* /*sender*/, int type) {
         case Type::ENDED: {
             unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onDemoSettingsHold));
             const bool settings = showSettings_ || AppState::getInstance()->accessoryConnected;
-            openMenu(settings ? kSettingsMenu : kDemoMenu, demoButton_);
+            openMenu(settings ? MenuType::SettingsMenu : MenuType::DemoMenu, demoButton_);
             demoButton_->setHighlighted(true);
             countAction();
             break;
@@ -624,7 +618,7 @@ void MenuBar::onSwitchTouched() {
     const bool spectrum = spectrumMode();
     bool openedCaptureMenu = false;
     if (spectrum && isPlayBarShown()) {
-        openMenu(kHistoryMenu, switchButton_);
+        openMenu(MenuType::HistoryMenu, switchButton_);
         switchButton_->setHighlighted(true);
         openedCaptureMenu = true;
     } else if (state->replayActive) {

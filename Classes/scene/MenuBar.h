@@ -7,6 +7,7 @@
 #include "2d/Layer.h"
 #include "base/Color.h"
 #include "math/Rect.h"
+#include "scene/MenuFactory.h"
 
 namespace cocos2d {
 class Event;
@@ -140,7 +141,7 @@ class MenuBar : public cocos2d::Layer {
                          const std::string& titleKey);
     // The pressed button's box in world points, through its group.
     static cocos2d::Rect anchorOf(cocos2d::ui::Widget* button);
-    void openMenu(int menuType, cocos2d::ui::Button* button);
+    void openMenu(MenuType menuType, cocos2d::ui::Button* button);
     void showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle);
     void countAction();
 

@@ -1,20 +1,31 @@
 // The tool bar under a real director and window, driven by injected presses: its
 // two layouts, the run button's table against a device session whose requests are
-// read back, the mode switch and its refusals, the handle's slides, the play-back
-// bar's slides, the status indicators and the busy wheels.
+// read back, the menus its buttons open, the mode switch and its refusals, the
+// handle's slides, the play-back bar's slides, the status indicators and the busy
+// wheels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "platform/Application.h"
+#include "core/Localization.h"
 #include "core/UsageCounters.h"
+#include "scene/AlertViewLayer.h"
 #include "scene/MenuBar.h"
+#include "scene/MenuController.h"
+#include "scene/MenuFactory.h"
 #include "scene/PlayMenuBar.h"
+#include "MenuTestSupport.h"
 #include "testing/TestHarness.h"
 #include "ToolBarTestSupport.h"
 #include "ui/Layout.h"
+#include "ui/ProtectedNode.h"
 #include "ui/Text.h"
 
 namespace {
@@ -40,12 +51,54 @@ class MenuBarTest : public ::testing::Test {
         MenuBar::hideBusyIndicator();
         scene_ = RecordingScene::create();
         harness_.runScene(scene_);
-        bar_ = makeBar(960.0f);
+        harness_.step();
+        // The tool bar as the program has it: the menu controller's, on the scene.
+        MenuController::getInstance()->setParentNode(scene_);
+        bar_ = MenuController::getInstance()->getMenuBar();
+        ASSERT_NE(bar_, nullptr);
         harness_.step();
     }
     void TearDown() override {
+        MenuController::getInstance()->setParentNode(nullptr);
+        MenuFactory::clear();
         MenuBar::hideBusyIndicator();
         AppState::setTimeSource(nullptr);
+    }
+
+    // The alerts on the scene, and every text each one shows.
+    std::vector<std::vector<std::string>> alerts() const {
+        std::vector<std::vector<std::string>> found;
+        for (cocos2d::Node* child : scene_->getChildren()) {
+            auto* alert = dynamic_cast<AlertViewLayer*>(child);
+            if (alert == nullptr || alert->isDismissed()) {
+                continue;
+            }
+            std::vector<std::string> texts;
+            collectTexts(alert, texts);
+            found.push_back(texts);
+        }
+        return found;
+    }
+    static void collectTexts(cocos2d::Node* node, std::vector<std::string>& texts) {
+        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
+            texts.push_back(label->getString());
+        }
+        for (cocos2d::Node* child : node->getChildren()) {
+            collectTexts(child, texts);
+        }
+        if (auto* protectedNode = dynamic_cast<cocos2d::ui::ProtectedNode*>(node)) {
+            for (cocos2d::Node* child : protectedNode->getProtectedChildren()) {
+                collectTexts(child, texts);
+            }
+        }
+    }
+    void dismissAlerts() {
+        for (cocos2d::Node* child : scene_->getChildren()) {
+            if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
+                alert->dismiss(-1);
+            }
+        }
+        harness_.stepFrames(40);
     }
 
     // As the menu controller makes it: sized after creation, then rebuilt.
@@ -202,15 +255,20 @@ TEST_F(MenuBarTest, SwitchChangesModeOrRefusesWithTheAccessorysReason) {
         int32_t displayMode;
         uint8_t modeAfter;
         std::optional<Kind> request;
+        const char* alertKey;  // the refusal's message
+        const char* alertButton;
     };
     const Case cases[] = {
-        {"demo to the power meter", 1, false, false, false, false, 0, 0, Kind::Restart},
-        {"demo back to the analyser", 0, false, false, false, false, 0, 1, Kind::RestartWithScan},
-        {"to a waterfall-only analyser", 0, false, false, false, false, 1, 1, Kind::Restart},
-        {"accessory with a power meter", 1, true, false, true, true, 0, 0, Kind::Restart},
-        {"accessory without a power meter", 1, true, false, false, true, 0, 1, std::nullopt},
-        {"accessory without a spectrum band", 0, true, false, true, false, 0, 0, std::nullopt},
-        {"during a capture's replay", 1, false, true, true, true, 0, 1, std::nullopt},
+        {"demo to the power meter", 1, false, false, false, false, 0, 0, Kind::Restart, nullptr, nullptr},
+        {"demo back to the analyser", 0, false, false, false, false, 0, 1, Kind::RestartWithScan, nullptr, nullptr},
+        {"to a waterfall-only analyser", 0, false, false, false, false, 1, 1, Kind::Restart, nullptr, nullptr},
+        {"accessory with a power meter", 1, true, false, true, true, 0, 0, Kind::Restart, nullptr, nullptr},
+        {"accessory without a power meter", 1, true, false, false, true, 0, 1, std::nullopt,
+         "MENU_BAR_NO_POWER_MODE_ALERT_MSG", "ALERTVIEW_OK"},
+        {"accessory without a spectrum band", 0, true, false, true, false, 0, 0, std::nullopt,
+         "MENU_BAR_NO_SPECTRUM_MODE_ALERT_MSG", nullptr},
+        {"during a capture's replay", 1, false, true, true, true, 0, 1, std::nullopt,
+         "MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG", "ALERTVIEW_OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,12 +316,105 @@ TEST_F(MenuBarTest, SwitchChangesModeOrRefusesWithTheAccessorysReason) {
         }
         EXPECT_FALSE(state_.powerTriggered);
         EXPECT_EQ(actions(), actionsBefore + 1) << "refusals count too";
+        const auto shown = alerts();
+        if (c.alertKey == nullptr) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            // One alert, no title, the reason and a single button ("OK" literally without a spectrum band).
+            ASSERT_EQ(shown.size(), 1u);
+            const std::vector<std::string> expected = {localizedString(c.alertKey),
+                                                       c.alertButton ? localizedString(c.alertButton) : "OK"};
+            EXPECT_EQ(shown[0], expected);
+        }
+        dismissAlerts();
         EXPECT_FALSE(bar_->getSwitchButton()->isHighlighted());
         EXPECT_TRUE(showsImage(bar_->getModeButton(), c.modeAfter == 1 ? "SpectrumIconUnselected.png"
                                                                        : "SendrixIconUnselected.png"));
         EXPECT_TRUE(showsImage(bar_->getSwitchButton(), c.modeAfter == 1 ? "SendrixIconUnselected.png"
                                                                          : "SpectrumIconUnselected.png"));
     }
+}
+
+TEST_F(MenuBarTest, MenuButtonsOpenTheMenuOfTheModeOrCloseTheOpenOne) {
+    using tavik_test::ButtonPanel;
+    for (MenuType type : {MenuType::SpectrumMenu, MenuType::PowerMenu, MenuType::SpectrumCursors,
+                          MenuType::SpectrumMeasureMenu, MenuType::PowerMeasureMenu, MenuType::TriggerMenu,
+                          MenuType::DemoMenu, MenuType::SettingsMenu, MenuType::HistoryMenu}) {
+        MenuFactory::registerCreator(type, &MenuFactory::construct<ButtonPanel>);
+    }
+    MenuController* menus = MenuController::getInstance();
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        bool connected;
+        cocos2d::ui::Button* (MenuBar::*button)() const;
+        MenuType opens;
+    };
+    const Case cases[] = {
+        {"analyser's menu", 1, false, &MenuBar::getModeButton, MenuType::SpectrumMenu},
+        {"power meter's menu", 0, false, &MenuBar::getModeButton, MenuType::PowerMenu},
+        {"cursors", 1, false, &MenuBar::getCursorsButton, MenuType::SpectrumCursors},
+        {"analyser's measurements", 1, false, &MenuBar::getMeasureButton, MenuType::SpectrumMeasureMenu},
+        {"power measurements", 0, false, &MenuBar::getMeasureButton, MenuType::PowerMeasureMenu},
+        {"trigger of the power meter", 0, false, &MenuBar::getTriggerButton, MenuType::TriggerMenu},
+        {"no trigger in the analyser", 1, false, &MenuBar::getTriggerButton, MenuType::None},
+        {"demo", 1, false, &MenuBar::getDemoButton, MenuType::DemoMenu},
+        {"no demo with an accessory", 1, true, &MenuBar::getDemoButton, MenuType::None},
+        {"settings", 1, true, &MenuBar::getSettingsButton, MenuType::SettingsMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.commonSettings.spectrumMode = c.mode;
+        state_.accessoryConnected = c.connected;
+        bar_->setConnected(c.connected);
+        bar_->updateMenuBar();
+        cocos2d::ui::Button* button = (bar_->*c.button)();
+        const uint16_t before = actions();
+        harness_.tap(centreOf(button));
+        EXPECT_EQ(menus->getCurrentMenuType(), c.opens);
+        if (c.opens == MenuType::None) {
+            EXPECT_EQ(actions(), before);
+            continue;
+        }
+        EXPECT_EQ(actions(), before + 1);
+        EXPECT_TRUE(button->isHighlighted());
+        // The panel stands on the button.
+        const cocos2d::Rect box = button->getBoundingBox();
+        EXPECT_TRUE(menus->getAnchorRect().equals(
+            cocos2d::Rect(button->getParent()->convertToWorldSpace(box.origin), box.size)));
+        // Any menu button closes an open menu instead of opening another; then none is lit.
+        harness_.tap(centreOf(bar_->getCursorsButton()));
+        harness_.stepFrames(40);
+        EXPECT_EQ(menus->getCurrentMenuType(), MenuType::None);
+        EXPECT_TRUE(menus->getMenus().empty());
+        EXPECT_FALSE(button->isHighlighted());
+    }
+
+    // With the play-back bar in, the switch opens the capture menu.
+    state_.commonSettings.spectrumMode = 1;
+    bar_->showPlayBar(false);
+    harness_.step();
+    harness_.tap(centreOf(bar_->getSwitchButton()));
+    EXPECT_EQ(menus->getCurrentMenuType(), MenuType::HistoryMenu);
+    EXPECT_TRUE(bar_->getSwitchButton()->isHighlighted());
+}
+
+TEST_F(MenuBarTest, TheStatusButtonTellsTheVersionAndTheAccessoryOnlyWhileOneIsConnected) {
+    const cocos2d::Vec2 status = centreOf(bar_->getStatusButton());
+    harness_.tap(status);
+    EXPECT_TRUE(alerts().empty());
+    state_.accessoryConnected = true;
+    const uint16_t before = actions();
+    harness_.tap(status);
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string version = cocos2d::Application::getInstance() != nullptr
+                                    ? cocos2d::Application::getInstance()->getVersion()
+                                    : std::string();
+    // No accessory protocol in this session: an empty description.
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"Hardware Info!!", "App Version: " + version + "\n", "OK"}));
+    EXPECT_EQ(actions(), before + 1);
+    dismissAlerts();
 }
 
 TEST_F(MenuBarTest, RunButtonSlidesThePlayBackBarOverTheLeftGroup) {
