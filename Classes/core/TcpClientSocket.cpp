@@ -9,8 +9,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -26,6 +30,16 @@ struct AddrinfoDeleter {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 
+// One lookup, shared by the connecting thread and the helper thread that runs it; whichever of
+// the two lets go last frees it.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;       // the helper has answered
+    bool abandoned = false;  // the connecting thread stopped waiting
+    addrinfo* result = nullptr;
+};
+
 }  // namespace
 
 TcpClientSocket::~TcpClientSocket() {
@@ -37,18 +51,60 @@ void TcpClientSocket::setTimeouts(int connectMs, int writeMs) {
     writeTimeoutMs_ = writeMs > 0 ? writeMs : kDefaultTimeoutMs;
 }
 
-bool TcpClientSocket::connect(const std::string& host, uint16_t port) {
-    close();
+int TcpClientSocket::systemResolver(const std::string& host, addrinfo** result) {
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_V4MAPPED | AI_ADDRCONFIG;  // the resolver's defaults
-    addrinfo* raw = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &raw) != 0)
+    return getaddrinfo(host.c_str(), nullptr, &hints, result);
+}
+
+void TcpClientSocket::setResolver(Resolver resolver) {
+    resolver_ = resolver ? std::move(resolver) : Resolver(&TcpClientSocket::systemResolver);
+}
+
+addrinfo* TcpClientSocket::resolve(const std::string& host) const {
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, resolver = resolver_] {
+            addrinfo* result = nullptr;
+            if (resolver(host, &result) != 0)
+                result = nullptr;
+            std::lock_guard<std::mutex> lock(lookup->mutex);
+            if (lookup->abandoned) {
+                if (result != nullptr)
+                    freeaddrinfo(result);
+                return;
+            }
+            lookup->result = result;
+            lookup->done = true;
+            lookup->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread for the lookup: as if the name did not resolve
+    }
+    const int64_t deadline = steadyNowMs() + connectTimeoutMs_;
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    while (!lookup->done) {
+        const int64_t left = deadline - steadyNowMs();
+        if (left <= 0 || cancelled()) {
+            lookup->abandoned = true;
+            return nullptr;
+        }
+        lookup->answered.wait_for(lock, std::chrono::milliseconds(left < kWaitSliceMs ? left : kWaitSliceMs));
+    }
+    return lookup->result;
+}
+
+bool TcpClientSocket::connect(const std::string& host, uint16_t port) {
+    close();
+    if (host.empty())
         return false;
-    std::unique_ptr<addrinfo, AddrinfoDeleter> list(raw);
+    std::unique_ptr<addrinfo, AddrinfoDeleter> list(resolve(host));
+    if (!list)
+        return false;
     return connectToAddresses(list.get(), port);
 }
 

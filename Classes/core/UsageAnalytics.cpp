@@ -37,6 +37,12 @@ void UsageAnalytics::setTimeouts(int connectMs, int writeMs) {
     writeTimeoutMs_ = writeMs;
 }
 
+void UsageAnalytics::setResolver(TcpClientSocket::Resolver resolver) {
+    std::lock_guard<std::mutex> lifecycle(lifecycleLock_);
+    if (!running_ && !thread_.joinable())
+        socket_.setResolver(std::move(resolver));
+}
+
 void UsageAnalytics::setClock(std::function<int64_t()> clock) {
     std::lock_guard<std::mutex> lifecycle(lifecycleLock_);
     if (!running_ && !thread_.joinable())

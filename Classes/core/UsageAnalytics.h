@@ -21,8 +21,9 @@
 // still built and queued. The queue holds at most kMaxQueuedPackets, dropping
 // the oldest, and lives in the settings store while the reporter is stopped.
 //
-// Nobody waits on the sender for long: connects and writes have bounded
-// time-outs and give up as soon as a stop is requested, and the queue lock is
+// Nobody waits on the sender for long: lookups, connects and writes have
+// bounded time-outs (a lookup that does not answer is abandoned on a thread of
+// its own) and give up as soon as a stop is requested, and the queue lock is
 // never held across name resolution, a connect or a write.
 class UsageAnalytics {
   public:
@@ -64,7 +65,10 @@ class UsageAnalytics {
 
     // Seams for tests and diagnostics.
     void setServerPort(uint16_t port) { port_ = port; }
+    // connectMs also bounds each host-name lookup.
     void setTimeouts(int connectMs, int writeMs);
+    // The host-name lookup of deliveries; set it while stopped.
+    void setResolver(TcpClientSocket::Resolver resolver);
     // The pass clock, AppState::currentTimeMs unless replaced; set it while stopped.
     void setClock(std::function<int64_t()> clock);
     std::size_t queuedPacketCount() const;

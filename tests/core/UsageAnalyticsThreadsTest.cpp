@@ -1,4 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <resolv.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +27,53 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int64_t kHourMs = 3600000;
+
+// A name server on 127.0.0.1 that takes every question and never answers.
+class BlackHoleNameServer {
+  public:
+    BlackHoleNameServer() {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "no loopback name server";
+        }
+        address_ = address;
+    }
+    ~BlackHoleNameServer() { close(fd_); }
+
+    // A lookup that asks only this server, as a resolv.conf naming it would, and waits as long as
+    // an unanswered system lookup does (here a minute) before it gives up.
+    TcpClientSocket::Resolver resolver() const {
+        const sockaddr_in server = address_;
+        return [server](const std::string& host, addrinfo**) -> int {
+            struct __res_state resolver{};
+            if (res_ninit(&resolver) != 0)
+                return EAI_FAIL;
+            resolver.nscount = 1;
+            resolver.nsaddr_list[0] = server;
+            resolver.retrans = 30;
+            resolver.retry = 2;
+            unsigned char answer[512];
+            res_nquery(&resolver, host.c_str(), C_IN, T_A, answer, sizeof answer);
+            res_nclose(&resolver);
+            return EAI_AGAIN;
+        };
+    }
+
+    // True once a question has arrived (within the time given).
+    bool waitForQuestion(std::chrono::milliseconds timeout) const {
+        pollfd entry{fd_, POLLIN, 0};
+        return poll(&entry, 1, static_cast<int>(timeout.count())) == 1;
+    }
+
+  private:
+    int fd_ = -1;
+    sockaddr_in address_{};
+};
 
 UsagePacket storedPacket(uint16_t length, uint8_t marker) {
     UsagePacket packet;
@@ -321,6 +375,35 @@ TEST_F(UsageAnalyticsTest, CountingBesideMenusAndDeviceChanges_IsRaceFree) {
     device.join();
     reporter.stop();
     EXPECT_GT(server.payloads().size() + stored().size(), 0u);
+}
+
+// The host-name lookup runs where an unanswered one is abandoned: stop never waits on the name
+// server, and without a stop the lookup is given up after the connect time-out and the sender
+// goes on passing. The packet stays queued either way.
+TEST_F(UsageAnalyticsTest, ANameServerThatNeverAnswers_HoldsNeitherStopNorTheSender) {
+    BlackHoleNameServer nameServer;
+    UserDefault::getInstance()->setStringForKey(UsageAnalytics::kServerHostKey, "usage.tavik.test");
+    {
+        UsageAnalytics reporter;
+        prepare(reporter, 9);
+        reporter.setResolver(nameServer.resolver());
+        reporter.start(true);
+        ASSERT_TRUE(nameServer.waitForQuestion(30s)) << "the lookup never reached the name server";
+        const auto before = std::chrono::steady_clock::now();
+        reporter.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5500ms);
+        EXPECT_EQ(stored().size(), 1u);
+    }
+    {
+        UsageAnalytics reporter;
+        prepare(reporter, 9);
+        reporter.setResolver(nameServer.resolver());
+        reporter.setTimeouts(200, 200);
+        reporter.start(true);
+        waitForPasses(reporter, 3);  // the first pass ended although the lookup never answered
+        EXPECT_EQ(reporter.queuedPacketCount(), 2u);  // the one stored by the first stop, and this one
+        reporter.stop();
+    }
 }
 
 }  // namespace
