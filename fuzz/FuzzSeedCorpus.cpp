@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureFuzzInput.h"
 #include "core/AccessPoint.h"
 #include "core/ByteOrder.h"
 #include "encoders/BeaconFrameBuilder.h"
@@ -96,6 +97,57 @@ std::vector<AccessPoint> accessPoints() {
 
 }  // namespace
 
+// Captures as the recorder writes them, in the capture target's layout: one device, one
+// settings row of the given display mode and band, a settings event, sweeps of the band's
+// width with a marker among them, and one access-point scan.
+Bytes captureSeed(uint8_t displayMode, uint8_t bandCode, size_t points) {
+    capture_fuzz::Writer w;
+    w.byte(0);     // one HARDWARE_INFO row
+    w.byte(7);     // product
+    w.byte(0x23);  // 2.4 GHz, 5 GHz, SSID scan
+    w.byte(0x1c);  // the three sub-GHz groups NULL
+    const float calibrations[17] = {0.5f, -120.0f, 40.0f, 0.5f, -120.0f, 40.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    0.5f, -120.0f};
+    for (float c : calibrations)
+        w.f32(c);
+    w.byte(0);  // no attenuation steps
+    w.byte(0);  // one APP_STATE row
+    w.byte(1);  // hardware_id
+    w.byte(0);
+    w.f32(0.0f);
+    w.byte(displayMode);
+    w.byte(bandCode);
+    w.byte(0xff);
+    w.byte(0xff);
+    w.f32(0.0f);
+    w.f32(-30.0f);
+    for (int i = 0; i < 8; ++i)
+        w.byte(0);
+    w.u32(300000);  // visible span
+    auto event = [&w](int16_t step, uint8_t type, const Bytes& data) {
+        w.u16(static_cast<uint16_t>(step));
+        w.byte(type);
+        w.byte(1);
+        w.u16(static_cast<uint16_t>(data.size()));
+        w.bytes(data);
+    };
+    event(0, 0, Bytes{0, 0, 0, 0, 0, 0, 0, 1});
+    for (int i = 0; i < 12; ++i) {
+        event(100, i == 6 ? 1 : 2, i == 6 ? Bytes() : ramp(points, static_cast<uint8_t>(60 + i)));
+    }
+    Bytes scan = {0x00, 0x01, 0x00, 0x01};
+    Bytes record(68, 0);
+    record[5] = 1;
+    record[7] = 4;
+    record[8] = 'T';
+    record[40] = bandCode == 1 ? 1 : 0;
+    record[42] = 1;                        // 40 MHz
+    record[47] = bandCode == 1 ? 36 : 6;  // channel
+    scan.insert(scan.end(), record.begin(), record.end());
+    event(50, 4, scan);
+    return w.data();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -180,5 +232,7 @@ int main(int argc, char** argv) {
     richSeed.insert(richSeed.end(), rich.begin(), rich.end());
     beacons.push_back(richSeed);
     ok &= writeSeeds(folder, "fuzz_beacon_parser", beacons);
+    ok &= writeSeeds(folder, "fuzz_capture_replay",
+                     {captureSeed(1, 0, 256), captureSeed(1, 1, 512), captureSeed(1, 4, 256), captureSeed(0, 0, 240)});
     return ok ? 0 : 1;
 }
