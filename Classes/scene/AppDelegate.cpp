@@ -159,7 +159,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                                        cocos2d::ResolutionPolicy::NO_BORDER);
     setResourceSearchPaths();
 
-    MainScene* scene = MainScene::create();
+    MainScene* scene = MainScene::create(*this);
 
     // Kept for the parsers' diagnostics but never put on the stage.
     ScreenLog* screenLog = new ScreenLog();
@@ -304,6 +304,12 @@ void AppDelegate::stopWorkerThread() {
     pthread_join(workerHandle, nullptr);
     pthread_attr_destroy(&workerAttributes);
     workerJoinable = false;
+}
+
+void AppDelegate::pauseLink() {
+    if (link) {
+        link->setPaused(true);
+    }
 }
 
 void AppDelegate::stopSessionThread() {

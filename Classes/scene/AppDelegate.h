@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "scene/SceneHost.h"
 
 class AccessoryCommunication;
 class AccessoryCommunicationDelegate;
@@ -16,11 +17,12 @@ class SingleInstanceLock;
 // store, AppState, configurations, live history, window, search paths, the scene,
 // the on-screen log, the USB link, the play-back clock, the worker thread), saves
 // the working configuration when the window is minimised, and owns the USB link
-// and the worker thread.
+// and the worker thread. It is the main scene's host: the scene pauses the link,
+// stops both threads and finds the device session through it.
 //
 // Threads: everything runs on the main thread except workerThread, which runs the
 // history loader every 100 ms and decides the tool bar's busy indicator.
-class AppDelegate : private cocos2d::Application {
+class AppDelegate : private cocos2d::Application, public SceneHost {
   public:
     static constexpr float kDesignWidth = 960.0f;
     static constexpr float kDesignHeight = 640.0f;
@@ -64,11 +66,14 @@ class AppDelegate : private cocos2d::Application {
 
     // Stops the worker after its current pass and joins it. Does nothing when it
     // does not run, so the scene's exit and the destructor may both call it.
-    void stopWorkerThread();
+    void stopWorkerThread() override;
     bool isWorkerRunning() const { return workerRunning.load(); }
 
     // Stops the device session's thread (after its current pass).
-    void stopSessionThread();
+    void stopSessionThread() override;
+    // Pauses the USB link, when start-up has made it.
+    void pauseLink() override;
+    AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
 
     // One pass of the worker: the history loader of the running scene, the busy
     // indicator's decision and, in spectrum mode with an accessory, the waterfall

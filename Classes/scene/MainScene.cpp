@@ -8,18 +8,16 @@
 
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
-#include "accessory/AccessoryCommunication.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
 #include "platform/GLView.h"
-#include "scene/AppDelegate.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 
-MainScene::MainScene() = default;
+MainScene::MainScene(SceneHost& host) : host_(host) {}
 
 MainScene::~MainScene() {
     tearDownPlotLayers();
@@ -32,8 +30,8 @@ MainScene::~MainScene() {
     }
 }
 
-MainScene* MainScene::create() {
-    MainScene* scene = new (std::nothrow) MainScene();
+MainScene* MainScene::create(SceneHost& host) {
+    MainScene* scene = new (std::nothrow) MainScene(host);
     if (scene == nullptr) {
         return nullptr;
     }
@@ -54,8 +52,7 @@ MainScene* MainScene::getRunningMainScene() {
 }
 
 AccessoryCommunicationDelegate* MainScene::deviceSession() {
-    AppDelegate* delegate = AppDelegate::getInstance();
-    return delegate != nullptr ? delegate->getSession() : nullptr;
+    return host_.deviceSession();
 }
 
 RssiLayer* MainScene::getRssiLayer(int band) const {
@@ -180,13 +177,10 @@ void MainScene::onExit() {
         state->saveConfiguration(0);
     }
 
-    AppDelegate* delegate = AppDelegate::getInstance();
     if (state->accessoryConnected) {
         // Let the accessory go cleanly: its disconnect queues the last usage report
         // and closes the data log.
-        if (delegate != nullptr && delegate->getLink() != nullptr) {
-            delegate->getLink()->setPaused(true);
-        }
+        host_.pauseLink();
         state->inBackground = true;
         for (unsigned step = 0; step < kDisconnectWaitSteps && state->accessoryConnected; ++step) {
             std::this_thread::sleep_for(std::chrono::seconds(kDisconnectWaitSeconds));
@@ -196,10 +190,8 @@ void MainScene::onExit() {
     }
 
     // Neither thread may run a pass over the scene once the engine destroys it.
-    if (delegate != nullptr) {
-        delegate->stopWorkerThread();
-        delegate->stopSessionThread();
-    }
+    host_.stopWorkerThread();
+    host_.stopSessionThread();
 
     cocos2d::Scene::onExit();
     MenuController::getInstance()->setParentNode(nullptr);

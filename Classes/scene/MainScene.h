@@ -6,6 +6,7 @@
 #include "2d/Scene.h"
 #include "display/SceneServices.h"
 #include "scene/HistoryLoader.h"
+#include "scene/SceneHost.h"
 
 namespace cocos2d {
 class Label;
@@ -54,8 +55,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // The tool bar's live label hides once the view lags the newest data by more.
     static constexpr int64_t kLiveLabelToleranceMs = 3000;
 
-    // Constructed, initialised and autoreleased.
-    static MainScene* create();
+    // Constructed, initialised and autoreleased. The host must outlive the scene.
+    static MainScene* create(SceneHost& host);
     // The engine scene's own initialisation; the interface is built on entering.
     bool init() override;
 
@@ -65,7 +66,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void onEnter() override;
     // At process exit: saves configuration 0 under the three AppState locks; with
     // an accessory connected pauses the link and waits (at most 15 s) for the
-    // disconnect; then stops the worker and the session threads.
+    // disconnect; then stops the worker and the session threads, so that neither
+    // runs a pass over the scene once the engine lets it go.
     void onExit() override;
     // Notices a window resize (the design size follows the window) and rebuilds
     // the size-dependent parts before drawing.
@@ -139,7 +141,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     ScalingPopoverLayer* scalingPopover() override { return scalingPopoverLayer_; }
 
   protected:
-    MainScene();
+    explicit MainScene(SceneHost& host);
     ~MainScene() override;
 
   private:
@@ -153,6 +155,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void pushGraticuleSettings();
     void handleResize();
 
+    SceneHost& host_;
     float accessPointAgeingTimer_ = 0.0f;
     int64_t lastTrimMs_ = 0;
     HistoryLoader historyLoader_;

@@ -11,7 +11,6 @@
 #include "core/AppState.h"
 #include "display/GridLayer.h"
 #include "display/TimeSpanTable.h"
-#include "scene/AppDelegate.h"
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"

@@ -37,6 +37,16 @@ double percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+// The application around the scene: only the session, which the bench runs itself.
+class BenchSceneHost : public SceneHost {
+  public:
+    void pauseLink() override {}
+    void stopWorkerThread() override {}
+    void stopSessionThread() override {}
+    AccessoryCommunicationDelegate* deviceSession() override { return session; }
+    AccessoryCommunicationDelegate* session = nullptr;
+};
+
 void BM_MainSceneDemoFrames(benchmark::State& bench) {
     // A fresh home: the live history and the settings go to a temporary folder.
     char folder[] = "/tmp/tavik-bench-XXXXXX";
@@ -48,6 +58,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     unsetenv("XDG_DOCUMENTS_DIR");
     setenv("XDG_CONFIG_HOME", (std::string(folder) + "/.config").c_str(), 1);
 
+    BenchSceneHost host;  // outlives the scene the harness holds
     cocos2d::TestHarness harness;
     if (!harness.ok()) {
         bench.SkipWithError("no display");
@@ -65,10 +76,11 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     state->timeMarkersPinned[0] = true;
     state->timeMarkersPinned[1] = true;
 
-    MainScene* scene = MainScene::create();
+    MainScene* scene = MainScene::create(host);
     harness.runScene(scene);
     // Its thread waits for the running scene, then plays the demo recordings.
     auto session = std::make_unique<AccessoryCommunicationDelegate>();
+    host.session = session.get();
 
     std::atomic<bool> stop{false};
     std::mutex passLock;
@@ -104,6 +116,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     stop = true;
     worker.join();
     session->stopThread();
+    host.session = nullptr;
     session.reset();
 
     std::size_t sweeps = 0;

@@ -78,6 +78,8 @@ TEST(AppDelegate, StartUpBackgroundForegroundAndStop) {
         ASSERT_NE(delegate.getLink(), nullptr);
         harness.step();
         ASSERT_NE(MainScene::getRunningMainScene(), nullptr);
+        EXPECT_EQ(MainScene::getRunningMainScene()->deviceSession(), delegate.getSession())
+            << "the scene finds the session through the delegate, its host";
         harness.stepFrames(50);
         EXPECT_FALSE(delegate.getLink()->isRunning()) << "no device is looked for in the first second";
         harness.stepFrames(15);
@@ -99,6 +101,7 @@ TEST(AppDelegate, StartUpBackgroundForegroundAndStop) {
         EXPECT_FALSE(delegate.isWorkerRunning());
         delegate.stopWorkerThread();
         director->reset();
+        EXPECT_FALSE(delegate.getSession()->isThreadRunning()) << "the scene's exit stops it through its host";
     }
     EXPECT_EQ(AppDelegate::getInstance(), nullptr);
     state->liveHistory->close();

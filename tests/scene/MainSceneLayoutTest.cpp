@@ -23,6 +23,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "ui/Layout.h"
@@ -47,7 +48,7 @@ class SceneLayout : public ::testing::Test {
             state.hardwareInfo.supports900MHz = 1;
         }
         state.deviceClass = 3;
-        scene = MainScene::create();
+        scene = MainScene::create(host_);
         harness.runScene(scene);
         harness.step();
     }
@@ -67,6 +68,7 @@ class SceneLayout : public ::testing::Test {
         return folder;
     }
     tavik_test::TempHome& homeFolder = home();
+    tavik_test::RecordingSceneHost host_;  // outlives the scene the harness holds
     cocos2d::TestHarness harness{960, 640};
     AppState& state = *AppState::getInstance();
     MainScene* scene = nullptr;

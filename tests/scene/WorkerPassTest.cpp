@@ -11,6 +11,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
 
@@ -24,7 +25,7 @@ class WorkerPassTest : public ::testing::Test {
         }
         // The program's own search paths: the wheels' images are found there.
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        scene_ = MainScene::create();
+        scene_ = MainScene::create(host_);
         harness_.runScene(scene_);
         harness_.step();
         ASSERT_EQ(MainScene::getRunningMainScene(), scene_);
@@ -54,6 +55,7 @@ class WorkerPassTest : public ::testing::Test {
     }
 
     tavik_test::TempHome home_;  // the scene saves configuration 0 when it leaves
+    tavik_test::RecordingSceneHost host_;  // outlives the scene the harness holds
     cocos2d::TestHarness harness_{960, 640};
     MainScene* scene_ = nullptr;
 };
