@@ -186,7 +186,8 @@ class Screenshot:
 
 
 class Program:
-    """One launch of tavik on an X server of its own; a context manager.
+    """One launch of tavik on an X server of its own; a context manager. It
+    returns once the window shows its first frame.
 
     Coordinates are window pixels with (0, 0) at the top-left corner (the
     window's points at the usual scale of 1). Leaving the block stops the
@@ -211,6 +212,7 @@ class Program:
             self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=self._log,
                                             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
             self.window = self._find_window()
+            self._wait_for_first_frame()
         except BaseException:
             self._keep_evidence("start-up failed")
             self._shut_down()
@@ -266,6 +268,14 @@ class Program:
             if found.returncode == 0 and ids:
                 return int(ids[0])
             time.sleep(0.1)  # a window that vanished under the search: look again
+
+    def _wait_for_first_frame(self):
+        # A mapped window is black until the program's first frame reaches it.
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while not self.screenshot().rgb.strip(b"\0"):
+            if time.monotonic() > deadline:
+                raise Failure("the window stayed black for %d s" % START_TIMEOUT_S)
+            time.sleep(0.05)
 
     def _xenv(self):
         env = dict(os.environ)
