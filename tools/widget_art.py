@@ -70,19 +70,23 @@ def hex_color(value):
     return tuple(int(value[i:i + 2], 16) / 255.0 for i in (1, 3, 5))
 
 
-def framed_box(width, height, radius, fill, border, border_width=1.5, gloss=0.0):
-    """A rounded box with a border; gloss lightens the upper half a little."""
+def framed_box(width, height, radius, fill, border, border_width=1.5, gloss=0.0, alpha=1.0,
+               round_left=True, round_right=True):
+    """A rounded box with a border; gloss lightens the upper half a little, alpha makes the
+    ground (not the border) translucent, and either end may keep square corners (the inner
+    ends of segmented-control segments)."""
     fill = hex_color(fill)
     border = hex_color(border)
 
     def shade(x, y):
-        d = rounded_rect_distance(x, y, width, height, radius)
+        rounded = round_left if x < width / 2.0 else round_right
+        d = rounded_rect_distance(x, y, width, height, radius if rounded else 0.0)
         if d > 0:
             return (0, 0, 0, 0)
         if d > -border_width:
             return border + (1.0,)
         lift = gloss * max(0.0, 1.0 - y / (height * 0.5)) if gloss else 0.0
-        return tuple(min(1.0, c + lift) for c in fill) + (1.0,)
+        return tuple(min(1.0, c + lift) for c in fill) + (alpha,)
 
     return render(width, height, shade)
 
@@ -101,40 +105,6 @@ def ball(size, fill, rim):
         return fill + (1.0,)
 
     return render(size, size, shade)
-
-
-def segment_box(width, height, radius, fill, border, round_left, round_right, border_width=1.5):
-    """One segment of a segmented control: rounded only at the ends of the control, so that
-    segments set side by side read as one bar."""
-    fill = hex_color(fill)
-    border = hex_color(border)
-
-    def shade(x, y):
-        r = radius if (x < width / 2.0 and round_left) or (x >= width / 2.0 and round_right) else 0.0
-        d = rounded_rect_distance(x, y, width, height, r)
-        if d > 0:
-            return (0, 0, 0, 0)
-        if d > -border_width:
-            return border + (1.0,)
-        return fill + (1.0,)
-
-    return render(width, height, shade)
-
-
-def panel(width, height, radius, fill, border, alpha=0.96, border_width=1.5):
-    """A menu or alert panel: a rounded dark ground, slightly translucent, with a thin rim."""
-    fill = hex_color(fill)
-    border = hex_color(border)
-
-    def shade(x, y):
-        d = rounded_rect_distance(x, y, width, height, radius)
-        if d > 0:
-            return (0, 0, 0, 0)
-        if d > -border_width:
-            return border + (1.0,)
-        return fill + (alpha,)
-
-    return render(width, height, shade)
 
 
 def spotlight(size):
@@ -196,7 +166,7 @@ def segment_images():
     for position, (left, right) in SEGMENT_ENDS.items():
         for state, (fill, border) in SEGMENT_LOOKS.items():
             name = "SegmentedControl%s%s.png" % (position, state)
-            images[name] = (48, 30, lambda f=fill, b=border, l=left, r=right: segment_box(48, 30, 6, f, b, l, r))
+            images[name] = (48, 30, lambda f=fill, b=border, l=left, r=right: framed_box(48, 30, 6, f, b, round_left=l, round_right=r))
     return images
 
 
@@ -212,9 +182,9 @@ IMAGES = {
     # The slider's ball.
     "balldarkblue.png": (22, 22, lambda: ball(22, "#1c4f8c", "#9fd0ff")),
     # Menu panels: 48 x 48, radius 8 (caps 16 x 16).
-    "MenuBackground.png": (48, 48, lambda: panel(48, 48, 8, "#1c2026", "#3c444e")),
+    "MenuBackground.png": (48, 48, lambda: framed_box(48, 48, 8, "#1c2026", "#3c444e", alpha=0.96)),
     # Alerts: the panel, its buttons (blue, beside the grey cancel button) and the glow behind it.
-    "AlertViewBackground.png": (60, 60, lambda: panel(60, 60, 12, "#22272e", "#4d5865", alpha=0.98)),
+    "AlertViewBackground.png": (60, 60, lambda: framed_box(60, 60, 12, "#22272e", "#4d5865", alpha=0.98)),
     "AlertButtonUnselected.png": (48, 30, lambda: framed_box(48, 30, 6, "#1b4c7c", "#3f83c4", gloss=0.05)),
     "AlertButtonSelected.png": (48, 30, lambda: framed_box(48, 30, 6, "#2a86d6", "#8cc8ff", gloss=0.08)),
     "AlertViewSpotlight.png": (128, 128, lambda: spotlight(128)),
