@@ -33,6 +33,9 @@ class AlertViewLayerTest : public tavik_test::MenuFixture {
                               const std::vector<std::string>& others) {
         AlertViewLayer* alert = AlertViewLayer::create(title, message, cancel, others);
         alert->setDelegate(&delegate);
+        // Kept past its removal so that the test can look at it afterwards.
+        alert->retain();
+        kept.push_back(alert);
         alert->show();
         harness.stepFrames(30);
         return alert;
@@ -52,7 +55,15 @@ class AlertViewLayerTest : public tavik_test::MenuFixture {
     }
     void click(Node* node) { harness.tap(centreOf(node)); }
 
+    void TearDown() override {
+        for (AlertViewLayer* alert : kept) {
+            alert->release();
+        }
+        tavik_test::MenuFixture::TearDown();
+    }
+
     RecordingDelegate delegate;
+    std::vector<AlertViewLayer*> kept;
 };
 
 TEST_F(AlertViewLayerTest, PartsAndButtonRowsFollowTheTextsGiven) {
