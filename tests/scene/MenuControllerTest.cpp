@@ -155,6 +155,30 @@ TEST_F(MenuControllerTest, SubPanelOpensAtItsParentsAnchorAndClicksBesideCloseTh
     EXPECT_EQ(controller->getDimLayer(), nullptr);
 }
 
+TEST_F(MenuControllerTest, ClicksReachWhatLiesBelowOnlyWhileTheDimLayerFades) {
+    cocos2d::ui::Button* below = cocos2d::ui::Button::create("ButtonUnselected.png");
+    below->setScale9Enabled(true);
+    below->setContentSize(cocos2d::Size(120, 60));
+    below->setPosition(cocos2d::Vec2(860, 560));
+    int pressed = 0;
+    below->addClickEventListener([&pressed](cocos2d::Ref*) { ++pressed; });
+    scene->addChild(below);
+
+    controller->addMenu(ButtonPanel::make("menu"), cocos2d::Rect(200, 0, 60, 75));
+    harness.step();
+    harness.tap(cocos2d::Vec2(860, 560));  // the dim layer is fading in
+    harness.step();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(controller->getMenus().size(), 1u) << "the click did not close the panel";
+
+    settle();
+    harness.tap(cocos2d::Vec2(860, 560));  // now it lands on the dim layer
+    harness.step();
+    EXPECT_EQ(pressed, 1);
+    settle();
+    EXPECT_TRUE(controller->getMenus().empty());
+}
+
 TEST_F(MenuControllerTest, ClosingAllLetsEveryPanelReportBeforeAnyIsReleased) {
     ButtonPanel* a = ButtonPanel::make("a");
     controller->addMenu(a, cocos2d::Rect(200, 0, 60, 75));
