@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/DataLogFile.h"
+#include "core/HistoryDatabaseManager.h"
 #include "core/SpinLockGuard.h"
 #include "core/UsageAnalytics.h"
 
@@ -112,6 +113,10 @@ void AccessoryCommunicationDelegate::sessionLoop() {
         }
         const Clock::time_point start = Clock::now();
         runPass();
+        // The pass's history events (this thread's and the link thread's) reach the disk together.
+        if (HistoryDatabaseManager* history = AppState::getInstance()->liveHistory.get()) {
+            history->commit();
+        }
         ++d_->passes;
         bool withDevice;
         {

@@ -329,11 +329,6 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
         return false;
     }
     path_ = path;
-    // Every event is its own transaction. In the default rollback journal each commit waits for the
-    // disk (about a millisecond here), more than the packet handler can spend per sweep; the
-    // write-ahead log with NORMAL syncing commits in tens of microseconds and leaves the tables as
-    // any reader expects. A failure leaves the default journal, which works, only slower.
-    connection_.exec("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;");
     // Without its tables the file can record nothing (for example a foreign file at that path):
     // report the failure rather than a recording that silently loses every row.
     if (!connection_.exec(schemaScript(true).c_str())) {
@@ -341,6 +336,8 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
         return false;
     }
     startSession();
+    // The new recording's first rows are on disk before any sweep arrives.
+    commit();
     return true;
 }
 
@@ -476,16 +473,44 @@ std::string HistoryDatabase::openedPath() const {
 }
 
 void HistoryDatabase::close() {
+    commit();
+    insertEventStatement_.reset();
     connection_.close();
     captureCopy_.remove();
     queryLimitMs_ = 0;
     path_.clear();
 }
 
+void HistoryDatabase::beginPass() {
+    if (sqlite3_get_autocommit(connection_.get()) != 0 && connection_.exec("BEGIN;")) {
+        passStart_ = std::chrono::steady_clock::now();
+    }
+    // A BEGIN that fails leaves every statement its own transaction: slower, nothing lost.
+}
+
+void HistoryDatabase::commitIfDue() {
+    if (connection_.isOpen() && sqlite3_get_autocommit(connection_.get()) == 0 &&
+        std::chrono::steady_clock::now() - passStart_ >= std::chrono::milliseconds(kPassCeilingMs)) {
+        commit();
+    }
+}
+
+void HistoryDatabase::commit() {
+    if (!connection_.isOpen() || sqlite3_get_autocommit(connection_.get()) != 0) {
+        return;
+    }
+    if (!connection_.exec("COMMIT;") && sqlite3_get_autocommit(connection_.get()) == 0) {
+        // A commit that cannot reach the disk (full, gone) loses the pass, like a failed insert
+        // loses its row; a transaction left open would keep every later row off the disk too.
+        connection_.exec("ROLLBACK;");
+    }
+}
+
 void HistoryDatabase::startSession() {
     if (!connection_.isOpen()) {
         return;
     }
+    beginPass();
     // Failures of the clear and INFO scripts leave a recording with whatever the file accepted.
     connection_.exec(kClearScript);
     connection_.exec(kInsertInfo);
@@ -498,38 +523,44 @@ void HistoryDatabase::startSession() {
             insertEvent(EventType::AppStateChanged, data.data(), data.size());
         }
     }
+    commitIfDue();
 }
 
 void HistoryDatabase::logHardwareInfo() {
     if (!connection_.isOpen()) {
         return;
     }
+    beginPass();
     if (insertHardwareInfo() == SQLITE_OK) {
         int64_t id = lastHardwareInfoId();
         if (id >= 0) {
             currentHardwareInfoId_ = id;
         }
     }
+    commitIfDue();
 }
 
 void HistoryDatabase::logAppState(bool withEvent) {
-    if (!connection_.isOpen() || insertAppState() != SQLITE_OK) {
+    if (!connection_.isOpen()) {
         return;
     }
-    int64_t id = lastAppStateId();
-    if (id < 0) {
-        return;
+    beginPass();
+    int64_t id = insertAppState() == SQLITE_OK ? lastAppStateId() : -1;
+    if (id >= 0) {
+        currentAppStateId_ = id;
+        if (withEvent) {
+            std::vector<uint8_t> data = encodeAppStateId(id);
+            insertEvent(EventType::AppStateChanged, data.data(), data.size());
+        }
     }
-    currentAppStateId_ = id;
-    if (withEvent) {
-        std::vector<uint8_t> data = encodeAppStateId(id);
-        insertEvent(EventType::AppStateChanged, data.data(), data.size());
-    }
+    commitIfDue();
 }
 
 void HistoryDatabase::logMarker() {
     if (connection_.isOpen()) {
+        beginPass();
         insertEvent(EventType::Marker, nullptr, 0);
+        commitIfDue();
     }
 }
 
@@ -538,15 +569,19 @@ void HistoryDatabase::logLevels(EventType type, const float* values, unsigned co
     if (!connection_.isOpen()) {
         return;
     }
-    std::vector<uint8_t> data;
-    data.reserve(count + 1);
+    std::vector<uint8_t>& data = levelBuffer_;
+    data.clear();
     if (leadingByte != nullptr) {
         data.push_back(*leadingByte);
     }
-    for (unsigned i = 0; values != nullptr && i < count; ++i) {
-        data.push_back(encodeLevel(values[i], calibration));
+    if (values != nullptr) {
+        const size_t first = data.size();
+        data.resize(first + count);
+        encodeLevels(values, count, calibration, data.data() + first);
     }
+    beginPass();
     insertEvent(type, data.data(), data.size());
+    commitIfDue();
 }
 
 void HistoryDatabase::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
@@ -565,7 +600,9 @@ void HistoryDatabase::logAccessPoints(const std::vector<std::unique_ptr<AccessPo
         return;
     }
     std::vector<uint8_t> data = encodeAccessPoints(list);
+    beginPass();
     insertEvent(EventType::AccessPoints, data.data(), data.size());
+    commitIfDue();
 }
 
 void HistoryDatabase::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out,
@@ -689,20 +726,27 @@ int HistoryDatabase::insertAppState() {
 }
 
 int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t size) {
-    SqliteStatement statement(connection_.get(), kInsertEvent);
+    if (insertEventStatement_ == nullptr) {
+        insertEventStatement_ = std::make_unique<SqliteStatement>(connection_.get(), kInsertEvent);
+    }
+    SqliteStatement& statement = *insertEventStatement_;
     if (!statement.ok()) {
-        return statement.prepareResult();
+        int rc = statement.prepareResult();
+        insertEventStatement_.reset();  // prepared again by the next event
+        return rc;
     }
     statement.bindInt64(1, clock_());
     statement.bindInt(2, static_cast<int>(type));
     statement.bindInt64(3, currentAppStateId_);
     if (data != nullptr && size > 0) {
-        // Not copied: the buffer outlives the one step.
+        // Not copied: the reset after the one step drops the reference.
         statement.bindBlob(4, data, size, false);
     } else {
         statement.bindNull(4);
     }
-    return stepInsert(statement);
+    int rc = statement.step();
+    statement.reset();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 int64_t HistoryDatabase::lastHardwareInfoId() {

@@ -11,6 +11,7 @@
 // failed insert loses that one row.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/CaptureCopy.h"
 #include "core/HistoryRows.h"
 #include "core/SqliteConnection.h"
+#include "core/SqliteStatement.h"
 
 class AccessPoint;
 class AppState;
@@ -45,9 +47,9 @@ class HistoryDatabase {
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
-    // Opens the live history read-write (created when missing, kept in write-ahead-log mode), creates
-    // the tables, empties them and starts a new recording. False when the file cannot be opened or
-    // cannot hold the tables.
+    // Opens the live history read-write (created when missing, in SQLite's default rollback journal:
+    // no setting of the file is changed), creates the tables, empties them and starts a new
+    // recording. False when the file cannot be opened or cannot hold the tables.
     // The caller holds AppState::measurementDataLock (the recording's first row reads the silicon id).
     bool openOrCreate(const std::string& path);
     // Opens a saved capture for reading, without creating it and without changing or adding a byte
@@ -61,8 +63,19 @@ class HistoryDatabase {
     bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
     // The file SQLite has open: the live history's path, or a capture's private copy.
     std::string openedPath() const;
+    // Commits the pass still open, then closes the file.
     void close();
     bool isOpen() const { return connection_.isOpen(); }
+
+    // ---- Passes ----------------------------------------------------------------------------------
+    // The recording calls write into one transaction, the pass, which the first of them opens: a
+    // commit in the rollback journal waits for the disk, far longer than an insert. Queries on this
+    // connection see a pass's rows at once; other connections (a copy of the file, an export's
+    // ATTACH) see them once committed. A pass is committed by commit(), by the first recording call
+    // after it has been open kPassCeilingMs, and by close, so no event waits longer for the disk
+    // while events keep coming, and none is lost at a clean exit.
+    static constexpr int kPassCeilingMs = 250;
+    void commit();
 
     // ---- Recording; each does nothing while no file is open --------------------------------------
 
@@ -128,6 +141,8 @@ class HistoryDatabase {
     static constexpr int kCaptureMaxValueBytes = 16 * 1024 * 1024;
 
   private:
+    void beginPass();
+    void commitIfDue();
     int insertHardwareInfo();
     int insertAppState();
     int insertEvent(EventType type, const uint8_t* data, size_t size);
@@ -148,5 +163,10 @@ class HistoryDatabase {
     int queryLimitMs_ = 0;  // 0: no limit (the live history is our own file)
     std::string path_;      // what openedPath answers
     CaptureCopy captureCopy_;
+    std::chrono::steady_clock::time_point passStart_;
     SqliteConnection connection_;
+    // Kept prepared for the connection's life; finalized before it closes.
+    std::unique_ptr<SqliteStatement> insertEventStatement_;
+    // The encoded levels of the event being written, kept to spare an allocation per sweep.
+    std::vector<uint8_t> levelBuffer_;
 };

@@ -82,9 +82,18 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
     if (database_ == nullptr) {
         return false;
     }
+    // The export reads the file through a connection of its own, which sees committed rows only.
+    database_->commit();
     HistoryDatabase destination(state_, clock_);
     // A capture is read from its private copy; the user's file is never attached.
     return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs);
+}
+
+void HistoryDatabaseManager::commit() {
+    SpinLockGuard lock(mutex_);
+    if (database_ != nullptr) {
+        database_->commit();
+    }
 }
 
 void HistoryDatabaseManager::startSession() {

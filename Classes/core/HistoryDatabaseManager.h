@@ -54,6 +54,10 @@ class HistoryDatabaseManager {
     // export: recording and reading wait until it has finished.
     bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
 
+    // Commits the recording's open pass (see HistoryDatabase); the device session calls it after
+    // each of its passes.
+    void commit();
+
     void startSession();
     void logHardwareInfo();
     void logAppState(bool withEvent);

@@ -103,6 +103,29 @@ uint8_t encodeLevel(float value, LevelCalibration calibration) {
     return static_cast<uint8_t>(rounded);
 }
 
+void encodeLevels(const float* values, size_t count, LevelCalibration calibration, uint8_t* out) {
+    if (!std::isfinite(calibration.multiplier) || !std::isfinite(calibration.offset) ||
+        calibration.multiplier == 0.0f) {
+        std::fill(out, out + count, uint8_t{0});
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const float value = values[i];
+        const float q = (value - calibration.offset) / calibration.multiplier;
+        // std::round(q) is positive from 0.5 on and reaches 255 from 254.5 on; in between, q less
+        // its integer part is exact, so adding one from a half up rounds as std::round does,
+        // without its library call on every point of a sweep.
+        if (!std::isfinite(value) || !(q >= 0.5f)) {
+            out[i] = 0;
+        } else if (q >= 254.5f) {
+            out[i] = 255;
+        } else {
+            const int whole = static_cast<int>(q);
+            out[i] = static_cast<uint8_t>(whole + (q - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+        }
+    }
+}
+
 float decodeLevel(uint8_t code, LevelCalibration calibration) {
     return static_cast<float>(code) * calibration.multiplier + calibration.offset;
 }

@@ -31,6 +31,8 @@ LevelCalibration storedCalibration(const HardwareInfoRow& row, uint8_t bandCode)
 // weakest). A NaN or infinite value, or a calibration that is NaN, infinite or has a zero
 // multiplier, gives 0.
 uint8_t encodeLevel(float value, LevelCalibration calibration);
+// encodeLevel of each of count values into out, byte for byte the same, the calibration checked once.
+void encodeLevels(const float* values, size_t count, LevelCalibration calibration, uint8_t* out);
 float decodeLevel(uint8_t code, LevelCalibration calibration);
 
 // The data of an AppStateChanged event: the id, signed 64-bit, most significant byte first.

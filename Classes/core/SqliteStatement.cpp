@@ -55,6 +55,13 @@ int SqliteStatement::finalize() {
     return rc;
 }
 
+void SqliteStatement::reset() {
+    if (stmt_ != nullptr) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
 int SqliteStatement::columnCount() const {
     return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0;
 }

@@ -35,6 +35,9 @@ class SqliteStatement {
     int step();
     // Finalizes now and answers sqlite3_finalize's result (0 when nothing was prepared).
     int finalize();
+    // Makes a kept statement ready for its next use: rewound and every parameter NULL again, so a
+    // blob bound without a copy is no longer referenced.
+    void reset();
 
     int columnCount() const;
     int columnType(int column) const;

@@ -67,6 +67,9 @@ AppDelegate::~AppDelegate() {
     }
     link.reset();
     session.reset();
+    // No thread records any more: the last pass is committed and the file left whole, without a
+    // journal beside it.
+    AppState::getInstance()->liveHistory->close();
     g_delegate.store(nullptr);
 }
 

@@ -6,6 +6,7 @@
 // The day is recorded once through HistoryDatabaseManager, with a clock the benchmark moves, into
 // "history.db" of the temporary folder of a throw-away home.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
+#include "core/HistoryDatabase.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/HistoryEncoding.h"
 
@@ -210,6 +212,116 @@ BENCHMARK(BM_InsertWhileReading)
     ->Arg(1)
     ->UseManualTime()
     ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A new, empty file for the insert comparison, removed with its folder afterwards.
+class ScratchFile {
+  public:
+    ScratchFile() {
+        char pattern[] = "/tmp/tavik-insert-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        path = folder_ + "/history.db";
+    }
+    ~ScratchFile() {
+        std::remove((path + "-journal").c_str());
+        std::remove(path.c_str());
+        rmdir(folder_.c_str());
+    }
+    std::string path;
+
+  private:
+    std::string folder_;
+};
+
+// The live history's insert of a 512-point sweep (the packet handler's call), its pass committed
+// every range(0) events as the device session does after each of its passes. The iteration time is
+// the insert alone; commit_us is the mean commit, which waits for the disk and runs on the session
+// thread.
+void BM_LiveInsert(benchmark::State& state) {
+    ScratchFile file;
+    AppState& app = *AppState::getInstance();
+    app.hardwareInfo.calib5GHz.multiplier = 0.5f;
+    app.hardwareInfo.calib5GHz.offset = -120.0f;
+    int64_t now = kStartMs;
+    HistoryDatabaseManager manager(app, [&now] { return now; });
+    if (!manager.openOrCreate(file.path)) {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    std::vector<float> sweep(512);
+    for (size_t k = 0; k < sweep.size(); ++k) {
+        sweep[k] = -100.0f + static_cast<float>(k % 60);
+    }
+    const int64_t passEvents = state.range(0);
+    std::vector<double> samples;
+    Clock::duration commits{};
+    for (auto _ : state) {
+        now += kSweepMs;
+        Clock::time_point begin = Clock::now();
+        manager.logSpectrum(sweep.data(), 512, historyBandCode(1, 0));
+        Clock::duration elapsed = Clock::now() - begin;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        samples.push_back(microseconds(elapsed));
+        if (static_cast<int64_t>(samples.size()) % passEvents == 0) {
+            begin = Clock::now();
+            manager.commit();
+            commits += Clock::now() - begin;
+        }
+    }
+    setMedian(state, samples);
+    state.counters["commit_us"] = microseconds(commits) / static_cast<double>(samples.size() / passEvents);
+}
+
+// The same rows written with plain SQLite: one prepared statement, one transaction per batch of
+// range(0) rows, the levels encoded beforehand. Timed as BM_LiveInsert.
+void BM_RawSqliteBatch(benchmark::State& state) {
+    ScratchFile file;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, HistoryDatabase::schemaScript(true).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    std::vector<uint8_t> levels(512);
+    for (size_t k = 0; k < levels.size(); ++k) {
+        levels[k] = static_cast<uint8_t>(40 + k % 60 * 2);
+    }
+    const int64_t batch = state.range(0);
+    int64_t now = kStartMs;
+    std::vector<double> samples;
+    Clock::duration commits{};
+    sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+    for (auto _ : state) {
+        now += kSweepMs;
+        Clock::time_point begin = Clock::now();
+        sqlite3_bind_int64(insert, 1, now);
+        sqlite3_bind_int(insert, 2, 2);
+        sqlite3_bind_int64(insert, 3, 1);
+        sqlite3_bind_blob(insert, 4, levels.data(), static_cast<int>(levels.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        Clock::duration elapsed = Clock::now() - begin;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        samples.push_back(microseconds(elapsed));
+        if (static_cast<int64_t>(samples.size()) % batch == 0) {
+            begin = Clock::now();
+            sqlite3_exec(db, "COMMIT;BEGIN;", nullptr, nullptr, nullptr);
+            commits += Clock::now() - begin;
+        }
+    }
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    setMedian(state, samples);
+    state.counters["commit_us"] = microseconds(commits) / static_cast<double>(samples.size() / batch);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_LiveInsert)->Arg(1)->Arg(16)->Arg(256)->UseManualTime()->Iterations(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSqliteBatch)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(256)
+    ->UseManualTime()
+    ->Iterations(2048)
     ->Unit(benchmark::kMicrosecond);
 
 // The once-a-minute trim: each pass deletes the oldest minute of the day.

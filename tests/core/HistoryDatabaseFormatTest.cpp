@@ -48,8 +48,14 @@ class HistoryFormat : public ::testing::Test {
         path = folder / "history.db";
     }
 
+    // The rows another connection finds in the file once the recording's pass is committed.
+    SqlRows rowsOnDisk(const std::string& sql) {
+        db.commit();
+        return queryRows(path, sql);
+    }
+
     std::string one(const std::string& sql) {
-        SqlRows rows = queryRows(path, sql);
+        SqlRows rows = rowsOnDisk(sql);
         return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0]
                                                        : "<" + std::to_string(rows.size()) + " rows>";
     }
@@ -65,7 +71,7 @@ class HistoryFormat : public ::testing::Test {
 TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
     ASSERT_TRUE(db.openOrCreate(path));
 
-    SqlRows info = queryRows(path, "SELECT type, value, typeof(value) FROM INFO ORDER BY rowid");
+    SqlRows info = rowsOnDisk("SELECT type, value, typeof(value) FROM INFO ORDER BY rowid");
     ASSERT_EQ(info.size(), 3u);
     EXPECT_EQ(info[0], (std::vector<std::string>{"version", "1", "text"}));
     EXPECT_EQ(info[1][0], "created");
@@ -73,7 +79,7 @@ TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
     EXPECT_EQ(info[2], (std::vector<std::string>{"OS", "Mac OS X", "text"}));
 
     // No accessory has identified itself: every calibration and the attenuator table are NULL.
-    SqlRows hardware = queryRows(path, "SELECT * FROM HARDWARE_INFO");
+    SqlRows hardware = rowsOnDisk("SELECT * FROM HARDWARE_INFO");
     ASSERT_EQ(hardware.size(), 1u);
     EXPECT_EQ(hardware[0][0], "1");
     EXPECT_EQ(hardware[0][6], "");
@@ -81,10 +87,10 @@ TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
         EXPECT_EQ(hardware[0][column], "NULL") << "column " << column;
     }
 
-    EXPECT_EQ(queryRows(path, "SELECT id, hardware_id FROM APP_STATE"), (SqlRows{{"1", "1"}}));
-    EXPECT_EQ(queryRows(path, "SELECT * FROM EVENTS"),
+    EXPECT_EQ(rowsOnDisk("SELECT id, hardware_id FROM APP_STATE"), (SqlRows{{"1", "1"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT * FROM EVENTS"),
               (SqlRows{{"1", "1000", "0", "1", "x'0000000000000001'"}}));
-    EXPECT_EQ(queryRows(path, "SELECT name, seq FROM sqlite_sequence ORDER BY name"),
+    EXPECT_EQ(rowsOnDisk("SELECT name, seq FROM sqlite_sequence ORDER BY name"),
               (SqlRows{{"APP_STATE", "1"}, {"EVENTS", "1"}, {"HARDWARE_INFO", "1"}}));
     EXPECT_EQ(db.currentAppStateId(), 1);
 }
@@ -98,9 +104,9 @@ TEST_F(HistoryFormat, OpeningALiveFileAgainEmptiesItAndRestartsIds) {
 
     HistoryDatabase again(state, [] { return int64_t{5}; });
     ASSERT_TRUE(again.openOrCreate(path));
-    EXPECT_EQ(queryRows(path, "SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
-    EXPECT_EQ(queryRows(path, "SELECT id FROM APP_STATE"), (SqlRows{{"1"}}));
-    EXPECT_EQ(queryRows(path, "SELECT id, timestamp FROM EVENTS"), (SqlRows{{"1", "5"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT id FROM APP_STATE"), (SqlRows{{"1"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT id, timestamp FROM EVENTS"), (SqlRows{{"1", "5"}}));
     EXPECT_EQ(one("SELECT COUNT(*) FROM INFO"), "3");
 }
 
@@ -149,7 +155,7 @@ TEST_F(HistoryFormat, HardwareInfoRowHoldsTheDeviceDescription) {
     db.logHardwareInfo();
     EXPECT_EQ(db.currentHardwareInfoId(), 2);
 
-    SqlRows rows = queryRows(path, "SELECT * FROM HARDWARE_INFO WHERE id = 2");
+    SqlRows rows = rowsOnDisk("SELECT * FROM HARDWARE_INFO WHERE id = 2");
     ASSERT_EQ(rows.size(), 1u);
     const std::vector<std::string> expected = {"2",
                                                "7",
@@ -250,14 +256,14 @@ TEST_F(HistoryFormat, AppStateRowHoldsTheSettingsOfTheMode) {
     // steps, so the internal attenuator index is not recorded.
     state.commonSettings.spectrumMode = 1;
     db.logAppState(false);
-    EXPECT_EQ(queryRows(path, columns), (SqlRows{{"2", "1", "0", "10.5", "1", "8", "-1", "-1", "0.0", "0",
+    EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"2", "1", "0", "10.5", "1", "8", "-1", "-1", "0.0", "0",
                                                   "0", "0.0", "0", "0", "0", "0", "0", "0"}}));
 
     // Power-meter mode with calibrated steps: the power settings, triggers stored inverted.
     state.hardwareInfo.calibAttenuationCount = 2;
     state.commonSettings.spectrumMode = 0;
     db.logAppState(false);
-    EXPECT_EQ(queryRows(path, columns), (SqlRows{{"3", "1", "3", "10.5", "0", "0", "12", "3", "0.5", "0", "0",
+    EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"3", "1", "3", "10.5", "0", "0", "12", "3", "0.5", "0", "0",
                                                   "-30.5", "1", "2", "3", "1", "4", "0"}}));
 
     AppStateRow row = db.appStateById(3);
@@ -301,7 +307,7 @@ TEST_F(HistoryFormat, AppStateEventsCarryTheNewId) {
     db.logAppState(false);  // row 3, silently current
     db.logMarker();
     EXPECT_EQ(
-        queryRows(path, "SELECT id, timestamp, event_type, appstate_index, data FROM EVENTS WHERE id > 1"),
+        rowsOnDisk("SELECT id, timestamp, event_type, appstate_index, data FROM EVENTS WHERE id > 1"),
         (SqlRows{{"2", "2000", "0", "2", "x'0000000000000002'"}, {"3", "2000", "1", "3", "NULL"}}));
 }
 
@@ -333,6 +339,29 @@ TEST_F(HistoryFormat, LevelsBecomeSaturatedBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(encodeLevel(c.value, {c.multiplier, c.offset}), c.code)
             << c.value << " with " << c.multiplier << ", " << c.offset;
+        uint8_t code = 77;
+        encodeLevels(&c.value, 1, {c.multiplier, c.offset}, &code);
+        EXPECT_EQ(code, c.code) << "sweep of " << c.value << " with " << c.multiplier << ", " << c.offset;
+    }
+    // A sweep is encoded without a library rounding call: the same byte as one level at a time,
+    // also on both sides of every half step and at the ends of the scale.
+    std::vector<float> values;
+    for (int half = -2; half <= 514; ++half) {
+        const float at = static_cast<float>(half) * 0.5f;
+        values.insert(values.end(), {std::nextafter(at, -kInf), at, std::nextafter(at, kInf)});
+    }
+    for (LevelCalibration calibration : {LevelCalibration{1, 0}, LevelCalibration{0.5f, -120},
+                                         LevelCalibration{0.3f, -97.1f}, LevelCalibration{-0.5f, 10}}) {
+        std::vector<float> sweep;
+        for (float q : values) {
+            sweep.push_back(q * calibration.multiplier + calibration.offset);
+        }
+        std::vector<uint8_t> codes(sweep.size());
+        encodeLevels(sweep.data(), sweep.size(), calibration, codes.data());
+        for (size_t i = 0; i < sweep.size(); ++i) {
+            ASSERT_EQ(codes[i], encodeLevel(sweep[i], calibration))
+                << sweep[i] << " with " << calibration.multiplier << ", " << calibration.offset;
+        }
     }
     EXPECT_EQ(decodeLevel(120, {0.5f, -120}), -60.0f);
 }
@@ -382,7 +411,7 @@ TEST_F(HistoryFormat, SpectrumAndPowerEventsRoundTripThroughTheirRows) {
     db.logPower(samples, 3, 0);
     db.logPower(samples, 0, 7);
 
-    EXPECT_EQ(queryRows(path, "SELECT event_type, data FROM EVENTS WHERE id > 2"),
+    EXPECT_EQ(rowsOnDisk("SELECT event_type, data FROM EVENTS WHERE id > 2"),
               (SqlRows{{"2", "x'00287800ff00'"}, {"2", "NULL"}, {"3", "x'00000132'"}, {"3", "x'07'"}}));
 
     // A reader decodes through the event's APP_STATE row and that row's HARDWARE_INFO row.
@@ -566,7 +595,7 @@ TEST_F(HistoryFormat, AccessPointEventsRoundTripWithTheirTime) {
     db.logAccessPoints({});
 
     SqlRows rows =
-        queryRows(path, "SELECT length(data), hex(substr(data, 1, 4)) FROM EVENTS WHERE event_type = 4");
+        rowsOnDisk("SELECT length(data), hex(substr(data, 1, 4)) FROM EVENTS WHERE event_type = 4");
     EXPECT_EQ(rows, (SqlRows{{"140", "00010002"}, {"4", "00010000"}}));
 
     std::vector<EventRow> events = db.eventsInRange(4242, 4242, true);

@@ -161,6 +161,7 @@ TEST_F(HistoryManager, StartSessionBeginsANewRecording) {
     manager.logMarker();
     now = 9000;
     manager.startSession();
+    manager.commit();
     EXPECT_EQ(queryRows(live, "SELECT id, timestamp, event_type FROM EVENTS"), (SqlRows{{"1", "9000", "0"}}));
     EXPECT_EQ(queryRows(live, "SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
 }

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
+#include "core/HistoryDatabaseManager.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -169,6 +172,7 @@ TEST_F(HistoryQueries, DeleteRangeRemovesEventsUpToAndIncludingItsEnd) {
         db.logMarker();
     }
     db.deleteRange(0, 3000);
+    db.commit();
     EXPECT_EQ(queryRows(path, "SELECT timestamp FROM EVENTS"), (SqlRows{{"3001"}}));
     EXPECT_EQ(queryRows(path, "SELECT COUNT(*) FROM APP_STATE"), (SqlRows{{"1"}}));
     EXPECT_EQ(queryRows(path, "SELECT COUNT(*) FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
@@ -197,13 +201,56 @@ TEST_F(HistoryQueries, ExportRenumbersEachTableFromOne) {
     EXPECT_EQ(info, (SqlRows{{"version"}, {"created"}, {"OS"}}));
 }
 
-TEST_F(HistoryQueries, CapturesKeepTheDefaultJournalOfALiveHistoryInWal) {
-    std::string live = recordAt("live.db", {2000});
-    EXPECT_EQ(queryRows(live, "PRAGMA journal_mode"), (SqlRows{{"wal"}}));
+TEST_F(HistoryQueries, APassReachesOtherConnectionsWhenCommittedAndNoneIsLostAtClose) {
+    std::string path = folder / "live.db";
+    int64_t now = 1000;
+    auto db = std::make_unique<HistoryDatabase>(state, [&now] { return now; });
+    ASSERT_TRUE(db->openOrCreate(path));
+    const std::string count = "SELECT COUNT(*) FROM EVENTS";
+    // The new recording's first event is on disk at once.
+    EXPECT_EQ(queryRows(path, count), (SqlRows{{"1"}}));
+
+    const float sweep[] = {-90.0f, -80.0f};
+    now = 2000;
+    db->logSpectrum(sweep, 2, 0);
+    db->logMarker();
+    // The loader reads through this connection and sees the pass before it is committed.
+    EXPECT_EQ(db->eventsInRange(0, 10000, false).size(), 3u);
+    EXPECT_EQ(queryRows(path, count), (SqlRows{{"1"}}));
+    db->commit();
+    EXPECT_EQ(queryRows(path, count), (SqlRows{{"3"}}));
+
+    // The last pass is committed by the close, and nothing but the file itself is left: a copy of
+    // it alone holds every row, in the default rollback journal (header bytes 18 and 19 are 1).
+    db->logMarker();
+    db->logMarker();
+    db.reset();
+    EXPECT_FALSE(fileExists(path + "-journal"));
+    EXPECT_FALSE(fileExists(path + "-wal"));
+    std::string copy = folder / "copy.db";
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << fileBytes(path);
+    }
+    EXPECT_EQ(queryRows(copy, count), (SqlRows{{"5"}}));
+    EXPECT_EQ(queryRows(copy, "PRAGMA journal_mode"), (SqlRows{{"delete"}}));
+    const std::string header = fileBytes(copy).substr(18, 2);
+    EXPECT_EQ(header, std::string("\x01\x01", 2));
+    HistoryDatabase capture(state);
+    EXPECT_TRUE(capture.openExisting(copy));
+}
+
+TEST_F(HistoryQueries, AnExportOfAnOpenLiveHistoryTakesItsUncommittedPass) {
+    std::string path = folder / "live.db";
+    int64_t now = 1000;
+    HistoryDatabaseManager live(state, [&now] { return now; });
+    ASSERT_TRUE(live.openOrCreate(path));
+    now = 2000;
+    live.logMarker();
     std::string capture = folder / "capture.db";
-    ASSERT_TRUE(exportRange(live, capture, -1, -1));
+    ASSERT_TRUE(live.exportRange(capture, -1, -1));
+    EXPECT_EQ(queryRows(capture, "SELECT timestamp FROM EVENTS"), (SqlRows{{"1000"}, {"2000"}}));
     EXPECT_EQ(queryRows(capture, "PRAGMA journal_mode"), (SqlRows{{"delete"}}));
-    EXPECT_FALSE(fileExists(capture + "-wal"));
 }
 
 TEST_F(HistoryQueries, ExportOfARangeTakesOnlyItsEventsAndTheirRows) {

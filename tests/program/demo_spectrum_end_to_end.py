@@ -3,12 +3,16 @@
 window: the default demo's 2.4 GHz spectrum must be drawn (trace-coloured pixels inside the upper plot) with the graticule
 around it (grey border lines). A second run with the demo set to the 900 MHz
 model must show that model's sub-GHz band (saved as band 2 when the window
-closes) in the same way.
+closes) in the same way. After the first run's clean exit, history.db alone holds
+the sweeps it showed.
 
 Usage: demo_spectrum_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what it needs).
 """
 import os
+import shutil
+import sqlite3
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -48,6 +52,31 @@ def expect_spectrum(binary, home, label):
     check(status == 0, "%s: exit status %d" % (label, status))
 
 
+def history_left_whole(home):
+    """After a clean exit the live history is one file: a copy of it alone opens
+    with the sweeps that were on screen, in the default rollback journal."""
+    for side in ("-journal", "-wal", "-shm"):
+        check(not os.path.exists(home.live_history + side), "history.db%s left beside the history" % side)
+    folder = tempfile.mkdtemp(prefix="tavik-history-copy-")
+    try:
+        copy = os.path.join(folder, "history.db")
+        shutil.copyfile(home.live_history, copy)
+        with open(copy, "rb") as f:
+            header = f.read(100)
+        check(header[18:20] == b"\x01\x01", "history.db header bytes 18-19 %r, not the rollback journal"
+              % header[18:20])
+        db = sqlite3.connect(copy)
+        try:
+            sweeps = db.execute("SELECT COUNT(*) FROM EVENTS WHERE event_type = 2").fetchone()[0]
+            mode = db.execute("PRAGMA journal_mode").fetchone()[0]
+        finally:
+            db.close()
+        check(sweeps > 0, "the copy of history.db holds no sweep")
+        check(mode == "delete", "history.db journal mode %s" % mode)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def saved_band(home):
     settings = home.value("config0.spectrum_settings")
     check(isinstance(settings, bytes) and len(settings) >= 8, "no spectrum settings saved")
@@ -63,6 +92,7 @@ def main():
     try:
         expect_spectrum(binary, home, "default demo")
         check(saved_band(home) == 0, "the default demo did not show the 2.4 GHz band")
+        history_left_whole(home)
         print("ok: the default demo's 2.4 GHz spectrum")
         home.set_value("config0.demo", SUB_GHZ_DEMO)
         expect_spectrum(binary, home, "sub-GHz demo")
