@@ -735,7 +735,8 @@ int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t siz
         insertEventStatement_.reset();  // prepared again by the next event
         return rc;
     }
-    statement.bindInt64(1, clock_());
+    lastEventMs_ = clock_();
+    statement.bindInt64(1, lastEventMs_);
     statement.bindInt(2, static_cast<int>(type));
     statement.bindInt64(3, currentAppStateId_);
     if (data != nullptr && size > 0) {

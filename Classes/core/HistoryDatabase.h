@@ -99,6 +99,8 @@ class HistoryDatabase {
     static void decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row);
 
     int64_t currentHardwareInfoId() const { return currentHardwareInfoId_; }
+    // The time stamp of the newest event written; -1 before the first.
+    int64_t lastEventMs() const { return lastEventMs_; }
     // Written into every event's appstate_index; 0 before the first APP_STATE row.
     int64_t currentAppStateId() const { return currentAppStateId_; }
 
@@ -160,6 +162,7 @@ class HistoryDatabase {
     Clock clock_;
     int64_t currentHardwareInfoId_ = 0;
     int64_t currentAppStateId_ = 0;
+    int64_t lastEventMs_ = -1;
     int queryLimitMs_ = 0;  // 0: no limit (the live history is our own file)
     std::string path_;      // what openedPath answers
     CaptureCopy captureCopy_;

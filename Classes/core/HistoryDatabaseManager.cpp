@@ -130,6 +130,7 @@ void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, ui
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logSpectrum(values, count, bandCode);
+        newestSweepMs_.store(database_->lastEventMs());
     }
 }
 

@@ -63,6 +63,9 @@ class HistoryDatabaseManager {
     void logAppState(bool withEvent);
     void logMarker();
     void logSpectrum(const float* values, unsigned count, uint8_t bandCode);
+    // The time stamp of the newest sweep logged through this manager; -1 before the first. Takes no
+    // lock: the scene polls it every frame to wake the history loader.
+    int64_t newestSweepMs() const { return newestSweepMs_.load(); }
     void logPower(const float* values, unsigned count, uint8_t leadingByte);
     void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
     // Appends the access points of an AccessPoints row to out; refused without an open file.
@@ -86,6 +89,7 @@ class HistoryDatabaseManager {
     // database and the path themselves are touched only under mutex_.
     std::atomic<bool> hasDatabase_{false};
     std::atomic<bool> opened_{false};
+    std::atomic<int64_t> newestSweepMs_{-1};
     std::unique_ptr<HistoryDatabase> database_;
     std::string path_;
     std::mutex mutex_;

@@ -304,6 +304,7 @@ void AppDelegate::stopWorkerThread() {
         return;
     }
     workerStopRequested.store(true);
+    HistoryWake::shared().notify();
     pthread_join(workerHandle, nullptr);
     pthread_attr_destroy(&workerAttributes);
     workerJoinable = false;
@@ -325,7 +326,8 @@ void* AppDelegate::workerThread(void* argument) {
     AppDelegate* delegate = static_cast<AppDelegate*>(argument);
     while (!delegate->workerStopRequested.load()) {
         runWorkerPass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWorkerPeriodMs));
+        // A stored sweep or a reload request wakes the worker early; the period is the longest wait.
+        HistoryWake::shared().wait(std::chrono::milliseconds(kWorkerPeriodMs));
     }
     delegate->workerRunning.store(false);
     return nullptr;

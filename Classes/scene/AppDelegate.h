@@ -21,7 +21,8 @@ class SingleInstanceLock;
 // stops both threads and finds the device session through it.
 //
 // Threads: everything runs on the main thread except workerThread, which runs the
-// history loader every 100 ms and decides the tool bar's busy indicator.
+// history loader when the scene wakes it (HistoryWake), every 100 ms at the latest,
+// and decides the tool bar's busy indicator.
 class AppDelegate : private cocos2d::Application, public SceneHost {
   public:
     static constexpr float kDesignWidth = 960.0f;

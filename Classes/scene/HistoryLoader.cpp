@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -128,6 +129,11 @@ void setTriple(std::array<RelaxedAtomic<T>, 3>& slots, U subGHz, U band2p4GHz, U
     slots[HardwareInfo::Band5GHz] = static_cast<T>(band5GHz);
 }
 
+// Spare point buffers kept between passes: a restarted pass over a 300 s window at ten sweeps a
+// second decodes into buffers of the last one. A buffer holds the longest sweep (512 points).
+constexpr std::size_t kSpareBuffers = 4096;
+constexpr std::size_t kBufferPoints = 512;
+
 // Seconds per division of the power view of the first two models.
 const std::vector<float>& firstModelsTimeScales() {
     static const std::vector<float> scales = {1.0f,    0.4f,     0.2f,     0.1f,     0.04f,     0.02f,
@@ -198,6 +204,11 @@ void HistoryLoader::load() {
         lastAppStateIndex = event.appstate_index;
     }
 
+    // The sweeps are decoded before anything is cleared, so that a restart swaps the new history in
+    // right after emptying the old one rather than showing an empty plot while it decodes.
+    if (!events.empty() && lastAppStateIndex > 0 && !spectrumEvents.empty()) {
+        decodeSpectrum(*database, spectrumEvents);
+    }
     if (clear) {
         clearHistories();
     }
@@ -223,7 +234,7 @@ void HistoryLoader::load() {
             resetDisplayRange(*state);
         }
         if (!spectrumEvents.empty()) {
-            rebuildSpectrumHistory(*database, spectrumEvents);
+            appendDecodedSpectrum();
         }
         if (!accessPointEvents.empty()) {
             rebuildAccessPoints(*database, accessPointEvents, restart);
@@ -244,26 +255,98 @@ void HistoryLoader::load() {
 
 void HistoryLoader::clearHistories() {
     AppState* state = AppState::getInstance();
-    AppState::AllLocksGuard locks(*state);
-    state->resetMeasurements(false);
-    resetDisplayRange(*state);
+    std::array<std::deque<SweepRecord>, 3> dropped;
+    {
+        AppState::AllLocksGuard locks(*state);
+        // Swapped out rather than freed here: thousands of sweeps are let go after the locks.
+        dropped[0].swap(state->spectrum2p4GHz.sweeps);
+        dropped[1].swap(state->spectrum5GHz.sweeps);
+        dropped[2].swap(state->spectrumSubGHz.sweeps);
+        state->resetMeasurements(false);
+        resetDisplayRange(*state);
+    }
+    std::vector<std::vector<float>> buffers;
+    for (std::deque<SweepRecord>& sweeps : dropped) {
+        for (SweepRecord& sweep : sweeps) {
+            buffers.push_back(std::move(sweep.points));
+        }
+    }
+    recycle(buffers);
 }
 
 void HistoryLoader::trimHistories(int64_t cutoffMs) {
     AppState* state = AppState::getInstance();
-    AppState::AllLocksGuard locks(*state);
-    for (SpectrumRecord* record : {&state->spectrum2p4GHz, &state->spectrum5GHz, &state->spectrumSubGHz}) {
-        while (!record->sweeps.empty() && record->sweeps.front().timeMs < cutoffMs) {
-            record->sweeps.pop_front();
+    std::vector<std::vector<float>> buffers;
+    {
+        AppState::AllLocksGuard locks(*state);
+        for (SpectrumRecord* record : {&state->spectrum2p4GHz, &state->spectrum5GHz, &state->spectrumSubGHz}) {
+            while (!record->sweeps.empty() && record->sweeps.front().timeMs < cutoffMs) {
+                buffers.push_back(std::move(record->sweeps.front().points));
+                record->sweeps.pop_front();
+            }
         }
     }
+    recycle(buffers);
+}
+
+std::vector<float> HistoryLoader::takeBuffer() {
+    if (spareBuffers_.empty()) {
+        std::vector<float> buffer;
+        buffer.reserve(kBufferPoints);
+        return buffer;
+    }
+    std::vector<float> buffer = std::move(spareBuffers_.back());
+    spareBuffers_.pop_back();
+    return buffer;
+}
+
+void HistoryLoader::recycle(std::vector<std::vector<float>>& buffers) {
+    for (std::vector<float>& buffer : buffers) {
+        if (spareBuffers_.size() >= kSpareBuffers) {
+            break;  // the rest are freed with buffers
+        }
+        if (buffer.capacity() >= kBufferPoints) {
+            spareBuffers_.push_back(std::move(buffer));
+        }
+    }
+    buffers.clear();
 }
 
 void HistoryLoader::rebuildSpectrumHistory(HistoryDatabaseManager& database,
                                            const std::vector<const EventRow*>& events) {
+    decodeSpectrum(database, events);
+    appendDecodedSpectrum();
+}
+
+void HistoryLoader::decodeSpectrum(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events) {
+    AppState* state = AppState::getInstance();
+    for (DecodedSweep& sweep : decoded_) {
+        spareBuffers_.push_back(std::move(sweep.points));  // decoded earlier and never appended
+    }
+    decoded_.clear();
+    RowCache rows(database);
+    for (const EventRow* event : events) {
+        if (!rows.lookUp(event->appstate_index) || rows.bandCode() > kLastBandCode) {
+            continue;
+        }
+        const uint8_t bandCode = rows.bandCode();
+        // Only the record's address and its fixed point count are used here, no guarded member.
+        const BandTarget target = bandTarget(*state, bandCode);
+        const LevelCalibration calibration = storedCalibration(rows.hardware(), bandCode);
+        const std::size_t count =
+            std::min(event->data.size(), static_cast<std::size_t>(std::max(target.record->pointCount(), 0)));
+        std::vector<float> points = takeBuffer();
+        points.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            points[i] = decodeLevel(event->data[i], calibration);
+        }
+        decoded_.push_back(DecodedSweep{target.record, target.slot, event->timestamp, std::move(points)});
+    }
+}
+
+void HistoryLoader::appendDecodedSpectrum() {
     AppState* state = AppState::getInstance();
     SpinLockGuard measurement(state->measurementDataLock);
-    RowCache rows(database);
 
     // The histogram depends only on the newest sweeps and on the last one's width,
     // so it is built once per band after the run instead of after every sweep: a
@@ -274,28 +357,20 @@ void HistoryLoader::rebuildSpectrumHistory(HistoryDatabaseManager& database,
     };
     std::array<Touched, 3> touched{};  // by HardwareInfo::BandSlot
 
-    for (const EventRow* event : events) {
-        if (!rows.lookUp(event->appstate_index) || rows.bandCode() > kLastBandCode) {
-            continue;
-        }
+    if (!decoded_.empty()) {
         const float bandMax = state->bandAmplitudeMax();
         if (state->displayRangeHigh > bandMax) {
             state->displayRangeHigh = bandMax;
         }
-        const uint8_t bandCode = rows.bandCode();
-        const BandTarget target = bandTarget(*state, bandCode);
-        const LevelCalibration calibration = storedCalibration(rows.hardware(), bandCode);
-        const std::size_t count =
-            std::min(event->data.size(), static_cast<std::size_t>(std::max(target.record->pointCount(), 0)));
-        std::vector<float> points(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            points[i] = decodeLevel(event->data[i], calibration);
-        }
-        target.record->appendSweep(std::move(points), event->timestamp);
-        target.record->binCount = static_cast<int32_t>(count);
-        touched[target.slot].any = true;
-        touched[target.slot].width = static_cast<int32_t>(count);
     }
+    for (DecodedSweep& sweep : decoded_) {
+        const int32_t count = static_cast<int32_t>(sweep.points.size());
+        sweep.record->appendSweep(std::move(sweep.points), sweep.timeMs);
+        sweep.record->binCount = count;
+        touched[sweep.slot].any = true;
+        touched[sweep.slot].width = count;
+    }
+    decoded_.clear();
 
     const uint8_t slotCodes[3] = {2, 0, 1};  // a band code of each slot
     for (std::size_t slot = 0; slot < touched.size(); ++slot) {

@@ -56,8 +56,14 @@ class HistoryLoader {
     void clearHistories();
     // Drops sweeps older than cutoffMs from the front of every band; takes the three locks.
     void trimHistories(int64_t cutoffMs);
-    // Decodes Spectrum events into the band records; holds measurementDataLock.
+    // Decodes Spectrum events into the band records: decodeSpectrum, then appendDecodedSpectrum.
     void rebuildSpectrumHistory(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events);
+    // Decodes the sweeps of Spectrum events into buffers of this loader, holding no AppState lock,
+    // so that a restarted pass of thousands of sweeps never keeps the views waiting.
+    void decodeSpectrum(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events);
+    // Moves the decoded sweeps into the band records and rebuilds what depends on them (density
+    // histograms, automatic scale); holds measurementDataLock only for that.
+    void appendDecodedSpectrum();
     // Merges AccessPoints events into the list (cleared first on a restart);
     // holds accessPointListLock. Does nothing while the utilisation table is edited.
     void rebuildAccessPoints(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events,
@@ -84,6 +90,19 @@ class HistoryLoader {
     static void applyAppStateRow(AppState& state, const AppStateRow& row);
 
   private:
+    struct DecodedSweep {
+        SpectrumRecord* record;
+        std::size_t slot;  // HardwareInfo::BandSlot
+        int64_t timeMs;
+        std::vector<float> points;
+    };
+    // A buffer for one decoded sweep: a spare one when there is one.
+    std::vector<float> takeBuffer();
+    // Keeps the point buffers of sweeps the records let go for the next decoding.
+    void recycle(std::vector<std::vector<float>>& buffers);
+
+    std::vector<DecodedSweep> decoded_;              // worker thread only
+    std::vector<std::vector<float>> spareBuffers_;  // worker thread only
     std::atomic<bool> reloadPending_{true};
     int64_t nextTimestamp_ = -1;  // worker thread only
     bool resumes_ = false;         // nextTimestamp_ holds where the next pass goes on

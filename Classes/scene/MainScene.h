@@ -6,6 +6,7 @@
 #include "2d/Scene.h"
 #include "display/SceneServices.h"
 #include "scene/HistoryLoader.h"
+#include "scene/HistoryWake.h"
 #include "scene/SceneHost.h"
 
 namespace cocos2d {
@@ -77,7 +78,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
 
     bool historyNeedsReload() const { return historyLoader_.needsReload(); }
     void reloadHistory() { historyLoader_.load(); }
-    void requestHistoryReload() override { historyLoader_.setNeedsReload(); }
+    void requestHistoryReload() override {
+        historyLoader_.setNeedsReload();
+        HistoryWake::shared().notify();
+    }
     AccessoryCommunicationDelegate* deviceSession() override;
     HistoryLoader& historyLoader() { return historyLoader_; }
 
@@ -158,6 +162,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     SceneHost& host_;
     float accessPointAgeingTimer_ = 0.0f;
     int64_t lastTrimMs_ = 0;
+    int64_t wokenForSweepMs_ = -1;  // the stored sweep the worker was last woken for
     HistoryLoader historyLoader_;
 
     // Plot layers (retained, children of the scene while set).

@@ -133,6 +133,13 @@ void MainScene::update(float dt) {
         live->deleteRange(0, state->historyStartMs - kTrimMarginMs);
         lastTrimMs_ = now;
     }
+    // A newly stored sweep is loaded as soon as the play position reaches it, not at the worker's
+    // next period.
+    const int64_t stored = live != nullptr ? live->newestSweepMs() : -1;
+    if (stored >= 0 && stored != wokenForSweepMs_ && stored <= state->playPositionMs) {
+        wokenForSweepMs_ = stored;
+        HistoryWake::shared().notify();
+    }
 
     // The live label shows while the view keeps up with the newest data.
     MenuBar* toolBar = MenuController::getInstance()->getMenuBar();

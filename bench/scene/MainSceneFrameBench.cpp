@@ -1,8 +1,9 @@
 // The real main scene, headless, with the demo playing through the device session
-// and the history loader running on a worker thread every 100 ms, as in the
-// program: 600 frames paced at 60 per second. Reports the median and 99th
-// percentile of the frame time (update, visit, render and GL finish) and of the
-// loader's pass. Run it under a virtual display with LP_NUM_THREADS=1:
+// and the history loader running on a worker thread woken by the scene (every
+// 100 ms at the latest), as in the program: 600 frames paced at 60 per second.
+// Reports the median and 99th percentile of the frame time (update, visit, render
+// and GL finish), of the loader's pass and of a sweep's way from its packet to
+// the screen. Run it under a virtual display with LP_NUM_THREADS=1:
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -21,7 +22,10 @@
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
+#include "core/SpectrumRecord.h"
+#include "core/SpinLockGuard.h"
 #include "platform/FileUtils.h"
+#include "scene/HistoryWake.h"
 #include "scene/MainScene.h"
 #include "testing/TestHarness.h"
 
@@ -95,11 +99,16 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                 std::lock_guard<std::mutex> lock(passLock);
                 passMs.push_back(ms);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // As the program's worker: woken by the scene for a stored sweep, 100 ms at the latest.
+            HistoryWake::shared().wait(std::chrono::milliseconds(100));
         }
     });
 
     std::vector<double> frameMs;
+    // Packet to screen: from a sweep's storing (its time stamp, taken as its packet is handled) to
+    // the end of the first frame that drew it (the spectrum view had taken it: newSweep cleared).
+    std::vector<double> latencyMs;
+    int64_t drawnSweepMs = -1;
     for (auto _ : bench) {
         frameMs.clear();
         auto next = std::chrono::steady_clock::now();
@@ -109,6 +118,16 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             glFinish();
             frameMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            {
+                SpinLockGuard lock(state->measurementDataLock);
+                const SpectrumRecord& shown = state->spectrum2p4GHz;
+                if (!shown.newSweep && !shown.sweeps.empty() && shown.sweeps.back().timeMs != drawnSweepMs) {
+                    drawnSweepMs = shown.sweeps.back().timeMs;
+                    if (frame > 0) {
+                        latencyMs.push_back(static_cast<double>(AppState::currentTimeMs() - drawnSweepMs));
+                    }
+                }
+            }
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
@@ -126,6 +145,8 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     }
     bench.counters["frame_median_ms"] = percentile(frameMs, 0.5);
     bench.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
+    bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
+    bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);
     std::lock_guard<std::mutex> lock(passLock);
     bench.counters["loader_pass_median_ms"] = percentile(passMs, 0.5);
     bench.counters["loader_pass_p99_ms"] = percentile(passMs, 0.99);
