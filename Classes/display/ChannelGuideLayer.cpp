@@ -6,14 +6,12 @@
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
-#include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "display/ChannelGuide.h"
 #include "display/SceneServices.h"
-#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "ui/Button.h"
 
@@ -289,25 +287,6 @@ void ChannelGuideLayer::onIconTouchEnded(Touch* /*touch*/, Event* /*event*/) {
 }
 
 void ChannelGuideLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!isVisible())
-        return;
-    beginScissorCommand_.init(getGlobalZOrder());
-    beginScissorCommand_.func = [this] { onBeforeVisitScissor(); };
-    renderer->addCommand(&beginScissorCommand_);
-    Layer::visit(renderer, parentTransform, parentFlags);
-    endScissorCommand_.init(getGlobalZOrder());
-    endScissorCommand_.func = [this] { onAfterVisitScissor(); };
-    renderer->addCommand(&endScissorCommand_);
-}
-
-void ChannelGuideLayer::onBeforeVisitScissor() {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->setScissorTest(true);
     // One point taller than the layer: the top row's outline stays in.
-    renderer->setScissorRect(getPositionX(), getPositionY(), getContentSize().width,
-                             getContentSize().height + 1.0f);
-}
-
-void ChannelGuideLayer::onAfterVisitScissor() {
-    Director::getInstance()->getRenderer()->setScissorTest(false);
+    clip_.visit(this, renderer, 1.0f, [&] { Layer::visit(renderer, parentTransform, parentFlags); });
 }

@@ -6,7 +6,7 @@
 #include "base/Vector.h"
 #include "core/ChannelPlan.h"
 #include "display/ChannelGuidePopoverLayer.h"
-#include "renderer/CallbackCommand.h"
+#include "display/PlotClip.h"
 
 namespace cocos2d {
 class DrawNode;
@@ -70,8 +70,6 @@ class ChannelGuideLayer : public cocos2d::Layer, public ChannelGuidePopoverLayer
     void onTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
     bool onIconTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
     void onIconTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
-    void onBeforeVisitScissor();
-    void onAfterVisitScissor();
 
     // The state of the last rebuild; they start unlike any real state so that the
     // first frame builds.
@@ -88,6 +86,5 @@ class ChannelGuideLayer : public cocos2d::Layer, public ChannelGuidePopoverLayer
     ChannelGuidePopoverLayer* popover_ = nullptr;    // retained; a child until it closes
     int selectedChannel_ = -1;                       // channel number, -1 none
     SceneServices* services_ = nullptr;              // not owned
-    cocos2d::CallbackCommand beginScissorCommand_;
-    cocos2d::CallbackCommand endScissorCommand_;
+    PlotClip clip_;
 };

@@ -188,6 +188,7 @@ TEST_F(ChannelGuideLayerTest, TappingAChannelDimsAroundItAndOpensItsPopover) {
     const Color4B dim = harness->pixelAt(static_cast<int>(inside.x + 150), 100);
     EXPECT_LT(clear.r, 4);
     EXPECT_NEAR(dim.r, 17, 4);  // 0.1 at 0.65 over black
+    EXPECT_LT(harness->pixelAt(0, 100).r, 4) << "the dimming reaches past the guide but is clipped to it";
     EXPECT_EQ(plotTouches, 0);
 
     // A touch on the guide moves the selection; the popover follows.
