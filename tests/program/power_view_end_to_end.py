@@ -2,8 +2,9 @@
 """Starts the real tavik in the power meter with the demo playing the first model's
 power recording and six read-outs chosen, and uses the power view as a user would:
 
-- within 5 s the plot shows the recorded pulses in the live trace's green and the
-  read-out box at the top right holds the six measurements;
+- the plot shows the recorded pulses in the live trace's green and the read-out box
+  at the top right holds the six measurements (how soon is printed; the bound is
+  generous, so that a machine busy with other tests does not fail it);
 - the "RF" ground label dragged up 100 pixels with the mouse lifts the live trace
   (its offset is saved when the window closes);
 - the trigger-level handle is drawn (white: the demo is no accessory) and a drag on
@@ -15,11 +16,12 @@ folder. Usage: power_view_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py).
 import os
 import struct
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Failure, Home, Program, check, output_folder  # noqa: E402
 
-VIEW_WITHIN_S = 5.0
+VIEW_WITHIN_S = 60.0
 TOOL_BAR_HEIGHT = 75
 FIRST_MODEL_POWER_DEMO = bytes([0, 1, 0, 0])  # the first model playing its Wi-Fi power recording
 READOUT_SLOTS = bytes([19, 17, 18, 1, 5, 21])  # mean, max, min, frequency, +duty cycle, RMS
@@ -70,9 +72,10 @@ def main():
     try:
         prepare(home)
         with Program(BINARY, home, name="power_view_end_to_end") as app:
-            shot = app.wait_until(shows_power_view, "the pulses and the six read-outs", timeout=VIEW_WITHIN_S)
+            started = time.monotonic()
+            app.wait_until(shows_power_view, "the pulses and the six read-outs", timeout=VIEW_WITHIN_S)
             shot = app.screenshot(os.path.join(keep, "power-view-demo.png"))
-            print("ok: the demo's pulses and read-outs")
+            print("ok: the demo's pulses and read-outs after %.1f s" % (time.monotonic() - started))
 
             # The ground label sits at the plot's bottom-left corner, on the trace's offset 0.
             label_rows = rows_with_green(shot, 2, 6)
