@@ -7,6 +7,8 @@
 
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
+#include "base/Director.h"
+#include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -415,10 +417,36 @@ void Label::buildQuads() {
     }
 }
 
-void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+// Glyphs are sampled texel for pixel, and buildQuads puts unscaled glyphs on whole
+// local points. A label whose origin falls between device pixels would still cut
+// every glyph between two rows (a "T" loses its bar): the origin moves to the
+// nearest device pixel. Rotated or skewed labels are left where they are.
+Mat4 Label::snappedToDevicePixels(const Mat4& transform) const {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr || _shrinkScale != 1.0f || transform.m[1] != 0.0f || transform.m[4] != 0.0f) {
+        return transform;
+    }
+    const float pixelsX = view->getScaleX() * view->getPixelScale();
+    const float pixelsY = view->getScaleY() * view->getPixelScale();
+    if (!(pixelsX > 0.0f) || !(pixelsY > 0.0f)) {
+        return transform;
+    }
+    // Device pixels from the viewport's corner, which glViewport placed on a whole pixel.
+    const float x =
+        transform.m[12] * pixelsX + std::round(view->getViewPortRect().origin.x * view->getPixelScale());
+    const float y =
+        transform.m[13] * pixelsY + std::round(view->getViewPortRect().origin.y * view->getPixelScale());
+    Mat4 snapped = transform;
+    snapped.m[12] += (std::round(x) - x) / pixelsX;
+    snapped.m[13] += (std::round(y) - y) / pixelsY;
+    return snapped;
+}
+
+void Label::draw(Renderer* renderer, const Mat4& nodeToWorld, uint32_t) {
     if (!_drawAtlas || _displayedOpacity == 0) {
         return;
     }
+    const Mat4 transform = snappedToDevicePixels(nodeToWorld);
     const Color4B tint(_displayedColor, _displayedOpacity);
     for (std::size_t page = 0; page < _pageQuads.size(); ++page) {
         const auto& quads = _pageQuads[page];

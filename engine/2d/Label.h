@@ -101,6 +101,7 @@ class Label : public Node {
     void setDrawAtlas(FontAtlas* atlas);
     void wrap(float maxWidth);
     void buildQuads();
+    Mat4 snappedToDevicePixels(const Mat4& transform) const;
 
     std::string _text;
     std::string _fontFile;

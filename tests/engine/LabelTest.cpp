@@ -2,6 +2,7 @@
 // what they draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,32 @@ class LabelTest : public ::testing::Test {
             }
         }
         return lit;
+    }
+    // The lit part of a rectangle of the last frame: the corner of the lit pixels'
+    // bounding box and every pixel inside that box, row by row.
+    struct LitImage {
+        int left = 0, bottom = 0;
+        std::vector<uint32_t> pixels;
+    };
+    LitImage litImage(int x0, int y0, int x1, int y1) {
+        int left = x1, right = x0 - 1, bottom = y1, top = y0 - 1;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                Color4B c = harness->pixelAt(x, y);
+                if (c.r > 128 || c.g > 128 || c.b > 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    bottom = std::min(bottom, y), top = std::max(top, y);
+                }
+            }
+        }
+        LitImage image{left, bottom, {}};
+        for (int y = bottom; y <= top; ++y) {
+            for (int x = left; x <= right; ++x) {
+                Color4B c = harness->pixelAt(x, y);
+                image.pixels.push_back(uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
+            }
+        }
+        return image;
     }
     std::unique_ptr<TestHarness> harness;
     Scene* scene = nullptr;
@@ -189,6 +216,44 @@ TEST_F(LabelTest, RightAlignmentPutsTheTextAgainstTheRightEdge) {
     harness->step();
     EXPECT_GT(litPixels(0, 100, 30, 100 + h), 10);
     EXPECT_EQ(litPixels(30, 100, 200, 100 + h), 0);
+}
+
+TEST_F(LabelTest, ALabelBetweenDevicePixelsDrawsAsOneOnWholePixels) {
+    // The read-out of the trigger state, as the main scene sets it: vertically
+    // centred, so its origin falls wherever half its height puts it.
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    Label* label = Label::createWithTTF("TRIG?", kRegular, 15);
+    label->setAnchorPoint(Vec2(0.0f, 0.5f));
+    label->setTextColor(Color4B(0, 255, 255, 255));
+    parent->addChild(label);
+    auto drawnAt = [&](Vec2 parentPosition, Vec2 position) {
+        parent->setPosition(parentPosition);
+        label->setPosition(position);
+        harness->step();
+        return litImage(0, 20, 320, 120);
+    };
+    const Vec2 whole(40.0f, 60.0f);
+    const LitImage reference = drawnAt(Vec2::ZERO, whole);
+    ASSERT_GT(reference.pixels.size(), 100u);
+    struct Case {
+        const char* name;
+        Vec2 parent, label;
+    };
+    const Case cases[] = {
+        {"half a pixel up", Vec2::ZERO, Vec2(40.0f, 60.5f)},
+        {"half a pixel right and up", Vec2::ZERO, Vec2(40.5f, 37.5f)},
+        {"a quarter right, three quarters up", Vec2::ZERO, Vec2(40.25f, 59.75f)},
+        {"in a parent between pixels", Vec2(0.5f, -0.5f), whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LitImage image = drawnAt(c.parent, c.label);
+        EXPECT_EQ(image.pixels, reference.pixels) << "every glyph drawn whole, as on whole pixels";
+        const Vec2 moved = c.parent + c.label - whole;
+        EXPECT_LE(std::abs(image.left - reference.left - moved.x), 0.5f);
+        EXPECT_LE(std::abs(image.bottom - reference.bottom - moved.y), 0.5f);
+    }
 }
 
 TEST_F(LabelTest, GlyphsAreRenderedOnceAndShared) {

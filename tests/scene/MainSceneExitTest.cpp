@@ -47,7 +47,8 @@ TEST(MainSceneExit, PausesTheLinkWaitsForTheDisconnectStopsBothThreadsThenGoes) 
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"accessory connected", true,
+        {"accessory connected",
+         true,
          {"pause link", "disconnected", "stop worker thread", "stop session thread", "scene released"}},
         {"no accessory", false, {"stop worker thread", "stop session thread", "scene released"}},
     };
