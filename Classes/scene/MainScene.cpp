@@ -13,6 +13,8 @@
 #include "display/GridLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
+#include "display/WaterfallLayer.h"
+#include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/GLView.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
@@ -68,17 +70,35 @@ RssiLayer* MainScene::getRssiLayer(int band) const {
     }
 }
 
+namespace {
+
+template <typename T>
+T* ofBand(int band, T* band2p4GHz, T* band5GHz, T* subGHz) {
+    return band == 0 ? band2p4GHz : band == 1 ? band5GHz : band == 2 ? subGHz : nullptr;
+}
+
+}  // namespace
+
+WaterfallLayer* MainScene::getWaterfallLayer(int band) const {
+    return ofBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_);
+}
+
+WaterfallThresholdAndTouchLayer* MainScene::getWaterfallTouchLayer(int band) const {
+    return ofBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_);
+}
+
 void MainScene::onEnter() {
     cocos2d::Scene::onEnter();
     MenuController::getInstance()->setParentNode(this);
     scheduleUpdate();
+    // Before the layout: the waterfall's controls are handed the popover.
+    if (scalingPopoverLayer_ == nullptr) {
+        createScalingPopover();
+    }
     // The first update lays the plots out once more (needsLayout stays set).
     layoutLayers();
     if (readoutLabels_[0] == nullptr) {
         createReadoutLabels();
-    }
-    if (scalingPopoverLayer_ == nullptr) {
-        createScalingPopover();
     }
 }
 
@@ -234,7 +254,8 @@ void MainScene::handleResize() {
     }
     // The tool bar is rebuilt for the new size, slid away if it was.
     MenuController* menus = MenuController::getInstance();
-    const float toolBarShown = menus->getMenuBar() != nullptr ? menus->getMenuBar()->visiblePercent() : 100.0f;
+    const float toolBarShown =
+        menus->getMenuBar() != nullptr ? menus->getMenuBar()->visiblePercent() : 100.0f;
     menus->setParentNode(nullptr);
     menus->setParentNode(this);
     if (toolBarShown != 100.0f && menus->getMenuBar() != nullptr) {

@@ -24,6 +24,8 @@ class PowerUIAndTouchLayer;
 class RssiLayer;
 class ScalingPopoverLayer;
 class SpectrumMeasureLayer;
+class WaterfallLayer;
+class WaterfallThresholdAndTouchLayer;
 
 // The program's only scene: owns the plot layers and lays them out for the
 // current mode, display mode and band, runs the per-frame update (play-back
@@ -130,6 +132,9 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     GridLayer* getGridLayer() const { return gridLayer_; }
     GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
     RssiLayer* getRssiLayer(int band) const;
+    // By SpectrumSettings::band (0 2.4 GHz, 1 5 GHz, 2 sub-GHz); null when not laid out.
+    WaterfallLayer* getWaterfallLayer(int band) const;
+    WaterfallThresholdAndTouchLayer* getWaterfallTouchLayer(int band) const;
     OverlayLayer* getOverlayLayer() const { return overlayLayer_; }
     OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
     SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return spectrumMeasureLayer_; }
@@ -174,6 +179,12 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;
+    WaterfallLayer* waterfallLayerSubGHz_ = nullptr;
+    WaterfallLayer* waterfallLayer2p4GHz_ = nullptr;
+    WaterfallLayer* waterfallLayer5GHz_ = nullptr;
+    WaterfallThresholdAndTouchLayer* waterfallTouchLayerSubGHz_ = nullptr;
+    WaterfallThresholdAndTouchLayer* waterfallTouchLayer2p4GHz_ = nullptr;
+    WaterfallThresholdAndTouchLayer* waterfallTouchLayer5GHz_ = nullptr;
     ChannelGuideLayer* channelGuideLayer_ = nullptr;
     SpectrumMeasureLayer* spectrumMeasureLayer_ = nullptr;
     PowerLayer* powerLayer_ = nullptr;

@@ -15,6 +15,8 @@
 #include "display/PowerUIAndTouchLayer.h"
 #include "display/RssiLayer.h"
 #include "display/SpectrumMeasureLayer.h"
+#include "display/WaterfallLayer.h"
+#include "display/WaterfallThresholdAndTouchLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 
@@ -74,6 +76,24 @@ T* createPlacedLayer(const Box& box) {
     return layer;
 }
 
+// A layer of one band, its band setters called in the order 2.4 GHz, 5 GHz, sub-GHz.
+template <typename T>
+T* makeBandLayer(int32_t band) {
+    T* layer = createLayer<T>();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    layer->set2p4GHzBand(band == 0);
+    layer->set5GHzBand(band == 1);
+    layer->setSubGHzBand(band == 2);
+    return layer;
+}
+
+template <typename T>
+T*& memberOfBand(int32_t band, T*& band2p4GHz, T*& band5GHz, T*& subGHz) {
+    return band == 0 ? band2p4GHz : band == 1 ? band5GHz : subGHz;
+}
+
 }  // namespace
 
 void MainScene::tearDownPlotLayers() {
@@ -85,6 +105,12 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(rssiLayerSubGHz_);
     dropLayer(rssiLayer2p4GHz_);
     dropLayer(rssiLayer5GHz_);
+    dropLayer(waterfallLayerSubGHz_);
+    dropLayer(waterfallLayer2p4GHz_);
+    dropLayer(waterfallLayer5GHz_);
+    dropLayer(waterfallTouchLayerSubGHz_);
+    dropLayer(waterfallTouchLayer2p4GHz_);
+    dropLayer(waterfallTouchLayer5GHz_);
     dropLayer(channelGuideLayer_);
     dropLayer(spectrumMeasureLayer_);
     dropLayer(powerLayer_);
@@ -94,14 +120,7 @@ void MainScene::tearDownPlotLayers() {
 }
 
 RssiLayer* MainScene::createRssiLayer(int32_t band) {
-    RssiLayer* layer = createLayer<RssiLayer>();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    layer->set2p4GHzBand(band == 0);
-    layer->set5GHzBand(band == 1);
-    layer->setSubGHzBand(band == 2);
-    return layer;
+    return makeBandLayer<RssiLayer>(band);
 }
 
 GridLayer* MainScene::createGridLayer(float x, float y, float width, float height, bool horizontalLines) {
@@ -177,6 +196,30 @@ void MainScene::layoutLayers() {
         adopt(layer);
     };
 
+    auto waterfallLayerOn = [&](const Box& box) {
+        WaterfallLayer* layer = band >= 0 && band <= 2 ? makeBandLayer<WaterfallLayer>(band) : nullptr;
+        if (layer == nullptr) {
+            return;
+        }
+        place(layer, box);
+        memberOfBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_) = layer;
+        adopt(layer);
+    };
+    // drawing: the waterfall's part of the box in the layer's points (zero: all of it).
+    auto waterfallTouchLayerOn = [&](const Box& box, const cocos2d::Rect& drawing) {
+        auto* layer = band >= 0 && band <= 2 ? makeBandLayer<WaterfallThresholdAndTouchLayer>(band) : nullptr;
+        if (layer == nullptr) {
+            return;
+        }
+        place(layer, box);
+        layer->setSpectrumRect(drawing);
+        layer->setSceneServices(this);
+        layer->setScalingPopover(scalingPopoverLayer_);
+        memberOfBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_) =
+            layer;
+        adopt(layer);
+    };
+
     // With scanning on, in any band: the lines hide themselves on sub-GHz.
     auto measureLayerOn = [&](const Box& box) {
         if (!state->spectrumSettings.ssidScanOn) {
@@ -249,8 +292,10 @@ void MainScene::layoutLayers() {
         case 1:
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
             adopt(gridLayer_);
+            waterfallLayerOn(plot.inner());
             cursorsLayer_ = createCursorsLayer(plot.inner(), true, true);
             adopt(cursorsLayer_);
+            waterfallTouchLayerOn(plot.inner(), cocos2d::Rect::ZERO);
             overlayOn(overlayLayer_, plot.inner(), true, true);
             channelGuideOn();
             break;
@@ -262,12 +307,17 @@ void MainScene::layoutLayers() {
                 waterfallGridLayer_->setHorizontalLineScale(0.0f, 50.0f);
             }
             adopt(waterfallGridLayer_);
+            waterfallLayerOn(lower.inner());
             spectrumLayerOn(upper.inner());
             cursorsLayer_ = createCursorsLayer(upper.inner(), true, false);
             adopt(cursorsLayer_);
             waterfallCursorsLayer_ = createCursorsLayer(lower.inner(), true, true);
             adopt(waterfallCursorsLayer_);
             measureLayerOn(upper.inner());
+            // Over both plots, so that a pinch on either acts; it draws in the lower
+            // plot's inner box, which starts at its own origin.
+            waterfallTouchLayerOn(plot.inner(),
+                                  cocos2d::Rect(0.0f, 0.0f, lower.inner().width, lower.inner().height));
             overlayOn(overlayLayer_, upper.inner(), false, true);
             // The spectrum's band edges stand right above; the waterfall needs none.
             overlayOn(waterfallOverlayLayer_, lower.inner(), true, false);

@@ -18,6 +18,8 @@
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
 #include "display/SpectrumMeasureLayer.h"
+#include "display/WaterfallLayer.h"
+#include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scene/MainScene.h"
@@ -158,6 +160,71 @@ TEST_F(SceneLayout, ThePowerViewAndTheCursorsStandOverTheirPlots) {
     harness.step();
     expectBox(scene->getCursorsLayer(), bar + 1, plotHeight - 2);
     EXPECT_EQ(scene->getWaterfallCursorsLayer(), nullptr);
+}
+
+TEST_F(SceneLayout, WaterfallAndItsControlsInEveryDisplayModeThatHasOne) {
+    const float bar = MenuController::getMenuBarHeight(3);
+    const float plotHeight = 640 - bar;
+    struct Case {
+        int32_t displayMode;
+        int32_t band;
+        bool waterfall;
+        float waterfallY, waterfallHeight;
+        cocos2d::Rect drawing;  // the controls' drawing rectangle
+    } cases[] = {
+        {0, 0, false, 0, 0, cocos2d::Rect::ZERO},
+        {1, 0, true, bar + 1, plotHeight - 2, cocos2d::Rect::ZERO},
+        {1, 2, true, bar + 1, plotHeight - 2, cocos2d::Rect::ZERO},
+        {2, 1, true, bar + 1, plotHeight / 2 - 2, cocos2d::Rect(0, 0, 958, plotHeight / 2 - 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "display " << c.displayMode << " band " << c.band);
+        state.spectrumSettings.displayMode = c.displayMode;
+        state.spectrumSettings.band = c.band;
+        harness.step();
+        for (int band = 0; band < 3; ++band) {
+            WaterfallLayer* waterfall = scene->getWaterfallLayer(band);
+            WaterfallThresholdAndTouchLayer* controls = scene->getWaterfallTouchLayer(band);
+            const bool expected = c.waterfall && band == c.band;
+            ASSERT_EQ(waterfall != nullptr, expected) << band;
+            ASSERT_EQ(controls != nullptr, expected) << band;
+            if (!expected) {
+                continue;
+            }
+            EXPECT_EQ(waterfall->getParent(), scene);
+            EXPECT_EQ(waterfall->is2p4GHzBand(), band == 0);
+            EXPECT_EQ(waterfall->is5GHzBand(), band == 1);
+            EXPECT_EQ(waterfall->isSubGHzBand(), band == 2);
+            EXPECT_FLOAT_EQ(waterfall->getPositionY(), c.waterfallY);
+            EXPECT_FLOAT_EQ(waterfall->getContentSize().height, c.waterfallHeight);
+            // The controls cover the whole inner plot area and draw in the waterfall's part.
+            EXPECT_FLOAT_EQ(controls->getPositionY(), bar + 1);
+            EXPECT_FLOAT_EQ(controls->getContentSize().height, plotHeight - 2);
+            EXPECT_EQ(controls->getSpectrumRect(), c.drawing);
+            EXPECT_EQ(controls->is5GHzBand(), band == 1);
+            // Drawn over the waterfall.
+            const auto& children = scene->getChildren();
+            EXPECT_LT(children.getIndex(waterfall), children.getIndex(controls));
+        }
+    }
+}
+
+TEST_F(SceneLayout, AnArrowKeyOverTheWaterfallStepsTheSpanThroughTheScene) {
+    state.spectrumSettings.displayMode = 1;
+    state.viewSpanMs = 300000;
+    harness.step();
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(state.viewSpanMs, 600000);
+    EXPECT_TRUE(scene->historyNeedsReload());
+    harness.stepFrames(8);
+    EXPECT_TRUE(scene->getScalingPopoverLayer()->isShowing());
+
+    // With a panel open the key goes nowhere near the waterfall.
+    cocos2d::LayerColor* cover = cocos2d::LayerColor::create(cocos2d::Color4B(25, 25, 25, 217));
+    scene->addChild(cover, MenuController::kDimLayerZOrder);
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_DOWN_ARROW);
+    EXPECT_EQ(state.viewSpanMs, 600000);
+    cover->removeFromParent();
 }
 
 TEST_F(SceneLayout, TheUpdatePushesTheGraticuleMaskAndScales) {
