@@ -30,9 +30,11 @@ constexpr BandSlot kBands[] = {{&AppState::spectrum2p4GHz, HardwareInfo::Band2p4
                                {&AppState::spectrum5GHz, HardwareInfo::Band5GHz},
                                {&AppState::spectrumSubGHz, HardwareInfo::SubGHz}};
 
+// Never more than the band's points: the spectrum plot draws no more either, so the
+// two plots' columns line up even when the stored sweeps are longer.
 int32_t binsOf(const SpectrumRecord& record) {
     const int32_t count = record.binCount < 0 ? record.pointCount() : record.binCount;
-    return std::min(count, static_cast<int32_t>(WaterfallImage::kTextureWidth));
+    return std::min({count, record.pointCount(), static_cast<int32_t>(WaterfallImage::kTextureWidth)});
 }
 
 Color3B rampColour(const ColorRamp& ramp, int entry) {
