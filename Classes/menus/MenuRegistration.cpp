@@ -1,8 +1,12 @@
 #include "menus/MenuRegistration.h"
 
+#include "menus/DemoMenu.h"
+#include "menus/SpectrumCursors.h"
 #include "scene/MenuFactory.h"
 
 void registerMenuPanels() {
     // One line per menu panel, as they are built:
     //     MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::construct<SpectrumCursors>);
+    MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
 }
