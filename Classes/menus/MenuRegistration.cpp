@@ -2,6 +2,7 @@
 
 #include "menus/DemoMenu.h"
 #include "menus/SpectrumCursors.h"
+#include "menus/TriggerMenu.h"
 #include "scene/MenuFactory.h"
 
 void registerMenuPanels() {
@@ -9,4 +10,5 @@ void registerMenuPanels() {
     //     MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
     MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::construct<SpectrumCursors>);
     MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
+    MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);
 }
