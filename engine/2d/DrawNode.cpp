@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "base/Configuration.h"
@@ -306,6 +307,15 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f, color);
 }
 
+namespace {
+
+template <typename T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (_runCount == 0 || !_programState) {
         return;
@@ -329,18 +339,25 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         }
         CustomCommand& command = *run.command;
         if (run.dirty) {
+            bool uploaded = sameBytes(run.vertices, run.uploadedVertices) && sameBytes(run.indices, run.uploadedIndices);
             // Room to grow, so that geometry of changing size does not reallocate every frame.
             if (command.getVertexCapacity() < run.vertices.size()) {
                 command.createVertexBuffer(sizeof(V2F_C4B), run.vertices.size() + run.vertices.size() / 2,
                                            CustomCommand::BufferUsage::DYNAMIC);
+                uploaded = false;
             }
             if (command.getIndexCapacity() < run.indices.size()) {
                 command.createIndexBuffer(CustomCommand::IndexFormat::U_INT,
                                           run.indices.size() + run.indices.size() / 2,
                                           CustomCommand::BufferUsage::DYNAMIC);
+                uploaded = false;
             }
-            command.updateVertexBuffer(run.vertices.data(), run.vertices.size() * sizeof(V2F_C4B));
-            command.updateIndexBuffer(run.indices.data(), run.indices.size() * sizeof(uint32_t));
+            if (!uploaded) {
+                command.updateVertexBuffer(run.vertices.data(), run.vertices.size() * sizeof(V2F_C4B));
+                command.updateIndexBuffer(run.indices.data(), run.indices.size() * sizeof(uint32_t));
+                run.uploadedVertices = run.vertices;
+                run.uploadedIndices = run.indices;
+            }
             run.dirty = false;
         }
         command.setPrimitiveType(run.lines ? backend::PrimitiveType::LINE : backend::PrimitiveType::TRIANGLE);

@@ -44,6 +44,7 @@ void Director::setOpenGLView(GLView* view) {
         _openGLView->release();
     }
     _openGLView = view;
+    _redrawRequested = true;
     if (view) {
         Configuration::getInstance()->gatherGPUInfo();
         _renderer->init();
@@ -75,6 +76,7 @@ void Director::end() {
 void Director::startAnimation() {
     _animationStopped = false;
     _nextDeltaTimeZero = true;
+    _redrawRequested = true;
 }
 
 void Director::setClock(std::function<double()> clock) {
@@ -123,18 +125,25 @@ void Director::drawScene() {
 
     // Without a view there is no GL context: the frame runs its schedule and scene switch only.
     const bool drawing = _openGLView != nullptr;
-    if (drawing) {
-        _renderer->clear();
-    }
     _scheduler->update(_deltaTime);
     if (_nextScene) {
         setNextScene();
     }
+    _frameDrawn = false;
     if (drawing) {
         if (Scene* scene = getRunningScene()) {
             scene->visit(_renderer.get(), _identity, 0);
         }
-        _renderer->render();
+        // Most frames of a steady screen repeat the last one; on a software rasterizer not
+        // drawing them is most of the program's processor time.
+        if (!_redrawRequested && _afterFrame.empty() && _renderer->repeatsLastFrame()) {
+            _renderer->discard();
+        } else {
+            _renderer->clear();
+            _renderer->render();
+            _frameDrawn = true;
+            _redrawRequested = false;
+        }
     }
     ++_totalFrames;
 
@@ -150,7 +159,7 @@ void Director::drawScene() {
 void Director::mainLoop() {
     if (!_animationStopped) {
         drawScene();
-        if (_openGLView) {
+        if (_openGLView && _frameDrawn) {
             _openGLView->swapBuffers();
         }
     }
@@ -206,6 +215,7 @@ void Director::reset() {
     _textureCache->removeAllTextures();
     _animationStopped = false;
     _nextDeltaTimeZero = true;
+    _redrawRequested = true;
 }
 
 void Director::shutdown() {

@@ -60,8 +60,16 @@ class Director {
 
     // One frame and what follows it: swap, autorelease drain.
     void mainLoop();
-    // One frame, into the back buffer (without a view: the schedule and scene switch only).
+    // One frame, into the back buffer (without a view: the schedule and scene switch only). The
+    // per-frame updates and the visit always run; a frame that would draw exactly what the last
+    // one drew is not drawn (the back buffer keeps the last frame), unless a redraw was asked for
+    // or a callback waits for it (a screen capture reads the back buffer).
     void drawScene();
+    // Whether the last drawScene drew; mainLoop swaps only then, so the window keeps showing the
+    // last frame drawn.
+    bool lastFrameDrawn() const { return _frameDrawn; }
+    // The next frame is drawn even if it repeats the last (the window's contents were lost).
+    void requestRedraw() { _redrawRequested = true; }
     // Runs after the next frame has been rendered, before the swap (once).
     void runAfterNextFrame(std::function<void()> callback);
 
@@ -115,6 +123,8 @@ class Director {
     std::function<double()> _clock;
     double _lastTime = -1.0;
     bool _nextDeltaTimeZero = true;
+    bool _frameDrawn = false;
+    bool _redrawRequested = true;
     std::vector<std::function<void()>> _afterFrame;
     std::vector<std::function<void()>> _afterFrameRunning;
 };

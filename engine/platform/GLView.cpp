@@ -123,6 +123,12 @@ void onIconify(GLFWwindow* window, int iconified) {
     }
 }
 
+// The window system lost the window's contents (uncovered, mapped again): the next frame is
+// drawn even when nothing changed.
+void onRefresh(GLFWwindow*) {
+    Director::getInstance()->requestRedraw();
+}
+
 void onFocus(GLFWwindow* window, int focused) {
     if (GLView* view = viewOf(window)) {
         view->handleFocus(focused == GLFW_TRUE);
@@ -216,6 +222,7 @@ bool GLView::initWindow(const std::string& viewName, const Size& size, float fra
     glfwSetCharCallback(_window, onChar);
     glfwSetWindowIconifyCallback(_window, onIconify);
     glfwSetWindowFocusCallback(_window, onFocus);
+    glfwSetWindowRefreshCallback(_window, onRefresh);
 
     _frameSize = size;
     queryFramebufferSize();

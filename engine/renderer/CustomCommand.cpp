@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/Configuration.h"
+#include "renderer/FrameContent.h"
 #include "renderer/backend/ProgramState.h"
 
 namespace cocos2d {
@@ -65,6 +66,7 @@ void CustomCommand::createVertexBuffer(std::size_t vertexSize, std::size_t capac
     if (!_vertexBuffer) {
         glGenBuffers(1, &_vertexBuffer);
     }
+    FrameContent::changed();
     _vertexSize = vertexSize;
     _vertexCapacity = capacity;
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -80,6 +82,7 @@ void CustomCommand::createIndexBuffer(IndexFormat format, std::size_t capacity, 
     if (!_indexBuffer) {
         glGenBuffers(1, &_indexBuffer);
     }
+    FrameContent::changed();
     _indexFormat = format;
     _indexCapacity = capacity;
     std::size_t bytes = capacity * (format == IndexFormat::U_SHORT ? 2 : 4);
@@ -99,6 +102,7 @@ void CustomCommand::updateVertexBuffer(const void* data, std::size_t offset, std
         return;
     }
     length = std::min(length, capacity - offset);
+    FrameContent::changed();
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(length), data);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -110,6 +114,7 @@ void CustomCommand::updateIndexBuffer(const void* data, std::size_t length) {
         return;
     }
     length = std::min(length, capacity);
+    FrameContent::changed();
     glBindVertexArray(_vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(length), data);

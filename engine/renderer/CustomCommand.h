@@ -55,6 +55,7 @@ class CustomCommand : public RenderCommand {
     std::size_t getIndexCapacity() const { return _indexCapacity; }
     std::size_t getVertexDrawStart() const { return _vertexDrawStart; }
     std::size_t getVertexDrawCount() const { return _vertexDrawCount; }
+    std::size_t getIndexDrawStart() const { return _indexDrawStart; }
     std::size_t getIndexDrawCount() const { return _indexDrawCount; }
 
     // Renderer use: draws with the program state already applied. False when there is nothing

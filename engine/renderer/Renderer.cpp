@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "base/Director.h"
 #include "platform/GLView.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/FrameContent.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/backend/ProgramCache.h"
 #include "renderer/backend/ProgramState.h"
@@ -110,6 +112,7 @@ void Renderer::destroyGLObjects() {
     _streamCapacity = 0;
     _quadIndexCapacity = 0;
     _initialized = false;
+    _hasLastFrame = false;
 }
 
 void Renderer::ensureQuadIndices(std::size_t quads) {
@@ -161,6 +164,28 @@ void Renderer::addQuads(const QuadCommand* command) {
     if (!state) {
         return;  // no GL yet
     }
+    // Under the straight-alpha blend the sprite program's fully transparent quads leave every
+    // pixel as it was; they are left out, so that a hidden node moving (an invisible marker
+    // following the clock) neither costs fill nor makes a steady frame look changed.
+    const Color4B tint = command->getTint();
+    const bool dropClear = state == _defaultQuadState && command->getBlendFunc() == BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    auto clear = [&](std::size_t q) {
+        if (tint.a == 0) {
+            return true;
+        }
+        const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
+        return quad.bl.color.a == 0 && quad.br.color.a == 0 && quad.tl.color.a == 0 && quad.tr.color.a == 0;
+    };
+    std::size_t shown = count;
+    if (dropClear) {
+        shown = 0;
+        for (std::size_t q = 0; q < count; ++q) {
+            shown += clear(q) ? 0 : 1;
+        }
+        if (shown == 0) {
+            return;
+        }
+    }
     uint32_t texture = command->getTexture() ? command->getTexture()->getHandle()
                                              : (_whiteTexture ? _whiteTexture->getHandle() : 0);
     const float z = command->getGlobalZOrder();
@@ -209,18 +234,22 @@ void Renderer::addQuads(const QuadCommand* command) {
         run = &_queue.back();
         slot = 0;
     }
-    run->vertexCount += static_cast<uint32_t>(count * 4);
+    run->vertexCount += static_cast<uint32_t>(shown * 4);
 
-    const Color4B tint = command->getTint();
     const bool tinted = !(tint == Color4B::WHITE);
     const float m0 = mv.m[0], m1 = mv.m[1], m4 = mv.m[4], m5 = mv.m[5], m12 = mv.m[12], m13 = mv.m[13];
     const float slotValue = static_cast<float>(slot);
-    _vertices.resize(_vertices.size() + count * 4);
+    _vertices.resize(_vertices.size() + shown * 4);
     StreamVertex* out = &_vertices[first];
     const V2F_C4B_T2F* in = &command->getQuads()->bl;
+    std::size_t written = 0;
     for (std::size_t i = 0; i < count * 4; ++i) {
+        if (shown != count && clear(i / 4)) {
+            i += 3;
+            continue;
+        }
         const V2F_C4B_T2F& v = in[i];
-        StreamVertex& o = out[i];
+        StreamVertex& o = out[written++];
         o.x = m0 * v.x + m4 * v.y + m12;
         o.y = m1 * v.x + m5 * v.y + m13;
         o.u = v.u;
@@ -270,13 +299,91 @@ void Renderer::setBlend(bool enabled, const BlendFunc& blend) {
     _blendFunc = blend;
 }
 
+bool Renderer::ItemKey::operator==(const ItemKey& o) const {
+    if (command != o.command || z != o.z || textureCount != o.textureCount || bulky != o.bulky ||
+        programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
+        vertexCount != o.vertexCount || drawType != o.drawType || primitive != o.primitive ||
+        lineWidth != o.lineWidth || drawStart != o.drawStart || drawCount != o.drawCount ||
+        customBlend != o.customBlend) {
+        return false;
+    }
+    return std::equal(textures, textures + textureCount, o.textures);
+}
+
+void Renderer::captureFrameKey(FrameKey& key) const {
+    key.items.clear();
+    for (const Item& item : _queue) {
+        ItemKey k{};
+        k.command = item.command;
+        k.z = item.z;
+        std::copy(item.textures, item.textures + item.textureCount, k.textures);
+        k.textureCount = item.textureCount;
+        k.bulky = item.bulky;
+        k.programState = item.programState;
+        k.blend = item.blend;
+        k.firstVertex = item.firstVertex;
+        k.vertexCount = item.vertexCount;
+        if (item.command && item.command->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
+            const CustomCommand* custom = static_cast<const CustomCommand*>(item.command);
+            const PipelineDescriptor& pipeline = custom->getPipelineDescriptor();
+            const bool array = custom->getDrawType() == CustomCommand::DrawType::ARRAY;
+            k.programState = pipeline.programState;
+            k.blend = pipeline.blendDescriptor.blendFunc;
+            k.customBlend = pipeline.blendDescriptor.blendEnabled;
+            k.drawType = static_cast<int>(custom->getDrawType());
+            k.primitive = static_cast<int>(custom->getPrimitiveType());
+            k.lineWidth = custom->getLineWidth();
+            k.drawStart = array ? custom->getVertexDrawStart() : custom->getIndexDrawStart();
+            k.drawCount = array ? custom->getVertexDrawCount() : custom->getIndexDrawCount();
+        }
+        key.items.push_back(k);
+    }
+    key.contentGeneration = FrameContent::generation();
+    const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    std::copy(projection.m, projection.m + 16, key.projection);
+    key.clearColor = _clearColor;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    key.framebufferWidth = view ? view->getFramebufferWidth() : 0;
+    key.framebufferHeight = view ? view->getFramebufferHeight() : 0;
+}
+
+bool Renderer::repeatsLastFrame() {
+    if (!_initialized || !_hasLastFrame || _vertices.size() != _lastVertices.size()) {
+        return false;
+    }
+    if (!_vertices.empty() &&
+        std::memcmp(_vertices.data(), _lastVertices.data(), _vertices.size() * sizeof(StreamVertex)) != 0) {
+        return false;
+    }
+    captureFrameKey(_queuedFrame);
+    const FrameKey& a = _queuedFrame;
+    const FrameKey& b = _lastFrame;
+    return a.contentGeneration == b.contentGeneration && a.items == b.items &&
+           std::equal(a.projection, a.projection + 16, b.projection) && a.clearColor == b.clearColor &&
+           a.framebufferWidth == b.framebufferWidth && a.framebufferHeight == b.framebufferHeight;
+}
+
+void Renderer::discard() {
+    for (Item& item : _queue) {
+        if (item.programState) {
+            item.programState->release();
+        }
+    }
+    _queue.clear();
+    _vertices.clear();
+    _needsSort = false;
+    _sequence = 0;
+}
+
 void Renderer::render() {
+    // Taken before drawing: a callback or custom draw below may still change uniforms, which the
+    // next frame sets again the same way.
+    captureFrameKey(_lastFrame);
     _drawCalls = 0;
     _drawnVertices = 0;
     _lastQueueSize = _queue.size();
     if (!_initialized) {
-        _queue.clear();
-        _vertices.clear();
+        discard();
         return;
     }
     if (_needsSort) {
@@ -313,15 +420,9 @@ void Renderer::render() {
             forgetGLState();
         }
     }
-    for (Item& item : _queue) {
-        if (item.programState) {
-            item.programState->release();
-        }
-    }
-    _queue.clear();
-    _vertices.clear();
-    _needsSort = false;
-    _sequence = 0;
+    _lastVertices.swap(_vertices);
+    _hasLastFrame = true;
+    discard();
     glBindVertexArray(0);
     _boundVao = 0;
 }

@@ -50,6 +50,13 @@ class Renderer {
     void clear();
     // Draws and empties the queue.
     void render();
+    // True when the queued frame would draw exactly what the last rendered one drew: the same
+    // commands in the same order with the same vertices, textures, blends and draw ranges, no
+    // texture, uniform or buffer changed since (FrameContent), and the same projection, clear
+    // colour and framebuffer size. Such a frame need not be drawn: the last one is still shown.
+    bool repeatsLastFrame();
+    // Empties the queue without drawing; the statistics stay those of the last rendered frame.
+    void discard();
 
     // Scissor in window points, converted with the view's scale and viewport offset; applied at
     // once, so call these from callback commands while the queue runs.
@@ -95,6 +102,36 @@ class Renderer {
         uint32_t vertexCount;
     };
 
+    // What decides a frame's pixels besides FrameContent, per queued item.
+    struct ItemKey {
+        const RenderCommand* command;
+        float z;
+        uint32_t textures[MAX_RUN_TEXTURES];
+        uint32_t textureCount;
+        bool bulky;
+        const backend::ProgramState* programState;
+        BlendFunc blend;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+        // Custom commands: their draw.
+        int drawType;
+        int primitive;
+        float lineWidth;
+        std::size_t drawStart;
+        std::size_t drawCount;
+        bool customBlend;
+        bool operator==(const ItemKey& other) const;
+    };
+    struct FrameKey {
+        std::vector<ItemKey> items;
+        uint64_t contentGeneration = 0;
+        float projection[16] = {};
+        Color4F clearColor;
+        int framebufferWidth = 0;
+        int framebufferHeight = 0;
+    };
+    void captureFrameKey(FrameKey& key) const;
+
     void addQuads(const QuadCommand* command);
     void drawQuadRun(const Item& item);
     void drawCustom(CustomCommand* command);
@@ -104,6 +141,11 @@ class Renderer {
 
     std::vector<Item> _queue;
     std::vector<StreamVertex> _vertices;
+    // The last rendered frame, to tell a frame that repeats it.
+    bool _hasLastFrame = false;
+    FrameKey _lastFrame;
+    FrameKey _queuedFrame;
+    std::vector<StreamVertex> _lastVertices;
     bool _needsSort = false;
     uint32_t _sequence = 0;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "renderer/FrameContent.h"
 #include "renderer/backend/Program.h"
 #include "renderer/backend/ProgramCache.h"
 #include "renderer/backend/TextureBackend.h"
@@ -104,9 +105,17 @@ void ProgramState::setUniform(const UniformLocation& location, const void* data,
         return;
     }
     const Program::UniformInfo& info = _program->getUniforms()[static_cast<std::size_t>(location.index)];
-    std::memcpy(&_uniformData[info.offset], data, std::min(size, info.byteSize));
-    _uniformSet[static_cast<std::size_t>(location.index)] = 1;
+    const std::size_t bytes = std::min(size, info.byteSize);
+    uint8_t& set = _uniformSet[static_cast<std::size_t>(location.index)];
+    // Most values are set again every frame unchanged: only a new value is uploaded, and only a
+    // new value makes the next frame differ from the last.
+    if (set && std::memcmp(&_uniformData[info.offset], data, bytes) == 0) {
+        return;
+    }
+    std::memcpy(&_uniformData[info.offset], data, bytes);
+    set = 1;
     ++_version;
+    FrameContent::changed();
 }
 
 void ProgramState::setTexture(const UniformLocation& location, uint32_t slot, TextureBackend* texture) {
@@ -116,6 +125,11 @@ void ProgramState::setTexture(const UniformLocation& location, uint32_t slot, Te
     texture->retain();
     for (TextureSlot& existing : _textures) {
         if (existing.location == location.location) {
+            if (existing.texture == texture && existing.slot == slot) {
+                texture->release();  // bound as it was
+                return;
+            }
+            FrameContent::changed();
             existing.texture->release();
             existing.texture = texture;
             existing.slot = slot;
@@ -124,6 +138,7 @@ void ProgramState::setTexture(const UniformLocation& location, uint32_t slot, Te
             return;
         }
     }
+    FrameContent::changed();
     _textures.push_back(TextureSlot{location.location, slot, texture});
     int unit = static_cast<int>(slot);
     setUniform(location, &unit, sizeof(unit));

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "renderer/FrameContent.h"
+
 namespace cocos2d {
 namespace backend {
 
@@ -80,6 +82,7 @@ bool TextureBackend::init(int width, int height, PixelFormat format, const void*
                      0);
         data = zeros.data();
     }
+    FrameContent::changed();
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, data);
@@ -103,6 +106,7 @@ bool TextureBackend::updateRegion(int x, int y, int width, int height, const voi
     GLint internalFormat = GL_RGBA8;
     GLenum pixelFormat = GL_RGBA;
     formatToGL(_format, &internalFormat, &pixelFormat);
+    FrameContent::changed();
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, pixelFormat, GL_UNSIGNED_BYTE, data);
@@ -113,6 +117,7 @@ void TextureBackend::setFilter(SamplerFilter minFilter, SamplerFilter magFilter)
     _minFilter = minFilter;
     _magFilter = magFilter;
     if (_texture != 0) {
+        FrameContent::changed();
         glBindTexture(GL_TEXTURE_2D, _texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterToGL(minFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterToGL(magFilter));

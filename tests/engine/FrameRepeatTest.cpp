@@ -1,0 +1,99 @@
+// Frames that repeat the last one are not drawn, and every kind of change is: moved or recoloured
+// nodes, texture pixels, line geometry, a capture waiting for the frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cocos2d.h"
+#include "testing/TestHarness.h"
+
+using namespace cocos2d;
+
+namespace {
+
+class FrameRepeat : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(harness.ok());
+        Scene* scene = Scene::create();
+        layer = LayerColor::create(Color4B(0, 0, 255, 255), 100, 100);
+        scene->addChild(layer);
+        const uint8_t red[4] = {255, 0, 0, 255};
+        texture = new Texture2D();
+        texture->initWithData(red, sizeof(red), backend::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+        texture->autorelease();
+        sprite = Sprite::createWithTexture(texture);
+        sprite->setScale(20.0f);
+        sprite->setPosition(300, 300);
+        scene->addChild(sprite);
+        lines = DrawNode::create(1.0f);
+        lines->drawLine(Vec2(500, 100), Vec2(600, 100), Color4F::WHITE);
+        scene->addChild(lines);
+        harness.runScene(scene);
+        harness.stepFrames(2);
+    }
+
+    // Steps one frame and answers whether it was drawn.
+    bool drawn() {
+        harness.step();
+        return Director::getInstance()->lastFrameDrawn();
+    }
+
+    TestHarness harness;
+    LayerColor* layer = nullptr;
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+    DrawNode* lines = nullptr;
+};
+
+TEST_F(FrameRepeat, ASteadyScreenIsDrawnOnceAndKeptInTheBackBuffer) {
+    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(drawn());
+    EXPECT_EQ(harness.pixelAt(300, 300), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(harness.pixelAt(50, 50), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(FrameRepeat, EveryKindOfChangeIsDrawn) {
+    layer->setColor(Color3B(0, 255, 0));
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(harness.pixelAt(50, 50), Color4B(0, 255, 0, 255));
+    EXPECT_FALSE(drawn());
+
+    sprite->setPosition(400, 300);
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    texture->updateWithData(white, 0, 0, 1, 1);
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(harness.pixelAt(400, 300), Color4B(255, 255, 255, 255));
+
+    // Cleared and drawn again the same: a repeat. Moved: a change.
+    lines->clear();
+    lines->drawLine(Vec2(500, 100), Vec2(600, 100), Color4F::WHITE);
+    EXPECT_FALSE(drawn());
+    lines->clear();
+    lines->drawLine(Vec2(500, 110), Vec2(600, 110), Color4F::WHITE);
+    EXPECT_TRUE(drawn());
+
+    Director::getInstance()->requestRedraw();
+    EXPECT_TRUE(drawn());
+}
+
+TEST_F(FrameRepeat, AFullyTransparentSpriteMovingIsNoChange) {
+    sprite->setOpacity(0);
+    EXPECT_TRUE(drawn());  // the sprite is gone from the picture
+    sprite->setPosition(700, 500);
+    EXPECT_FALSE(drawn());
+    EXPECT_EQ(harness.pixelAt(300, 300), Color4B(0, 0, 0, 255));
+}
+
+TEST_F(FrameRepeat, ACaptureGetsItsFrameDrawn) {
+    bool captured = false;
+    utils::captureScreen([&](bool ok, const std::string&) { captured = ok; },
+                         ::testing::TempDir() + "frame-repeat-capture.png");
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(captured);
+}
+
+}  // namespace
