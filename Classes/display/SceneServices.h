@@ -28,6 +28,10 @@ class SceneServices {
     // it after the plots.
     virtual ScalingPopoverLayer* scalingPopover() { return nullptr; }
 
+    // Pauses the accessory link (the accessory is let go; a replay keeps it paused) or lets it
+    // connect again. Nothing where there is no link.
+    virtual void setLinkPaused(bool /*paused*/) {}
+
     // The access-point table and the channel-utilisation table; at most one shows.
     virtual bool isSSIDTableShown() const = 0;
     virtual void showSSIDTable() = 0;

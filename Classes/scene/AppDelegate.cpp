@@ -316,6 +316,12 @@ void AppDelegate::pauseLink() {
     }
 }
 
+void AppDelegate::resumeLink() {
+    if (link) {
+        link->setPaused(false);
+    }
+}
+
 void AppDelegate::stopSessionThread() {
     if (session) {
         session->stopThread();

@@ -74,6 +74,7 @@ class AppDelegate : private cocos2d::Application, public SceneHost {
     void stopSessionThread() override;
     // Pauses the USB link, when start-up has made it.
     void pauseLink() override;
+    void resumeLink() override;
     AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
 
     // One pass of the worker: the history loader of the running scene, the busy

@@ -57,6 +57,14 @@ AccessoryCommunicationDelegate* MainScene::deviceSession() {
     return host_.deviceSession();
 }
 
+void MainScene::setLinkPaused(bool paused) {
+    if (paused) {
+        host_.pauseLink();
+    } else {
+        host_.resumeLink();
+    }
+}
+
 RssiLayer* MainScene::getRssiLayer(int band) const {
     switch (band) {
         case 0:

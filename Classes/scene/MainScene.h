@@ -85,6 +85,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
         HistoryWake::shared().notify();
     }
     AccessoryCommunicationDelegate* deviceSession() override;
+    void setLinkPaused(bool paused) override;
     HistoryLoader& historyLoader() { return historyLoader_; }
 
     // Throws the plot layers away and builds those of the current settings.

@@ -14,6 +14,8 @@ class SceneHost {
     // Pauses the USB link so that the accessory is let go; its disconnect is
     // reported later, by the device session, through AppState::accessoryConnected.
     virtual void pauseLink() = 0;
+    // Lets the USB link enumerate and connect again after a pause.
+    virtual void resumeLink() = 0;
     // Stop the worker thread and the device session's thread after their current
     // pass and return once they have ended; nothing when they do not run.
     virtual void stopWorkerThread() = 0;

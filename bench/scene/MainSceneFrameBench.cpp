@@ -45,6 +45,7 @@ double percentile(std::vector<double> values, double fraction) {
 class BenchSceneHost : public SceneHost {
   public:
     void pauseLink() override {}
+    void resumeLink() override {}
     void stopWorkerThread() override {}
     void stopSessionThread() override {}
     AccessoryCommunicationDelegate* deviceSession() override { return session; }

@@ -16,6 +16,7 @@ class RecordingSceneHost : public SceneHost {
     explicit RecordingSceneHost(AccessoryCommunicationDelegate* session = nullptr) : session_(session) {}
 
     void pauseLink() override { record("pause link"); }
+    void resumeLink() override { record("resume link"); }
     void stopWorkerThread() override { record("stop worker thread"); }
     void stopSessionThread() override { record("stop session thread"); }
     AccessoryCommunicationDelegate* deviceSession() override { return session_; }
