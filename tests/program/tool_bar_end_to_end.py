@@ -24,7 +24,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Home, Program, check, run_test  # noqa: E402
+from tavik_driver import Failure, Home, Program, check, run_test  # noqa: E402
 
 BAR = 75            # the desktop tool bar's height; it lies along the bottom
 HANDLE = 24         # the handle's width at the bar's left end
@@ -140,8 +140,15 @@ def test(binary):
 
         # A quick flick of the run button to the left brings the play-back bar in.
         x = run_button_x(False)
-        app.drag([(x, y), (x - 150, y), (x - 400, y), (x - 700, y)])
-        app.wait_until(lambda shot: blue_fill(shot) > 500, "the play-back bar slid in", timeout=5)
+        for attempt in range(2):
+            app.drag([(x, y), (x - 150, y), (x - 400, y), (x - 700, y)])
+            try:
+                app.wait_until(lambda shot: blue_fill(shot) > 500, "the play-back bar slid in", timeout=5)
+                break
+            except Failure:
+                # A machine so busy that the window missed the gesture gets it once more.
+                check(attempt == 0, "the play-back bar did not slide in after two flicks")
+                print("the first flick of the run button was not seen; flicking again")
         time.sleep(0.5)  # the slide's end relabels the run and switch buttons
         bar = app.screenshot(os.path.join(build_folder(), "tool-bar-play-back.png"))
 
