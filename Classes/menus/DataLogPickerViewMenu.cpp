@@ -1,0 +1,288 @@
+#include "menus/DataLogPickerViewMenu.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "core/DataFolderNames.h"
+#include "core/Formatting.h"
+#include "core/Localization.h"
+#include "platform/FileUtils.h"
+#include "scene/MenuController.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+
+namespace {
+
+using cocos2d::ui::Widget;
+
+constexpr uint64_t kTitleTail = 26;
+
+void countAction() {
+    AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+}
+
+}  // namespace
+
+bool DataLogPickerViewMenu::listRegularFiles(const std::string& folder, std::vector<std::string>* names) {
+    names->clear();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        std::perror("");
+        return false;
+    }
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') {
+        base += '/';
+    }
+    while (struct dirent* entry = readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems give no type in the listing.
+            struct stat info {};
+            regular = lstat((base + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular) {
+            names->push_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    return true;
+}
+
+std::string DataLogPickerViewMenu::rowTitle(const std::string& name, int deviceClass) {
+    const uint64_t limit = deviceClass == 0 ? 37 : 40;
+    const uint64_t head = deviceClass == 0 ? 8 : 10;
+    const uint64_t length = utf8Length(name);
+    if (length <= limit) {
+        return name;
+    }
+    return utf8Substring(name, 0, head) + "..." + utf8Substring(name, length - kTitleTail, kTitleTail);
+}
+
+DataLogPickerViewMenu::NameVerdict DataLogPickerViewMenu::checkNewName(const std::string& typed) {
+    if (typed.empty()) {
+        return NameVerdict::Empty;
+    }
+    return isPlainDataFileName(typed) ? NameVerdict::Ok : NameVerdict::Invalid;
+}
+
+DataLogPickerViewMenu::DataLogPickerViewMenu() = default;
+
+DataLogPickerViewMenu::~DataLogPickerViewMenu() {
+    for (cocos2d::Ref* r : {static_cast<cocos2d::Ref*>(buttonRow_), static_cast<cocos2d::Ref*>(deleteButton_),
+                            static_cast<cocos2d::Ref*>(emailButton_), static_cast<cocos2d::Ref*>(renameButton_)}) {
+        if (r != nullptr) {
+            r->release();
+        }
+    }
+}
+
+bool DataLogPickerViewMenu::init() {
+    if (!PickerViewMenu::init()) {
+        return false;
+    }
+    pendingAction = PendingAction::None;
+    cocos2d::ui::Layout* wheelRow = getWheelRow();
+    wheelRow->retain();
+    removeAllRows();
+    setDataSource(this);
+    buttonRow_ = createRowLayout();
+    buttonRow_->retain();
+    const float size = getFontSize();
+    deleteButton_ = createButton(localizedString("DATALOG_DELETE_BUTTON"), size);
+    emailButton_ = createButton(localizedString("DATALOG_EMAIL_BUTTON"), size);
+    renameButton_ = createButton(localizedString("DATALOG_RENAME_BUTTON"), size);
+    for (cocos2d::ui::Button* b : {deleteButton_, emailButton_, renameButton_}) {
+        b->retain();
+        buttonRow_->addChild(b);
+    }
+    deleteButton_->addTouchEventListener([this](cocos2d::Ref*, Widget::TouchEventType type) {
+        if (type == Widget::TouchEventType::ENDED) {
+            onDelete();
+        }
+    });
+    renameButton_->addTouchEventListener([this](cocos2d::Ref*, Widget::TouchEventType type) {
+        if (type == Widget::TouchEventType::ENDED) {
+            onRename();
+        }
+    });
+    addRow(buttonRow_);
+    addRow(wheelRow);
+    wheelRow->release();
+    return true;
+}
+
+void DataLogPickerViewMenu::onEnter() {
+    PickerViewMenu::onEnter();
+}
+
+void DataLogPickerViewMenu::onExit() {
+    PickerViewMenu::onExit();
+}
+
+float DataLogPickerViewMenu::preferredWidth(int deviceClass) {
+    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
+    switch (deviceClass) {
+        case 0:
+            return 0.9f * visibleWidth;
+        case 1:
+            return 0.6f * visibleWidth;
+        case 2:
+            return 0.5f * visibleWidth;
+        default:
+            return 480.0f;
+    }
+}
+
+void DataLogPickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
+    if (row == getWheelRow()) {
+        PickerViewMenu::layoutRow(row);
+        return;
+    }
+    MenuLayer::layoutRow(row);
+    if (row == buttonRow_) {
+        setButtonSelected(deleteButton_, false);
+        setButtonDisabled(emailButton_);
+        setButtonSelected(renameButton_, false);
+    }
+}
+
+void DataLogPickerViewMenu::updateLayout() {
+    MenuLayer::updateLayout();
+}
+
+unsigned DataLogPickerViewMenu::numberOfRowsInComponent(unsigned /*component*/) {
+    listRegularFiles(getAppDirectory(), &fileNames);
+    return static_cast<unsigned>(fileNames.size());
+}
+
+std::string DataLogPickerViewMenu::titleForRow(unsigned /*component*/, unsigned row) {
+    if (row >= fileNames.size()) {
+        return "[Unknown]";
+    }
+    return rowTitle(fileNames[row], AppState::getInstance()->deviceClass);
+}
+
+std::string DataLogPickerViewMenu::currentFileName() const {
+    const std::vector<int32_t> rows = currentRows();
+    if (rows.empty() || rows[0] < 0 || static_cast<std::size_t>(rows[0]) >= fileNames.size()) {
+        return std::string();
+    }
+    return fileNames[static_cast<std::size_t>(rows[0])];
+}
+
+void DataLogPickerViewMenu::inform(const char* titleKey, const char* messageKey) {
+    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey), "",
+                                                       {localizedString("ALERTVIEW_OK")})) {
+        alert->show();
+    }
+}
+
+void DataLogPickerViewMenu::onDelete() {
+    pendingAction = PendingAction::Delete;
+    if (AlertViewLayer* alert = AlertViewLayer::create(
+            localizedString("DATALOG_DELETE_ALERT_TITLE"), localizedString("DATALOG_DELETE_ALERT_MSG"),
+            localizedString("ALERTVIEW_CANCEL"), {localizedString("ALERTVIEW_OK")})) {
+        alert->setDelegate(this);
+        alert->show();
+    }
+    setNeedsRefresh();
+    countAction();
+}
+
+void DataLogPickerViewMenu::onRename() {
+    pendingAction = PendingAction::Rename;
+    renameFrom.clear();
+    const std::string name = currentFileName();
+    if (!name.empty()) {
+        renameFrom = name;
+        auto* input = new (std::nothrow) LabelInputMenu();
+        if (input != nullptr && !input->init()) {
+            delete input;
+            input = nullptr;
+        }
+        if (input != nullptr) {
+            input->autorelease();
+            input->setDelegate(this);
+            MenuController::getInstance()->addMenu(input, cocos2d::Rect::ZERO);
+            // Hangs from the top edge of the window, centred.
+            const cocos2d::Size visible = cocos2d::Director::getInstance()->getVisibleSize();
+            input->setIgnoreAnchorPointForPosition(false);
+            input->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
+            input->setPosition(cocos2d::Vec2(visible.width / 2.0f, visible.height));
+            input->setText(renameFrom);
+            input->setTitle(localizedString("DATALOG_RENAME_LABEL_TITLE"));
+            input->setPlaceholder(localizedString("DATALOG_RENAME_LABEL_PLACEHOLDER"));
+        }
+    }
+    setNeedsRefresh();
+    countAction();
+}
+
+void DataLogPickerViewMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
+    renameTo.clear();
+    const std::string typed = menu != nullptr ? menu->getText() : std::string();
+    switch (checkNewName(typed)) {
+        case NameVerdict::Empty:
+            inform("DATALOG_RENAME_EMPTY_ERROR_ALERT_TITLE", "DATALOG_RENAME_EMPTY_ERROR_ALERT_MSG");
+            pendingAction = PendingAction::None;
+            return;
+        case NameVerdict::Invalid:
+            inform("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE", "DATALOG_RENAME_INVALID_ERROR_ALERT_MSG");
+            pendingAction = PendingAction::None;
+            return;
+        case NameVerdict::Ok:
+            break;
+    }
+    renameTo = typed;
+    const std::string message =
+        formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), renameFrom.c_str(), renameTo.c_str());
+    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE"), message,
+                                                       "", {localizedString("ALERTVIEW_YES"),
+                                                            localizedString("ALERTVIEW_NO")})) {
+        alert->setDelegate(this);
+        alert->show();
+    }
+}
+
+void DataLogPickerViewMenu::alertViewDidDismissWithButtonIndex(AlertViewLayer* /*alert*/, int buttonIndex) {
+    if (pendingAction == PendingAction::Delete) {
+        if (buttonIndex < 0) {
+            return;
+        }
+        const std::string name = currentFileName();
+        if (!name.empty()) {
+            // unlink, not remove: a name that has become a folder since the listing stays.
+            unlink((getAppDirectory() + name).c_str());
+        }
+        reloadAllComponents();
+        return;
+    }
+    if (pendingAction != PendingAction::Rename) {
+        return;
+    }
+    if (buttonIndex != 0) {
+        pendingAction = PendingAction::None;
+        return;
+    }
+    if (renameFrom.empty()) {
+        inform("DATALOG_RENAME_MISSING_FILE_ALERT_TITLE", "DATALOG_RENAME_MISSING_FILE_ALERT_MSG");
+        return;
+    }
+    if (!renameTo.empty()) {
+        const std::string folder = getAppDirectory();
+        // The engine's rename never replaces a file: a taken name fails like any refusal.
+        if (cocos2d::FileUtils::getInstance()->renameFile(folder + renameFrom, folder + renameTo)) {
+            inform("DATALOG_RENAME_SUCCESS_ALERT_MSG", "DATALOG_RENAME_SUCCESS_ALERT_MSG");
+            reloadAllComponents();
+        } else {
+            inform("DATALOG_RENAME_ERROR_ALERT_TITLE", "DATALOG_RENAME_ERROR_ALERT_MSG");
+        }
+    }
+    pendingAction = PendingAction::None;
+}

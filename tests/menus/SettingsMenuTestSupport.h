@@ -1,0 +1,175 @@
+// Fixture of the settings-menu and file-list tests: a running scene that records what the
+// panels ask of it (reloads, link pauses, the table) and hands out a device session whose
+// thread never runs, a settings store and a data folder of the test's own, and the menu
+// controller on that scene.
+#pragma once
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "base/Utils.h"
+#include "scene/AlertViewLayer.h"
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "display/SceneServices.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
+#include "scene/MenuController.h"
+#include "scene/MenuLayer.h"
+#include "support/TempFolder.h"
+#include "testing/TestHarness.h"
+#include "ui/Button.h"
+
+namespace settings_test {
+
+class RecordingScene : public cocos2d::Scene, public SceneServices {
+  public:
+    static RecordingScene* create() {
+        auto* scene = new (std::nothrow) RecordingScene();
+        if (scene != nullptr && scene->init()) {
+            scene->autorelease();
+            return scene;
+        }
+        delete scene;
+        return nullptr;
+    }
+
+    void requestHistoryReload() override { calls.push_back("reload"); }
+    AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
+    void setLinkPaused(bool paused) override { calls.push_back(paused ? "pause link" : "resume link"); }
+    bool isSSIDTableShown() const override { return tableShown; }
+    void showSSIDTable() override { tableShown = true; }
+    void hideSSIDTable() override { tableShown = false; }
+    bool isUtilizationTableShown() const override { return false; }
+    void showUtilizationTable() override {}
+    void hideUtilizationTable() override {}
+    void refreshSSIDTable(bool) override {}
+    void refreshUtilizationTable(bool) override {}
+    void performSiteEvaluationSequence() override {}
+    void closeSiteEvaluationPreview(cocos2d::Node*) override {}
+
+    std::vector<std::string> calls;
+    bool tableShown = false;
+    std::unique_ptr<AccessoryCommunicationDelegate> session;
+
+  private:
+    RecordingScene() {
+        session = std::make_unique<AccessoryCommunicationDelegate>([] { return false; });
+        session->stopThread();
+    }
+};
+
+class Fixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        cocos2d::UserDefault::destroyInstance();
+        home = std::make_unique<tavik_test::TempHome>();
+        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        state = AppState::getInstance();
+        {
+            AppState::AllLocksGuard locks(*state);
+            state->hardwareInfo = HardwareInfo();
+            state->resetSettingsToDefaults();
+        }
+        state->deviceClass = 3;
+        state->accessoryConnected = false;
+        state->replayActive = false;
+        state->dataLogState = DataLogState::Idle;
+        state->clearUsageCounters();
+        folder = getAppDirectory();
+        scene = RecordingScene::create();
+        harness.runScene(scene);
+        harness.step();
+        controller = MenuController::getInstance();
+        controller->setParentNode(scene);
+        harness.step();
+    }
+    void TearDown() override {
+        if (controller != nullptr) {
+            controller->setParentNode(nullptr);
+        }
+        harness.step();
+        state->replayActive = false;
+        state->accessoryConnected = false;
+        state->dataLogState = DataLogState::Idle;
+        cocos2d::UserDefault::destroyInstance();
+        home.reset();
+    }
+
+    void settle() { harness.stepFrames(40); }
+    void click(cocos2d::ui::Widget* widget) {
+        ASSERT_NE(widget, nullptr);
+        const cocos2d::Size size = widget->getContentSize();
+        harness.tap(widget->convertToWorldSpace(cocos2d::Vec2(size.width / 2, size.height / 2)));
+        harness.step();
+    }
+    // The newest alert on the scene that is not yet dismissed, or null.
+    AlertViewLayer* topAlert() const {
+        AlertViewLayer* top = nullptr;
+        for (cocos2d::Node* child : scene->getChildren()) {
+            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
+                top = alert;
+            }
+        }
+        return top;
+    }
+    // Clicks a button of the top alert (index as its delegate hears it, -1 cancel); false without one.
+    bool clickAlertButton(int index) {
+        AlertViewLayer* alert = topAlert();
+        if (alert == nullptr) {
+            return false;
+        }
+        cocos2d::Node* container = alert->getChildByTag(AlertViewLayer::kContainerTag);
+        for (cocos2d::Node* child : container->getChildren()) {
+            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(child); button != nullptr && button->getTag() == index) {
+                click(button);
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Every text shown in the top alert, joined by "|".
+    std::string topAlertTexts() const {
+        std::string texts;
+        AlertViewLayer* alert = topAlert();
+        if (alert == nullptr) {
+            return texts;
+        }
+        collectTexts(alert, &texts);
+        return texts;
+    }
+    static void collectTexts(cocos2d::Node* node, std::string* out) {
+        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
+            *out += (out->empty() ? "" : "|") + label->getString();
+        }
+        for (cocos2d::Node* child : node->getChildren()) {
+            collectTexts(child, out);
+        }
+    }
+    bool capture(const std::string& name) {
+        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
+        bool written = false;
+        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
+        harness.step();
+        return written;
+    }
+    uint16_t counter(std::size_t offset) const { return state->usageCounters.counter(offset); }
+
+    std::unique_ptr<tavik_test::TempHome> home;
+    cocos2d::TestHarness harness{960, 640};
+    RecordingScene* scene = nullptr;
+    MenuController* controller = nullptr;
+    AppState* state = nullptr;
+    std::string folder;
+};
+
+}  // namespace settings_test
