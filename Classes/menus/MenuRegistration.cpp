@@ -1,6 +1,7 @@
 #include "menus/MenuRegistration.h"
 
 #include "menus/DemoMenu.h"
+#include "menus/SettingsMenu.h"
 #include "menus/SpectrumCursors.h"
 #include "menus/TriggerMenu.h"
 #include "scene/MenuFactory.h"
@@ -11,4 +12,5 @@ void registerMenuPanels() {
     MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::construct<SpectrumCursors>);
     MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
     MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);
+    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
 }
