@@ -377,9 +377,11 @@ class Program:
         check(len(rgb) == width * height * 3, "short screenshot: %d bytes for %dx%d" % (len(rgb), width, height))
         return Screenshot(width, height, rgb, path)
 
-    def wait_until(self, predicate, what, timeout=10.0, interval=0.2):
+    def wait_until(self, predicate, what, timeout=30.0, interval=0.2):
         """Takes screenshots until predicate(shot) is true and returns that shot; fails
-        with what (a description of the awaited state) after timeout seconds."""
+        with what (a description of the awaited state) after timeout seconds. The
+        default is generous: a run returns as soon as the state holds, and a machine
+        busy with other tests can draw a frame a second."""
         deadline = time.monotonic() + timeout
         while True:
             shot = self.screenshot()
