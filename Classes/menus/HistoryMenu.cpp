@@ -1,0 +1,421 @@
+#include "menus/HistoryMenu.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
+
+#include "2d/Node.h"
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "core/HistoryDatabaseManager.h"
+#include "core/Localization.h"
+#include "menus/CaptureFileRules.h"
+#include "menus/FilePickerViewMenu.h"
+#include "platform/FileUtils.h"
+#include "accessory/AccessoryCommunication.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/AppDelegate.h"
+#include "scene/MainScene.h"
+#include "scene/MenuController.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/LinearLayoutParameter.h"
+
+namespace {
+
+class ProgramReplayHost : public CaptureReplayHost {
+  public:
+    void requestHistoryReload() override {
+        if (MainScene* scene = MainScene::getRunningMainScene()) {
+            scene->requestHistoryReload();
+        }
+    }
+    void setLinkPaused(bool paused) override {
+        AppDelegate* delegate = AppDelegate::getInstance();
+        if (delegate != nullptr && delegate->getLink() != nullptr) {
+            delegate->getLink()->setPaused(paused);
+        }
+    }
+};
+
+CaptureReplayHost* replayHostOverride = nullptr;
+
+void showAlert(const std::string& title, const std::string& message) {
+    if (AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {localizedString("ALERTVIEW_OK")})) {
+        alert->show();
+    }
+}
+
+void showAlert(AlertKeys keys) {
+    showAlert(localizedString(keys.title), localizedString(keys.message));
+}
+
+// The question whether to replace an existing capture. It lives as a child of its alert, so the
+// pending save outlives the menu that asked, however the menu stack closes meanwhile.
+class ReplaceQuestion : public cocos2d::Node, public AlertViewDelegate {
+  public:
+    static void ask(const std::string& path, const std::string& fileName, bool fromCapture, int64_t fromMs,
+                    int64_t toMs, bool openAfter) {
+        const std::string message =
+            formatString(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG").c_str(), fileName.c_str());
+        AlertViewLayer* alert = AlertViewLayer::create(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"),
+                                                       message, localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"),
+                                                       {localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")});
+        auto* question = new (std::nothrow) ReplaceQuestion();
+        if (alert == nullptr || question == nullptr || !question->init()) {
+            delete question;
+            return;
+        }
+        question->autorelease();
+        question->path_ = path;
+        question->fromCapture_ = fromCapture;
+        question->fromMs_ = fromMs;
+        question->toMs_ = toMs;
+        question->openAfter_ = openAfter;
+        alert->addChild(question);
+        alert->setDelegate(question);
+        alert->show();
+    }
+
+    void alertViewDidDismissWithButtonIndex(AlertViewLayer*, int buttonIndex) override {
+        if (buttonIndex == 0) {
+            HistoryMenu::saveCapture(path_, fromCapture_, fromMs_, toMs_, openAfter_, true);
+        }
+    }
+
+  private:
+    std::string path_;
+    bool fromCapture_ = false;
+    int64_t fromMs_ = 0;
+    int64_t toMs_ = 0;
+    bool openAfter_ = false;
+};
+
+// A name beside the destination that no capture list shows and no other save picks.
+std::string temporarySibling(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    for (;;) {
+        const std::string candidate = folder + formatString(".tavik-save-%ld-%u.part", static_cast<long>(getpid()),
+                                                            counter.fetch_add(1));
+        if (access(candidate.c_str(), F_OK) != 0) {
+            return candidate;
+        }
+    }
+}
+
+bool exportInto(HistoryDatabaseManager* manager, const std::string& path, int64_t fromMs, int64_t toMs,
+                bool replace) {
+    if (manager == nullptr || !manager->isOpen()) {
+        return false;
+    }
+    if (!replace) {
+        return manager->exportRange(path, fromMs, toMs);
+    }
+    // The old file stays whole until the new one is complete; rename swaps them in one step.
+    const std::string partial = temporarySibling(path);
+    if (!manager->exportRange(partial, fromMs, toMs)) {
+        return false;
+    }
+    if (::rename(partial.c_str(), path.c_str()) != 0) {
+        ::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+void setWindow(AppState& state, int64_t start, int64_t end, bool followEnd) {
+    state.timeMarkersPinned[0] = true;
+    state.timeMarkersPinned[1] = true;
+    state.timeMarkersPinned[2] = followEnd;
+    state.historyStartMs = start;
+    state.historyEndMs = end;
+    state.playPositionMs = followEnd ? end : start;
+    state.markerFromMs = start;
+    state.markerToMs = end;
+    state.viewSpanMs = HistoryMenu::kViewSpanMs;
+}
+
+}  // namespace
+
+CaptureReplayHost& CaptureReplayHost::current() {
+    static ProgramReplayHost program;
+    return replayHostOverride != nullptr ? *replayHostOverride : program;
+}
+
+void CaptureReplayHost::setCurrent(CaptureReplayHost* host) {
+    replayHostOverride = host;
+}
+
+HistoryMenu::HistoryMenu() = default;
+
+HistoryMenu::~HistoryMenu() {
+    for (cocos2d::ui::Button* button :
+         {replayButton_, liveButton_, openButton_, trimGuideButton_, trimSaveButton_, saveButton_}) {
+        if (button != nullptr) {
+            button->release();
+        }
+    }
+    for (cocos2d::ui::Layout* row : rows_) {
+        if (row != nullptr) {
+            row->release();
+        }
+    }
+}
+
+cocos2d::ui::Button* HistoryMenu::addButton(cocos2d::ui::Layout* row, cocos2d::ui::Button* button,
+                                            void (HistoryMenu::*action)()) {
+    button->retain();
+    button->addTouchEventListener([this, action](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+            (this->*action)();
+        }
+    });
+    row->addChild(button);
+    return button;
+}
+
+bool HistoryMenu::init() {
+    if (!MenuLayer::init()) {
+        return false;
+    }
+    for (cocos2d::ui::Layout*& row : rows_) {
+        row = createRowLayout();
+        row->retain();
+    }
+    replayButton_ = addButton(rows_[0],
+                              createSegmentedButton(localizedString("CAPTURE_MENU_REPLAY_BUTTON"),
+                                                    SegmentPosition::Start, 10.0f),
+                              &HistoryMenu::onReplay);
+    liveButton_ = addButton(
+        rows_[0], createSegmentedButton(localizedString("CAPTURE_MENU_LIVE_BUTTON"), SegmentPosition::End, 10.0f),
+        &HistoryMenu::onLive);
+    openButton_ = addButton(rows_[1], createButton(localizedString("CAPTURE_MENU_OPEN_BUTTON"), getFontSize()),
+                            &HistoryMenu::onOpen);
+    trimGuideButton_ = addButton(
+        rows_[2], createButton(localizedString("CAPTURE_MENU_TRIM_GUIDE_BUTTON"), getFontSize()),
+        &HistoryMenu::onTrimGuide);
+    trimSaveButton_ = addButton(
+        rows_[2], createButton(localizedString("CAPTURE_MENU_TRIM_SAVE_BUTTON"), getFontSize()),
+        &HistoryMenu::onTrimSave);
+    saveButton_ = addButton(rows_[3],
+                            createButton(localizedString("CAPTURE_MENU_SAVE_LABEL_BUTTON"), getFontSize()),
+                            &HistoryMenu::onSave);
+    for (cocos2d::ui::Layout* row : rows_) {
+        addRow(row);
+    }
+    return true;
+}
+
+void HistoryMenu::layoutRow(cocos2d::ui::Layout* row) {
+    MenuLayer::layoutRow(row);
+    const float w = getContentSize().width - getMargins().left - getMargins().right;
+    if (row == rows_[0]) {
+        setWidgetWidth(replayButton_, w * 0.5f);
+        setWidgetWidth(liveButton_, w * 0.5f);
+        for (cocos2d::ui::Button* segment : {replayButton_, liveButton_}) {
+            if (auto* parameter = dynamic_cast<cocos2d::ui::LinearLayoutParameter*>(segment->getLayoutParameter())) {
+                parameter->setMargin(cocos2d::ui::Margin());
+            }
+        }
+    } else if (row == rows_[1]) {
+        setWidgetWidth(openButton_, w);
+    } else if (row == rows_[2]) {
+        setWidgetWidth(trimGuideButton_, (w - getItemSpacing()) * 0.5f);
+        setWidgetWidth(trimSaveButton_, (w - getItemSpacing()) * 0.5f);
+    } else if (row == rows_[3]) {
+        setWidgetWidth(saveButton_, w);
+    }
+}
+
+void HistoryMenu::updateLayout() {
+    MenuLayer::updateLayout();
+}
+
+void HistoryMenu::refreshFromState() {
+    MenuLayer::refreshFromState();
+    const AppState& state = *AppState::getInstance();
+    setSegmentSelected(replayButton_, state.replayActive);
+    setSegmentSelected(liveButton_, !state.replayActive);
+    setButtonSelected(trimGuideButton_, state.trimGuideEnabled);
+    if (state.trimGuideEnabled) {
+        setButtonSelected(trimSaveButton_, false);
+    } else {
+        setButtonDisabled(trimSaveButton_);
+    }
+    setButtonSelected(saveButton_, false);
+}
+
+void HistoryMenu::counted() {
+    setNeedsRefresh();
+    AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+}
+
+void HistoryMenu::onReplay() {
+    if (!AppState::getInstance()->replayActive) {
+        showFilePicker();
+    }
+    counted();
+}
+
+void HistoryMenu::onLive() {
+    if (AppState::getInstance()->replayActive) {
+        goLive();
+    }
+    counted();
+}
+
+void HistoryMenu::onOpen() {
+    showFilePicker();
+    counted();
+}
+
+void HistoryMenu::onTrimGuide() {
+    AppState& state = *AppState::getInstance();
+    state.trimGuideEnabled = !state.trimGuideEnabled;
+    counted();
+}
+
+void HistoryMenu::onTrimSave() {
+    // A disabled button takes no touch; the check keeps a stray call from saving all the same.
+    if (AppState::getInstance()->trimGuideEnabled) {
+        startSave(true);
+    }
+    counted();
+}
+
+void HistoryMenu::onSave() {
+    startSave(false);
+    counted();
+}
+
+void HistoryMenu::showFilePicker() {
+    auto* list = new (std::nothrow) FilePickerViewMenu();
+    if (list == nullptr) {
+        return;
+    }
+    if (!list->init()) {
+        list->release();
+        return;
+    }
+    list->autorelease();
+    list->setIgnoreAnchorPointForPosition(false);
+    list->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
+    list->setDelegate(this);
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    MenuController::getInstance()->addMenuAtPoint(list, director->getVisibleOrigin() + director->getVisibleSize() / 2);
+}
+
+void HistoryMenu::pickerViewDidSelect(PickerViewMenu* picker) {
+    auto* list = dynamic_cast<FilePickerViewMenu*>(picker);
+    if (list == nullptr) {
+        return;
+    }
+    // An empty list offers no file: SELECT there is no choice, and the replayed capture stays.
+    if (list->getChoice() == FilePickerChoice::Select && !list->selectedFilePath().empty()) {
+        openCapture(list->selectedFilePath());
+    }
+    setNeedsRefresh();
+}
+
+void HistoryMenu::startSave(bool trimRange) {
+    const AppState& state = *AppState::getInstance();
+    exportFromCapture_ = state.replayActive;
+    exportFromMs_ = trimRange ? state.markerFromMs : state.historyStartMs;
+    exportToMs_ = trimRange ? state.markerToMs : state.historyEndMs;
+    openAfterSave_ = trimRange;
+
+    auto* input = new (std::nothrow) LabelInputMenu();
+    if (input != nullptr && !input->init()) {
+        input->release();
+        input = nullptr;
+    }
+    if (input != nullptr) {
+        input->autorelease();
+        input->setDelegate(this);
+        MenuController::getInstance()->addMenu(input, cocos2d::Rect::ZERO);
+        const cocos2d::Size visible = cocos2d::Director::getInstance()->getVisibleSize();
+        input->setIgnoreAnchorPointForPosition(false);
+        input->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
+        input->setPosition(cocos2d::Vec2(0.5f * visible.width, visible.height));
+        input->setText("");
+        input->setTitle(localizedString("CAPTURE_MENU_SAVE_LABEL_TITLE"));
+        input->setPlaceholder(localizedString("CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER"));
+    }
+}
+
+void HistoryMenu::labelInputMenuDidFinish(LabelInputMenu* labelInput) {
+    const CaptureName name = cleanCaptureName(labelInput != nullptr ? labelInput->getText() : std::string());
+    if (name.verdict != CaptureNameVerdict::Ok) {
+        showAlert(captureNameAlert(name.verdict));
+    } else {
+        const std::string path = getAppDirectory() + name.fileName;
+        if (cocos2d::FileUtils::getInstance()->isFileExist(path)) {
+            ReplaceQuestion::ask(path, name.fileName, exportFromCapture_, exportFromMs_, exportToMs_, openAfterSave_);
+        } else if (saveCapture(path, exportFromCapture_, exportFromMs_, exportToMs_, openAfterSave_, false)) {
+            openAfterSave_ = false;
+        }
+    }
+    setNeedsRefresh();
+}
+
+bool HistoryMenu::saveCapture(const std::string& path, bool fromCapture, int64_t fromMs, int64_t toMs,
+                              bool openAfter, bool replace) {
+    AppState& state = *AppState::getInstance();
+    HistoryDatabaseManager* manager = fromCapture ? state.captureHistory.get() : state.liveHistory.get();
+    const bool saved = exportInto(manager, path, fromMs, toMs, replace);
+    showAlert(saveResultAlert(saved));
+    if (saved && openAfter) {
+        openCapture(path);
+    }
+    return saved;
+}
+
+bool HistoryMenu::openCapture(const std::string& path) {
+    AppState& state = *AppState::getInstance();
+    if (state.captureHistory) {
+        state.captureHistory->close();
+    }
+    const bool wasReplay = state.replayActive;
+    state.replayActive = false;
+    if (!state.captureHistory) {
+        state.captureHistory = std::make_unique<HistoryDatabaseManager>(state);
+    }
+    CaptureRefusal why = CaptureRefusal::None;
+    if (state.captureHistory->openExisting(path, &why)) {
+        int64_t start = state.captureHistory->minTimestamp();
+        int64_t end = state.captureHistory->maxTimestamp();
+        if (start < 0) {
+            start = end;
+        }
+        if (end < 0) {
+            end = start;
+        }
+        if (start < 0) {
+            start = end = 0;
+        }
+        setWindow(state, start, end, false);
+        state.replayActive = true;
+        CaptureReplayHost::current().requestHistoryReload();
+        CaptureReplayHost::current().setLinkPaused(true);
+        return true;
+    }
+    showAlert(openRefusalAlert(why));
+    if (wasReplay) {
+        goLive();
+    }
+    return false;
+}
+
+void HistoryMenu::goLive() {
+    AppState& state = *AppState::getInstance();
+    const int64_t now = AppState::currentTimeMs();
+    setWindow(state, now, now, true);
+    state.replayActive = false;
+    CaptureReplayHost::current().requestHistoryReload();
+    CaptureReplayHost::current().setLinkPaused(false);
+}
