@@ -1,6 +1,7 @@
 #include "menus/MenuRegistration.h"
 
 #include "menus/DemoMenu.h"
+#include "menus/HistoryMenu.h"
 #include "menus/SettingsMenu.h"
 #include "menus/SpectrumCursors.h"
 #include "menus/TriggerMenu.h"
@@ -13,4 +14,5 @@ void registerMenuPanels() {
     MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
     MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);
     MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
+    MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::construct<HistoryMenu>);
 }
