@@ -126,16 +126,22 @@ class CaptureMenuFixture : public MenuFixture {
                 continue;
             }
             std::vector<std::string> texts;
-            if (cocos2d::Node* container = alert->getChildByTag(AlertViewLayer::kContainerTag)) {
-                for (cocos2d::Node* part : container->getChildren()) {
-                    if (auto* label = dynamic_cast<cocos2d::Label*>(part)) {
-                        texts.push_back(label->getString());
-                    }
-                }
-            }
+            collectTexts(alert->getChildByTag(AlertViewLayer::kContainerTag), texts);
             out.push_back(texts);
         }
         return out;
+    }
+    // The labels below `node` in drawing order, leaving out the buttons' titles.
+    static void collectTexts(cocos2d::Node* node, std::vector<std::string>& texts) {
+        if (node == nullptr || dynamic_cast<cocos2d::ui::Button*>(node) != nullptr) {
+            return;
+        }
+        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
+            texts.push_back(label->getString());
+        }
+        for (cocos2d::Node* child : node->getChildren()) {
+            collectTexts(child, texts);
+        }
     }
     // The topmost waiting alert's button `index` (-1 cancel).
     cocos2d::ui::Button* alertButton(int index) {

@@ -47,10 +47,11 @@ TEST_F(FilePickerViewMenuTest, ButtonsStandAboveTheWheelAndTheFirstChoiceHolds) 
               list->getWheels()[0]->convertToWorldSpace(cocos2d::Vec2::ZERO).y);
     const std::string underBand = list->getFileNames()[0];
 
-    click(list->getSelectButton());
-    EXPECT_TRUE(controller->getMenus().empty());
-    click(list->getCancelButton());  // pressed again while it fades: nothing more
+    harness.tap(centreOf(list->getSelectButton()));
+    harness.step();
+    harness.tap(centreOf(list->getCancelButton()));  // pressed while it fades: nothing more
     settle();
+    EXPECT_TRUE(controller->getMenus().empty());
     EXPECT_EQ(reports.choices, std::vector<FilePickerChoice>{FilePickerChoice::Select});
     EXPECT_EQ(reports.paths, std::vector<std::string>{dataFolder() + underBand});
 }
@@ -62,7 +63,7 @@ TEST_F(FilePickerViewMenuTest, ATapBesideChoosesNothingAndAnEmptyListGivesNoPath
     EXPECT_EQ(reports.paths, std::vector<std::string>{""});
 
     FilePickerViewMenu* empty = push();
-    EXPECT_TRUE(empty->getWheels().empty() || empty->getWheels()[0]->getItems().empty());
+    EXPECT_TRUE(empty->getFileNames().empty());
     click(empty->getSelectButton());
     EXPECT_EQ(reports.choices.back(), FilePickerChoice::Select);
     EXPECT_EQ(reports.paths.back(), "");

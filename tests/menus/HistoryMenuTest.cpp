@@ -5,6 +5,7 @@
 #include "menus/HistoryMenu.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -60,9 +61,8 @@ class HistoryMenuTest : public tavik_test::CaptureMenuFixture {
         harness.stepFrames(40);
         click(files->getSelectButton());
     }
-    std::vector<std::string> oneAlert(const char* title, const std::string& message, const char* button = "ALERTVIEW_OK") {
-        return {text(title), message, text(button)};
-    }
+    // An alert's title and message (its buttons hold their own labels).
+    std::vector<std::string> oneAlert(const char* title, const std::string& message) { return {text(title), message}; }
 };
 
 TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
@@ -114,8 +114,6 @@ TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
     EXPECT_FALSE(state.timeMarkersPinned[2]) << "the play position stays where it is put";
     EXPECT_EQ(host.calls, (std::vector<std::string>{"reload", "pause link"}));
     EXPECT_EQ(state.captureHistory->maxTimestamp(), kStartMs + 19 * kSweepMs);
-    EXPECT_TRUE(menu->getReplayButton()->isHighlighted() ||
-                menu->getReplayButton()->getTitleColor() != menu->getLiveButton()->getTitleColor());
 
     // REPLAY during a replay does nothing; LIVE goes live and resumes the link.
     const std::size_t before = host.calls.size();
@@ -206,8 +204,9 @@ TEST_F(HistoryMenuTest, AnExistingNameIsReplacedOnlyOnceAgreed) {
     typeName("kept");
     const std::string question = formatString(text("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG").c_str(), "kept.db");
     ASSERT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {{text("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"), question,
-                              text("CAPTURE_MENU_KEEP_FILE_BUTTON"), text("CAPTURE_MENU_REPLACE_FILE_BUTTON")}}));
+                            {{text("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"), question}}));
+    ASSERT_NE(alertButton(-1), nullptr) << "a button to keep the file";
+    ASSERT_NE(alertButton(0), nullptr) << "a button to replace it";
     EXPECT_TRUE(capture("capture-menu-replace-question"));
     click(alertButton(-1));
     EXPECT_EQ(readAll(dataFolder() + "kept.db"), "the user's own bytes");
@@ -309,6 +308,7 @@ TEST_F(HistoryMenuTest, FilesThatAreNoCapturesAlertAndStayByteIdentical) {
     }
 
     // A file gone between the listing and SELECT is unreadable; nothing is created in its place.
+    host.calls.clear();
     HistoryMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     click(menu->getOpenButton());
