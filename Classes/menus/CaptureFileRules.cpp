@@ -5,12 +5,10 @@
 
 #include <algorithm>
 
+#include "core/DataFolderNames.h"
 #include "core/Formatting.h"
 
 namespace {
-
-// One file name's longest length in bytes on the file systems the data folder lives on.
-constexpr std::size_t kLongestFileNameBytes = 255;
 
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -96,12 +94,8 @@ CaptureName cleanCaptureName(const std::string& typed) {
         result.verdict = CaptureNameVerdict::Empty;
         return result;
     }
-    const bool unusual = name[0] == '.' || std::any_of(name.begin(), name.end(), [](char c) {
-                             const auto u = static_cast<unsigned char>(c);
-                             return c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
-                         });
     const std::string fileName = hasCaptureExtension(name) ? name : name + ".db";
-    if (unusual || fileName.size() > kLongestFileNameBytes) {
+    if (!isPlainDataFileName(name) || !isPlainDataFileName(fileName)) {
         result.verdict = CaptureNameVerdict::Invalid;
         return result;
     }

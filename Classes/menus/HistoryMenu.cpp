@@ -15,9 +15,7 @@
 #include "menus/CaptureFileRules.h"
 #include "menus/FilePickerViewMenu.h"
 #include "platform/FileUtils.h"
-#include "accessory/AccessoryCommunication.h"
 #include "scene/AlertViewLayer.h"
-#include "scene/AppDelegate.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
@@ -34,9 +32,8 @@ class ProgramReplayHost : public CaptureReplayHost {
         }
     }
     void setLinkPaused(bool paused) override {
-        AppDelegate* delegate = AppDelegate::getInstance();
-        if (delegate != nullptr && delegate->getLink() != nullptr) {
-            delegate->getLink()->setPaused(paused);
+        if (MainScene* scene = MainScene::getRunningMainScene()) {
+            scene->setLinkPaused(paused);
         }
     }
 };
