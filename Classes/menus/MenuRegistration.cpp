@@ -3,7 +3,9 @@
 #include "menus/DemoMenu.h"
 #include "menus/HistoryMenu.h"
 #include "menus/SettingsMenu.h"
+#include "menus/SpectrumColorMenu.h"
 #include "menus/SpectrumCursors.h"
+#include "menus/SpectrumMenu.h"
 #include "menus/TriggerMenu.h"
 #include "scene/MenuFactory.h"
 
@@ -15,4 +17,6 @@ void registerMenuPanels() {
     MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);
     MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
     MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::construct<HistoryMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::construct<SpectrumMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumColorMenu, &MenuFactory::construct<SpectrumColorMenu>);
 }
