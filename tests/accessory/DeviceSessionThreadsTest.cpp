@@ -57,6 +57,20 @@ class SessionThreads : public ::testing::Test {
         std::this_thread::sleep_for(span);
         return session->passCount() - before;
     }
+    // Passes during about a second, and the most a pace of `periodMs` allows in the
+    // time that really went by: a busy machine may oversleep the test's own wait.
+    struct Pace {
+        uint64_t passes;
+        uint64_t most;
+    };
+    Pace paceOverASecond(int periodMs) {
+        const auto start = std::chrono::steady_clock::now();
+        const uint64_t passes = passesDuring(1000ms);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        return {passes, static_cast<uint64_t>(elapsed / periodMs) + 1};
+    }
 
     tavik_test::TempHome home;
     AppState& app = freshAppState();
@@ -74,15 +88,15 @@ TEST_F(SessionThreads, PassesWaitForASceneAndKeepTheirPace) {
 
     sceneUp = true;
     // 50 ms passes without a device: about 20 a second, never more than 21.
-    const uint64_t withoutDevice = passesDuring(1000ms);
-    EXPECT_GE(withoutDevice, 3u);
-    EXPECT_LE(withoutDevice, 21u);
+    const Pace withoutDevice = paceOverASecond(50);
+    EXPECT_GE(withoutDevice.passes, 3u);
+    EXPECT_LE(withoutDevice.passes, withoutDevice.most);
 
     connect();
     // 100 ms passes with a device.
-    const uint64_t withDevice = passesDuring(1000ms);
-    EXPECT_GE(withDevice, 2u);
-    EXPECT_LE(withDevice, 11u);
+    const Pace withDevice = paceOverASecond(100);
+    EXPECT_GE(withDevice.passes, 2u);
+    EXPECT_LE(withDevice.passes, withDevice.most);
 
     session->stopThread();
     EXPECT_FALSE(session->isThreadRunning());

@@ -257,6 +257,8 @@ TEST_P(EveryModel, StreamsStopsAndRestartsWithTheModelsCommands) {
     session->stopAcquisition();
     ASSERT_TRUE(reaches(SessionState::Stopped));
     if (polled) {
+        // A command queued by the pass before the stop may still reach the device.
+        std::this_thread::sleep_for(200ms);
         const int asked = accessory.count(5);
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(accessory.count(5), asked);
@@ -294,10 +296,14 @@ TEST_F(StateMachine, ThePolledModelGetsItsCommandEveryPass) {
     connect(accessory);
     ASSERT_TRUE(eventually([&] { return accessory.count(1) >= 2; }));
     const int before = accessory.count(1);
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1000ms);
     const int perSecond = accessory.count(1) - before;
-    EXPECT_GE(perSecond, 5);  // one a pass, passes of 100 ms
-    EXPECT_LE(perSecond, 11);
+    // One a pass, passes of 100 ms; a busy machine may oversleep the wait itself.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(perSecond, 5);
+    EXPECT_LE(perSecond, static_cast<int>(elapsed / 100) + 1);
     EXPECT_EQ(session->getState(), SessionState::StartStreaming);
 
     // One spectrum command first, then the power command on every pass.

@@ -209,7 +209,19 @@ TEST_F(SceneLayout, WaterfallAndItsControlsInEveryDisplayModeThatHasOne) {
     }
 }
 
+// The wall clock held still: the popover's hold after a key step is wall time,
+// and a busy machine may take longer than the hold to draw a few frames.
+int64_t gHeldNowMs = 0;
+int64_t heldClock() {
+    return gHeldNowMs;
+}
+
 TEST_F(SceneLayout, AnArrowKeyOverTheWaterfallStepsTheSpanThroughTheScene) {
+    gHeldNowMs = AppState::currentTimeMs();
+    AppState::setTimeSource(&heldClock);
+    struct RestoreClock {
+        ~RestoreClock() { AppState::setTimeSource(nullptr); }
+    } restoreClock;
     state.spectrumSettings.displayMode = 1;
     state.viewSpanMs = 300000;
     harness.step();
