@@ -162,9 +162,19 @@ TriggerMenu::~TriggerMenu() {
         releaseNode(row);
     }
     cocos2d::Ref* widgets[] = {auto_,       normal_,        delay_,      holdoff_,  power_,
-                               digital_,    delayTitle_,    holdoffTitle_, typeTitle_, separator_};
+                               digital_,    delayTitle_,    holdoffTitle_, typeTitle_, separator_,
+                               levelTitle_, level_,         falling_,    rising_,   ground_};
     for (cocos2d::Ref* w : widgets) {
         releaseNode(w);
+    }
+    // The rows of the trigger type shown at the end hold retained widgets too.
+    for (cocos2d::ui::Button* b : combination_) {
+        releaseNode(b);
+    }
+    for (auto& row : sources_) {
+        for (cocos2d::ui::Button* b : row) {
+            releaseNode(b);
+        }
     }
 }
 
