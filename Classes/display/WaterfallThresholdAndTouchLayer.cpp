@@ -391,7 +391,8 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     const SpectrumSettings& settings = state.spectrumSettings;
     const ColorRamp ramp = ColorRamp::forWaterfall(settings.colorScheme, kRampEntries);
     const Rect r = drawingRect();
-    const auto [bottom, top] = amplitudeRange();
+    const std::pair<float, float> range = amplitudeRange();
+    const float bottom = range.first, top = range.second;
     const float scale = r.size.height / (top - bottom);
     auto yOf = [&](float level) { return r.getMinY() + (level - bottom) * scale; };
     const float high = settings.colorScaleHigh;

@@ -44,6 +44,7 @@ class AlertViewLayer : public cocos2d::LayerColor {
     static AlertViewLayer* create(const std::string& title, const std::string& message,
                                   const std::string& cancelButtonTitle,
                                   const std::vector<std::string>& otherButtonTitles);
+    using cocos2d::LayerColor::init;
     bool init(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
               const std::vector<std::string>& otherButtonTitles);
 

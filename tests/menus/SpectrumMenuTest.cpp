@@ -303,8 +303,8 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
         std::function<void(AppState&, PanelScene&)> check;
         std::optional<Request> restart;  // none: no new request
     };
-    const int64_t longAgo = 1000;
-    auto stateWithOldClock = [longAgo](AppState& s, PanelScene&) {
+    constexpr int64_t longAgo = 1000;
+    auto stateWithOldClock = [](AppState& s, PanelScene&) {
         s.historyStartMs = longAgo;
         s.viewSpanMs = 60000;
         s.timeMarkersPinned[2] = false;

@@ -16,7 +16,7 @@ namespace {
 using cocos2d::Vec2;
 
 // Components of row titles; records every report with the rows it read.
-class Choices : public PickerViewDataSource, public PickerViewDelegate {
+class Choices final : public PickerViewDataSource, public PickerViewDelegate {
   public:
     explicit Choices(std::vector<std::vector<std::string>> columns) : columns(std::move(columns)) {}
     unsigned numberOfComponents() override { return static_cast<unsigned>(columns.size()); }
