@@ -164,6 +164,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bool bandEdgeLabels);
     void pushGraticuleSettings();
     void handleResize();
+    // Texts and colours of the showing read-outs, then their places and opacity
+    // (hiddenFraction 0 with the tool bar shown, 1 when it has slid away).
+    void updateReadouts();
+    void layoutReadouts(float hiddenFraction);
 
     SceneHost& host_;
     float accessPointAgeingTimer_ = 0.0f;
@@ -206,4 +210,9 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // are built: amplitude scale, horizontal scale, the two cursor pairs' position
     // and delta, the three trace slots' level and delta, the trigger state.
     std::array<cocos2d::Label*, 13> readoutLabels_{};
+
+  public:
+    cocos2d::Label* getReadoutLabel(std::size_t index) const {
+        return index < readoutLabels_.size() ? readoutLabels_[index] : nullptr;
+    }
 };

@@ -1,7 +1,7 @@
 // The scene's per-frame update: the play-back clock, the live history's trim,
 // the tool bar's live label, connection and battery, the demo's internal-hardware
 // fallback, the band fallback, the relayout, the graticule scales and the
-// access-point ageing. Steps whose collaborators (read-outs, popovers, alerts,
+// access-point ageing and the read-outs. Steps whose collaborators (popovers, alerts,
 // tables) are not part of the program yet are left out; each is a handful of
 // comparisons once it exists.
 #include <algorithm>
@@ -202,6 +202,9 @@ void MainScene::update(float dt) {
     }
 
     pushGraticuleSettings();
+
+    updateReadouts();
+    layoutReadouts(toolBar != nullptr ? 1.0f - toolBar->visiblePercent() / 100.0f : 1.0f);
 
     // Ageing runs only while a table shows the list.
     accessPointAgeingTimer_ += dt;

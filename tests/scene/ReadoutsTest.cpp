@@ -1,0 +1,279 @@
+// The read-outs' texts in each mode and unit, and their columns at the narrowest
+// and widest windows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scene/Readouts.h"
+
+namespace {
+
+using namespace readouts;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A 1000 x 800 point plot, so that one quantisation step is one point.
+Input baseInput() {
+    Input in;
+    in.plotWidth = 1000.0f;
+    in.plotHeight = 800.0f;
+    return in;
+}
+
+struct TextCase {
+    const char* name;
+    std::function<void(Input&)> setUp;
+    std::size_t label;
+    std::string expected;
+};
+
+class ReadoutTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadoutTexts, WritesTheLabel) {
+    const TextCase& c = GetParam();
+    Input in = baseInput();
+    c.setUp(in);
+    std::array<bool, kLabelCount> showing;
+    showing.fill(true);
+    std::array<Text, kLabelCount> labels;
+    for (Text& t : labels) {
+        t.text = "old";
+    }
+    updateTexts(in, showing, labels);
+    EXPECT_EQ(labels[c.label].text, c.expected);
+}
+
+void power(Input& in) { in.spectrumMode = false; }
+
+const TextCase kTextCases[] = {
+    // Scales of the power view.
+    {"amplitude_dbm", power, kAmplitudeScale, "A:10.00dBm/div"},
+    {"amplitude_watts", [](Input& in) { power(in); in.powerUnits = 1; }, kAmplitudeScale, "A:10.00 mW/div"},
+    {"amplitude_nan", [](Input& in) { power(in); in.powerRangeHigh = kNaN; }, kAmplitudeScale, "A:--dBm/div"},
+    {"time_scale_index_limited", [](Input& in) { power(in); in.timeScales = {0.5f, 0.001f}; in.timeScaleIndex = 9; },
+     kHorizontalScale, "T:1 msec/div"},
+    {"time_scale_empty_table", power, kHorizontalScale, "T:--sec/div"},
+    {"scales_untouched_in_spectrum_mode", [](Input&) {}, kAmplitudeScale, "old"},
+    // Trigger state.
+    {"trigger_rolling", [](Input& in) { in.rollingMode = true; }, kTriggerState, ""},
+    {"trigger_triggered", [](Input& in) { in.triggerStatus = 0; }, kTriggerState, "TRIG'D"},
+    {"trigger_auto", [](Input& in) { in.triggerStatus = 1; in.triggerAuto = true; }, kTriggerState, "AUTO"},
+    {"trigger_normal_waiting", [](Input& in) { in.triggerStatus = 1; }, kTriggerState, "TRIG?"},
+    {"trigger_uncertain", [](Input& in) { in.triggerStatus = 2; }, kTriggerState, "TRIG?"},
+    {"trigger_unknown_keeps_text", [](Input& in) { in.triggerStatus = 7; }, kTriggerState, "old"},
+    // Frequency cursors on the spectrum.
+    {"frequency_2p4", [](Input&) {}, kCursorXPosition, "@Hz: 2425 MHz"},
+    {"frequency_delta", [](Input&) {}, kCursorXDelta, "\xce\x94Hz: 50.0 MHz"},
+    {"frequency_other_cursor_active", [](Input& in) { in.activeCursor = 1; }, kCursorXPosition, "@Hz: 2475 MHz"},
+    {"frequency_5ghz", [](Input& in) { in.band = 1; in.positions[0] = 0.0f; }, kCursorXPosition, "@Hz: 5145 MHz"},
+    {"frequency_unknown_region", [](Input& in) { in.band = 2; in.subGHzRegion = 42; in.positions[0] = 1.0f; },
+     kCursorXPosition, "@Hz: 928 MHz"},
+    {"frequency_nan", [](Input& in) { in.positions[0] = kNaN; }, kCursorXPosition, "@Hz: --Hz"},
+    // Trace levels under the cursors, each unit.
+    {"level_dbm", [](Input& in) { in.traceValues[3] = -50.5f; in.traceValues[4] = -60.0f; }, kTraceLevel1,
+     "@dBm:-50.5dBm"},
+    {"level_delta_dbm", [](Input& in) { in.traceValues[3] = -50.5f; in.traceValues[4] = -60.0f; }, kTraceDelta1,
+     "\xce\x94"
+     "dBm:9.5dB"},
+    {"level_nan", [](Input& in) { in.traceValues[3] = kNaN; }, kTraceLevel1, "@dBm:--dBm"},
+    {"level_watts", [](Input& in) { in.powerUnits = 1; in.traceValues[3] = -30.0f; in.traceValues[4] = -40.0f; },
+     kTraceLevel1, "@W:1.00 \xce\xbcW"},
+    {"level_delta_watts", [](Input& in) { in.powerUnits = 1; in.traceValues[3] = -30.0f; in.traceValues[4] = -40.0f; },
+     kTraceDelta1, "\xce\x94W:900 nW"},
+    {"level_third_slot_max_hold", [](Input& in) { in.waveTypes = {0, 0, 4}; in.traceValues[9] = -70.0f; },
+     kTraceLevel3, "@dBm:-70.0dBm"},
+    {"heat_map_slot_keeps_text", [](Input& in) { in.waveTypes = {6, 0, 0}; }, kTraceLevel1, "old"},
+    // Waterfall age: newest row at the top, the limited span at the bottom.
+    {"waterfall_top", [](Input& in) { in.displayMode = 1; in.positions[4] = 1.0f; }, kTraceLevel1, "@t: 0 s"},
+    {"waterfall_bottom_span_limited", [](Input& in) { in.displayMode = 1; in.positions[4] = 0.0f; in.viewSpanMs = 5; },
+     kTraceLevel1, "@t: 60.0 s"},
+    {"both_views_lower_plot_time", [](Input& in) { in.displayMode = 2; }, kCursorXPosition2, "@t: 225 s"},
+    {"both_views_slot_overwrites_time", [](Input& in) { in.displayMode = 2; in.traceValues[3] = -80.0f; },
+     kTraceLevel1, "@dBm:-80.0dBm"},
+    // Level pair (cursors' y positions) on the spectrum and the power trace.
+    {"level_pair_spectrum", [](Input& in) { in.horizontalOn = false; }, kTraceLevel1, "@dBm:-80.0dBm"},
+    {"level_pair_spectrum_delta", [](Input& in) { in.horizontalOn = false; }, kTraceDelta1,
+     "\xce\x94"
+     "dBm:40.0dB"},
+    {"level_pair_watts",
+     [](Input& in) { in.horizontalOn = false; in.powerUnits = 1; in.displayRangeLow = -40; in.displayRangeHigh = 40; },
+     kTraceLevel1, "@W:10.0 \xce\xbcW"},
+    {"level_pair_power", [](Input& in) { power(in); in.horizontalOn = false; }, kTraceLevel1, "@dBm:-40.00dBm"},
+    {"ratio_of_plot", [](Input& in) { power(in); in.horizontalOn = false; in.unitOptions[1] = 2; }, kTraceDelta1,
+     "\xce\x94"
+     "dBm:50.00%"},
+    {"ratio_reference_same_place",
+     [](Input& in) { power(in); in.horizontalOn = false; in.unitOptions = {0, 2, 1}; in.positions[7] = in.positions[6]; },
+     kTraceLevel1, "@dBm:--%"},
+    // Power trace time cursors.
+    {"power_time_from_trigger", [](Input& in) { power(in); in.timeScales = {0.01f}; in.activeCursor = 1; },
+     kCursorXPosition, "@t: 25.0 ms"},
+    {"power_time_delta", [](Input& in) { power(in); in.timeScales = {0.01f}; }, kCursorXDelta, "\xce\x94t: 50.0 ms"},
+    {"power_reciprocal_on_trigger",
+     [](Input& in) { power(in); in.unitOptions[0] = 1; in.positions[0] = in.positions[1] = 0.5f; }, kCursorXPosition,
+     "@t: 0 Hz"},
+    {"power_reciprocal_same_time_infinite",
+     [](Input& in) { power(in); in.unitOptions[0] = 1; in.positions[0] = in.positions[1] = 0.5f; }, kCursorXDelta,
+     "\xce\x94t: \xe2\x88\x9eHz"},
+    {"power_phase", [](Input& in) { power(in); in.unitType = 1; in.activeCursor = 1; }, kCursorXPosition,
+     "@t:180 \xc2\xb0"},
+    {"power_ratio_reference_same_place",
+     [](Input& in) { power(in); in.unitType = 2; in.unitOptions[0] = 1; in.positions[9] = in.positions[8]; },
+     kCursorXDelta, "\xce\x94t:--%"},
+    {"power_phase_unknown_reference", [](Input& in) { power(in); in.unitType = 1; in.unitOptions[0] = 3; },
+     kCursorXPosition, "@t:--\xc2\xb0"},
+    {"power_level_watts", [](Input& in) { power(in); in.powerUnits = 1; in.traceValues[3] = 0.0f; }, kTraceLevel1,
+     "@W:1.00 mW"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadoutTexts, ::testing::ValuesIn(kTextCases),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(ReadoutTextsShowing, NothingWrittenWhileTheCursorLabelsAreHidden) {
+    Input in = baseInput();
+    std::array<bool, kLabelCount> showing{};
+    std::array<Text, kLabelCount> labels;
+    for (Text& t : labels) {
+        t.text = "old";
+    }
+    updateTexts(in, showing, labels);
+    for (const Text& t : labels) {
+        EXPECT_EQ(t.text, "old");
+    }
+}
+
+TEST(ReadoutTextsColours, SlotsTakeTheirTraceColourAndFrequencyTheFixedOne) {
+    Input in = baseInput();
+    in.waveTypes = {2, 0, 0};
+    in.traceColours[1] = {10, 20, 30};
+    std::array<bool, kLabelCount> showing;
+    showing.fill(true);
+    std::array<Text, kLabelCount> labels;
+    updateTexts(in, showing, labels);
+    EXPECT_EQ(labels[kTraceLevel1].colour, (Colour{10, 20, 30}));
+    EXPECT_EQ(labels[kCursorXPosition].colour, (Colour{255, 255, 130}));
+}
+
+// ---- layout ----
+
+struct LayoutCase {
+    const char* name;
+    std::function<void(LayoutInput&)> setUp;
+    std::set<std::size_t> shown;
+};
+
+class ReadoutLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+// Widths in the proportions of the real sizing texts.
+Widths typicalWidths() {
+    Widths w;
+    w.amplitude = 96;
+    w.horizontal = 104;
+    w.trigger = 38;
+    w.position = 92;
+    w.delta = 94;
+    w.level = 112;
+    w.levelDelta = 108;
+    return w;
+}
+
+float widthOf(const Widths& w, const LayoutInput& in, std::size_t label) {
+    switch (label) {
+    case kAmplitudeScale: return w.amplitude;
+    case kHorizontalScale: return w.horizontal;
+    case kTriggerState: return w.trigger;
+    case kCursorXPosition: case kCursorXPosition2: return w.position;
+    case kCursorXDelta: case kCursorXDelta2: return w.delta;
+    default: return label % 2 == 0 ? w.level : w.levelDelta;
+    }
+    (void)in;
+}
+
+TEST_P(ReadoutLayout, ShowsTheCaseLabelsWithoutOverlapAtEveryWidth) {
+    const LayoutCase& c = GetParam();
+    for (float width : {240.0f, 960.0f, 3840.0f}) {
+        SCOPED_TRACE(width);
+        LayoutInput in;
+        in.widths = typicalWidths();
+        in.cursorsOn = true;
+        in.visibleWidth = width;
+        in.handleWidth = 30;
+        in.originX = 7;
+        in.barHeight = 60;
+        c.setUp(in);
+        const std::array<Place, kLabelCount> places = layout(in);
+        std::set<std::size_t> shown;
+        for (std::size_t i = 0; i < kLabelCount; ++i) {
+            if (places[i].shown) {
+                shown.insert(i);
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        for (std::size_t i : shown) {
+            const float wi = widthOf(in.widths, in, i);
+            EXPECT_GE(places[i].x - wi / 2, in.originX - 0.01f) << i;
+            if (width > 900) {
+                EXPECT_LE(places[i].x + wi / 2, in.originX + in.visibleWidth - in.handleWidth + 0.01f) << i;
+            }
+            for (std::size_t j : shown) {
+                // Labels are a fifth of the bar high and rows a quarter apart: only a
+                // shared row can overlap.
+                if (j <= i || std::fabs(places[i].y - places[j].y) >= in.barHeight / 5) {
+                    continue;
+                }
+                const float wj = widthOf(in.widths, in, j);
+                const bool apart = places[i].x + wi / 2 <= places[j].x - wj / 2 + 0.01f ||
+                                   places[j].x + wj / 2 <= places[i].x - wi / 2 + 0.01f;
+                EXPECT_TRUE(apart) << i << " and " << j;
+            }
+        }
+    }
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"spectrum_cursors_off", [](LayoutInput& in) { in.cursorsOn = false; }, {}},
+    {"power_cursors_off", [](LayoutInput& in) { in.cursorsOn = false; in.spectrumMode = false; },
+     {kAmplitudeScale, kHorizontalScale, kTriggerState}},
+    {"power_cursors_on", [](LayoutInput& in) { in.spectrumMode = false; },
+     {kAmplitudeScale, kCursorXPosition, kTraceLevel1, kTriggerState, kCursorXDelta, kTraceDelta1, kHorizontalScale}},
+    {"power_level_pair", [](LayoutInput& in) { in.spectrumMode = false; in.horizontalOn = false; },
+     {kAmplitudeScale, kTraceLevel1, kTriggerState, kTraceDelta1, kHorizontalScale}},
+    {"waterfall_only", [](LayoutInput& in) { in.displayMode = 1; },
+     {kTraceLevel1, kCursorXPosition, kTraceDelta1, kCursorXDelta}},
+    {"spectrum_one_slot", [](LayoutInput&) {}, {kCursorXPosition, kTraceLevel1, kCursorXDelta, kTraceDelta1}},
+    {"both_views_three_slots", [](LayoutInput& in) { in.displayMode = 2; in.waveTypes = {1, 3, 5}; },
+     {kCursorXPosition, kCursorXPosition2, kCursorXDelta, kCursorXDelta2, kTraceLevel1, kTraceDelta1, kTraceLevel2,
+      kTraceDelta2, kTraceLevel3, kTraceDelta3}},
+    {"spectrum_two_slots_heat_map_skipped", [](LayoutInput& in) { in.waveTypes = {6, 2, 4}; },
+     {kCursorXPosition, kCursorXDelta, kTraceLevel2, kTraceDelta2, kTraceLevel3, kTraceDelta3}},
+    {"both_views_no_slot", [](LayoutInput& in) { in.displayMode = 2; in.waveTypes = {0, 6, 0}; },
+     {kCursorXPosition, kCursorXPosition2, kCursorXDelta, kCursorXDelta2}},
+    {"spectrum_no_slot", [](LayoutInput& in) { in.waveTypes = {0, 0, 0}; }, {kCursorXPosition, kCursorXDelta}},
+    {"both_views_level_pair", [](LayoutInput& in) { in.displayMode = 2; in.horizontalOn = false; },
+     {kTraceLevel1, kCursorXPosition2, kTraceDelta1, kCursorXDelta2}},
+    {"spectrum_level_pair", [](LayoutInput& in) { in.horizontalOn = false; }, {kTraceLevel1, kTraceDelta1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadoutLayout, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(ReadoutLayoutRows, BothViewsStackFrequencyOverLowerPlotTime) {
+    LayoutInput in;
+    in.widths = typicalWidths();
+    in.cursorsOn = true;
+    in.displayMode = 2;
+    in.originY = 10;
+    in.barHeight = 60;
+    const std::array<Place, kLabelCount> places = layout(in);
+    EXPECT_FLOAT_EQ(places[kCursorXPosition].y, 55.0f);
+    EXPECT_FLOAT_EQ(places[kCursorXPosition2].y, 25.0f);
+    EXPECT_FLOAT_EQ(places[kCursorXPosition].x, places[kCursorXPosition2].x);
+    EXPECT_FLOAT_EQ(places[kTraceLevel1].y, 40.0f);  // one slot: the middle row
+}
+
+}  // namespace
