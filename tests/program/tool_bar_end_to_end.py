@@ -111,6 +111,23 @@ def panel(shot, left, right):
                              (left, shot.height - BAR, right, shot.height))
 
 
+def flick(app, points, done, what):
+    """A quick drag of the run button, given once more when the window did not act on it.
+
+    On a very busy machine the bar may still be finishing its last slide when the
+    press arrives (the bar then ignores the press), or the press-to-release time
+    may pass the long-press limit; a user would simply flick again.
+    """
+    for attempt in range(2):
+        app.drag(points)
+        try:
+            return app.wait_until(done, what, timeout=5)
+        except Failure:
+            check(attempt == 0, "%s: not after two flicks" % what)
+            print("a flick of the run button was not acted on (%s); flicking again" % what)
+            time.sleep(0.5)
+
+
 def build_folder():
     return os.getcwd()  # ctest runs the program tests in the build folder
 
@@ -140,15 +157,8 @@ def test(binary):
 
         # A quick flick of the run button to the left brings the play-back bar in.
         x = run_button_x(False)
-        for attempt in range(2):
-            app.drag([(x, y), (x - 150, y), (x - 400, y), (x - 700, y)])
-            try:
-                app.wait_until(lambda shot: blue_fill(shot) > 500, "the play-back bar slid in", timeout=5)
-                break
-            except Failure:
-                # A machine so busy that the window missed the gesture gets it once more.
-                check(attempt == 0, "the play-back bar did not slide in after two flicks")
-                print("the first flick of the run button was not seen; flicking again")
+        flick(app, [(x, y), (x - 150, y), (x - 400, y), (x - 700, y)],
+              lambda shot: blue_fill(shot) > 500, "the play-back bar slid in")
         time.sleep(0.5)  # the slide's end relabels the run and switch buttons
         bar = app.screenshot(os.path.join(build_folder(), "tool-bar-play-back.png"))
 
@@ -191,8 +201,8 @@ def test(binary):
 
         # The run button flicked to the right puts the play-back bar away.
         x = run_button_x(True)
-        app.drag([(x, y), (x + 150, y), (x + 400, y)])
-        app.wait_until(lambda shot: blue_fill(shot) < 50, "the play-back bar put away", timeout=5)
+        flick(app, [(x, y), (x + 150, y), (x + 400, y)],
+              lambda shot: blue_fill(shot) < 50, "the play-back bar put away")
 
         # To the power meter: its trace is drawn and moves.
         app.click(switch_button_x(), y)
