@@ -18,12 +18,14 @@
 #include "platform/GLView.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "scene/SiteEvaluationView.h"
 
 MainScene::MainScene(SceneHost& host) : host_(host) {}
 
 MainScene::~MainScene() {
     tearDownPlotLayers();
     CC_SAFE_RELEASE_NULL(scalingPopoverLayer_);
+    CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
     for (cocos2d::Label*& label : readoutLabels_) {
         if (label != nullptr) {
             label->release();
@@ -251,6 +253,9 @@ void MainScene::handleResize() {
             record->densityNeedsRebuild = true;
             record->waterfallNeedsRebuild = true;
         }
+    }
+    if (SiteEvaluationView* preview = SiteEvaluationView::of(siteEvaluationPreview_)) {
+        preview->setNeedsRebuild();
     }
     if (scalingPopoverLayer_ != nullptr) {
         cocos2d::Director* director = cocos2d::Director::getInstance();

@@ -2,15 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <string>
 
 #include "2d/Scene.h"
 #include "display/SceneServices.h"
 #include "scene/HistoryLoader.h"
 #include "scene/HistoryWake.h"
 #include "scene/SceneHost.h"
+#include "scene/SiteEvaluationData.h"
 
 namespace cocos2d {
 class Label;
+class Layer;
 class LayerColor;
 }  // namespace cocos2d
 
@@ -54,6 +58,7 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     static constexpr int64_t kAccessPointAgeMs = 180000;
     static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
     static constexpr int kLabelZOrder = 60;
+    static constexpr int kSiteEvaluationPreviewZOrder = 98;
     static constexpr int kScalingPopoverZOrder = 100;
     // The tool bar's live label hides once the view lags the newest data by more.
     static constexpr int64_t kLiveLabelToleranceMs = 3000;
@@ -107,11 +112,33 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // popover, alerts) other than the scaling popover.
     bool isKeyboardClaimed() const override;
 
-    // The report and its preview come with a later part of the program.
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(cocos2d::Node* /*preview*/) override {}
+    // The site-evaluation report: hides the menus, captures the screen into the
+    // temporary image a second later, gathers the selected access point's figures, and
+    // another second later names the report, opens its preview and shows the menus
+    // again. Returns at once; a second start runs a second sequence.
+    void performSiteEvaluationSequence() override;
+    // Nothing unless `preview` is the open preview; else forgets it and deletes the
+    // temporary image (the preview takes itself off the scene).
+    void closeSiteEvaluationPreview(cocos2d::Node* preview) override;
+    void captureScreenForReport();
+    void buildSiteEvaluationReport();
+    // Replaces an open preview by a new one holding a copy of the report data; none
+    // when no preview can be made.
+    void showSiteEvaluationPreview();
+    void removeTemporaryScreenshot();
+    cocos2d::Layer* getSiteEvaluationPreview() const { return siteEvaluationPreview_; }
+    const SiteEvaluationData& getSiteEvaluationData() const { return siteEvaluationData_; }
 
     // ---- Pure parts of the update (tests) -------------------------------------
+
+    // The report's figures of the selected access point (account, BSSID, SSID, levels,
+    // grade, channel, centre frequency, co- and adjacent-channel counts, data rate);
+    // takes accessPointListLock.
+    static void gatherSiteEvaluationData(AppState& state, SiteEvaluationData& data);
+    // The report's date text, its safe and unused file name in `folder` (ending in "/")
+    // and its path; takes accessPointListLock.
+    static void nameSiteEvaluationReport(AppState& state, SiteEvaluationData& data, const std::tm& local,
+                                         const std::string& folder);
 
     // Step 1 of the update: advances the history range, the trim guides and the
     // play position. dt in seconds, nowMs the wall clock.
@@ -198,6 +225,8 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     CursorsLayer* waterfallCursorsLayer_ = nullptr;
 
     ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
+    SiteEvaluationData siteEvaluationData_;
+    cocos2d::Layer* siteEvaluationPreview_ = nullptr;  // retained; the open report preview
 
     bool needsLayout_ = true;
     uint8_t laidOutSpectrumMode_ = 0;
