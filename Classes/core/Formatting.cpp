@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "platform/FileUtils.h"
 
 namespace {
@@ -28,27 +29,6 @@ std::string printScaled(uint32_t precision, double value, const char* prefix) {
         return "";
     }
     return std::string(buffer.data(), static_cast<std::size_t>(n));
-}
-
-// Bytes in the sequence a lead byte starts; 0 for a continuation byte or 0xF8-0xFF.
-unsigned utf8SequenceLength(unsigned char b) {
-    if (b < 0x80) {
-        return 1;
-    }
-    if ((b & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((b & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((b & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 0;
-}
-
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
 }
 
 // The text's length up to its first NUL.
@@ -227,7 +207,7 @@ uint64_t utf8Length(const std::string& text) {
     std::size_t length = effectiveLength(text);
     uint64_t count = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        if (utf8SequenceLength(static_cast<unsigned char>(text[i])) != 0) {
+        if (cocos2d::utf8::announcedLength(static_cast<unsigned char>(text[i])) != 0) {
             ++count;
         }
     }
@@ -244,14 +224,14 @@ std::string utf8Substring(const std::string& text, uint64_t start, uint64_t coun
     uint64_t index = 0;
     std::size_t i = 0;
     while (i < length) {
-        unsigned sequence = utf8SequenceLength(static_cast<unsigned char>(text[i]));
+        unsigned sequence = cocos2d::utf8::announcedLength(static_cast<unsigned char>(text[i]));
         if (sequence == 0) {
             ++i;  // a stray byte belongs to no character
             continue;
         }
         std::size_t next = i + 1;
         while (next < length && next < i + sequence &&
-               isContinuation(static_cast<unsigned char>(text[next]))) {
+               cocos2d::utf8::isContinuationByte(static_cast<unsigned char>(text[next]))) {
             ++next;
         }
         if (index == start) {

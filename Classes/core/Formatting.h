@@ -37,7 +37,8 @@ std::string getAppDirectory();
 std::string getTempDirectory();
 
 // The number of characters: bytes that start a UTF-8 sequence (below 0x80, or
-// 0xC0 to 0xF7), up to the end or the first NUL.
+// 0xC0 to 0xF7, cocos2d::utf8::announcedLength), up to the end or the first NUL.
+// For well-formed text this is the number of glyphs a label draws.
 uint64_t utf8Length(const std::string& text);
 // The characters start to start + count - 1, as utf8Length counts them; empty
 // when count is 0 or start is at or past the character count. A character spans

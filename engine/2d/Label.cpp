@@ -8,6 +8,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "base/Director.h"
+#include "base/Utf8.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -15,75 +16,6 @@
 namespace cocos2d {
 
 namespace {
-
-const char32_t kReplacement = 0xFFFD;
-
-// Decodes UTF-8; every byte that does not start a well-formed sequence, and every maximal
-// ill-formed subsequence, becomes one U+FFFD.
-void decodeUtf8(const std::string& text, std::vector<char32_t>* out) {
-    out->clear();
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out->push_back(c);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-            if (c == 0xE0) {
-                lo = 0xA0;  // no overlong forms
-            } else if (c == 0xED) {
-                hi = 0x9F;  // no surrogates
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-            if (c == 0xF0) {
-                lo = 0x90;
-            } else if (c == 0xF4) {
-                hi = 0x8F;  // nothing above U+10FFFF
-            }
-        } else {
-            out->push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        bool ok = true;
-        for (; j < static_cast<std::size_t>(length); ++j) {
-            if (i + j >= n) {
-                ok = false;
-                break;
-            }
-            unsigned char b = s[i + j];
-            unsigned char low = j == 1 ? lo : 0x80;
-            unsigned char high = j == 1 ? hi : 0xBF;
-            if (b < low || b > high) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!ok) {
-            out->push_back(kReplacement);
-            i += j;  // the valid prefix is one ill-formed subsequence
-            continue;
-        }
-        out->push_back(cp);
-        i += static_cast<std::size_t>(length);
-    }
-}
 
 bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
@@ -293,7 +225,8 @@ void Label::setDrawAtlas(FontAtlas* atlas) {
 }
 
 void Label::updateContent() {
-    decodeUtf8(_text, &_codepoints);
+    const std::u32string decoded = utf8::decode(_text);
+    _codepoints.assign(decoded.begin(), decoded.end());
     _letters.clear();
     _lines.clear();
     _maxLineWidth = 0.0f;

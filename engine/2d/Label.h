@@ -1,9 +1,9 @@
 // Text in a TrueType font, drawn from the font's glyph atlas. The content size is the measured
 // text box: the widest line by the lines' height, or the dimensions where they are set.
 //
-// Text is UTF-8; bytes that are not (a stray continuation byte, a truncated or overlong
-// sequence, a surrogate) each show as U+FFFD, and a character the face lacks shows as its
-// notdef box. With a width set, lines wrap between words, and between any two CJK characters;
+// Text is UTF-8, split into characters by base/Utf8.h: each ill-formed character (a stray
+// continuation byte, a truncated or overlong sequence, a surrogate) shows as one U+FFFD, and a
+// character the face lacks shows as its notdef box. With a width set, lines wrap between words, and between any two CJK characters;
 // a word longer than the width is cut where it overflows. "\n" always starts a line.
 //
 // Overflow with dimensions set: NONE and CLAMP keep the box at the dimensions; SHRINK makes

@@ -13,6 +13,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "base/Utf8.h"
 #include "platform/Application.h"
 #include "platform/TextInputDelegate.h"
 
@@ -95,26 +96,10 @@ void onKey(GLFWwindow* window, int key, int, int action, int) {
 
 void onChar(GLFWwindow* window, unsigned int codepoint) {
     GLView* view = viewOf(window);
-    if (!view || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) {
+    if (!view || !utf8::isScalarValue(codepoint)) {
         return;
     }
-    std::string utf8;
-    if (codepoint < 0x80) {
-        utf8.push_back(static_cast<char>(codepoint));
-    } else if (codepoint < 0x800) {
-        utf8.push_back(static_cast<char>(0xC0 | (codepoint >> 6)));
-        utf8.push_back(static_cast<char>(0x80 | (codepoint & 0x3F)));
-    } else if (codepoint < 0x10000) {
-        utf8.push_back(static_cast<char>(0xE0 | (codepoint >> 12)));
-        utf8.push_back(static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F)));
-        utf8.push_back(static_cast<char>(0x80 | (codepoint & 0x3F)));
-    } else {
-        utf8.push_back(static_cast<char>(0xF0 | (codepoint >> 18)));
-        utf8.push_back(static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F)));
-        utf8.push_back(static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F)));
-        utf8.push_back(static_cast<char>(0x80 | (codepoint & 0x3F)));
-    }
-    view->handleText(utf8);
+    view->handleText(utf8::encode(codepoint));
 }
 
 void onIconify(GLFWwindow* window, int iconified) {

@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
+#include "base/Utf8.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
@@ -32,61 +33,7 @@ const char* const kCaretKey = "ui.EditBox.caret";
 
 EditBox* g_focused = nullptr;
 
-// The byte length of the well-formed UTF-8 sequence at text[i], 0 when there is none (a stray
-// or truncated byte, an overlong form, a surrogate or a value beyond U+10FFFF).
-std::size_t sequenceAt(const std::string& text, std::size_t i, uint32_t* codepoint) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-        *codepoint = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    *codepoint = cp;
-    return n;
-}
-
-// Offsets of the characters and of the end. A byte that starts no well-formed sequence is a
-// character of its own, as the label shows it (U+FFFD).
-std::vector<std::size_t> characterBoundaries(const std::string& text) {
-    std::vector<std::size_t> boundaries;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        boundaries.push_back(i);
-        uint32_t cp = 0;
-        std::size_t n = sequenceAt(text, i, &cp);
-        i += n ? n : 1;
-    }
-    boundaries.push_back(text.size());
-    return boundaries;
-}
-
-bool isControl(uint32_t cp) {
+bool isControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
 }
 
@@ -173,7 +120,7 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
 
 void EditBox::setText(const std::string& text) {
     _text = text;
-    _boundaries = characterBoundaries(_text);
+    _boundaries = utf8::characterBoundaries(_text);
     _caret = characterCount();
     refresh();
 }
@@ -393,36 +340,31 @@ void EditBox::onExit() {
     Widget::onExit();
 }
 
-void EditBox::insertText(const std::string& utf8) {
+void EditBox::insertText(const std::string& typed) {
     if (!_editing) {
         return;
     }
     std::string accepted;
     std::size_t count = characterCount();
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        uint32_t cp = 0;
-        std::size_t n = sequenceAt(utf8, i, &cp);
-        if (n == 0) {
-            ++i;  // not text: dropped
-            continue;
-        }
-        if (!isControl(cp)) {
+    while (i < typed.size()) {
+        const utf8::Character ch = utf8::characterAt(typed, i);
+        if (ch.wellFormed && !isControl(ch.codepoint)) {  // anything else is not text: dropped
             if (_maxLength > 0 && count >= static_cast<std::size_t>(_maxLength)) {
                 break;
             }
-            accepted.append(utf8, i, n);
+            accepted.append(typed, i, ch.length);
             ++count;
         }
-        i += n;
+        i += ch.length;
     }
     if (accepted.empty()) {
         return;
     }
     const std::size_t at = _boundaries[_caret];
-    const std::size_t added = characterBoundaries(accepted).size() - 1;
+    const std::size_t added = utf8::characterCount(accepted);
     _text.insert(at, accepted);
-    _boundaries = characterBoundaries(_text);
+    _boundaries = utf8::characterBoundaries(_text);
     _caret += added;
     refresh();
     if (_delegate) {
@@ -436,7 +378,7 @@ void EditBox::deleteBackward() {
     }
     const std::size_t from = _boundaries[_caret - 1];
     _text.erase(from, _boundaries[_caret] - from);
-    _boundaries = characterBoundaries(_text);
+    _boundaries = utf8::characterBoundaries(_text);
     --_caret;
     refresh();
     if (_delegate) {

@@ -4,13 +4,15 @@
 //
 // A click (a touch released on the box) gives it the focus; one box has it at a time. While
 // focused it receives typed text (UTF-8 from the window's character input; control
-// characters are dropped), Backspace deletes the character before the caret, the left and
+// characters and ill-formed bytes are dropped), Backspace deletes the character before the caret, the left and
 // right arrows move the caret, and Return ends the editing. Every key event goes to the
 // focused box and no further. A touch that begins outside the box, the focus moving to
 // another box, and the box leaving the stage end the editing too.
 //
-// setMaxLength limits the number of characters (code points) that typing may reach; 0 or
-// less means no limit. Text set by code is taken as it is.
+// setMaxLength limits the number of characters that typing may reach; 0 or less means no
+// limit. Text set by code is taken as it is. Characters are those of base/Utf8.h, the ones a
+// label draws glyphs for: an ill-formed sequence in text set by code is one character, so the
+// caret and Backspace step over what shows as one U+FFFD.
 #pragma once
 
 #include <string>
