@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/MenuLayer.h"
+#include "scene/PickerViewMenu.h"
+
+struct TraceHistory;
+
+// The power meter's mode menu: the internal attenuator step and the external attenuation
+// (rows only with an accessory connected), and the reference trace shown, grabbed from the
+// live trace, or cleared. Nothing here restarts acquisition. Main thread only.
+class PowerMenu : public MenuLayer, public PickerViewDataSource, public PickerViewDelegate {
+  public:
+    static std::string internalAttenuationTitle(int index);  // "UNKNOWN" outside 0 to 7
+    static std::string externalAttenuationTitle(float dB);
+    static std::vector<int32_t> externalAttenuationRows(float dB);
+    static float externalAttenuationFromRows(const std::vector<int32_t>& rows);
+    // Copies the live trace into the reference, keeping only the newest of several fading
+    // traces. The caller holds both locks.
+    static void copyNewestTrace(const TraceHistory& live, TraceHistory& reference);
+    static void grabReference();
+    static void clearReference();
+
+    ~PowerMenu() override;
+    bool init() override;
+    float preferredWidth(int deviceClass) override;
+    void layoutRow(cocos2d::ui::Layout* row) override;
+    void updateLayout() override;
+    void refreshFromState() override;
+    unsigned numberOfComponents() override;
+    unsigned numberOfRowsInComponent(unsigned component) override;
+    std::string titleForRow(unsigned component, unsigned row) override;
+    void pickerViewDidSelect(PickerViewMenu* picker) override;
+
+    cocos2d::ui::Button* internalButton() const { return internal_; }
+    cocos2d::ui::Button* externalButton() const { return external_; }
+    cocos2d::ui::Button* showButton() const { return show_; }
+    cocos2d::ui::Button* grabButton() const { return grab_; }
+    cocos2d::ui::Button* clearButton() const { return clear_; }
+
+  private:
+    void openPicker(int32_t which);
+
+    int32_t openPicker_ = 0;
+    cocos2d::ui::Layout *internalRow_ = nullptr, *externalRow_ = nullptr, *referenceRow_ = nullptr;
+    cocos2d::ui::Text *internalTitle_ = nullptr, *externalTitle_ = nullptr;
+    cocos2d::ui::Button *internal_ = nullptr, *external_ = nullptr;
+    cocos2d::ui::Button *show_ = nullptr, *grab_ = nullptr, *clear_ = nullptr;
+};
