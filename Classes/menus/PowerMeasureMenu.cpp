@@ -1,0 +1,141 @@
+#include "menus/PowerMeasureMenu.h"
+
+#include <new>
+
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "menus/MenuPanelSupport.h"
+#include "scene/MenuController.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+
+namespace {
+
+const char* const kTitleKeys[23] = {
+    "POWER_MEASURE_PERIOD",         "POWER_MEASURE_FREQUENCY",      "POWER_MEASURE_DELAY",
+    "POWER_MEASURE_RISE_TIME",      "POWER_MEASURE_FALL_TIME",      "POWER_MEASURE_POS_DUTY_CYCLE",
+    "POWER_MEASURE_NEG_DUTY_CYCLE", "POWER_MEASURE_POS_PULSE_WIDTH", "POWER_MEASURE_NEG_PULSE_WIDTH",
+    "POWER_MEASURE_BURST_WIDTH",    "POWER_MEASURE_PHASE",          "POWER_MEASURE_POS_OVERSHOOT",
+    "POWER_MEASURE_NEG_OVERSHOOT",  "POWER_MEASURE_PEAK_TO_PEAK",   "POWER_MEASURE_AMPLITUDE",
+    "POWER_MEASURE_HIGH",           "POWER_MEASURE_LOW",            "POWER_MEASURE_MAX",
+    "POWER_MEASURE_MIN",            "POWER_MEASURE_MEAN",           "POWER_MEASURE_CYCLE_MEAN",
+    "POWER_MEASURE_RMS",            "POWER_MEASURE_CYCLE_RMS"};
+// Picker rows 1 to 15; row 0 is none.
+constexpr int kRowIds[15] = {18, 17, 19, 13, 21, 5, 6, 7, 8, 20, 22, 1, 0, 3, 4};
+
+}  // namespace
+
+std::string PowerMeasureMenu::measurementTitle(int id) {
+    if (id == -1) {
+        return localizedString("POWER_MEASURE_NONE");
+    }
+    return id >= 0 && id <= 22 ? localizedString(kTitleKeys[id]) : localizedString("UNKNOWN");
+}
+
+int PowerMeasureMenu::idForRow(int row) {
+    return row >= 1 && row <= 15 ? kRowIds[row - 1] : -1;
+}
+
+int PowerMeasureMenu::rowForId(int id) {
+    for (int row = 1; row <= 15; ++row) {
+        if (kRowIds[row - 1] == id) {
+            return row;
+        }
+    }
+    return 0;
+}
+
+PowerMeasureMenu::~PowerMeasureMenu() {
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (buttons_[i] != nullptr) {
+            buttons_[i]->release();
+        }
+        if (rows_[i] != nullptr) {
+            rows_[i]->release();
+        }
+    }
+}
+
+bool PowerMeasureMenu::init() {
+    if (!MenuLayer::init()) {
+        return false;
+    }
+    for (int i = 0; i < kSlotCount; ++i) {
+        rows_[i] = createRowLayout();
+        rows_[i]->retain();
+        addRow(rows_[i]);
+        buttons_[i] = createButton(localizedString("POWER_MEASURE_NONE"), getFontSize());
+        buttons_[i]->retain();
+        rows_[i]->addChild(buttons_[i]);
+        menu_support::onTouchEnded(buttons_[i], [this, i] { openPicker(i + 1); });
+    }
+    return true;
+}
+
+float PowerMeasureMenu::preferredWidth(int deviceClass) {
+    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
+    // Outside the four classes the widest panel's share, as for class 0.
+    return (deviceClass >= 1 && deviceClass <= 3 ? 0.3f : 0.5f) * visible;
+}
+
+void PowerMeasureMenu::layoutRow(cocos2d::ui::Layout* row) {
+    MenuLayer::layoutRow(row);
+    const float w = getContentSize().width - getMargins().left - getMargins().right;
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (rows_[i] == row) {
+            setWidgetWidth(buttons_[i], w);
+        }
+    }
+}
+
+void PowerMeasureMenu::updateLayout() {
+    MenuLayer::updateLayout();
+}
+
+void PowerMeasureMenu::refreshFromState() {
+    MenuLayer::refreshFromState();
+    const PowerSettings& p = AppState::getInstance()->powerSettings;
+    for (int i = 0; i < kSlotCount; ++i) {
+        buttons_[i]->setTitleText(measurementTitle(p.measurementSlots[i]));
+        setButtonSelected(buttons_[i], false);
+    }
+}
+
+unsigned PowerMeasureMenu::numberOfComponents() {
+    return openPicker_ >= 1 && openPicker_ <= kSlotCount ? 1 : 0;
+}
+
+unsigned PowerMeasureMenu::numberOfRowsInComponent(unsigned) {
+    return numberOfComponents() == 1 ? kPickerRows : 0;
+}
+
+std::string PowerMeasureMenu::titleForRow(unsigned, unsigned row) {
+    return numberOfComponents() == 1 ? measurementTitle(idForRow(static_cast<int>(row))) : "UNKNOWN";
+}
+
+void PowerMeasureMenu::openPicker(int slot) {
+    openPicker_ = slot;
+    auto* picker = new (std::nothrow) PickerViewMenu();
+    if (picker != nullptr && picker->init()) {
+        picker->autorelease();
+        picker->setDataSource(this);
+        picker->setDelegate(this);
+        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
+        const int id = AppState::getInstance()->powerSettings.measurementSlots[slot - 1];
+        picker->selectRows({id >= 0 && id <= 22 ? rowForId(id) : 0});
+    } else if (picker != nullptr) {
+        picker->release();
+    }
+    setNeedsRefresh();
+    menu_support::countAction();
+}
+
+void PowerMeasureMenu::pickerViewDidSelect(PickerViewMenu* picker) {
+    const std::vector<int32_t> rows = picker != nullptr ? picker->selectedRows() : std::vector<int32_t>();
+    if (openPicker_ >= 1 && openPicker_ <= kSlotCount && !rows.empty()) {
+        AppState::getInstance()->powerSettings.measurementSlots[openPicker_ - 1] =
+            static_cast<int8_t>(idForRow(rows[0]));
+    }
+    setNeedsRefresh();
+}
