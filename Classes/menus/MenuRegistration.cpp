@@ -2,6 +2,8 @@
 
 #include "menus/DemoMenu.h"
 #include "menus/HistoryMenu.h"
+#include "menus/PowerMeasureMenu.h"
+#include "menus/PowerMenu.h"
 #include "menus/SettingsMenu.h"
 #include "menus/SpectrumColorMenu.h"
 #include "menus/SpectrumCursors.h"
@@ -19,4 +21,6 @@ void registerMenuPanels() {
     MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::construct<HistoryMenu>);
     MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::construct<SpectrumMenu>);
     MenuFactory::registerCreator(MenuType::SpectrumColorMenu, &MenuFactory::construct<SpectrumColorMenu>);
+    MenuFactory::registerCreator(MenuType::PowerMenu, &MenuFactory::construct<PowerMenu>);
+    MenuFactory::registerCreator(MenuType::PowerMeasureMenu, &MenuFactory::construct<PowerMeasureMenu>);
 }
