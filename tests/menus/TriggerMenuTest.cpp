@@ -4,8 +4,13 @@
 
 #include <cmath>
 
+#include <memory>
+
 #include "MenuPanelTestSupport.h"
+#include "accessory/AccessoryProtocolTavik.h"
+#include "accessory/AccessoryProtocolTavik2.h"
 #include "core/Formatting.h"
+#include "encoders/PacketEncoders.h"
 #include "ui/Button.h"
 
 namespace {
@@ -178,6 +183,147 @@ TEST_F(TriggerMenuTest, PickersStoreWhatTheyShowAndTheDisconnectedMenuIsOff) {
     for (const char* name : {"auto", "normal", "delay", "holdoff", "power", "digital", "level", "ground"}) {
         EXPECT_FALSE(menu->widget(name)->isEnabled()) << name;
     }
+}
+
+// What a model's settings command says about the trigger, read back from its own byte
+// positions (the first model and the Pro family place the same fields differently).
+struct SentTrigger {
+    int level = 0;
+    int slope = 0;
+    int autoTrigger = 0;
+    int digitalType = 0;
+    int sources = 0;
+    uint32_t holdoff = 0;
+    uint32_t position = 0;
+};
+
+struct TriggerModel {
+    const char* name;
+    std::function<std::unique_ptr<AccessoryProtocol>()> make;
+    Packet deviceInfo;
+    // Byte positions: level (16 bits), slope, auto, digital type, sources, hold-off and position (32 bits).
+    std::array<int, 7> at;
+    uint32_t positionAt2ms;  // trace samples from the trace start to a delay of +2 ms at 1 ms/div
+    uint32_t holdoffAt20ms;
+};
+
+uint32_t u32(const std::vector<uint8_t>& b, int at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+SentTrigger decode(const TriggerModel& m, const std::vector<uint8_t>& b) {
+    SentTrigger t;
+    t.level = (b[m.at[0]] << 8) | b[m.at[0] + 1];
+    t.slope = b[m.at[1]];
+    t.autoTrigger = b[m.at[2]];
+    t.digitalType = b[m.at[3]];
+    t.sources = b[m.at[4]];
+    t.holdoff = u32(b, m.at[5]);
+    t.position = u32(b, m.at[6]);
+    return t;
+}
+
+TEST_F(TriggerMenuTest, EachRowReachesTheSettingsCommandOfEveryModelWithAPowerMeter) {
+    Tavik2DeviceInfoFields pro;
+    pro.power = true;
+    const TriggerModel models[] = {
+        {"first model", [] { return std::make_unique<AccessoryProtocolTavik>(); },
+         encodeTavikDeviceInfo(TavikDeviceInfoFields()), {4, 9, 10, 20, 21, 24, 28}, 168, 312},
+        {"Pro", [] { return std::make_unique<AccessoryProtocolTavik2>(); }, encodeTavik2DeviceInfo(pro),
+         {6, 8, 9, 10, 11, 12, 16}, 700, 1300},
+    };
+    for (const TriggerModel& m : models) {
+        SCOPED_TRACE(m.name);
+        std::unique_ptr<AccessoryProtocol> protocol = m.make();
+        ASSERT_EQ(protocol->parseDeviceInfo(m.deviceInfo.data(), static_cast<uint32_t>(m.deviceInfo.size()),
+                                            &state.hardwareInfo),
+                  0);
+        state.commonSettings.spectrumMode = 0;
+        state.commonSettings.internalAttenIndex = 0;
+        state.commonSettings.externalAttenuation = 10.0f;  // the level is sent as the input sees it
+        PowerSettings& p = state.powerSettings;
+        p.timeScaleIndex = 9;  // 1 ms/div: triggered, not rolling
+        p.triggerAuto = 1;
+        p.triggerOnPower = 1;
+        p.analogSlope = 1;
+        p.triggerPosition = 0.0f;
+        p.triggerHoldoff = 0.0f;
+        p.digitalType = 0;
+        p.digitalSource1 = 0;
+        p.digitalSource2 = 1;
+        p.digitalSlope2 = 0;
+        ASSERT_FALSE(state.isRollingMode());
+        TriggerMenu* menu = open<TriggerMenu>();
+
+        auto pick = [&](const char* button, Rows rows) {
+            click(menu->widget(button));
+            auto* picker = dynamic_cast<PickerViewMenu*>(controller->getTopMenu());
+            ASSERT_NE(picker, nullptr);
+            picker->selectRows(rows);
+            settle();
+            closeTop();
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            std::function<void(SentTrigger&)> expect;  // changes to what was sent before
+        };
+        const Step steps[] = {
+            {"normal", [&] { click(menu->widget("normal")); }, [](SentTrigger& t) { t.autoTrigger = 0; }},
+            // -30 dBm behind 10 dB of external attenuation is -40 dBm at the input:
+            // (-40 + 60) / 0.25 = 80, rounded down on a rising slope.
+            {"level -30.00 dBm", [&] { pick("level", {0, 30, 0, 0}); }, [](SentTrigger& t) { t.level = 80; }},
+            {"falling", [&] { click(menu->widget("falling")); }, [](SentTrigger& t) { t.slope = 0; }},
+            {"delay +2.00 ms", [&] { pick("delay", {1, 2, 0, 2}); },
+             [&](SentTrigger& t) {
+                 t.position = m.positionAt2ms;
+                 t.holdoff = m.positionAt2ms;  // never shorter than the position
+             }},
+            {"hold-off 20.00 ms", [&] { pick("holdoff", {1, 20, 0, 2}); },
+             [&](SentTrigger& t) { t.holdoff = m.holdoffAt20ms; }},
+            {"digital", [&] { click(menu->widget("digital")); },
+             [](SentTrigger& t) {
+                 t.level = 0;
+                 t.slope = 0;
+                 t.digitalType = 1;
+                 t.sources = 0x10;
+             }},
+            {"A&B", [&] { click(menu->widget("combination1")); }, [](SentTrigger& t) { t.digitalType = 2; }},
+            {"source A to D2",
+             [&] {
+                 click(menu->widget("a2"));
+                 click(menu->widget("a1"));
+             },
+             [](SentTrigger& t) { t.sources = 0x11; }},
+            {"B rising", [&] { click(menu->widget("b4")); }, [](SentTrigger& t) { t.slope = 3; }},
+        };
+        std::vector<uint8_t> command(protocol->settingsCommandLength());
+        ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()), &state), 0);
+        SentTrigger expected = decode(m, command);
+        EXPECT_EQ(expected.autoTrigger, 1);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            const uint64_t before = sequence();
+            s.act();
+            ASSERT_GT(sequence(), before) << "no restart: the accessory would never hear of it";
+            EXPECT_TRUE(lastRequest()->applySettings);
+            s.expect(expected);
+            ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()), &state),
+                      0);
+            const SentTrigger sent = decode(m, command);
+            EXPECT_EQ(sent.level, expected.level);
+            EXPECT_EQ(sent.slope, expected.slope);
+            EXPECT_EQ(sent.autoTrigger, expected.autoTrigger);
+            EXPECT_EQ(sent.digitalType, expected.digitalType);
+            EXPECT_EQ(sent.sources, expected.sources);
+            EXPECT_NEAR(sent.position, expected.position, 1.0);
+            EXPECT_NEAR(sent.holdoff, expected.holdoff, 1.0);
+        }
+        controller->hideAllMenus(false);
+        settle();
+    }
+    state.commonSettings.externalAttenuation = 0.0f;
+    state.commonSettings.spectrumMode = 1;
 }
 
 }  // namespace
