@@ -128,6 +128,20 @@ def flick(app, points, done, what):
             time.sleep(0.5)
 
 
+def settled(app, measure, what, timeout=15.0):
+    """Waits until measure(shot) is the same in two screenshots in a row: the bar refuses a
+    new gesture on its run button while one of its slides is still under way."""
+    previous = None
+    deadline = time.monotonic() + timeout
+    while True:
+        value = measure(app.screenshot())
+        if value == previous:
+            return
+        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
+        previous = value
+        time.sleep(0.3)
+
+
 def build_folder():
     return os.getcwd()  # ctest runs the program tests in the build folder
 
@@ -190,14 +204,15 @@ def test(binary):
         app.wait_until(lambda shot: difference(upper_plot(shot), past) > 1.0, "the live view again", timeout=5)
 
         # The handle flicked to the right slides the whole bar away, only the handle left.
+        # The slides are animations: a busy machine (the sanitizer run draws a frame in a
+        # good part of a second) needs longer than a fixed pause to finish them.
         app.drag([(HANDLE // 2, y), (200, y), (500, y)])
-        time.sleep(0.6)
-        away = app.screenshot(os.path.join(build_folder(), "tool-bar-slid-away.png"))
-        check(panel(away, 0, 900) < 2000, "the tool bar did not slide away")
+        away = app.wait_until(lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away", timeout=15)
+        app.screenshot(os.path.join(build_folder(), "tool-bar-slid-away.png"))
         check(panel(away, 936, 960) > 500, "no handle at the window's right edge")
         app.drag([(948, y), (700, y), (400, y)])
-        time.sleep(0.6)
-        check(panel(app.screenshot(), HANDLE, 900) > 20000, "the tool bar did not come back")
+        app.wait_until(lambda shot: panel(shot, HANDLE, 900) > 20000, "the tool bar back", timeout=15)
+        settled(app, lambda shot: panel(shot, 0, 960), "the tool bar at rest")
 
         # The run button flicked to the right puts the play-back bar away.
         x = run_button_x(True)
