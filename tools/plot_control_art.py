@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the images of the waterfall's threshold handles and of the scaling popover and writes
-them as PNG files into Resources/res:
+"""Draws the images of the waterfall's threshold handles and of the scaling and connection
+popovers and writes them as PNG files into Resources/res:
 
     /usr/bin/python3 tools/plot_control_art.py [output folder]
 
@@ -13,6 +13,8 @@ them as PNG files into Resources/res:
 - magnifying-glass.png (64 x 64): the popover's glass, light grey on transparent.
 - ScalingPopoverBackground.png (48 x 48): the popover's dark rounded panel for nine-slice
   scaling with the default caps (a third of each side).
+- ConnectionPopoverBackground.png (48 x 48): the same panel behind the message that an accessory
+  is connecting.
 - ScalingPopoverBox.png (24 x 24): four 12 x 12 step boxes: upper left empty, lower left filled
   (blue selection), upper right the step where a gesture began (outlined in blue), lower right
   unused. The popover also nine-slices single quadrants of it into its bars.
@@ -160,6 +162,7 @@ IMAGES = {
     "WhiteBubbleTextureMap.png": (64, 64, handle_map),
     "magnifying-glass.png": (64, 64, magnifying_glass),
     "ScalingPopoverBackground.png": (48, 48, popover_background),
+    "ConnectionPopoverBackground.png": (48, 48, popover_background),
     "ScalingPopoverBox.png": (24, 24, step_boxes),
 }
 

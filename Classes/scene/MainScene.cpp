@@ -6,8 +6,11 @@
 #include <string>
 #include <thread>
 
+#include "2d/CallFunc.h"
+#include "2d/FadeTo.h"
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
+#include "2d/Sequence.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "display/GridLayer.h"
@@ -16,6 +19,8 @@
 #include "display/WaterfallLayer.h"
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/GLView.h"
+#include "ui/ImageView.h"
+#include "scene/ConnectionPopoverLayer.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/SiteEvaluationView.h"
@@ -26,6 +31,9 @@ MainScene::~MainScene() {
     tearDownPlotLayers();
     CC_SAFE_RELEASE_NULL(scalingPopoverLayer_);
     CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
+    CC_SAFE_RELEASE_NULL(connectionPopover_);
+    CC_SAFE_RELEASE_NULL(demoWatermark_);
+    CC_SAFE_RELEASE_NULL(replayWatermark_);
     for (cocos2d::Label*& label : readoutLabels_) {
         if (label != nullptr) {
             label->release();
@@ -110,6 +118,88 @@ void MainScene::onEnter() {
     if (readoutLabels_[0] == nullptr) {
         createReadoutLabels();
     }
+    if (connectionPopover_ == nullptr) {
+        connectionPopover_ = ConnectionPopoverLayer::create();
+        if (connectionPopover_ != nullptr) {
+            connectionPopover_->retain();
+            connectionPopover_->setLocalZOrder(kConnectionPopoverZOrder);
+        }
+    }
+    if (demoWatermark_ == nullptr && replayWatermark_ == nullptr) {
+        createWatermarks();
+    }
+}
+
+void MainScene::createWatermarks() {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const cocos2d::Size visible = director->getVisibleSize();
+    const float barHeight = MenuController::getMenuBarHeight(AppState::getInstance()->deviceClass);
+    auto make = [&](const char* image, uint8_t opacity) -> cocos2d::ui::ImageView* {
+        cocos2d::ui::ImageView* mark = cocos2d::ui::ImageView::create(image);
+        if (mark == nullptr) {
+            return nullptr;
+        }
+        mark->retain();
+        mark->setPosition(cocos2d::Vec2(origin.x + visible.width / 2.0f,
+                                        origin.y + visible.height / 2.0f + barHeight / 2.0f));
+        mark->setOpacity(opacity);
+        // Never taller than the plots above the tool bar.
+        const float height = mark->getContentSize().height;
+        if (height > visible.height - barHeight) {
+            mark->setScale((visible.height - barHeight) / height);
+        }
+        addChild(mark, kWatermarkZOrder);
+        return mark;
+    };
+    demoWatermark_ = make("demo.png", 64);
+    replayWatermark_ = make("replay.png", 0);
+}
+
+void MainScene::updateWatermarks() {
+    AppState* state = AppState::getInstance();
+    uint8_t demo = 0;
+    uint8_t replay = 0;
+    if (state->replayActive) {
+        replay = kWatermarkOpacity;
+    } else if (!state->accessoryConnected && !state->demoSettings.internalHardware) {
+        demo = kWatermarkOpacity;
+    }
+    if (demoWatermark_ != nullptr) {
+        demoWatermark_->setOpacity(demo);
+    }
+    if (replayWatermark_ != nullptr) {
+        replayWatermark_->setOpacity(replay);
+    }
+}
+
+void MainScene::showConnectionPopover(bool animated) {
+    if (connectionPopover_ == nullptr || connectionPopoverShown_) {
+        return;
+    }
+    connectionPopoverShown_ = true;
+    connectionPopoverAnimating_ = true;
+    addChild(connectionPopover_, kConnectionPopoverZOrder);
+    connectionPopover_->setOpacity(0);
+    connectionPopover_->runAction(cocos2d::Sequence::create(
+        cocos2d::FadeTo::create(animated ? kConnectionPopoverFadeSeconds : 0.0f, 255),
+        cocos2d::CallFunc::create([this] { connectionPopoverAnimating_ = false; }), nullptr));
+}
+
+void MainScene::hideConnectionPopover(bool animated) {
+    if (connectionPopover_ == nullptr || !connectionPopoverShown_) {
+        return;
+    }
+    connectionPopoverShown_ = false;
+    connectionPopoverAnimating_ = true;
+    connectionPopover_->runAction(cocos2d::Sequence::create(
+        cocos2d::FadeTo::create(animated ? kConnectionPopoverFadeSeconds : 0.0f, 0),
+        cocos2d::CallFunc::create([this] {
+            // The scene keeps its reference, so the popover can be shown again.
+            connectionPopover_->removeFromParentAndCleanup(true);
+            connectionPopoverAnimating_ = false;
+        }),
+        nullptr));
 }
 
 void MainScene::createScalingPopover() {
@@ -265,6 +355,20 @@ void MainScene::handleResize() {
         scalingPopoverLayer_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
         scalingPopoverLayer_->setPosition(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f);
     }
+    const cocos2d::Vec2 visibleOrigin = cocos2d::Director::getInstance()->getVisibleOrigin();
+    const cocos2d::Size visibleSize = cocos2d::Director::getInstance()->getVisibleSize();
+    for (cocos2d::ui::ImageView* mark : {demoWatermark_, replayWatermark_}) {
+        if (mark != nullptr) {
+            mark->setPosition(visibleOrigin + cocos2d::Vec2(visibleSize / 2.0f));
+        }
+    }
+    // Alerts are laid out for the old size: they go, answered as if the program took them down.
+    const cocos2d::Vector<cocos2d::Node*> children = getChildren();
+    for (cocos2d::Node* child : children) {
+        if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
+            alert->dismiss(-1);
+        }
+    }
     // The tool bar is rebuilt for the new size, slid away if it was.
     MenuController* menus = MenuController::getInstance();
     const float toolBarShown =
@@ -273,6 +377,10 @@ void MainScene::handleResize() {
     menus->setParentNode(this);
     if (toolBarShown != 100.0f && menus->getMenuBar() != nullptr) {
         menus->getMenuBar()->hide(false);
+    }
+    if (connectionPopover_ != nullptr) {
+        connectionPopover_->setContentSize(cocos2d::Size(visibleOrigin.x + visibleSize.width,
+                                                         visibleOrigin.y + visibleSize.height));
     }
     needsLayout_ = true;
 }

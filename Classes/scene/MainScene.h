@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "display/SceneServices.h"
+#include "scene/AlertViewLayer.h"
 #include "scene/HistoryLoader.h"
 #include "scene/HistoryWake.h"
 #include "scene/SceneHost.h"
@@ -16,10 +18,14 @@ namespace cocos2d {
 class Label;
 class Layer;
 class LayerColor;
+namespace ui {
+class ImageView;
+}
 }  // namespace cocos2d
 
 class AppState;
 class ChannelGuideLayer;
+class ConnectionPopoverLayer;
 class CursorsLayer;
 class GridLayer;
 class OverlayLayer;
@@ -45,7 +51,7 @@ class WaterfallThresholdAndTouchLayer;
 // Threads: created, entered, updated, visited and left on the main thread.
 // historyNeedsReload and reloadHistory are the worker thread's;
 // requestHistoryReload may be called from any thread.
-class MainScene : public cocos2d::Scene, public SceneServices {
+class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewDelegate {
   public:
     // Seconds between checks for the accessory's disconnect when leaving, and how many.
     static constexpr unsigned kDisconnectWaitSeconds = 1;
@@ -58,6 +64,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     static constexpr int64_t kAccessPointAgeMs = 180000;
     static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
     static constexpr int kLabelZOrder = 60;
+    static constexpr int kWatermarkZOrder = 65;
+    static constexpr uint8_t kWatermarkOpacity = 65;
+    static constexpr int kConnectionPopoverZOrder = 99;
+    static constexpr float kConnectionPopoverFadeSeconds = 0.5f;
     static constexpr int kSiteEvaluationPreviewZOrder = 98;
     static constexpr int kScalingPopoverZOrder = 100;
     // The tool bar's live label hides once the view lags the newest data by more.
@@ -120,6 +130,13 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // Nothing unless `preview` is the open preview; else forgets it and deletes the
     // temporary image (the preview takes itself off the scene).
     void closeSiteEvaluationPreview(cocos2d::Node* preview) override;
+    // The answer to one of the scene's alerts (battery low or missing, battery back,
+    // site evaluation ready); an alert the scene did not raise is ignored.
+    void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;
+    AlertViewLayer* getBatteryLowAlert() const { return batteryLowAlert_; }
+    AlertViewLayer* getBatteryDetectedAlert() const { return batteryDetectedAlert_; }
+    AlertViewLayer* getSiteEvaluationConfirmAlert() const { return siteEvaluationConfirmAlert_; }
+
     void captureScreenForReport();
     void buildSiteEvaluationReport();
     // Replaces an open preview by a new one holding a copy of the report data; none
@@ -128,6 +145,17 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void removeTemporaryScreenshot();
     cocos2d::Layer* getSiteEvaluationPreview() const { return siteEvaluationPreview_; }
     const SiteEvaluationData& getSiteEvaluationData() const { return siteEvaluationData_; }
+
+    // Puts the connection popover on the scene and fades it in (0.5 s, or at once), or
+    // fades it out and takes it off; each only from the state where it applies (hidden,
+    // or shown and not fading).
+    void showConnectionPopover(bool animated);
+    void hideConnectionPopover(bool animated);
+    ConnectionPopoverLayer* getConnectionPopover() const { return connectionPopover_; }
+    bool isConnectionPopoverShown() const { return connectionPopoverShown_; }
+    bool isConnectionPopoverAnimating() const { return connectionPopoverAnimating_; }
+    cocos2d::ui::ImageView* getDemoWatermark() const { return demoWatermark_; }
+    cocos2d::ui::ImageView* getReplayWatermark() const { return replayWatermark_; }
 
     // ---- Pure parts of the update (tests) -------------------------------------
 
@@ -185,6 +213,10 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     void tearDownPlotLayers();
     void createReadoutLabels();
     void createScalingPopover();
+    // The demo and replay watermarks over the plots, centred above the tool bar.
+    void createWatermarks();
+    // Step 7 of the update: which watermark shows.
+    void updateWatermarks();
     RssiLayer* createRssiLayer(int32_t band);
     GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
     // The legends of a spectrum or waterfall of the band, or (spectrum false) of the power trace.
@@ -195,6 +227,13 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     // (hiddenFraction 0 with the tool bar shown, 1 when it has slid away).
     void updateReadouts();
     void layoutReadouts(float hiddenFraction);
+    // Raises the localised alert with the scene as its delegate; null when it could not
+    // be made. cancel null: no cancel button.
+    AlertViewLayer* raiseAlert(const char* title, const char* message, const char* cancel,
+                               const std::vector<const char*>& buttons);
+    // The per-frame battery alerts and the pending site evaluation's confirmation.
+    void updateBatteryAlerts();
+    void updateSiteEvaluationConfirmation();
 
     SceneHost& host_;
     float accessPointAgeingTimer_ = 0.0f;
@@ -225,8 +264,18 @@ class MainScene : public cocos2d::Scene, public SceneServices {
     CursorsLayer* waterfallCursorsLayer_ = nullptr;
 
     ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
+    ConnectionPopoverLayer* connectionPopover_ = nullptr;  // retained; a child only while shown
+    bool connectionPopoverShown_ = false;
+    bool connectionPopoverAnimating_ = false;
+    cocos2d::ui::ImageView* demoWatermark_ = nullptr;    // retained child
+    cocos2d::ui::ImageView* replayWatermark_ = nullptr;  // retained child
     SiteEvaluationData siteEvaluationData_;
     cocos2d::Layer* siteEvaluationPreview_ = nullptr;  // retained; the open report preview
+    // The scene's alerts while they are on screen; not owned (an alert belongs to its
+    // parent and leaves when dismissed, which clears the member).
+    AlertViewLayer* batteryLowAlert_ = nullptr;
+    AlertViewLayer* batteryDetectedAlert_ = nullptr;
+    AlertViewLayer* siteEvaluationConfirmAlert_ = nullptr;
 
     bool needsLayout_ = true;
     uint8_t laidOutSpectrumMode_ = 0;

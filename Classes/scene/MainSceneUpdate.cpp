@@ -1,9 +1,8 @@
 // The scene's per-frame update: the play-back clock, the live history's trim,
 // the tool bar's live label, connection and battery, the demo's internal-hardware
 // fallback, the band fallback, the relayout, the graticule scales and the
-// access-point ageing and the read-outs. Steps whose collaborators (popovers, alerts,
-// tables) are not part of the program yet are left out; each is a handful of
-// comparisons once it exists.
+// access-point ageing, the read-outs and the scene's alerts. The table steps wait for
+// the tables; each is a handful of comparisons once they exist.
 #include <algorithm>
 #include <cmath>
 
@@ -174,6 +173,8 @@ void MainScene::update(float dt) {
         }
     }
 
+    updateWatermarks();
+
     const bool spectrumMode = state->commonSettings.spectrumMode != 0;
     if (spectrumMode && fallBackToSupportedBand(*state)) {
         if (AccessoryCommunicationDelegate* session = deviceSession()) {
@@ -206,6 +207,15 @@ void MainScene::update(float dt) {
     updateReadouts();
     layoutReadouts(toolBar != nullptr ? 1.0f - toolBar->visiblePercent() / 100.0f : 1.0f);
 
+    // A change during a fade is acted on once the fade has ended.
+    if (!connectionPopoverAnimating_) {
+        if (state->connectionPending && !connectionPopoverShown_) {
+            showConnectionPopover(true);
+        } else if (!state->connectionPending && connectionPopoverShown_) {
+            hideConnectionPopover(true);
+        }
+    }
+
     // Ageing runs only while a table shows the list.
     accessPointAgeingTimer_ += dt;
     if ((isSSIDTableShown() || isUtilizationTableShown()) &&
@@ -221,6 +231,8 @@ void MainScene::update(float dt) {
         state->utilizationTableNeedsSort = false;
     }
 
+    updateBatteryAlerts();
+
     if (!spectrumMode) {
         state->ssidScanInProgress = false;
     }
@@ -229,6 +241,7 @@ void MainScene::update(float dt) {
         state->selectedAccessPoint.ssidLength = 0;
         state->selectedAccessPoint.bssid.fill(0);
     }
+    updateSiteEvaluationConfirmation();
 }
 
 void MainScene::pushGraticuleSettings() {

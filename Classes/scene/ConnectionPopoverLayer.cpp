@@ -1,0 +1,144 @@
+#include "scene/ConnectionPopoverLayer.h"
+
+#include <new>
+
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "renderer/Renderer.h"
+#include "ui/ImageView.h"
+
+namespace {
+
+const char* const kBackgroundImage = "ConnectionPopoverBackground.png";
+const cocos2d::Color4B kDimColour(25, 25, 25, 217);
+
+}  // namespace
+
+ConnectionPopoverLayer* ConnectionPopoverLayer::create() {
+    auto* popover = new (std::nothrow) ConnectionPopoverLayer();
+    if (popover == nullptr) {
+        return nullptr;
+    }
+    if (!popover->init()) {
+        delete popover;
+        return nullptr;
+    }
+    popover->autorelease();
+    return popover;
+}
+
+ConnectionPopoverLayer::~ConnectionPopoverLayer() {
+    CC_SAFE_RELEASE_NULL(label_);
+    CC_SAFE_RELEASE_NULL(background_);
+    CC_SAFE_RELEASE_NULL(dimLayer_);
+}
+
+float ConnectionPopoverLayer::fontSizeFor(int deviceClass) {
+    static const float sizes[4] = {20.0f, 24.0f, 24.0f, 24.0f};
+    return deviceClass >= 0 && deviceClass <= 3 ? sizes[deviceClass] : 10.0f;
+}
+
+bool ConnectionPopoverLayer::init() {
+    if (!cocos2d::Layer::init()) {
+        return false;
+    }
+    setCascadeOpacityEnabled(true);  // the children fade with the popover
+    fontSize_ = fontSizeFor(AppState::getInstance()->deviceClass);
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 centre = director->getVisibleOrigin() + cocos2d::Vec2(director->getVisibleSize() / 2.0f);
+
+    dimLayer_ = cocos2d::LayerColor::create(kDimColour);
+    if (dimLayer_ != nullptr) {
+        dimLayer_->retain();
+        dimLayer_->setCascadeOpacityEnabled(true);
+        addChild(dimLayer_, kDimZOrder);
+    }
+    label_ = cocos2d::Label::createWithTTF(localizedString("CONNECTING_TO_ACCESSORY_MSG"), AppState::kRegularFontPath,
+                                           fontSize_, cocos2d::Size::ZERO, cocos2d::TextHAlignment::CENTER);
+    if (label_ != nullptr) {
+        label_->retain();
+        label_->setPosition(centre);
+        label_->setCascadeOpacityEnabled(true);
+        addChild(label_, kMessageZOrder);
+    }
+    background_ = cocos2d::ui::ImageView::create(kBackgroundImage);
+    if (background_ != nullptr) {
+        background_->retain();
+        background_->setScale9Enabled(true);
+        background_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
+        background_->setPosition(centre);
+        background_->setCascadeOpacityEnabled(true);
+        addChild(background_, kBackgroundZOrder);
+    }
+    return true;
+}
+
+void ConnectionPopoverLayer::setContentSize(const cocos2d::Size& size) {
+    if (dimLayer_ != nullptr) {
+        dimLayer_->setContentSize(size);
+    }
+    cocos2d::Layer::setContentSize(size);
+}
+
+void ConnectionPopoverLayer::onEnter() {
+    cocos2d::Layer::onEnter();
+    if (dimLayer_ != nullptr && !(dimLayer_->getContentSize() == getContentSize())) {
+        dimLayer_->setContentSize(getContentSize());
+    }
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 centre = director->getVisibleOrigin() + cocos2d::Vec2(director->getVisibleSize() / 2.0f);
+    if (label_ != nullptr) {
+        label_->setPosition(centre);
+        if (background_ != nullptr) {
+            const cocos2d::Size text = label_->getContentSize();
+            background_->setContentSize(cocos2d::Size(text.width + fontSize_, text.height + fontSize_));
+            background_->setPosition(centre);
+        }
+    }
+
+    // Everything the user does goes to the popover and stops there.
+    cocos2d::EventDispatcher* dispatcher = getEventDispatcher();
+    auto* touches = cocos2d::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](cocos2d::Touch*, cocos2d::Event*) { return true; };
+    touches->onTouchMoved = [](cocos2d::Touch*, cocos2d::Event*) {};
+    touches->onTouchEnded = [](cocos2d::Touch*, cocos2d::Event*) {};
+    touches->onTouchCancelled = [](cocos2d::Touch*, cocos2d::Event*) {};
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = cocos2d::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) { event->stopPropagation(); };
+    keys->onKeyReleased = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) { event->stopPropagation(); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    auto* mouse = cocos2d::EventListenerMouse::create();
+    auto stop = [](cocos2d::EventMouse* event) { event->stopPropagation(); };
+    mouse->onMouseDown = stop;
+    mouse->onMouseUp = stop;
+    mouse->onMouseMove = stop;
+    mouse->onMouseScroll = stop;
+    dispatcher->addEventListenerWithSceneGraphPriority(mouse, this);
+}
+
+void ConnectionPopoverLayer::onExit() {
+    getEventDispatcher()->removeEventListenersForTarget(this);
+    cocos2d::Layer::onExit();
+}
+
+void ConnectionPopoverLayer::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+                                   uint32_t parentFlags) {
+    // The layers' clipping frame, opened by nothing: the popover covers the whole window.
+    beforeChildren_.init(getGlobalZOrder());
+    beforeChildren_.func = [] {};
+    renderer->addCommand(&beforeChildren_);
+    cocos2d::Layer::visit(renderer, parentTransform, parentFlags);
+    afterChildren_.init(getGlobalZOrder());
+    afterChildren_.func = [] { cocos2d::Director::getInstance()->getRenderer()->setScissorTest(false); };
+    renderer->addCommand(&afterChildren_);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "2d/Layer.h"
+#include "renderer/CallbackCommand.h"
+
+namespace cocos2d {
+class Label;
+class LayerColor;
+namespace ui {
+class ImageView;
+}
+}  // namespace cocos2d
+
+// What covers the window while an accessory is being connected: a dim layer over
+// everything and, in the middle, a box saying that the accessory is connecting. While it
+// is on the scene it takes every touch, key and mouse event, so nothing beneath it (plots,
+// tool bar, open menus) can be worked. The scene makes it once and adds it for each
+// showing (its listeners are installed on entering and removed on leaving).
+//
+// Main thread only.
+class ConnectionPopoverLayer : public cocos2d::Layer {
+  public:
+    static constexpr int kDimZOrder = -1;
+    static constexpr int kBackgroundZOrder = 1;
+    static constexpr int kMessageZOrder = 10;
+
+    // A new, initialised, autoreleased popover, or null.
+    static ConnectionPopoverLayer* create();
+    bool init() override;
+
+    // The dim layer follows the popover's size.
+    void setContentSize(const cocos2d::Size& size) override;
+    void onEnter() override;
+    void onExit() override;
+    void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform, uint32_t parentFlags) override;
+
+    cocos2d::Label* getLabel() const { return label_; }
+    cocos2d::ui::ImageView* getBackground() const { return background_; }
+    cocos2d::LayerColor* getDimLayer() const { return dimLayer_; }
+    float getFontSize() const { return fontSize_; }
+
+    // The message's font size (also the box's margin around it) for an interface-metrics
+    // class; 10 outside 0 to 3.
+    static float fontSizeFor(int deviceClass);
+
+  protected:
+    ConnectionPopoverLayer() = default;
+    ~ConnectionPopoverLayer() override;
+
+  private:
+    cocos2d::Label* label_ = nullptr;                // retained
+    cocos2d::ui::ImageView* background_ = nullptr;   // retained
+    cocos2d::LayerColor* dimLayer_ = nullptr;        // retained
+    float fontSize_ = 10.0f;
+    cocos2d::CallbackCommand beforeChildren_;
+    cocos2d::CallbackCommand afterChildren_;
+};

@@ -1,0 +1,159 @@
+// The scene's own alerts: the battery running low or missing while the accessory scans
+// for access points, the battery back (scanning may be turned on again), and the
+// confirmation that the pending site evaluation can be made now that its access point is
+// graded; and what their buttons do.
+#include <cmath>
+
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/MainScene.h"
+
+namespace {
+
+// Whether the accessory scans for access points in the band shown.
+bool scanCapable(const AppState& state) {
+    switch (state.spectrumSettings.band) {
+        case 0:
+            return state.hardwareInfo.supportsSsidScan[1] != 0;
+        case 1:
+            return state.hardwareInfo.supportsSsidScan[2] != 0;
+        case 2:
+            return state.hardwareInfo.supportsSsidScan[0] != 0;
+        default:
+            return false;
+    }
+}
+
+// Empties the access-point list unless the utilisation table is being edited, and has the
+// tables sorted again.
+void forgetAccessPoints(AppState& state) {
+    if (state.utilizationEditMode) {
+        return;
+    }
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        state.clearAccessPoints();
+    }
+    state.ssidTableNeedsSort = true;
+    state.utilizationTableNeedsSort = true;
+}
+
+}  // namespace
+
+AlertViewLayer* MainScene::raiseAlert(const char* title, const char* message, const char* cancel,
+                                      const std::vector<const char*>& buttons) {
+    std::vector<std::string> titles;
+    for (const char* key : buttons) {
+        titles.push_back(localizedString(key));
+    }
+    AlertViewLayer* alert = AlertViewLayer::create(localizedString(title), localizedString(message),
+                                                   cancel != nullptr ? localizedString(cancel) : "", titles);
+    if (alert == nullptr) {
+        return nullptr;
+    }
+    alert->setDelegate(this);
+    alert->show();
+    return alert;
+}
+
+void MainScene::updateBatteryAlerts() {
+    AppState& state = *AppState::getInstance();
+    const float volts = state.batteryVoltage;
+    const bool known = !std::isnan(volts);
+    const bool capable = scanCapable(state);
+    const bool scanning = state.spectrumSettings.ssidScanOn != 0;
+
+    if (known && volts < 4.0f && capable && scanning && batteryLowAlert_ == nullptr && !state.batteryAlertFlag) {
+        batteryLowAlert_ = volts > 0.0f
+                               ? raiseAlert("BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", nullptr, {"ALERTVIEW_OK"})
+                               : raiseAlert("BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", nullptr,
+                                            {"ALERTVIEW_OK"});
+        state.batteryAlertFlag = 1;
+        state.batteryAlertShown = 1;
+    } else if (!known || volts >= 4.58f) {
+        if (batteryLowAlert_ != nullptr) {
+            batteryLowAlert_->dismiss(-1);
+        }
+        state.batteryAlertFlag = 0;
+    }
+
+    if (known && volts > 4.58f && !scanning && capable) {
+        if (batteryDetectedAlert_ == nullptr && state.batteryAlertShown) {
+            if (batteryLowAlert_ != nullptr) {
+                batteryLowAlert_->dismiss(-1);
+            }
+            state.batteryAlertFlag = 0;
+            batteryDetectedAlert_ = raiseAlert("BATTERY_DETECTED_ALERT_TITLE", "BATTERY_DETECTED_ALERT_MSG", nullptr,
+                                               {"ALERTVIEW_YES", "ALERTVIEW_NO"});
+            state.batteryAlertShown = 0;
+        }
+    } else if (batteryDetectedAlert_ != nullptr) {
+        batteryDetectedAlert_->dismiss(-1);
+    }
+}
+
+void MainScene::updateSiteEvaluationConfirmation() {
+    AppState& state = *AppState::getInstance();
+    if (!state.siteEvaluationPending || state.commonSettings.spectrumMode == 0) {
+        return;
+    }
+    bool graded = false;
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        for (const std::unique_ptr<AccessPoint>& point : state.accessPoints) {
+            if (point && point->bssid == state.selectedAccessPoint.bssid) {
+                graded = point->isGraded;
+                break;
+            }
+        }
+    }
+    if (!graded) {
+        return;  // looked at again next frame
+    }
+    state.siteEvaluationPending = false;
+    if (siteEvaluationConfirmAlert_ == nullptr) {
+        siteEvaluationConfirmAlert_ =
+            raiseAlert("MAIN_SCENE_SITE_EVAL_CONFIRM_ALERT_TITLE", "MAIN_SCENE_SITE_EVAL_CONFIGM_ALERT_MSG",
+                       "ALERTVIEW_CANCEL", {"ALERTVIEW_YES"});
+    }
+}
+
+void MainScene::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) {
+    if (alert == nullptr) {
+        return;
+    }
+    AppState& state = *AppState::getInstance();
+    AccessoryCommunicationDelegate* session = deviceSession();
+    if (alert == batteryLowAlert_) {
+        batteryLowAlert_ = nullptr;
+        if (buttonIndex == 0 && state.spectrumSettings.ssidScanOn) {
+            state.spectrumSettings.ssidScanOn = 0;
+            forgetAccessPoints(state);
+            if (session != nullptr) {
+                session->restartAcquisition(true, false, false);
+            }
+        }
+    } else if (alert == batteryDetectedAlert_) {
+        batteryDetectedAlert_ = nullptr;
+        if (buttonIndex == 0 && !state.spectrumSettings.ssidScanOn) {
+            state.spectrumSettings.ssidScanOn = 1;
+            forgetAccessPoints(state);
+            state.batteryAlertShown = 0;
+            if (session != nullptr) {
+                if (state.commonSettings.spectrumMode != 0 && state.spectrumSettings.displayMode != 1) {
+                    session->restartAcquisitionWithScan(true, false, false);
+                } else {
+                    session->restartAcquisition(true, false, false);
+                }
+            }
+        }
+    } else if (alert == siteEvaluationConfirmAlert_) {
+        siteEvaluationConfirmAlert_ = nullptr;
+        if (buttonIndex == 0) {
+            performSiteEvaluationSequence();
+        }
+    }
+}
