@@ -1,10 +1,19 @@
 // The real main scene, headless, with the demo playing through the device session
 // and the history loader running on a worker thread woken by the scene (every
-// 100 ms at the latest), as in the program: 600 frames paced at 60 per second.
-// Reports the median and 99th percentile of the frame time (update, visit, render
-// and GL finish), of the loader's pass and of a sweep's way from its packet to
-// the screen. Run it under a virtual display with LP_NUM_THREADS=1:
-//   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
+// 100 ms at the latest), as in the program. The layout is the program's default and
+// its busiest, spectrum over waterfall, or the one TAVIK_BENCH_DISPLAY_MODE names (0
+// spectrum, 1 waterfall, 2 both; one layout per run, as the scene's singletons keep
+// their state). Two phases of frames paced at 60 per second:
+// - 600 frames, each followed by a bare reference frame drawn through plain GL (clear,
+//   then one blended textured quad over the whole 960 x 640 window), so that both are
+//   timed under the same load: the median and 99th percentile of the scene's frame
+//   (update, visit, render and GL finish) over all frames and over the frames it drew,
+//   the reference's median and the ratio of the drawn frames' median to it;
+// - 600 frames of the scene alone: the processor time of the whole process (main,
+//   session, worker and rasterizer threads) in percent of one core, the loader's pass
+//   and a sweep's way from its packet to the screen.
+// Run it under a virtual display with LP_NUM_THREADS=1:
+//   [TAVIK_BENCH_DISPLAY_MODE=0] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <stdlib.h>
@@ -16,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
@@ -52,6 +62,115 @@ class BenchSceneHost : public SceneHost {
     AccessoryCommunicationDelegate* session = nullptr;
 };
 
+// Clear, then one blended textured quad over the whole window, with nothing of the
+// engine in between: what any frame of this size costs the rasterizer at least.
+class BareReferenceFrame {
+  public:
+    BareReferenceFrame(int width, int height) : width_(width), height_(height) {
+        const char* vs =
+            "#version 330 core\n"
+            "layout(location = 0) in vec2 a_position;\n"
+            "out vec2 v_texCoord;\n"
+            "void main() { v_texCoord = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+        const char* fs =
+            "#version 330 core\n"
+            "in vec2 v_texCoord;\n"
+            "uniform sampler2D u_texture;\n"
+            "out vec4 fragColor;\n"
+            "void main() { fragColor = texture(u_texture, v_texCoord); }\n";
+        program_ = glCreateProgram();
+        for (auto [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program_, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program_);
+        GLint linked = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        ok_ = linked != 0;
+
+        const float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &buffer_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height) * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<uint8_t>(i / 4 % 251);
+            pixels[i + 1] = static_cast<uint8_t>(i / 4 / static_cast<std::size_t>(width) % 253);
+            pixels[i + 2] = 96;
+            pixels[i + 3] = 200;  // translucent: the quad is blended over the clear
+        }
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~BareReferenceFrame() {
+        glDeleteTextures(1, &texture_);
+        glDeleteBuffers(1, &buffer_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteProgram(program_);
+    }
+    bool ok() const { return ok_; }
+
+    // Draws into the window's back buffer and puts back what the engine's renderer does not
+    // set again itself at the start of its next frame (viewport and scissor).
+    void draw() {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width_, height_);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glUseProgram(program_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        glFinish();
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+    }
+
+  private:
+    int width_;
+    int height_;
+    bool ok_ = false;
+    GLuint program_ = 0;
+    GLuint vao_ = 0;
+    GLuint buffer_ = 0;
+    GLuint texture_ = 0;
+};
+
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_MainSceneDemoFrames(benchmark::State& bench) {
     // A fresh home: the live history and the settings go to a temporary folder.
     char folder[] = "/tmp/tavik-bench-XXXXXX";
@@ -69,9 +188,17 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
         bench.SkipWithError("no display");
         return;
     }
+    BareReferenceFrame reference(960, 640);
+    if (!reference.ok()) {
+        bench.SkipWithError("no reference program");
+        return;
+    }
     cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
     AppState* state = AppState::getInstance();
     state->deviceClass = 3;
+    const char* mode = getenv("TAVIK_BENCH_DISPLAY_MODE");
+    state->spectrumSettings.displayMode = static_cast<uint8_t>(mode != nullptr ? atoi(mode) : 2);
+    bench.counters["display_mode"] = static_cast<double>(static_cast<uint8_t>(state->spectrumSettings.displayMode));
     state->liveHistory->openOrCreate(liveHistoryPath());
     const int64_t now = AppState::currentTimeMs();
     state->historyStartMs = now;
@@ -94,8 +221,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
         while (!stop) {
             const auto start = std::chrono::steady_clock::now();
             scene->reloadHistory();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms = msSince(start);
             {
                 std::lock_guard<std::mutex> lock(passLock);
                 passMs.push_back(ms);
@@ -106,34 +232,55 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     });
 
     std::vector<double> frameMs;
+    std::vector<double> drawnMs;
+    std::vector<double> referenceMs;
     // Packet to screen: from a sweep's storing (its time stamp, taken as its packet is handled) to
     // the end of the first frame that drew it (the spectrum view had taken it: newSweep cleared).
     std::vector<double> latencyMs;
     int64_t drawnSweepMs = -1;
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+    cocos2d::Director* director = cocos2d::Director::getInstance();
     for (auto _ : bench) {
-        frameMs.clear();
-        auto next = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            harness.step(1.0f / 60.0f);
-            glFinish();
-            frameMs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            {
-                SpinLockGuard lock(state->measurementDataLock);
-                const SpectrumRecord& shown = state->spectrum2p4GHz;
-                if (!shown.newSweep && !shown.sweeps.empty() && shown.sweeps.back().timeMs != drawnSweepMs) {
-                    drawnSweepMs = shown.sweeps.back().timeMs;
-                    if (frame > 0) {
-                        latencyMs.push_back(static_cast<double>(AppState::currentTimeMs() - drawnSweepMs));
+        for (int phase = 0; phase < 2; ++phase) {
+            const bool withReference = phase == 0;
+            const double cpuStart = processCpuMs();
+            const auto wallStart = std::chrono::steady_clock::now();
+            auto next = wallStart;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                const auto start = std::chrono::steady_clock::now();
+                harness.step(1.0f / 60.0f);
+                glFinish();
+                const double ms = msSince(start);
+                if (withReference) {
+                    frameMs.push_back(ms);
+                    if (director->lastFrameDrawn()) {
+                        drawnMs.push_back(ms);
+                    }
+                    const auto referenceStart = std::chrono::steady_clock::now();
+                    reference.draw();
+                    referenceMs.push_back(msSince(referenceStart));
+                } else {
+                    SpinLockGuard lock(state->measurementDataLock);
+                    const SpectrumRecord& shown = state->spectrum2p4GHz;
+                    if (!shown.newSweep && !shown.sweeps.empty() && shown.sweeps.back().timeMs != drawnSweepMs) {
+                        drawnSweepMs = shown.sweeps.back().timeMs;
+                        if (frame > 0) {
+                            latencyMs.push_back(static_cast<double>(AppState::currentTimeMs() - drawnSweepMs));
+                        }
                     }
                 }
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
             }
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
+            if (!withReference) {
+                cpuMs = processCpuMs() - cpuStart;
+                wallMs = msSince(wallStart);
+            }
         }
     }
     stop = true;
+    HistoryWake::shared().notify();
     worker.join();
     session->stopThread();
     host.session = nullptr;
@@ -144,8 +291,16 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
         SpinLockGuard lock(state->measurementDataLock);
         sweeps = state->spectrum2p4GHz.sweeps.size();
     }
+    const double referenceMedian = percentile(referenceMs, 0.5);
     bench.counters["frame_median_ms"] = percentile(frameMs, 0.5);
     bench.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
+    bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
+    bench.counters["drawn_p99_ms"] = percentile(drawnMs, 0.99);
+    bench.counters["drawn_frames"] = static_cast<double>(drawnMs.size());
+    bench.counters["reference_median_ms"] = referenceMedian;
+    bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
+    bench.counters["drawn_to_reference"] = referenceMedian > 0.0 ? percentile(drawnMs, 0.5) / referenceMedian : 0.0;
+    bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
     bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
     bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);
     std::lock_guard<std::mutex> lock(passLock);
