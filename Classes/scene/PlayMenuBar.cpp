@@ -329,9 +329,13 @@ void PlayMenuBar::update(float dt) {
         fillStart = trackLeft_ + static_cast<float>((dragStartMs_ - dragBarStart) / msPerPoint);
     } else {
         const double pointsPerMs = trackWidth_ / static_cast<double>(end - barStart);
-        auto xOf = [this, barStart, pointsPerMs](int64_t t) {
+        auto exactX = [this, barStart, pointsPerMs](int64_t t) {
             return trackLeft_ + static_cast<float>(static_cast<double>(t - barStart) * pointsPerMs);
         };
+        // The clock moves everything on the bar by a fraction of a point each frame. Standing on
+        // whole points, the markers and the fill change only when a pixel does, and the frames
+        // in between repeat the last one (which is then not drawn again).
+        auto xOf = [&exactX](int64_t t) { return std::round(exactX(t)); };
         if (fromMarker_ != nullptr) {
             fromMarker_->setPositionX(xOf(from));
         }
@@ -345,7 +349,9 @@ void PlayMenuBar::update(float dt) {
             windowEndMarker_->setPositionX(xOf(play));
         }
         if (windowStartMarker_ != nullptr) {
-            windowStartMarker_->setPositionX(xOf(play - viewSpan));
+            // Whether the span reaches before the bar is told by the exact place.
+            const float x = exactX(play - viewSpan);
+            windowStartMarker_->setPositionX(x < trackLeft_ ? x : std::round(x));
         }
         if (fromLabel_ != nullptr) {
             fromLabel_->setString(formatDuration((end - from) / 1000));
@@ -483,6 +489,9 @@ bool PlayMenuBar::onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/)
     dragStartMs_ = state->historyStartMs;
     dragEndMs_ = state->historyEndMs;
     dragMode_ = 0;
+    dragFromX_ = fromMarker_ != nullptr ? fromMarker_->getPositionX() : 0.0f;
+    dragToX_ = toMarker_ != nullptr ? toMarker_->getPositionX() : 0.0f;
+    dragPlayX_ = positionMarker_ != nullptr ? positionMarker_->getPositionX() : 0.0f;
     const float m = trackThickness_;
     const cocos2d::Rect trackBand(trackLeft_, (size.height - m) / 2.0f - m, trackWidth_, 3.0f * m);
     if (positionMarker_ != nullptr && positionMarker_->getBoundingBox().containsPoint(p)) {
@@ -555,9 +564,15 @@ void PlayMenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/)
         const float toX = toMarker_->getPositionX();
         const float playX = positionMarker_->getPositionX();
         auto timeAt = [&](float x) { return dragBarStart + static_cast<int64_t>((x - trackLeft_) * msPerPoint); };
-        state->markerFromMs = std::max<int64_t>(timeAt(fromX), state->historyStartMs);
-        state->markerToMs = std::min<int64_t>(timeAt(toX), state->historyEndMs);
-        state->playPositionMs = timeAt(playX);
+        if (fromX != dragFromX_) {
+            state->markerFromMs = std::max<int64_t>(timeAt(fromX), state->historyStartMs);
+        }
+        if (toX != dragToX_) {
+            state->markerToMs = std::min<int64_t>(timeAt(toX), state->historyEndMs);
+        }
+        if (playX != dragPlayX_) {
+            state->playPositionMs = timeAt(playX);
+        }
         if (dragMode_ == 2) {
             state->timeMarkersPinned[2] = playX >= trackLeft_ + 0.99f * trackWidth_;
         } else {

@@ -102,6 +102,11 @@ class PlayMenuBar : public cocos2d::Layer {
     float rangeGap_ = 0.0f;
     int64_t dragStartMs_ = -1;
     int64_t dragEndMs_ = -1;
+    // Where the from, to and play markers stood when the touch began: a marker the drag
+    // did not move keeps its time (its place is only the whole point nearest to it).
+    float dragFromX_ = 0.0f;
+    float dragToX_ = 0.0f;
+    float dragPlayX_ = 0.0f;
     bool needsLayout_ = true;
 
     // Children of the bar, held by it as their parent.

@@ -4,10 +4,12 @@
 // follows, the trim guide's pins, the labels of a replay and the pause button.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "scene/PlayMenuBar.h"
 #include "testing/TestHarness.h"
 #include "ToolBarTestSupport.h"
@@ -119,7 +121,7 @@ TEST_F(PlayMenuBarTest, MarkersStandForTheWindowAndTheRecordedPartIsFilled) {
     EXPECT_FLOAT_EQ(bar_->getTrackWidth(), 521.0f);
     EXPECT_NEAR(bar_->getPositionMarker()->getPositionX(), 531.0f, 0.01f);
     EXPECT_NEAR(bar_->getWindowEndMarker()->getPositionX(), 531.0f, 0.01f);
-    EXPECT_NEAR(bar_->getWindowStartMarker()->getPositionX(), xOf(kEnd - 60000), 0.01f);
+    EXPECT_NEAR(bar_->getWindowStartMarker()->getPositionX(), std::round(xOf(kEnd - 60000)), 0.01f);
     EXPECT_EQ(bar_->getSpanLabel()->getString(), "2m");
     EXPECT_EQ(bar_->getEndLabel()->getString(), "0s");
 
@@ -163,7 +165,7 @@ TEST_F(PlayMenuBarTest, DraggingThePlayPositionWritesItAndFollowsOnlyAtTheEnd) {
     EXPECT_FALSE(state_.timeMarkersPinned[2]);
     EXPECT_EQ(scene_->reloads, 1);
     EXPECT_EQ(bar_->getDragMode(), 0);
-    EXPECT_NEAR(bar_->getPositionMarker()->getPositionX(), xOf(state_.playPositionMs), 0.01f);
+    EXPECT_NEAR(bar_->getPositionMarker()->getPositionX(), std::round(xOf(state_.playPositionMs)), 0.01f);
 
     // Back to the right end: following the newest data again.
     drag(at(bar_->getPositionMarker()->getPositionX(), 50.0f), 260.0f);
@@ -216,6 +218,44 @@ TEST_F(PlayMenuBarTest, TrimGuidesPinToTheEndsOfTheHistoryAndAreInertWhenOff) {
     EXPECT_TRUE(state_.timeMarkersPinned[1]) << "the to guide stopped at the end";
     EXPECT_FALSE(state_.timeMarkersPinned[0]);
     EXPECT_EQ(scene_->reloads, 3);
+}
+
+TEST_F(PlayMenuBarTest, TheClockMovingLessThanAPointLeavesTheFrameAsItWas) {
+    // 120 s over 521 points: about 230 ms a point. The markers stand on whole points.
+    state_.timeMarkersPinned[2] = false;
+    state_.playPositionMs = kEnd - 60115;  // at x = 270.0: away from a rounding edge
+    harness_.step();
+    harness_.step();
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    EXPECT_FALSE(director->lastFrameDrawn()) << "a steady bar is drawn once";
+    EXPECT_FLOAT_EQ(bar_->getPositionMarker()->getPositionX(), 270.0f);
+
+    struct Case {
+        int64_t endStepMs;
+        int64_t playStepMs;
+        bool drawn;
+    };
+    // The live end and the play position each moving by a few milliseconds, then the play
+    // position by two points.
+    for (const Case& c : {Case{20, 0, false}, Case{0, 30, false}, Case{15, 15, false}, Case{0, 460, true}}) {
+        state_.historyEndMs += c.endStepMs;
+        state_.playPositionMs += c.playStepMs;
+        harness_.step();
+        EXPECT_EQ(director->lastFrameDrawn(), c.drawn) << "end +" << c.endStepMs << " play +" << c.playStepMs;
+    }
+    const float x = bar_->getPositionMarker()->getPositionX();
+    EXPECT_FLOAT_EQ(x, std::round(x));
+
+    // A drag of the trim guides leaves the play position's time as it was, not as its
+    // rounded place would read back.
+    state_.trimGuideEnabled = true;
+    state_.markerFromMs = kEnd - 80000;
+    harness_.step();
+    const int64_t play = state_.playPositionMs;
+    drag(at(bar_->getFromMarker()->getPositionX()), -20.0f);
+    EXPECT_EQ(scene_->reloads, 1);
+    EXPECT_EQ(state_.playPositionMs, play);
+    EXPECT_LT(state_.markerFromMs, kEnd - 80000);
 }
 
 TEST_F(PlayMenuBarTest, ASecondPressWhileADragIsFollowedIsRefused) {
