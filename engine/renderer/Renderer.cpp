@@ -271,8 +271,67 @@ void Renderer::clear() {
         glDisable(GL_SCISSOR_TEST);
         _scissorEnabled = false;
     }
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    Color4F colour = _clearColor;
+    _hasBackdrop = _initialized && takeBackdrop(&colour);
+    glClearColor(colour.r, colour.g, colour.b, colour.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+bool Renderer::takeBackdrop(Color4F* colour) {
+    // The queue is not sorted yet (the frame's key is taken unsorted): the first item drawn is the
+    // one lowest in z, then in sequence.
+    const Item* first = nullptr;
+    for (const Item& item : _queue) {
+        if (!first || item.z < first->z || (item.z == first->z && item.sequence < first->sequence)) {
+            first = &item;
+        }
+    }
+    if (!first || first->command || first->programState != _defaultQuadState || first->vertexCount < 4 ||
+        !_whiteTexture) {
+        return false;
+    }
+    // With a source alpha of one these blends write the source as it is, alpha included.
+    const BlendFunc& blend = first->blend;
+    if (!(blend == BlendFunc::DISABLE || blend == BlendFunc::ALPHA_PREMULTIPLIED ||
+          blend == BlendFunc::ALPHA_NON_PREMULTIPLIED)) {
+        return false;
+    }
+    const StreamVertex* quad = &_vertices[first->firstVertex];  // bl, br, tl, tr
+    const Color4B c = quad[0].color;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t slot = static_cast<uint32_t>(quad[i].textureSlot);
+        if (c.a != 255 || !(quad[i].color == c) || slot >= first->textureCount ||
+            first->textures[slot] != _whiteTexture->getHandle()) {
+            return false;
+        }
+    }
+    // An upright rectangle whose projection covers the whole viewport, and a viewport that is the
+    // whole framebuffer (the clear fills all of it).
+    if (quad[0].x != quad[2].x || quad[1].x != quad[3].x || quad[0].y != quad[1].y || quad[2].y != quad[3].y) {
+        return false;
+    }
+    GLView* view = Director::getInstance()->getOpenGLView();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!view || viewport[0] != 0 || viewport[1] != 0 || viewport[2] != view->getFramebufferWidth() ||
+        viewport[3] != view->getFramebufferHeight()) {
+        return false;
+    }
+    const Mat4& p = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    if (p.m[1] != 0.0f || p.m[4] != 0.0f || p.m[3] != 0.0f || p.m[7] != 0.0f || p.m[15] != 1.0f) {
+        return false;  // not an orthographic projection without rotation
+    }
+    const float x0 = p.m[0] * quad[0].x + p.m[12];
+    const float x1 = p.m[0] * quad[1].x + p.m[12];
+    const float y0 = p.m[5] * quad[0].y + p.m[13];
+    const float y1 = p.m[5] * quad[2].y + p.m[13];
+    if (std::min(x0, x1) > -1.0f || std::max(x0, x1) < 1.0f || std::min(y0, y1) > -1.0f ||
+        std::max(y0, y1) < 1.0f) {
+        return false;
+    }
+    *colour = Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+    _backdropSequence = first->sequence;
+    return true;
 }
 
 void Renderer::forgetGLState() {
@@ -373,6 +432,7 @@ void Renderer::discard() {
     _vertices.clear();
     _needsSort = false;
     _sequence = 0;
+    _hasBackdrop = false;
 }
 
 void Renderer::render() {
@@ -411,7 +471,15 @@ void Renderer::render() {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     for (Item& item : _queue) {
-        if (!item.command) {
+        if (!item.command && _hasBackdrop && item.sequence == _backdropSequence) {
+            // The clear painted the first quad's colour already.
+            if (item.vertexCount > 4) {
+                Item rest = item;
+                rest.firstVertex += 4;
+                rest.vertexCount -= 4;
+                drawQuadRun(rest);
+            }
+        } else if (!item.command) {
             drawQuadRun(item);
         } else if (item.command->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
             drawCustom(static_cast<CustomCommand*>(item.command));

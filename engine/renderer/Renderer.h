@@ -46,7 +46,10 @@ class Renderer {
     void destroyGLObjects();
 
     void addCommand(RenderCommand* command);
-    // Starts a frame: clears colour, depth and stencil with the scissor test off.
+    // Starts a frame: clears colour, depth and stencil with the scissor test off. When the first
+    // thing the queue draws is a plain opaque quad over the whole framebuffer (a window-sized
+    // LayerColor, say), the clear takes its colour and render() leaves the quad out: the same
+    // pixels for a fraction of the fill.
     void clear();
     // Draws and empties the queue.
     void render();
@@ -167,6 +170,12 @@ class Renderer {
     unsigned int _boundVao = 0;
     uint32_t _boundTextures[MAX_RUN_TEXTURES] = {};
     const backend::ProgramState* _appliedState = nullptr;
+
+    // The queue's first item (by z, then sequence) when it starts with a quad the clear stands
+    // in for; its first quad is then not drawn. Set by clear(), forgotten by discard().
+    bool takeBackdrop(Color4F* colour);
+    bool _hasBackdrop = false;
+    uint32_t _backdropSequence = 0;
 
     bool _scissorEnabled = false;
     ScissorRect _scissorRect;
