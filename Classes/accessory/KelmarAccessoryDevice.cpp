@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -24,22 +25,12 @@ void printStringDescriptor(libusb_device_handle* handle, uint8_t index, const ch
 
 KelmarAccessoryDevice::KelmarAccessoryDevice() = default;
 
-KelmarAccessoryDevice::KelmarAccessoryDevice(libusb_device* device) : device_(device) {
-    if (device_ != nullptr) {
-        libusb_ref_device(device_);
-    }
-}
+KelmarAccessoryDevice::KelmarAccessoryDevice(libusb_device* device)
+    : device_(device != nullptr ? libusb_ref_device(device) : nullptr) {}
 
-KelmarAccessoryDevice::~KelmarAccessoryDevice() {
-    // Closing the handle also gives the interface back to the system; the alternate setting is
-    // left as it is because the device may already be gone.
-    if (handle_ != nullptr) {
-        libusb_close(handle_);
-    }
-    if (device_ != nullptr) {
-        libusb_unref_device(device_);
-    }
-}
+// Closing the handle also gives the interface back to the system; the alternate setting is left as
+// it is because the device may already be gone. The handle goes before the device reference.
+KelmarAccessoryDevice::~KelmarAccessoryDevice() = default;
 
 int32_t KelmarAccessoryDevice::open() {
     if (open_) {
@@ -48,44 +39,46 @@ int32_t KelmarAccessoryDevice::open() {
     if (device_ == nullptr) {
         return -1;
     }
-    libusb_device_handle* handle = nullptr;
-    int result = libusb_open(device_, &handle);
-    if (result != 0 || handle == nullptr) {
+    libusb_device_handle* raw = nullptr;
+    int result = libusb_open(device_.get(), &raw);
+    UsbDeviceHandle handle(raw);
+    if (result != 0 || !handle) {
         return result != 0 ? result : -1;
     }
 
     libusb_device_descriptor descriptor{};
-    if (libusb_get_device_descriptor(device_, &descriptor) == 0) {
-        printStringDescriptor(handle, descriptor.iSerialNumber, "Serial Number",
+    if (libusb_get_device_descriptor(device_.get(), &descriptor) == 0) {
+        printStringDescriptor(handle.get(), descriptor.iSerialNumber, "Serial Number",
                               "Unable to get Serial Number");
-        printStringDescriptor(handle, descriptor.iManufacturer, "Manufacturer", "Unable to get Manufacturer");
-        printStringDescriptor(handle, descriptor.iProduct, "Product", "Unable to get Product Description");
+        printStringDescriptor(handle.get(), descriptor.iManufacturer, "Manufacturer",
+                              "Unable to get Manufacturer");
+        printStringDescriptor(handle.get(), descriptor.iProduct, "Product",
+                              "Unable to get Product Description");
     }
 
     // Setting the configuration that is already active would reset the whole device and fails
     // while a kernel driver holds any of its interfaces, so it is set only when it differs.
+    // Every failure below leaves by return: the handle closes itself, which also gives a claimed
+    // interface back.
     int active = 0;
-    result = libusb_get_configuration(handle, &active);
+    result = libusb_get_configuration(handle.get(), &active);
     if (result == 0 && active != kConfiguration) {
-        result = libusb_set_configuration(handle, kConfiguration);
+        result = libusb_set_configuration(handle.get(), kConfiguration);
+    }
+    if (result == 0) {
+        result = libusb_claim_interface(handle.get(), kInterface);
+    }
+    if (result == 0) {
+        result = libusb_set_interface_alt_setting(handle.get(), kInterface, kAlternateSetting);
+        if (result != 0) {
+            libusb_release_interface(handle.get(), kInterface);
+        }
     }
     if (result != 0) {
-        libusb_close(handle);
-        return result;
-    }
-    result = libusb_claim_interface(handle, kInterface);
-    if (result != 0) {
-        libusb_close(handle);
-        return result;
-    }
-    result = libusb_set_interface_alt_setting(handle, kInterface, kAlternateSetting);
-    if (result != 0) {
-        libusb_release_interface(handle, kInterface);
-        libusb_close(handle);
         return result;
     }
 
-    handle_ = handle;
+    handle_ = std::move(handle);
     open_ = true;
     interfaceNumber_ = kInterface;
     outEndpoint_ = kOutEndpoint;
@@ -94,12 +87,11 @@ int32_t KelmarAccessoryDevice::open() {
 }
 
 void KelmarAccessoryDevice::close() {
-    if (handle_ != nullptr) {
-        libusb_set_interface_alt_setting(handle_, interfaceNumber_, 0);
-        libusb_release_interface(handle_, interfaceNumber_);
-        libusb_close(handle_);
+    if (handle_) {
+        libusb_set_interface_alt_setting(handle_.get(), interfaceNumber_, 0);
+        libusb_release_interface(handle_.get(), interfaceNumber_);
     }
-    handle_ = nullptr;
+    handle_.reset();
     open_ = false;
     interfaceNumber_ = 0;
     outEndpoint_ = 0;
@@ -132,9 +124,9 @@ int32_t KelmarAccessoryDevice::read(uint8_t* buffer, int32_t length, uint32_t ti
     const unsigned char endpoint = static_cast<unsigned char>(LIBUSB_ENDPOINT_IN | inEndpoint_);
     return readRecoveringHalt(
         [&](int* transferred) {
-            return libusb_bulk_transfer(handle_, endpoint, buffer, length, transferred, timeoutMs);
+            return libusb_bulk_transfer(handle_.get(), endpoint, buffer, length, transferred, timeoutMs);
         },
-        [&] { return libusb_clear_halt(handle_, endpoint); });
+        [&] { return libusb_clear_halt(handle_.get(), endpoint); });
 }
 
 int32_t KelmarAccessoryDevice::write(const uint8_t* buffer, int32_t length, uint32_t timeoutMs) {
@@ -143,7 +135,7 @@ int32_t KelmarAccessoryDevice::write(const uint8_t* buffer, int32_t length, uint
     }
     int transferred = 0;
     // libusb takes a mutable pointer for both directions; an OUT transfer only reads it.
-    int result = libusb_bulk_transfer(handle_, static_cast<unsigned char>(outEndpoint_),
+    int result = libusb_bulk_transfer(handle_.get(), static_cast<unsigned char>(outEndpoint_),
                                       const_cast<uint8_t*>(buffer), length, &transferred, timeoutMs);
     return result == 0 ? transferred : result;
 }
@@ -153,7 +145,7 @@ int32_t KelmarAccessoryDevice::descriptorField(uint16_t libusb_device_descriptor
         return -1;
     }
     libusb_device_descriptor descriptor{};
-    int result = libusb_get_device_descriptor(device_, &descriptor);
+    int result = libusb_get_device_descriptor(device_.get(), &descriptor);
     return result == 0 ? descriptor.*field : result;
 }
 
@@ -174,6 +166,6 @@ bool KelmarAccessoryDevice::isSameDevice(const AccessoryDevice& other) const {
         return false;
     }
     return vendorId() == usb->vendorId() && productId() == usb->productId() &&
-           libusb_get_bus_number(device_) == libusb_get_bus_number(usb->device_) &&
-           libusb_get_device_address(device_) == libusb_get_device_address(usb->device_);
+           libusb_get_bus_number(device_.get()) == libusb_get_bus_number(usb->device_.get()) &&
+           libusb_get_device_address(device_.get()) == libusb_get_device_address(usb->device_.get());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accessory/AccessoryDevice.h"
+#include "accessory/UsbHandles.h"
 
 struct libusb_device;
 struct libusb_device_handle;
@@ -58,8 +59,8 @@ class KelmarAccessoryDevice : public AccessoryDevice {
     // A field of the device descriptor; -1 without a device, the libusb error when unreadable.
     int32_t descriptorField(uint16_t libusb_device_descriptor::*field) const;
 
-    libusb_device* device_ = nullptr;
-    libusb_device_handle* handle_ = nullptr;
+    UsbDeviceReference device_;
+    UsbDeviceHandle handle_;
     bool open_ = false;
     bool hasProtocolStrings_ = false;
     int32_t interfaceNumber_ = 0;

@@ -6,16 +6,7 @@
 #include <cstdio>
 
 #include "accessory/KelmarAccessoryDevice.h"
-
-namespace {
-
-// The device list libusb hands out, released with the list's own references dropped.
-struct UsbDeviceListDeleter {
-    void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
-};
-using UsbDeviceListPtr = std::unique_ptr<libusb_device*, UsbDeviceListDeleter>;
-
-}  // namespace
+#include "accessory/UsbHandles.h"
 
 UsbContext& UsbContext::getInstance() {
     // Function-local so that creation is thread-safe and the release runs at process exit.
@@ -48,7 +39,7 @@ int32_t UsbContext::listDevices(AccessoryDeviceList* devices) {
     if (found < 0) {
         return -1;
     }
-    UsbDeviceListPtr list(raw);
+    UsbDeviceListHandle list(raw);
     if (devices != nullptr) {
         devices->reserve(static_cast<size_t>(found));
     }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/OwnedHandle.h"
+
 namespace {
 
 // Suffixes of the files SQLite keeps beside a database and reads when it opens it.
@@ -125,14 +127,13 @@ void CaptureCopy::remove() {
         return;
     }
     // The folder holds only the copy and what SQLite made beside it.
-    if (DIR* dir = ::opendir(folder_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
+    if (cocos2d::DirectoryHandle dir{::opendir(folder_.c_str())}) {
+        while (const dirent* entry = ::readdir(dir.get())) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {
                 ::unlink((folder_ + "/" + name).c_str());
             }
         }
-        ::closedir(dir);
     }
     ::rmdir(folder_.c_str());
     folder_.clear();

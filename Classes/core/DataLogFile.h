@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "base/OwnedHandle.h"
+
 class DataLogFile {
   public:
     static DataLogFile* getInstance();
@@ -36,10 +38,6 @@ class DataLogFile {
   private:
     DataLogFile() = default;
 
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     std::string path_;  // empty while closed
-    std::unique_ptr<std::FILE, Closer> file_;
+    cocos2d::FileHandle file_;
 };

@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/SqliteStatement.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/ByteOrder.h"
 #include "core/HistoryEncoding.h"
-#include "core/SqliteStatement.h"
+
+using cocos2d::SqliteConnection;
+using cocos2d::SqliteStatement;
 
 namespace {
 

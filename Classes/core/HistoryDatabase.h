@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/SqliteConnection.h"
+#include "base/SqliteStatement.h"
 #include "core/CaptureCopy.h"
 #include "core/HistoryRows.h"
-#include "core/SqliteConnection.h"
-#include "core/SqliteStatement.h"
 
 class AccessPoint;
 class AppState;
@@ -167,9 +167,9 @@ class HistoryDatabase {
     std::string path_;      // what openedPath answers
     CaptureCopy captureCopy_;
     std::chrono::steady_clock::time_point passStart_;
-    SqliteConnection connection_;
+    cocos2d::SqliteConnection connection_;
     // Kept prepared for the connection's life; finalized before it closes.
-    std::unique_ptr<SqliteStatement> insertEventStatement_;
+    std::unique_ptr<cocos2d::SqliteStatement> insertEventStatement_;
     // The encoded levels of the event being written, kept to spare an allocation per sweep.
     std::vector<uint8_t> levelBuffer_;
 };

@@ -12,19 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/OwnedHandle.h"
+
 namespace cocos2d {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 std::string withTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') {
@@ -49,7 +41,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& out) {
     if (path.empty()) {
         return false;
     }
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return false;
     }
@@ -263,7 +255,7 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const 
     }
     std::string folder =
         withTrailingSlash(isAbsolutePath(dirPath) ? dirPath : getDefaultResourceRootPath() + dirPath);
-    DirPtr dir(opendir(folder.c_str()));
+    DirectoryHandle dir(opendir(folder.c_str()));
     if (!dir) {
         return entries;
     }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "base/OwnedHandle.h"
 #include "platform/FileUtils.h"
 
 #include <cstdio>
@@ -24,15 +25,6 @@ struct PngImageReader {
     PngImageReader(const PngImageReader&) = delete;
     PngImageReader& operator=(const PngImageReader&) = delete;
 };
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr) {
-            std::fclose(f);
-        }
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
@@ -151,14 +143,13 @@ bool Image::saveToFile(const std::string& path, bool isToRGB) const {
 
     const std::string partial = path + ".part";
     {
-        FilePtr file(std::fopen(partial.c_str(), "wb"));
+        FileHandle file(std::fopen(partial.c_str(), "wb"));
         if (!file) {
             return false;
         }
         bool ok = std::fwrite(encoded.data(), 1, size, file.get()) == size;
         ok = std::fflush(file.get()) == 0 && ok;
-        std::FILE* raw = file.release();
-        ok = std::fclose(raw) == 0 && ok;
+        ok = closeFile(file) && ok;
         if (!ok) {
             std::remove(partial.c_str());
             return false;

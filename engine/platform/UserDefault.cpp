@@ -101,14 +101,6 @@ bool setAside(const std::string& path, std::string& movedTo) {
 
 }  // namespace
 
-void UserDefault::ConnectionCloser::operator()(sqlite3* db) const {
-    sqlite3_close(db);
-}
-
-void UserDefault::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
-
 std::string UserDefault::getFilePath() {
     std::string config;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -150,8 +142,8 @@ void UserDefault::flushAtExit() {
 UserDefault::UserDefault(const std::string& path) {
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!makeFolders(folder)) {
-        const std::string why = std::string("cannot create the settings folder ") + folder + " (" +
-                                std::strerror(errno) + ")";
+        const std::string why =
+            std::string("cannot create the settings folder ") + folder + " (" + std::strerror(errno) + ")";
         std::fprintf(stderr, "UserDefault: %s; settings are kept in memory only\n", why.c_str());
         openMemoryCopy(std::string(), why);
         return;
@@ -184,56 +176,46 @@ int UserDefault::open(const std::string& path, std::string& error, const std::st
     select_.reset();
     upsert_.reset();
     remove_.reset();
-    db_.reset();
+    db_.close();
 
-    sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Connection db(raw);
-    // The primary code of the connection's last error, with its text in error.
-    auto failure = [&db, &error]() {
-        error = sqlite3_errmsg(db.get());
-        return sqlite3_errcode(db.get()) & 0xff;
-    };
+    SqliteConnection db;
+    int rc = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
     if (rc != SQLITE_OK) {
-        error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
         return rc & 0xff;
     }
+    // The primary code of the connection's last error, with its text in error.
+    auto failure = [&db, &error]() {
+        error = db.errorMessage();
+        return db.primaryErrorCode();
+    };
     // Another instance of the program may be committing right now.
     sqlite3_busy_timeout(db.get(), 2000);
 
-    if (!copyFrom.empty() && !copyInto(db.get(), copyFrom)) {
-        sqlite3_exec(db.get(), "DROP TABLE IF EXISTS user_default", nullptr, nullptr, nullptr);
+    if (!copyFrom.empty() && !copyInto(db, copyFrom)) {
+        db.exec("DROP TABLE IF EXISTS user_default");
     }
 
     // quick_check reads every page: a damaged file shows here rather than at
     // some later read that would silently answer with a default.
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &check, nullptr);
-    Statement checkStatement(check);
-    if (rc != SQLITE_OK) {
-        return failure();
+    {
+        SqliteStatement check(db.get(), "PRAGMA quick_check");
+        if (!check.ok() || check.step() != SQLITE_ROW) {
+            return failure();
+        }
+        const std::string verdict = check.columnText(0);
+        if (verdict != "ok") {
+            // Rows other than "ok" list the damage the check found.
+            error = !verdict.empty() ? verdict : "damaged";
+            return SQLITE_CORRUPT;
+        }
     }
-    rc = sqlite3_step(check);
-    if (rc != SQLITE_ROW) {
-        return failure();
-    }
-    const unsigned char* verdict = sqlite3_column_text(check, 0);
-    if (verdict == nullptr || std::strcmp(reinterpret_cast<const char*>(verdict), "ok") != 0) {
-        // Rows other than "ok" list the damage the check found.
-        error = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "damaged";
-        return SQLITE_CORRUPT;
-    }
-    checkStatement.reset();
 
-    if (sqlite3_exec(db.get(),
-                     "CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY NOT NULL, value)", nullptr,
-                     nullptr, nullptr) != SQLITE_OK) {
+    if (!db.exec("CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY NOT NULL, value)")) {
         return failure();
     }
     struct {
         const char* sql;
-        Statement* target;
+        std::unique_ptr<SqliteStatement>* target;
     } statements[] = {
         {"SELECT value FROM user_default WHERE key = ?1", &select_},
         {"INSERT INTO user_default(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
@@ -242,29 +224,27 @@ int UserDefault::open(const std::string& path, std::string& error, const std::st
         {"DELETE FROM user_default WHERE key = ?1", &remove_},
     };
     for (auto& s : statements) {
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db.get(), s.sql, -1, &prepared, nullptr) != SQLITE_OK) {
+        auto prepared = std::make_unique<SqliteStatement>(db.get(), s.sql);
+        if (!prepared->ok()) {
             const int code = failure();
             select_.reset();
             upsert_.reset();
             remove_.reset();
             return code;
         }
-        s.target->reset(prepared);
+        *s.target = std::move(prepared);
     }
     db_ = std::move(db);
     return SQLITE_OK;
 }
 
-bool UserDefault::copyInto(sqlite3* destination, const std::string& sourcePath) {
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(sourcePath.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(raw);
+bool UserDefault::copyInto(SqliteConnection& destination, const std::string& sourcePath) {
+    SqliteConnection source;
+    if (source.open(sourcePath, SQLITE_OPEN_READONLY) != SQLITE_OK) {
         return false;
     }
-    Connection source(raw);
     // The open has already waited for a lock; a store still locked is not waited for again.
-    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source.get(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(destination.get(), "main", source.get(), "main");
     if (backup == nullptr) {
         return false;
     }
@@ -325,39 +305,30 @@ UserDefault::Value UserDefault::lookup(const std::string& key) {
     if (!select_) {
         return Value();
     }
-    sqlite3_stmt* s = select_.get();
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    if (sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
-        sqlite3_step(s) != SQLITE_ROW) {
-        sqlite3_reset(s);
+    SqliteStatement& s = *select_;
+    s.reset();
+    if (!s.bindText(1, key) || s.step() != SQLITE_ROW) {
+        s.reset();
         return Value();
     }
     Value value;
-    switch (sqlite3_column_type(s, 0)) {
+    switch (s.columnType(0)) {
         case SQLITE_INTEGER:
-            value = Value(static_cast<std::int64_t>(sqlite3_column_int64(s, 0)));
+            value = Value(static_cast<std::int64_t>(s.columnInt64(0)));
             break;
         case SQLITE_FLOAT:
-            value = Value(sqlite3_column_double(s, 0));
+            value = Value(s.columnDouble(0));
             break;
-        case SQLITE_TEXT: {
-            const unsigned char* text = sqlite3_column_text(s, 0);
-            const int length = sqlite3_column_bytes(s, 0);
-            value = Value(
-                Text{std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length))});
+        case SQLITE_TEXT:
+            value = Value(Text{s.columnText(0)});
             break;
-        }
-        case SQLITE_BLOB: {
-            const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 0));
-            const int length = sqlite3_column_bytes(s, 0);
-            value = Value(bytes != nullptr ? Bytes(bytes, bytes + length) : Bytes());
+        case SQLITE_BLOB:
+            value = Value(s.columnBlob(0));
             break;
-        }
         default:
             break;
     }
-    sqlite3_reset(s);
+    s.reset();
     return value;
 }
 
@@ -377,49 +348,42 @@ bool UserDefault::flushLocked() {
     if (pending_.empty()) {
         return true;
     }
-    if (!db_ || !upsert_ || !remove_) {
+    if (!db_.isOpen() || !upsert_ || !remove_) {
         return false;
     }
-    sqlite3* db = db_.get();
-    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = db_.exec("BEGIN IMMEDIATE");
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-        const std::string& key = it->first;
-        sqlite3_stmt* s = !std::holds_alternative<std::monostate>(it->second) ? upsert_.get() : remove_.get();
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        ok = sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-        if (ok && !std::holds_alternative<std::monostate>(it->second)) {
+        const bool removal = std::holds_alternative<std::monostate>(it->second);
+        SqliteStatement& s = removal ? *remove_ : *upsert_;
+        s.reset();
+        ok = s.bindText(1, it->first);
+        if (ok && !removal) {
             const Value& value = it->second;
-            int rc = SQLITE_OK;
             if (const auto* i = std::get_if<std::int64_t>(&value)) {
-                rc = sqlite3_bind_int64(s, 2, *i);
+                ok = s.bindInt64(2, *i);
             } else if (const auto* d = std::get_if<double>(&value)) {
-                rc = sqlite3_bind_double(s, 2, *d);
+                ok = s.bindDouble(2, *d);
             } else if (const auto* t = std::get_if<Text>(&value)) {
-                rc = sqlite3_bind_text(s, 2, t->value.data(), static_cast<int>(t->value.size()),
-                                       SQLITE_TRANSIENT);
+                ok = s.bindText(2, t->value);
             } else {
                 const Bytes& bytes = std::get<Bytes>(value);
-                // A null pointer would bind SQL NULL; an empty blob stays a blob.
-                rc = bytes.empty() ? sqlite3_bind_zeroblob(s, 2, 0)
-                                   : sqlite3_bind_blob(s, 2, bytes.data(), static_cast<int>(bytes.size()),
-                                                       SQLITE_TRANSIENT);
+                // No data would bind SQL NULL; an empty blob stays a blob.
+                ok = bytes.empty() ? s.bindZeroBlob(2, 0) : s.bindBlob(2, bytes.data(), bytes.size(), true);
             }
-            ok = rc == SQLITE_OK;
         }
-        ok = ok && sqlite3_step(s) == SQLITE_DONE;
-        sqlite3_reset(s);
+        ok = ok && s.step() == SQLITE_DONE;
+        s.reset();
     }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && db_.exec("COMMIT");
     if (!ok) {
         if (!reportedFlushFailure_) {
             std::fprintf(stderr,
                          "UserDefault: saving the settings failed (%s); will retry at the next save\n",
-                         sqlite3_errmsg(db));
+                         db_.errorMessage().c_str());
             reportedFlushFailure_ = true;
         }
-        if (!sqlite3_get_autocommit(db)) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db_.get())) {
+            db_.exec("ROLLBACK");
         }
         return false;
     }

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "base/Data.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "base/SqliteConnection.h"
+#include "base/SqliteStatement.h"
 
 namespace cocos2d {
 
@@ -91,15 +90,6 @@ class UserDefault {
     using Bytes = std::vector<unsigned char>;
     using Value = std::variant<std::monostate, std::int64_t, double, Text, Bytes>;
 
-    struct ConnectionCloser {
-        void operator()(sqlite3* db) const;
-    };
-    struct StatementFinalizer {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
     explicit UserDefault(const std::string& path);
     static void flushAtExit();
 
@@ -108,7 +98,7 @@ class UserDefault {
     // SQLite's primary result code: SQLITE_CORRUPT for a file the check found
     // damaged, SQLITE_NOTADB for one that is no database.
     int open(const std::string& path, std::string& error, const std::string& copyFrom = std::string());
-    static bool copyInto(sqlite3* destination, const std::string& sourcePath);
+    static bool copyInto(SqliteConnection& destination, const std::string& sourcePath);
     void openFreshOrMemory(const std::string& path, const std::string& why);
     void openMemoryCopy(const std::string& copyFrom, const std::string& why);
     Value lookup(const std::string& key);
@@ -116,10 +106,10 @@ class UserDefault {
     bool flushLocked();
 
     mutable std::mutex mutex_;
-    Connection db_;
-    Statement select_;
-    Statement upsert_;
-    Statement remove_;
+    SqliteConnection db_;
+    std::unique_ptr<SqliteStatement> select_;
+    std::unique_ptr<SqliteStatement> upsert_;
+    std::unique_ptr<SqliteStatement> remove_;
     // Writes since the last successful flush; a monostate value deletes.
     std::map<std::string, Value> pending_;
     bool memoryOnly_ = false;

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "base/SqliteConnection.h"
+#include "base/SqliteStatement.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "core/HistoryDatabaseManager.h"
-#include "core/SqliteConnection.h"
-#include "core/SqliteStatement.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
+using cocos2d::SqliteConnection;
+using cocos2d::SqliteStatement;
 using tavik_test::execSql;
 using tavik_test::fileBytes;
 using tavik_test::queryRows;

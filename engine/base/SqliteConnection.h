@@ -7,6 +7,8 @@
 
 struct sqlite3;
 
+namespace cocos2d {
+
 class SqliteConnection {
   public:
     SqliteConnection() = default;
@@ -17,9 +19,10 @@ class SqliteConnection {
     SqliteConnection& operator=(SqliteConnection&& other) noexcept;
 
     // Opens path with sqlite3_open_v2 flags. On failure the handle SQLite hands back anyway is closed,
-    // the connection stays closed and the SQLite result code is returned; 0 (SQLITE_OK) on success.
-    // Any connection already held is closed first.
-    int open(const std::string& path, int flags);
+    // the connection stays closed and the SQLite result code is returned (with SQLite's text of the
+    // failure in *error, when given); 0 (SQLITE_OK) on success. Any connection already held is
+    // closed first.
+    int open(const std::string& path, int flags, std::string* error = nullptr);
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     sqlite3* get() const { return handle_; }
@@ -27,6 +30,11 @@ class SqliteConnection {
     // Runs a script of statements that return no rows. True only when every statement succeeded;
     // the script stops at the first failure.
     bool exec(const char* sql);
+
+    // The connection's last failure: SQLite's text and its primary result code (the low byte of
+    // the extended code); "" and 0 while closed.
+    std::string errorMessage() const;
+    int primaryErrorCode() const;
 
     // Hardening for files that come from outside: defensive mode (no writes to the schema or the
     // file header), schema-borne functions untrusted, no views and no triggers, and values no
@@ -51,3 +59,5 @@ class SqliteConnection {
   private:
     sqlite3* handle_ = nullptr;
 };
+
+}  // namespace cocos2d

@@ -1,9 +1,11 @@
-#include "core/SqliteConnection.h"
+#include "base/SqliteConnection.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <utility>
+
+namespace cocos2d {
 
 namespace {
 
@@ -37,11 +39,14 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
     return *this;
 }
 
-int SqliteConnection::open(const std::string& path, int flags) {
+int SqliteConnection::open(const std::string& path, int flags, std::string* error) {
     close();
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
+        if (error != nullptr) {
+            *error = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        }
         // SQLite usually returns a handle even when the open fails; it must still be released.
         sqlite3_close_v2(handle);
         return rc;
@@ -67,6 +72,14 @@ bool SqliteConnection::exec(const char* sql) {
     int rc = sqlite3_exec(handle_, sql, nullptr, nullptr, &error);
     sqlite3_free(error);
     return rc == SQLITE_OK;
+}
+
+std::string SqliteConnection::errorMessage() const {
+    return handle_ != nullptr ? std::string(sqlite3_errmsg(handle_)) : std::string();
+}
+
+int SqliteConnection::primaryErrorCode() const {
+    return handle_ != nullptr ? sqlite3_errcode(handle_) & 0xff : 0;
 }
 
 bool SqliteConnection::harden(int maxValueBytes) {
@@ -95,3 +108,5 @@ SqliteConnection::TimeLimit::~TimeLimit() {
         sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
     }
 }
+
+}  // namespace cocos2d

@@ -1,6 +1,8 @@
-#include "core/SqliteStatement.h"
+#include "base/SqliteStatement.h"
 
 #include <sqlite3.h>
+
+namespace cocos2d {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
     if (db == nullptr) {
@@ -43,6 +45,10 @@ bool SqliteStatement::bindText(int index, const std::string& text) {
 bool SqliteStatement::bindBlob(int index, const void* data, size_t size, bool copy) {
     return stmt_ != nullptr && sqlite3_bind_blob64(stmt_, index, data, size,
                                                    copy ? SQLITE_TRANSIENT : SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindZeroBlob(int index, int size) {
+    return stmt_ != nullptr && sqlite3_bind_zeroblob(stmt_, index, size) == SQLITE_OK;
 }
 
 int SqliteStatement::step() {
@@ -106,3 +112,5 @@ std::vector<uint8_t> SqliteStatement::columnBlob(int column) const {
     const uint8_t* bytes = static_cast<const uint8_t*>(blob);
     return std::vector<uint8_t>(bytes, bytes + size);
 }
+
+}  // namespace cocos2d

@@ -9,6 +9,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace cocos2d {
+
 class SqliteStatement {
   public:
     // Compiles sql on db with sqlite3_prepare_v2; a null db gives a statement that is not ok().
@@ -30,6 +32,8 @@ class SqliteStatement {
     bool bindText(int index, const std::string& text);  // copied, by its byte length
     // copy false: the bytes must outlive every step of this statement.
     bool bindBlob(int index, const void* data, size_t size, bool copy);
+    // A blob of `size` zero bytes; size 0 binds an empty blob, where bindBlob with no data binds NULL.
+    bool bindZeroBlob(int index, int size);
 
     // One sqlite3_step: SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
@@ -52,3 +56,5 @@ class SqliteStatement {
     sqlite3_stmt* stmt_ = nullptr;
     int prepareResult_ = 0;
 };
+
+}  // namespace cocos2d
