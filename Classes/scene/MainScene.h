@@ -188,6 +188,9 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     GridLayer* getGridLayer() const { return gridLayer_; }
     GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
     RssiLayer* getRssiLayer(int band) const;
+    // The access points over the spectrum plot of band 0 or 1 (a WifiViewFactory view);
+    // null when not laid out.
+    cocos2d::Node* getSSIDLayer(int band) const;
     // By SpectrumSettings::band (0 2.4 GHz, 1 5 GHz, 2 sub-GHz); null when not laid out.
     WaterfallLayer* getWaterfallLayer(int band) const;
     WaterfallThresholdAndTouchLayer* getWaterfallTouchLayer(int band) const;
@@ -247,6 +250,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     GridLayer* waterfallGridLayer_ = nullptr;
     OverlayLayer* overlayLayer_ = nullptr;
     OverlayLayer* waterfallOverlayLayer_ = nullptr;
+    cocos2d::Node* ssidLayer2p4GHz_ = nullptr;
+    cocos2d::Node* ssidLayer5GHz_ = nullptr;
     RssiLayer* rssiLayerSubGHz_ = nullptr;
     RssiLayer* rssiLayer2p4GHz_ = nullptr;
     RssiLayer* rssiLayer5GHz_ = nullptr;

@@ -19,6 +19,7 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
+#include "scene/WifiViewFactory.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(waterfallGridLayer_);
     dropLayer(overlayLayer_);
     dropLayer(waterfallOverlayLayer_);
+    dropLayer(ssidLayer2p4GHz_);
+    dropLayer(ssidLayer5GHz_);
     dropLayer(rssiLayerSubGHz_);
     dropLayer(rssiLayer2p4GHz_);
     dropLayer(rssiLayer5GHz_);
@@ -117,6 +120,10 @@ void MainScene::tearDownPlotLayers() {
     dropLayer(powerTouchLayer_);
     dropLayer(cursorsLayer_);
     dropLayer(waterfallCursorsLayer_);
+}
+
+cocos2d::Node* MainScene::getSSIDLayer(int band) const {
+    return band == 0 ? ssidLayer2p4GHz_ : band == 1 ? ssidLayer5GHz_ : nullptr;
 }
 
 RssiLayer* MainScene::createRssiLayer(int32_t band) {
@@ -220,6 +227,19 @@ void MainScene::layoutLayers() {
         adopt(layer);
     };
 
+    // The access points over a Wi-Fi band's spectrum, with scanning on.
+    auto ssidLayerOn = [&](const Box& box) {
+        if (!state->spectrumSettings.ssidScanOn || (band != 0 && band != 1)) {
+            return;
+        }
+        cocos2d::Node* layer = WifiViewFactory::create(WifiViewFactory::Kind::AccessPointOverlay, band);
+        if (layer == nullptr) {
+            return;
+        }
+        place(layer, box);
+        (band == 0 ? ssidLayer2p4GHz_ : ssidLayer5GHz_) = layer;
+        adopt(layer);
+    };
     // With scanning on, in any band: the lines hide themselves on sub-GHz.
     auto measureLayerOn = [&](const Box& box) {
         if (!state->spectrumSettings.ssidScanOn) {
@@ -283,6 +303,7 @@ void MainScene::layoutLayers() {
             gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
             adopt(gridLayer_);
             spectrumLayerOn(plot.inner());
+            ssidLayerOn(plot.inner());
             cursorsLayer_ = createCursorsLayer(plot.inner(), true, false);
             adopt(cursorsLayer_);
             measureLayerOn(plot.inner());
@@ -309,6 +330,7 @@ void MainScene::layoutLayers() {
             adopt(waterfallGridLayer_);
             waterfallLayerOn(lower.inner());
             spectrumLayerOn(upper.inner());
+            ssidLayerOn(upper.inner());
             cursorsLayer_ = createCursorsLayer(upper.inner(), true, false);
             adopt(cursorsLayer_);
             waterfallCursorsLayer_ = createCursorsLayer(lower.inner(), true, true);

@@ -25,6 +25,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "scene/WifiViewFactory.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -344,6 +345,58 @@ TEST_F(SceneLayout, TheGradeLinesComeWithScanningOverTheSpectrum) {
             EXPECT_FLOAT_EQ(layer->getPositionY(), c.y);
         }
     }
+}
+
+// The overlay's creator as the Wi-Fi folder registers it, with a plain node standing in
+// (tagged with the band it was asked for).
+cocos2d::Node* overlayStandIn(int32_t band) {
+    cocos2d::Node* node = cocos2d::Node::create();
+    node->setTag(100 + band);
+    return node;
+}
+
+TEST_F(SceneLayout, TheAccessPointOverlayStandsOverAWifiBandsSpectrumWithScanning) {
+    WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &overlayStandIn);
+    const float bar = MenuController::getMenuBarHeight(3);
+    const float half = (640 - bar) / 2;
+    struct Case {
+        int32_t displayMode;
+        int32_t band;
+        uint8_t scanning;
+        bool exists;
+        float y, height;
+    } cases[] = {
+        {0, 0, 1, true, bar + 1, 640 - bar - 2},
+        {2, 1, 1, true, bar + half + 1, half - 2},
+        {2, 0, 1, true, bar + half + 1, half - 2},
+        {1, 0, 1, false, 0, 0},  // the waterfall alone
+        {0, 2, 1, false, 0, 0},  // sub-GHz has no access points
+        {0, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "display " << c.displayMode << " band " << c.band << " scanning " << int(c.scanning));
+        state.spectrumSettings.displayMode = c.displayMode;
+        state.spectrumSettings.band = c.band;
+        state.spectrumSettings.ssidScanOn = c.scanning;
+        harness.step();
+        cocos2d::Node* overlay = scene->getSSIDLayer(c.band);
+        ASSERT_EQ(overlay != nullptr, c.exists);
+        EXPECT_EQ(scene->getSSIDLayer(1 - c.band), nullptr);
+        if (overlay != nullptr) {
+            EXPECT_EQ(overlay->getParent(), scene);
+            EXPECT_EQ(overlay->getTag(), 100 + c.band);
+            EXPECT_FLOAT_EQ(overlay->getPositionY(), c.y);
+            EXPECT_FLOAT_EQ(overlay->getContentSize().height, c.height);
+            // Added after the spectrum it stands over, so drawn above it.
+            const auto& children = scene->getChildren();
+            const auto index = [&](cocos2d::Node* n) {
+                return std::find(children.begin(), children.end(), n);
+            };
+            EXPECT_GT(index(overlay), index(scene->getRssiLayer(c.band)));
+        }
+    }
+    WifiViewFactory::clear();
 }
 
 TEST_F(SceneLayout, TheChannelGuideLiesOverTheWholePlotAreaOfTheSpectrumMode) {
