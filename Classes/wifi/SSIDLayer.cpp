@@ -1,0 +1,346 @@
+#include "wifi/SSIDLayer.h"
+
+#include <new>
+#include <string>
+
+#include "2d/DrawNode.h"
+#include "2d/Label.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Touch.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "core/Localization.h"
+#include "core/SpinLockGuard.h"
+#include "platform/Device.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+#include "scene/MenuController.h"
+#include "wifi/SsidText.h"
+
+using namespace cocos2d;
+
+namespace {
+
+constexpr unsigned kEllipseSegments = 40;
+constexpr float kLineWidth = 2.0f;
+
+template <typename T>
+void dropNode(T* node) {
+    node->removeFromParentAndCleanup(true);
+    node->release();
+}
+
+}  // namespace
+
+SSIDLayer* SSIDLayer::create() {
+    auto* layer = new (std::nothrow) SSIDLayer();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SSIDLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    showsBand2p4GHz_ = true;
+    showsBand5GHz_ = true;
+    frameInterval_ = 0.0f;
+    scheduleUpdate();
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+SSIDLayer::~SSIDLayer() {
+    unscheduleUpdate();
+    removeAllShapes();
+    // Whatever is still up must not report to a layer that is gone.
+    if (alert_ != nullptr) {
+        alert_->setDelegate(nullptr);
+        alert_->release();
+    }
+    if (picker_ != nullptr) {
+        picker_->setDataSource(nullptr);
+        picker_->setDelegate(nullptr);
+        picker_->release();
+    }
+}
+
+void SSIDLayer::removeAllShapes() {
+    for (DrawNode* node : drawNodes_) {
+        node->clear();
+        dropNode(node);
+    }
+    drawNodes_.clear();
+    for (Label* label : labels_) {
+        dropNode(label);
+    }
+    labels_.clear();
+}
+
+void SSIDLayer::update(float dt) {
+    Layer::update(dt);
+    frameInterval_ = dt;
+    updatedSinceDraw_ = true;
+}
+
+void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {
+    AppState* state = AppState::getInstance();
+    SpinLockGuard lock(state->accessPointListLock);
+    shapes_.clear();
+
+    const float interval = AccessPointOverlay::animationInterval(frameInterval_, updatedSinceDraw_);
+    updatedSinceDraw_ = false;
+    const float fontSize = AccessPointOverlay::labelFontSize(state->deviceClass);
+    const Size size = getContentSize();
+    const float s24 = size.width / AccessPointOverlay::k2p4GHzSpanMHz;
+    const float s5 = size.width / AccessPointOverlay::k5GHzSpanMHz;
+    const float low = state->displayRangeLow;
+    const float high = state->displayRangeHigh;
+    const bool highlight = state->spectrumSettings.showSsidInfo != 0;
+    const std::array<uint8_t, 6> selected = state->selectedAccessPoint.bssid;
+
+    std::size_t n = 0;
+    std::size_t m = 0;
+    for (const auto& record : state->accessPoints) {
+        AccessPoint& ap = *record;
+        const bool considered = (ap.band == 0 && showsBand2p4GHz_) || (ap.band == 1 && showsBand5GHz_);
+        AccessPointOverlay::Span span;
+        if (!considered || !AccessPointOverlay::span(ap, &span)) {
+            continue;
+        }
+        const float scale = ap.band == 0 ? s24 : s5;
+        const float x = span.centreMHz * scale;
+        const float bottomWidth = span.bottomMHz * scale;
+        const float topWidth = span.topMHz * scale;
+
+        AccessPointOverlay::animate(ap, interval);
+        const float h = AccessPointOverlay::levelHeight(ap.displayedLevel, low, high, size.height);
+
+        DrawNode* node = nullptr;
+        if (n < drawNodes_.size()) {
+            node = drawNodes_[n];
+            node->clear();
+        } else {
+            node = DrawNode::create();
+            if (node == nullptr) {
+                break;
+            }
+            node->setLineWidth(kLineWidth);
+            node->retain();
+            addChild(node);
+            drawNodes_.push_back(node);
+        }
+
+        const std::array<uint8_t, 4> rgba = AccessPointOverlay::colour(ap, highlight, selected);
+        const Color4B colour(rgba[0], rgba[1], rgba[2], rgba[3]);
+
+        AccessPointShape shape;
+        shape.bssid = ap.bssid;
+        shape.ssid.assign(reinterpret_cast<const char*>(ap.ssid.data()),
+                          std::min<std::size_t>(ap.ssidLength, ap.ssid.size()));
+        shape.isEllipse = span.isEllipse;
+        shape.centreX = x;
+        shape.baseY = 0.0f;
+        shape.height = h;
+        shape.bottomWidth = bottomWidth;
+        shape.topWidth = topWidth;
+
+        if (!shape.ssid.empty()) {
+            const std::string text = ssidDisplayText(shape.ssid);
+            Label* label = nullptr;
+            if (m < labels_.size()) {
+                label = labels_[m];
+                label->setString(text);
+            } else {
+                label = Label::createWithTTF(text, AppState::kRegularFontPath, fontSize, Size::ZERO,
+                                             TextHAlignment::LEFT, TextVAlignment::TOP);
+                if (label != nullptr) {
+                    label->retain();
+                    addChild(label);
+                    labels_.push_back(label);
+                }
+            }
+            if (label != nullptr) {
+                label->setTextColor(colour);
+                const float lh = label->getContentSize().height;
+                label->setPosition(AccessPointOverlay::labelPosition(x, lh, h, size.height));
+                label->setTag(static_cast<int>(n));
+                ++m;
+            }
+        }
+
+        const Color4F lineColour(colour);
+        if (shape.isEllipse) {
+            // The upper half of an ellipse rising to h; the lower half falls below the plot
+            // and is clipped.
+            const float radius = bottomWidth / 2.0f;
+            const float scaleY = radius > 0.0f ? h / radius : 0.0f;
+            node->drawCircle(Vec2(x, 0.0f), radius, 0.0f, kEllipseSegments, false, 1.0f, scaleY, lineColour);
+        } else {
+            const Vec2 bottomLeft(x - bottomWidth / 2.0f, 0.0f);
+            const Vec2 topLeft(x - topWidth / 2.0f, h);
+            const Vec2 topRight(x + topWidth / 2.0f, h);
+            const Vec2 bottomRight(x + bottomWidth / 2.0f, 0.0f);
+            node->drawLine(bottomLeft, topLeft, lineColour);
+            node->drawLine(topLeft, topRight, lineColour);
+            node->drawLine(topRight, bottomRight, lineColour);
+        }
+        node->setTag(static_cast<int>(n));
+        shapes_.push_back(std::move(shape));
+        ++n;
+    }
+
+    while (drawNodes_.size() > n) {
+        dropNode(drawNodes_.back());
+        drawNodes_.pop_back();
+    }
+    while (labels_.size() > m) {
+        dropNode(labels_.back());
+        labels_.pop_back();
+    }
+}
+
+void SSIDLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!isVisible()) {
+        return;
+    }
+    beforeVisitCommand_.init(getGlobalZOrder());
+    beforeVisitCommand_.func = [this] {
+        Renderer* r = Director::getInstance()->getRenderer();
+        r->setScissorTest(true);
+        r->setScissorRect(getPositionX(), getPositionY(), getContentSize().width, getContentSize().height);
+    };
+    renderer->addCommand(&beforeVisitCommand_);
+    Layer::visit(renderer, parentTransform, parentFlags);
+    afterVisitCommand_.init(getGlobalZOrder());
+    afterVisitCommand_.func = [] { Director::getInstance()->getRenderer()->setScissorTest(false); };
+    renderer->addCommand(&afterVisitCommand_);
+}
+
+float SSIDLayer::touchMargin() const {
+    // About an eighth of an inch, in design points.
+    GLView* view = Director::getInstance()->getOpenGLView();
+    const float frameWidth = view != nullptr ? view->getFrameSize().width : 0.0f;
+    const float designWidth = view != nullptr ? view->getDesignResolutionSize().width : 0.0f;
+    const float scale = frameWidth > 0.0f ? designWidth / frameWidth : 1.0f;
+    return static_cast<float>(Device::getDPI()) * 0.123f * scale;
+}
+
+bool SSIDLayer::onTouchBegan(Touch* touch, Event* /*event*/) {
+    AppState* state = AppState::getInstance();
+    if (getNumberOfRunningActions() > 0 || state->touchActive) {
+        return false;
+    }
+    const float r = touchMargin();
+    const Size size = getContentSize();
+    const Vec2 p = convertToNodeSpace(touch->getLocation());
+    if (!Rect(-r, -r, size.width + 2.0f * r, size.height + 2.0f * r).containsPoint(p) ||
+        state->spectrumSettings.showSsidInfo == 0) {
+        return false;
+    }
+
+    std::vector<std::pair<std::size_t, Rect>> labelBoxes;
+    labelBoxes.reserve(labels_.size());
+    for (Label* label : labels_) {
+        labelBoxes.emplace_back(static_cast<std::size_t>(label->getTag()), label->getBoundingBox());
+    }
+    candidates_.clear();
+    for (std::size_t index : AccessPointOverlay::candidatesAt(p, labelBoxes, shapes_)) {
+        candidates_.push_back(shapes_[index]);
+    }
+
+    if (candidates_.size() == 1) {
+        if (candidates_.front().bssid != state->selectedAccessPoint.bssid) {
+            showConfirmAlert(candidates_.front());
+        }
+    } else if (candidates_.size() > 1) {
+        showPicker();
+    }
+    return true;
+}
+
+void SSIDLayer::showConfirmAlert(const AccessPointShape& candidate) {
+    const std::string name = AccessPointOverlay::alertName(candidate);
+    AlertViewLayer* alert = AlertViewLayer::create(
+        localizedString("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_TITLE"),
+        formatString(localizedString("SSID_LAYER_SELECT_AP_CONFIRM_ALERT_MSG").c_str(), name.c_str()),
+        localizedString("ALERTVIEW_CANCEL"), {localizedString("ALERTVIEW_OK")});
+    if (alert == nullptr) {
+        return;
+    }
+    if (alert_ != nullptr) {
+        alert_->setDelegate(nullptr);
+        alert_->release();
+    }
+    alert_ = alert;
+    alert_->retain();
+    alert_->setDelegate(this);
+    alert_->show();
+}
+
+void SSIDLayer::showPicker() {
+    auto* picker = new (std::nothrow) PickerViewMenu();
+    if (picker == nullptr) {
+        return;
+    }
+    if (!picker->init()) {
+        picker->release();
+        return;
+    }
+    picker->autorelease();
+    if (picker_ != nullptr) {
+        picker_->setDataSource(nullptr);
+        picker_->setDelegate(nullptr);
+        picker_->release();
+    }
+    picker_ = picker;
+    picker_->retain();
+    picker_->setDataSource(this);
+    picker_->setDelegate(this);
+    picker_->setIgnoreAnchorPointForPosition(false);
+    picker_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Rect box = getBoundingBox();
+    MenuController::getInstance()->addMenuAtPoint(picker_, Vec2(box.getMidX(), box.getMidY()));
+}
+
+unsigned SSIDLayer::numberOfRowsInComponent(unsigned /*component*/) {
+    return static_cast<unsigned>(candidates_.size()) + 1;
+}
+
+std::string SSIDLayer::titleForRow(unsigned /*component*/, unsigned row) {
+    return AccessPointOverlay::pickerTitle(candidates_, row);
+}
+
+void SSIDLayer::pickerViewDidSelect(PickerViewMenu* picker) {
+    const std::vector<int32_t> rows = picker->selectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    const int32_t row = rows.front();
+    if (row < 1 || static_cast<std::size_t>(row) > candidates_.size()) {
+        return;  // the section title, or nothing there
+    }
+    AccessPointOverlay::choose(candidates_[static_cast<std::size_t>(row) - 1],
+                               &AppState::getInstance()->selectedAccessPoint);
+}
+
+void SSIDLayer::alertViewDidDismissWithButtonIndex(AlertViewLayer* /*alert*/, int buttonIndex) {
+    if (buttonIndex == 0 && !candidates_.empty()) {
+        AccessPointOverlay::choose(candidates_.front(), &AppState::getInstance()->selectedAccessPoint);
+    }
+}

@@ -1,0 +1,22 @@
+#include "wifi/WifiViewRegistration.h"
+
+#include "scene/WifiViewFactory.h"
+#include "wifi/SSIDLayer.h"
+
+namespace {
+
+cocos2d::Node* createAccessPointOverlay(int32_t band) {
+    SSIDLayer* layer = SSIDLayer::create();
+    if (layer != nullptr) {
+        layer->setShow2p4GHz(band == 0);
+        layer->setShow5GHz(band == 1);
+    }
+    return layer;
+}
+
+}  // namespace
+
+void registerWifiViews() {
+    // One line per view, as they are built.
+    WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &createAccessPointOverlay);
+}
