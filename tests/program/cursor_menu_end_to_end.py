@@ -21,6 +21,34 @@ def cyan(r, g, b):
     return r < 120 and g > 170 and b > 170
 
 
+def cursor_lines(shot, box=LOWER_PLOT):
+    """How many thin cyan lines cross the box from edge to edge, vertical or horizontal.
+    The waterfall's colours hold cyan too, but in patches many pixels wide; a cursor line
+    is cyan along most of its length with no cyan a few pixels to either side."""
+    left, top, right, bottom = box
+    columns = [sum(cyan(*shot.pixel(x, y)) for y in range(top, bottom)) / (bottom - top)
+               for x in range(left, right)]
+    rows = [sum(cyan(*shot.pixel(x, y)) for x in range(left, right)) / (right - left)
+            for y in range(top, bottom)]
+
+    def thin_lines(fractions):
+        found, i = 0, 0
+        while i < len(fractions):
+            if fractions[i] >= 0.4:
+                end = i
+                while end + 1 < len(fractions) and fractions[end + 1] >= 0.4:
+                    end += 1
+                beside = [fractions[j] for j in (i - 3, end + 3) if 0 <= j < len(fractions)]
+                if end - i < 4 and all(f < 0.2 for f in beside):
+                    found += 1
+                i = end + 1
+            else:
+                i += 1
+        return found
+
+    return thin_lines(columns) + thin_lines(rows)
+
+
 def main():
     home = Home()
     keep = output_folder("cursor_menu_end_to_end")
@@ -30,14 +58,14 @@ def main():
             app.wait_until(lambda shot: True, "the window")
             time.sleep(2)
             before = app.screenshot(os.path.join(keep, "cursors-off.png"))
-            check(before.count_pixels(cyan, LOWER_PLOT) < 200, "cursor lines before they were switched on")
+            check(cursor_lines(before) == 0, "cursor lines before they were switched on")
             app.click(*CURSORS_BUTTON)
             time.sleep(1.2)
             app.screenshot(os.path.join(keep, "cursor-menu.png"))
             app.click(*ON_BUTTON)
             time.sleep(0.8)
             app.click(*BESIDE)
-            app.wait_until(lambda shot: shot.count_pixels(cyan, LOWER_PLOT) > 800, "the cursor lines", timeout=20)
+            app.wait_until(lambda shot: cursor_lines(shot) >= 2, "the cursor lines", timeout=20)
             app.screenshot(os.path.join(keep, "cursors-on.png"))
             print("ok: the cursor menu switched the cursors on")
             status = app.close()
