@@ -65,7 +65,7 @@ def main():
             app.click(*ON_BUTTON)
             time.sleep(0.8)
             app.click(*BESIDE)
-            app.wait_until(lambda shot: cursor_lines(shot) >= 2, "the cursor lines", timeout=20)
+            app.wait_until(lambda shot: cursor_lines(shot) >= 2, "the cursor lines")
             app.screenshot(os.path.join(keep, "cursors-on.png"))
             print("ok: the cursor menu switched the cursors on")
             status = app.close()

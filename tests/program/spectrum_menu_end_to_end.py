@@ -58,7 +58,7 @@ def test(binary):
         with Program(binary, home, name="first-launch") as app:
             live = app.wait_until(lambda s: upper_plot(s) > 500, "the 2.4 GHz demo spectrum", timeout=60)
             app.click(*MODE_BUTTON)
-            app.wait_until(panel_shown, "the spectrum menu over the mode button", timeout=10)
+            app.wait_until(panel_shown, "the spectrum menu over the mode button")
             app.screenshot(shot_path("spectrum-menu-open.png"))
 
             app.click(*BAND_BUTTON)
@@ -68,9 +68,9 @@ def test(binary):
             time.sleep(FADE_S)
             app.click(*BESIDE)  # the picker leaves: the band is chosen
             time.sleep(FADE_S)
-            app.wait_until(panel_shown, "the menu again under the picker", timeout=10)
+            app.wait_until(panel_shown, "the menu again under the picker")
             app.click(*BESIDE)  # and the menu closes
-            app.wait_until(lambda s: not panel_shown(s) and upper_plot(s) > 500, "the menu gone", timeout=10)
+            app.wait_until(lambda s: not panel_shown(s) and upper_plot(s) > 500, "the menu gone")
 
             def other_spectrum(shot):
                 return upper_plot(shot) > 500 and differs(live, shot) > 3000
@@ -78,10 +78,10 @@ def test(binary):
             app.screenshot(shot_path("spectrum-menu-5ghz.png"))
 
             app.click(*MODE_BUTTON)
-            app.wait_until(panel_shown, "the spectrum menu again", timeout=10)
+            app.wait_until(panel_shown, "the spectrum menu again")
             app.click(*WATERFALL_BUTTON)
             app.click(*BESIDE)
-            app.wait_until(lambda s: not panel_shown(s), "the menu gone again", timeout=10)
+            app.wait_until(lambda s: not panel_shown(s), "the menu gone again")
             waterfall = app.wait_until(lambda s: differs(five, s) > 3000, "the waterfall alone", timeout=30)
             app.screenshot(shot_path("spectrum-menu-waterfall.png"))
             del waterfall

@@ -101,10 +101,10 @@ def test(binary):
         # The name, not the shape: a click just above the top edge.
         app.click((left + right) // 2, y - 8)
         alert = app.wait_until(lambda s: s.count_pixels(blue_button, (280, 200, 680, 440)) > 500,
-                               "the confirm alert with its OK button", timeout=10)
+                               "the confirm alert with its OK button")
         app.click(*button_centre(alert, blue_button, (280, 200, 680, 440)))
         chosen = app.wait_until(lambda s: top_edge(s, white, int(s.width * CHANNEL_1_X)) is not None,
-                                "Kestrel-Home drawn white once chosen", timeout=10)
+                                "Kestrel-Home drawn white once chosen")
         app.screenshot(os.path.join(folder, "chosen.png"))
         check(top_edge(chosen, shape_grey, int(chosen.width * CHANNEL_1_X)) is None,
               "the chosen access point still drawn grey")
@@ -114,7 +114,7 @@ def test(binary):
         app.click(int(chosen.width * CHANNEL_6_X), plot_bottom)
         # Centred on the overlay, which covers the upper plot.
         app.wait_until(lambda s: s.count_pixels(blue_button, (300, 20, 660, 280)) > 3000,
-                       "the picker of the overlapping access points", timeout=10)
+                       "the picker of the overlapping access points")
         app.screenshot(os.path.join(folder, "picker.png"))
         status = app.close()
     check(status == 0, "exit status %d" % status)

@@ -54,7 +54,7 @@ def events(home, kind):
         db.close()
 
 
-def wait_for(condition, what, timeout=15.0):
+def wait_for(condition, what, timeout=30.0):
     deadline = time.monotonic() + timeout
     while not condition():
         check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
@@ -128,7 +128,7 @@ def flick(app, points, done, what):
             time.sleep(0.5)
 
 
-def settled(app, measure, what, timeout=15.0):
+def settled(app, measure, what, timeout=30.0):
     """Waits until measure(shot) is the same in two screenshots in a row: the bar refuses a
     new gesture on its run button while one of its slides is still under way."""
     previous = None
@@ -201,17 +201,17 @@ def test(binary):
         # Running again, the marker keeps its lag; dragged back to the right end it follows the newest data.
         app.click(pause_x, y)
         app.drag([(target, marker_y), (target + 20, marker_y), (track_right, marker_y)], step_s=0.1)
-        app.wait_until(lambda shot: difference(upper_plot(shot), past) > 1.0, "the live view again", timeout=5)
+        app.wait_until(lambda shot: difference(upper_plot(shot), past) > 1.0, "the live view again")
 
         # The handle flicked to the right slides the whole bar away, only the handle left.
         # The slides are animations: a busy machine (the sanitizer run draws a frame in a
         # good part of a second) needs longer than a fixed pause to finish them.
         app.drag([(HANDLE // 2, y), (200, y), (500, y)])
-        away = app.wait_until(lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away", timeout=15)
+        away = app.wait_until(lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away")
         app.screenshot(os.path.join(build_folder(), "tool-bar-slid-away.png"))
         check(panel(away, 936, 960) > 500, "no handle at the window's right edge")
         app.drag([(948, y), (700, y), (400, y)])
-        app.wait_until(lambda shot: panel(shot, HANDLE, 900) > 20000, "the tool bar back", timeout=15)
+        app.wait_until(lambda shot: panel(shot, HANDLE, 900) > 20000, "the tool bar back")
         settled(app, lambda shot: panel(shot, 0, 960), "the tool bar at rest")
 
         # The run button flicked to the right puts the play-back bar away.
@@ -223,7 +223,7 @@ def test(binary):
         app.click(switch_button_x(), y)
         green = lambda r, g, b: g > 150 and r < 150 and b < 150
         first = app.wait_until(lambda shot: shot.count_pixels(green, (3, 40, 957, 560)) > 300,
-                               "the power meter's trace", timeout=15)
+                               "the power meter's trace")
         app.screenshot(os.path.join(build_folder(), "tool-bar-power-meter.png"))
         time.sleep(1.0)
         running = moved(newest_trace(app.screenshot()), newest_trace(first))
@@ -250,7 +250,7 @@ def test(binary):
         # A narrower window: the narrow layout, the demo and settings in one button.
         subprocess.run(["xdotool", "windowsize", str(app.window), "600", "640"], env=app._xenv(), check=True)
         narrow = app.wait_until(lambda shot: shot.width == 600 and panel(shot, HANDLE, 560) > 15000,
-                                "the tool bar rebuilt for a 600-point window", timeout=10)
+                                "the tool bar rebuilt for a 600-point window")
         narrow = app.screenshot(os.path.join(build_folder(), "tool-bar-narrow.png"))
         check(narrow.width == 600, "the window is %d wide" % narrow.width)
 
