@@ -20,15 +20,19 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/GLView.h"
 #include "ui/ImageView.h"
+#include "scene/AccessPointTableView.h"
 #include "scene/ConnectionPopoverLayer.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/SiteEvaluationView.h"
+#include "scene/WifiViewFactory.h"
 
 MainScene::MainScene(SceneHost& host) : host_(host) {}
 
 MainScene::~MainScene() {
     tearDownPlotLayers();
+    dropTable(ssidTable_);
+    dropTable(utilizationTable_);
     CC_SAFE_RELEASE_NULL(scalingPopoverLayer_);
     CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
     CC_SAFE_RELEASE_NULL(connectionPopover_);
@@ -382,17 +386,90 @@ void MainScene::handleResize() {
         connectionPopover_->setContentSize(cocos2d::Size(visibleOrigin.x + visibleSize.width,
                                                          visibleOrigin.y + visibleSize.height));
     }
+    // A table is laid out once, for the size it was made at: a shown one is made again.
+    if (ssidTable_ != nullptr) {
+        dropTable(ssidTable_);
+        showSSIDTable();
+    }
+    if (utilizationTable_ != nullptr) {
+        dropTable(utilizationTable_);
+        showUtilizationTable();
+    }
     needsLayout_ = true;
+}
+
+void MainScene::dropTable(cocos2d::Node*& table) {
+    if (table != nullptr) {
+        table->removeFromParentAndCleanup(true);
+        table->release();
+        table = nullptr;
+    }
+}
+
+void MainScene::showSSIDTable() {
+    AppState* state = AppState::getInstance();
+    if (utilizationTable_ != nullptr) {
+        dropTable(utilizationTable_);
+        state->utilizationTableVisible = false;
+    }
+    if (ssidTable_ == nullptr) {
+        ssidTable_ = WifiViewFactory::create(WifiViewFactory::Kind::AccessPointTable);
+        if (ssidTable_ == nullptr) {
+            return;
+        }
+        ssidTable_->retain();
+        addChild(ssidTable_, kTableZOrder);
+    }
+    state->ssidTableVisible = true;
 }
 
 void MainScene::hideSSIDTable() {
     AppState* state = AppState::getInstance();
+    dropTable(ssidTable_);
     state->utilizationEditMode = false;
     state->ssidTableVisible = false;
     SpinLockGuard lock(state->accessPointListLock);
     state->clearChannelUtilization();
 }
 
+void MainScene::showUtilizationTable() {
+    hideSSIDTable();
+    if (utilizationTable_ == nullptr) {
+        utilizationTable_ = WifiViewFactory::create(WifiViewFactory::Kind::UtilizationTable);
+        if (utilizationTable_ == nullptr) {
+            return;
+        }
+        utilizationTable_->retain();
+        addChild(utilizationTable_, kTableZOrder);
+    }
+    AppState::getInstance()->utilizationTableVisible = true;
+}
+
 void MainScene::hideUtilizationTable() {
+    dropTable(utilizationTable_);
     AppState::getInstance()->utilizationTableVisible = false;
+}
+
+void MainScene::refreshTable(cocos2d::Node* table, bool resort, uint8_t criterion, uint8_t order) {
+    auto* view = dynamic_cast<AccessPointTableView*>(table);
+    if (view == nullptr) {
+        return;
+    }
+    AppState* state = AppState::getInstance();
+    SpinLockGuard lock(state->accessPointListLock);
+    if (resort) {
+        state->sortAccessPointsUsingCriteria(criterion, order);
+    }
+    view->refreshTableUnderListLock();
+}
+
+void MainScene::refreshSSIDTable(bool resort) {
+    const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
+    refreshTable(ssidTable_, resort, settings.ssidTableSortCriteria, settings.ssidTableSortOrder);
+}
+
+void MainScene::refreshUtilizationTable(bool resort) {
+    const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
+    refreshTable(utilizationTable_, resort, settings.utilizationTableSortCriteria,
+                 settings.utilizationTableSortOrder);
 }

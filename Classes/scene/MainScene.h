@@ -64,6 +64,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static constexpr int64_t kAccessPointAgeMs = 180000;
     static constexpr float kAccessPointAgeingPeriodSeconds = 10.0f;
     static constexpr int kLabelZOrder = 60;
+    static constexpr int kTableZOrder = 60;
     static constexpr int kWatermarkZOrder = 65;
     static constexpr uint8_t kWatermarkOpacity = 65;
     static constexpr int kConnectionPopoverZOrder = 99;
@@ -106,17 +107,20 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // Throws the plot layers away and builds those of the current settings.
     void layoutLayers();
 
-    // The access-point tables are built by a later part of the program; until then
-    // none is ever open, showing opens nothing, and hiding only keeps the shared
-    // flags in step.
-    bool isSSIDTableShown() const override { return false; }
-    bool isUtilizationTableShown() const override { return false; }
-    void showSSIDTable() override {}
-    void showUtilizationTable() override {}
+    // The access-point table and the channel-utilisation table (WifiViewFactory views, at
+    // most one shown, at z-order kTableZOrder). Showing one closes the other; a kind
+    // without a creator shows nothing, and hiding then only keeps the shared flags in step.
+    // The refreshes take accessPointListLock.
+    bool isSSIDTableShown() const override { return ssidTable_ != nullptr; }
+    bool isUtilizationTableShown() const override { return utilizationTable_ != nullptr; }
+    void showSSIDTable() override;
+    void showUtilizationTable() override;
     void hideSSIDTable() override;
     void hideUtilizationTable() override;
-    void refreshSSIDTable(bool /*resort*/) override {}
-    void refreshUtilizationTable(bool /*resort*/) override {}
+    void refreshSSIDTable(bool resort) override;
+    void refreshUtilizationTable(bool resort) override;
+    cocos2d::Node* getSSIDTable() const { return ssidTable_; }
+    cocos2d::Node* getUtilizationTable() const { return utilizationTable_; }
 
     // Anything at the dim layer's z-order or above (menus, report preview, connection
     // popover, alerts) other than the scaling popover.
@@ -226,6 +230,10 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bool bandEdgeLabels);
     void pushGraticuleSettings();
     void handleResize();
+    // Takes a table off the scene and lets it go.
+    static void dropTable(cocos2d::Node*& table);
+    // Re-sorts the list by a table's order and refreshes it; nothing for no table.
+    static void refreshTable(cocos2d::Node* table, bool resort, uint8_t criterion, uint8_t order);
     // Texts and colours of the showing read-outs, then their places and opacity
     // (hiddenFraction 0 with the tool bar shown, 1 when it has slid away).
     void updateReadouts();
@@ -276,6 +284,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     cocos2d::ui::ImageView* replayWatermark_ = nullptr;  // retained child
     SiteEvaluationData siteEvaluationData_;
     cocos2d::Layer* siteEvaluationPreview_ = nullptr;  // retained; the open report preview
+    cocos2d::Node* ssidTable_ = nullptr;         // retained child while shown
+    cocos2d::Node* utilizationTable_ = nullptr;  // retained child while shown
     // The scene's alerts while they are on screen; not owned (an alert belongs to its
     // parent and leaves when dismissed, which clears the member).
     AlertViewLayer* batteryLowAlert_ = nullptr;

@@ -226,7 +226,8 @@ void MainScene::update(float dt) {
         state->utilizationTableNeedsSort = true;
     }
     if (state->ssidTableNeedsSort || state->utilizationTableNeedsSort) {
-        // No table is open to re-sort; the request is taken all the same.
+        refreshSSIDTable(true);
+        refreshUtilizationTable(true);
         state->ssidTableNeedsSort = false;
         state->utilizationTableNeedsSort = false;
     }

@@ -2,6 +2,7 @@
 
 #include "scene/WifiViewFactory.h"
 #include "wifi/SSIDLayer.h"
+#include "wifi/SSIDTableLayer.h"
 
 namespace {
 
@@ -14,9 +15,14 @@ cocos2d::Node* createAccessPointOverlay(int32_t band) {
     return layer;
 }
 
+cocos2d::Node* createAccessPointTable(int32_t /*band*/) {
+    return SSIDTableLayer::create();
+}
+
 }  // namespace
 
 void registerWifiViews() {
     // One line per view, as they are built.
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &createAccessPointOverlay);
+    WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointTable, &createAccessPointTable);
 }

@@ -1,0 +1,304 @@
+#include "wifi/AccessPointTableBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Touch.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "core/SpinLockGuard.h"
+#include "display/SceneServices.h"
+#include "scene/MenuController.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/LoadingBar.h"
+#include "ui/Scale9Sprite.h"
+#include "wifi/SSIDTableViewCell.h"
+
+using namespace cocos2d;
+
+namespace {
+
+template <typename T>
+void drop(T*& node) {
+    if (node != nullptr) {
+        node->removeFromParentAndCleanup(true);
+        node->release();
+        node = nullptr;
+    }
+}
+
+void onEnded(ui::Button* button, const std::function<void()>& action) {
+    button->addTouchEventListener([action](Ref*, ui::Widget::TouchEventType type) {
+        if (type == ui::Widget::TouchEventType::ENDED) {
+            action();
+        }
+    });
+}
+
+}  // namespace
+
+AccessPointTableBase::~AccessPointTableBase() {
+    if (tableView_ != nullptr) {
+        // Cells still in the view must not ask a half-destroyed data source for rows.
+        tableView_->setDataSource(nullptr);
+        tableView_->setDelegate(nullptr);
+    }
+    drop(tableView_);
+    drop(background_);
+    drop(closeButton_);
+    drop(headerLine_);
+    for (ui::Button* button : headerButtons_) {
+        drop(button);
+    }
+}
+
+void AccessPointTableBase::withList(const std::function<void()>& read) {
+    if (listLockHeld_) {
+        read();
+        return;
+    }
+    AppState* state = AppState::getInstance();
+    SpinLockGuard lock(state->accessPointListLock);
+    ListLockHeld held(*this);
+    read();
+}
+
+float AccessPointTableBase::textWidth(const std::string& text, float fontSize) {
+    Label* label = Label::createWithTTF(text, AppState::kRegularFontPath, fontSize);
+    return label != nullptr ? label->getContentSize().width : 0.0f;
+}
+
+void AccessPointTableBase::buildPanel(const AccessPointTable::Metrics& metrics) {
+    metrics_ = metrics;
+    AppState* state = AppState::getInstance();
+    Director* director = Director::getInstance();
+    const Vec2 visibleOrigin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const float m = metrics_.outerMargin;
+    const float bottom = m + MenuController::getMenuBarHeight(state->deviceClass);
+    origin_ = visibleOrigin + Vec2(m, bottom);
+    panel_ = Size(visible.width - 2.0f * m, visible.height - (m + bottom));
+
+    background_ = ui::Scale9Sprite::create("MenuBackground.png");
+    if (background_ != nullptr) {
+        background_->retain();
+        background_->setContentSize(panel_);
+        background_->setAnchorPoint(Vec2(0.5f, 0.5f));
+        background_->setPosition(origin_ + Vec2(panel_ / 2.0f));
+        addChild(background_);
+    }
+    rssiTextWidth_ = textWidth(" -XXX dBm", metrics_.cellFontSize);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event*) {
+        return Rect(origin_.x, origin_.y, panel_.width, panel_.height).containsPoint(touch->getLocation());
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+ui::Button* AccessPointTableBase::createCornerButton(const std::string& title, const std::function<void()>& action) {
+    ui::Button* button = ui::Button::create("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png");
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setScale9Enabled(true);
+    button->setZoomScale(0.0f);
+    button->setAnchorPoint(Vec2(0.0f, 1.0f));
+    button->setTitleFontName(AppState::kBoldFontPath);
+    button->setTitleFontSize(metrics_.headerFontSize);
+    button->setTitleText(title);
+    button->setTitleColor(Color3B(127, 127, 127));
+    const Size titleSize = button->getTitleRenderer()->getContentSize();
+    button->setContentSize(Size(titleSize.width + 10.0f, titleSize.height + metrics_.headerFontSize));
+    button->setPosition(origin_ + Vec2(metrics_.innerMargin, panel_.height - metrics_.innerMargin));
+    onEnded(button, action);
+    addChild(button);
+    return button;
+}
+
+void AccessPointTableBase::createCloseButton(const std::function<void()>& action) {
+    closeButton_ = ui::Button::create("close_icon.png");
+    if (closeButton_ == nullptr) {
+        return;
+    }
+    closeButton_->retain();
+    closeButton_->setZoomScale(0.0f);
+    closeButton_->setAnchorPoint(Vec2(1.0f, 1.0f));
+    closeButton_->ignoreContentAdaptWithSize(false);
+    closeButton_->setContentSize(Size(metrics_.closeSize, metrics_.closeSize));
+    closeButton_->setPosition(origin_ +
+                              Vec2(panel_.width - metrics_.innerMargin, panel_.height - metrics_.innerMargin));
+    onEnded(closeButton_, action);
+    addChild(closeButton_);
+}
+
+void AccessPointTableBase::createColumns(const std::vector<AccessPointTable::Column>& columns,
+                                         std::vector<float> widths, std::size_t restColumn, const Rect& corner,
+                                         const std::function<void(uint8_t)>& onHeader) {
+    columns_ = columns;
+    float others = 0.0f;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        others += i == restColumn ? 0.0f : widths[i];
+    }
+    const float inner = metrics_.innerMargin;
+    if (restColumn < widths.size()) {
+        widths[restColumn] = panel_.width - 2.0f * inner - others;
+    }
+    columnWidths_ = std::move(widths);
+
+    const float gap = metrics_.gap;
+    float x = 0.0f;
+    float headerHeight = 0.0f;
+    for (std::size_t i = 0; i < columns_.size() && i < columnWidths_.size(); ++i) {
+        const float w = columnWidths_[i];
+        ui::Button* button = ui::Button::create();
+        if (button != nullptr) {
+            button->retain();
+            button->setZoomScale(0.0f);
+            button->setTitleFontName(AppState::kRegularFontPath);
+            button->setTitleFontSize(metrics_.headerFontSize);
+            button->setTitleText(localizedString(columns_[i].headerKey));
+            button->setAnchorPoint(Vec2(0.5f, 1.0f));
+            button->setPosition(Vec2(corner.getMinX() + x + w / 2.0f, corner.getMinY() - 2.0f * gap));
+            const uint8_t criterion = columns_[i].criterion;
+            onEnded(button, [onHeader, criterion] { onHeader(criterion); });
+            addChild(button);
+            headerButtons_.push_back(button);
+            if (headerButtons_.size() == 1) {
+                headerHeight = button->getBoundingBox().size.height;
+            }
+        }
+        x += w;
+    }
+
+    const float below = corner.size.height + headerHeight + 3.0f * gap;
+    headerLine_ = ui::ImageView::create("LineBar-grey.png");
+    if (headerLine_ != nullptr) {
+        headerLine_->retain();
+        headerLine_->setScale9Enabled(false);
+        headerLine_->ignoreContentAdaptWithSize(false);
+        headerLine_->setContentSize(Size(panel_.width - 2.0f * inner, 2.0f * SSIDTableViewCell::pixelHeight()));
+        headerLine_->setAnchorPoint(Vec2(0.0f, 1.0f));
+        headerLine_->setPosition(origin_ + Vec2(inner, panel_.height - inner - below));
+        addChild(headerLine_);
+    }
+
+    const Size viewSize(panel_.width - 2.0f * inner, std::max(0.0f, panel_.height - 2.0f * inner - below));
+    tableView_ = extension::TableView::create(this, viewSize);
+    if (tableView_ != nullptr) {
+        tableView_->retain();
+        tableView_->setVerticalFillOrder(extension::TableView::VerticalFillOrder::TOP_DOWN);
+        tableView_->setDirection(extension::ScrollView::Direction::VERTICAL);
+        tableView_->setDelegate(this);
+        tableView_->setPosition(origin_ + Vec2(inner, inner));
+        tableView_->setBounceable(true);
+        tableView_->setContentOffset(Vec2::ZERO, false);
+        tableView_->reloadData();
+        addChild(tableView_);
+    }
+}
+
+void AccessPointTableBase::updateHeaderTitles(uint8_t sortCriterion, uint8_t sortOrder) {
+    for (std::size_t i = 0; i < headerButtons_.size() && i < columns_.size(); ++i) {
+        headerButtons_[i]->setTitleText(AccessPointTable::headerTitle(
+            localizedString(columns_[i].headerKey), columns_[i].criterion == sortCriterion, sortOrder));
+    }
+}
+
+Size AccessPointTableBase::cellSizeForTable(extension::TableView* table) {
+    return Size(table->getViewSize().width, metrics_.rowHeight);
+}
+
+void AccessPointTableBase::refreshTable() {
+    if (tableView_ == nullptr) {
+        return;
+    }
+    ListLockHeld held(*this);
+    const Vec2 before = tableView_->getContentOffset();
+    const Vec2 minBefore = tableView_->minContainerOffset();
+    tableView_->reloadData();
+    afterReload();
+    const float height = tableView_->getContainer()->getContentSize().height;
+    Vec2 kept;
+    if (AccessPointTable::keptOffset(before, minBefore, height, tableView_->minContainerOffset(), &kept)) {
+        tableView_->setContentOffset(kept, false);
+    }
+}
+
+SSIDTableViewCell* AccessPointTableBase::prepareCell(extension::TableView* table) {
+    auto* cell = dynamic_cast<SSIDTableViewCell*>(table->dequeueCell());
+    if (cell == nullptr) {
+        cell = new (std::nothrow) SSIDTableViewCell();
+        if (cell == nullptr) {
+            return nullptr;
+        }
+        if (!cell->init()) {
+            cell->release();
+            return nullptr;
+        }
+        cell->autorelease();
+        cell->setCellSize(cellSizeForTable(table));
+    }
+    cell->setFontSize(metrics_.cellFontSize);
+    cell->setFontName(AppState::kRegularFontPath);
+    for (Node* child : std::initializer_list<Node*>{
+             cell->getLockIcon(), cell->getSecurityLabel(), cell->getModeLabel(), cell->getSsidLabel(),
+             cell->getSignalBar(), cell->getRssiLabel(), cell->getBssidLabel(), cell->getChannelLabel(),
+             cell->getFrequencyLabel(), cell->getCountLabel()}) {
+        if (child != nullptr) {
+            child->setOpacity(0);
+        }
+    }
+    return cell;
+}
+
+void AccessPointTableBase::layoutTextRow(SSIDTableViewCell* cell, const std::string& text, const Color4B& textColour,
+                                         const Color4B& background) {
+    cell->setColumnWidths({});
+    cell->setBackgroundColor(background);
+    if (Label* label = cell->getSsidLabel()) {
+        label->setOverflow(Label::Overflow::RESIZE_HEIGHT);
+        label->setDimensions(0.0f, 0.0f);
+        label->setAnchorPoint(Vec2(0.0f, 0.5f));
+        label->setPosition(Vec2(5.0f, metrics_.rowHeight / 2.0f));
+        label->setOpacity(255);
+        label->setTextColor(textColour);
+        label->setString(text);
+    }
+}
+
+void AccessPointTableBase::fillSignal(SSIDTableViewCell* cell, const AccessPoint& ap) {
+    if (Label* label = cell->getSsidLabel()) {
+        label->setString(AccessPointTable::ssidText(ap));
+    }
+    if (ui::LoadingBar* bar = cell->getSignalBar()) {
+        const AccessPointTable::SignalBar signal = AccessPointTable::signalBar(ap.rssi);
+        bar->setPercent(signal.percent);
+        bar->setColor(Color3B(signal.red, signal.green, signal.blue));
+    }
+    if (Label* label = cell->getRssiLabel()) {
+        label->setString(AccessPointTable::rssiText(ap.rssi));
+    }
+}
+
+void AccessPointTableBase::closeThrough(void (SceneServices::*hide)(), const std::function<void(SceneServices&)>& after) {
+    auto* services = dynamic_cast<SceneServices*>(Director::getInstance()->getRunningScene());
+    if (services == nullptr) {
+        removeFromParentAndCleanup(true);
+        return;
+    }
+    // The scene releases the table; the button's handler still runs in it.
+    retain();
+    autorelease();
+    (services->*hide)();
+    if (after) {
+        after(*services);
+    }
+}

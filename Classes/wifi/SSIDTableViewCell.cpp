@@ -1,0 +1,186 @@
+#include "wifi/SSIDTableViewCell.h"
+
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "platform/GLView.h"
+#include "ui/ImageView.h"
+#include "ui/LoadingBar.h"
+
+using namespace cocos2d;
+
+namespace {
+
+template <typename T>
+void drop(T*& node) {
+    if (node != nullptr) {
+        node->removeFromParentAndCleanup(true);
+        node->release();
+        node = nullptr;
+    }
+}
+
+ui::ImageView* fixedSizeImage(const std::string& file) {
+    ui::ImageView* image = ui::ImageView::create(file);
+    if (image != nullptr) {
+        image->setScale9Enabled(false);
+        image->ignoreContentAdaptWithSize(false);
+    }
+    return image;
+}
+
+float pixelSize(bool height) {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    const float frame = view != nullptr ? (height ? view->getFrameSize().height : view->getFrameSize().width) : 0.0f;
+    const float visible = height ? director->getVisibleSize().height : director->getVisibleSize().width;
+    return frame > 0.0f ? visible / frame : 1.0f;
+}
+
+}  // namespace
+
+float SSIDTableViewCell::pixelHeight() {
+    return pixelSize(true);
+}
+
+float SSIDTableViewCell::pixelWidth() {
+    return pixelSize(false);
+}
+
+bool SSIDTableViewCell::init() {
+    if (!TableViewCell::init()) {
+        return false;
+    }
+    bottomLine_ = fixedSizeImage("LineBar-grey.png");
+    if (bottomLine_ != nullptr) {
+        bottomLine_->retain();
+        bottomLine_->setContentSize(Size(getContentSize().width, 2.0f * pixelHeight()));
+        bottomLine_->setAnchorPoint(Vec2::ZERO);
+        bottomLine_->setPosition(Vec2::ZERO);
+        addChild(bottomLine_);
+    }
+    fontSize_ = kDefaultFontSize;
+    fontName_ = AppState::kRegularFontPath;
+    rebuildChildren();
+    return true;
+}
+
+SSIDTableViewCell::~SSIDTableViewCell() {
+    dropDisplayChildren();
+    drop(bottomLine_);
+    drop(background_);
+    for (ui::ImageView* separator : columnSeparators_) {
+        drop(separator);
+    }
+}
+
+Label* SSIDTableViewCell::makeLabel(const std::string& text, bool opaque) {
+    Label* label =
+        Label::createWithTTF(text, fontName_, fontSize_, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+    if (label != nullptr) {
+        label->retain();
+        label->setOpacity(opaque ? 255 : 0);
+        addChild(label);
+    }
+    return label;
+}
+
+void SSIDTableViewCell::dropDisplayChildren() {
+    drop(lockIcon_);
+    drop(securityLabel_);
+    drop(modeLabel_);
+    drop(ssidLabel_);
+    drop(signalBar_);
+    drop(rssiLabel_);
+    drop(bssidLabel_);
+    drop(channelLabel_);
+    drop(frequencyLabel_);
+    drop(countLabel_);
+}
+
+void SSIDTableViewCell::rebuildChildren() {
+    dropDisplayChildren();
+    lockIcon_ = ui::ImageView::create("WifiIcon_lock.png");
+    if (lockIcon_ != nullptr) {
+        lockIcon_->retain();
+        lockIcon_->setAnchorPoint(Vec2::ZERO);
+        addChild(lockIcon_);
+    }
+    securityLabel_ = makeLabel("OPEN", true);
+    modeLabel_ = makeLabel("g", false);
+    ssidLabel_ = makeLabel("ssid", false);
+    signalBar_ = ui::LoadingBar::create("sliderwhite.png", 0.0f);
+    if (signalBar_ != nullptr) {
+        signalBar_->retain();
+        signalBar_->setName("LoadingBar");
+        signalBar_->setPercent(50.0f);
+        signalBar_->setOpacity(255);
+        signalBar_->setScale9Enabled(true);
+        signalBar_->setContentSize(Size(signalBar_->getContentSize().width, 10.0f * pixelHeight()));
+        addChild(signalBar_);
+    }
+    rssiLabel_ = makeLabel("-43 dBm", false);
+    bssidLabel_ = makeLabel("[ab:cd:ef:gh:ij::kl]", false);
+    channelLabel_ = makeLabel("2", false);
+    frequencyLabel_ = makeLabel("2.432", false);
+    countLabel_ = makeLabel("2.432", false);
+}
+
+void SSIDTableViewCell::setFontSize(float size) {
+    if (size == fontSize_) {
+        return;
+    }
+    fontSize_ = size;
+    rebuildChildren();
+}
+
+void SSIDTableViewCell::setFontName(const std::string& name) {
+    if (name == fontName_) {
+        return;
+    }
+    fontName_ = name;
+    rebuildChildren();
+}
+
+void SSIDTableViewCell::setCellSize(const Size& size) {
+    setContentSize(size);
+    if (bottomLine_ != nullptr) {
+        bottomLine_->setContentSize(Size(size.width, bottomLine_->getContentSize().height));
+        bottomLine_->setPosition(Vec2::ZERO);
+    }
+    if (background_ != nullptr) {
+        background_->setContentSize(size);
+    }
+}
+
+void SSIDTableViewCell::setColumnWidths(const std::vector<float>& widths) {
+    for (ui::ImageView* separator : columnSeparators_) {
+        drop(separator);
+    }
+    columnSeparators_.clear();
+    float x = 0.0f;
+    for (float width : widths) {
+        ui::ImageView* separator = fixedSizeImage("LineBar-grey_rotated.png");
+        if (separator != nullptr) {
+            separator->retain();
+            separator->setContentSize(Size(2.0f * pixelWidth(), getContentSize().height));
+            separator->setAnchorPoint(Vec2(0.5f, 0.0f));
+            separator->setPosition(Vec2(x, 0.0f));
+            addChild(separator);
+            columnSeparators_.push_back(separator);
+        }
+        x += width;
+    }
+}
+
+void SSIDTableViewCell::setBackgroundColor(const Color4B& color) {
+    drop(background_);
+    background_ = LayerColor::create(color);
+    if (background_ != nullptr) {
+        background_->retain();
+        background_->setContentSize(getContentSize());
+        background_->setLocalZOrder(-1);
+        addChild(background_);
+    }
+}

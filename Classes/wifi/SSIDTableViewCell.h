@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Color.h"
+#include "extension/TableViewCell.h"
+#include "math/Size.h"
+
+namespace cocos2d {
+class Label;
+class LayerColor;
+namespace ui {
+class ImageView;
+class LoadingBar;
+}  // namespace ui
+}  // namespace cocos2d
+
+// One row of the access-point tables: a lock icon, eight labels and a signal bar, a line
+// along the bottom edge, column separators and a background colour. The cell knows nothing
+// of access points: the table that fills it chooses what each child shows and where it
+// stands. The children are rebuilt only when the font changes, so a table sets the font
+// before it places and fills them. Main thread only.
+class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
+  public:
+    static constexpr float kDefaultFontSize = 10.0f;
+
+    // The height and width of one window pixel in points.
+    static float pixelHeight();
+    static float pixelWidth();
+
+    SSIDTableViewCell() = default;
+    bool init() override;
+
+    // Each rebuilds every display child when the value changes.
+    void setFontSize(float size);
+    void setFontName(const std::string& name);
+    float getFontSize() const { return fontSize_; }
+    const std::string& getFontName() const { return fontName_; }
+
+    // The cell's size; the bottom line and the background follow, the separators do not.
+    void setCellSize(const cocos2d::Size& size);
+    // One separator centred on the left edge of each column, as high as the cell is now.
+    void setColumnWidths(const std::vector<float>& widths);
+    void setBackgroundColor(const cocos2d::Color4B& color);
+
+    cocos2d::ui::ImageView* getLockIcon() const { return lockIcon_; }
+    cocos2d::Label* getSecurityLabel() const { return securityLabel_; }
+    cocos2d::Label* getModeLabel() const { return modeLabel_; }
+    cocos2d::Label* getSsidLabel() const { return ssidLabel_; }
+    cocos2d::ui::LoadingBar* getSignalBar() const { return signalBar_; }
+    cocos2d::Label* getRssiLabel() const { return rssiLabel_; }
+    cocos2d::Label* getBssidLabel() const { return bssidLabel_; }
+    cocos2d::Label* getChannelLabel() const { return channelLabel_; }
+    cocos2d::Label* getFrequencyLabel() const { return frequencyLabel_; }
+    cocos2d::Label* getCountLabel() const { return countLabel_; }
+
+    const std::vector<cocos2d::ui::ImageView*>& getColumnSeparators() const { return columnSeparators_; }
+    cocos2d::ui::ImageView* getBottomLine() const { return bottomLine_; }
+    cocos2d::LayerColor* getBackground() const { return background_; }
+
+  protected:
+    ~SSIDTableViewCell() override;
+
+  private:
+    void rebuildChildren();
+    void dropDisplayChildren();
+    cocos2d::Label* makeLabel(const std::string& text, bool opaque);
+
+    // Each retained while held here; attached children are retained once more by the cell.
+    std::vector<cocos2d::ui::ImageView*> columnSeparators_;
+    cocos2d::ui::ImageView* bottomLine_ = nullptr;
+    float fontSize_ = kDefaultFontSize;
+    std::string fontName_;
+    cocos2d::ui::ImageView* lockIcon_ = nullptr;
+    cocos2d::Label* securityLabel_ = nullptr;
+    cocos2d::Label* modeLabel_ = nullptr;
+    cocos2d::Label* ssidLabel_ = nullptr;
+    cocos2d::ui::LoadingBar* signalBar_ = nullptr;
+    cocos2d::Label* rssiLabel_ = nullptr;
+    cocos2d::Label* bssidLabel_ = nullptr;
+    cocos2d::Label* channelLabel_ = nullptr;
+    cocos2d::Label* frequencyLabel_ = nullptr;
+    cocos2d::Label* countLabel_ = nullptr;
+    cocos2d::LayerColor* background_ = nullptr;
+};

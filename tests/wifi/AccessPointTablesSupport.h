@@ -1,0 +1,160 @@
+// The main scene under the test harness with the Wi-Fi views registered, for the tests of
+// the two access-point tables: access points put straight into AppState, touches on the
+// tables' buttons and rows, and the texts of a row.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "2d/Label.h"
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "base/Director.h"
+#include "base/Utils.h"
+#include "core/AppState.h"
+#include "extension/TableView.h"
+#include "platform/FileUtils.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/MainScene.h"
+#include "scene/WifiViewFactory.h"
+#include "support/RecordingSceneHost.h"
+#include "support/TempFolder.h"
+#include "testing/TestHarness.h"
+#include "ui/Button.h"
+#include "wifi/SSIDTableViewCell.h"
+#include "wifi/WifiViewRegistration.h"
+
+namespace tavik_test {
+
+class TablesFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        registerWifiViews();
+        {
+            AppState::AllLocksGuard locks(state);
+            state.resetSettingsToDefaults();
+            state.clearAccessPoints();
+            state.optimizationBssids = {};
+            state.spectrum2p4GHz.sweeps.clear();
+            state.spectrum5GHz.sweeps.clear();
+        }
+        // Every band supported: the scene then keeps the band a test chooses.
+        state.hardwareInfo.supports2p4GHz = 1;
+        state.hardwareInfo.supports5GHz = 1;
+        state.hardwareInfo.supportsSubGHz = 1;
+        state.hardwareInfo.supports900MHz = 1;
+        state.deviceClass = 3;
+        state.utilizationEditMode = false;
+        state.accessoryConnected = false;
+        scene = MainScene::create(host);
+        harness.runScene(scene);
+        harness.stepFrames(2);
+    }
+    void TearDown() override {
+        if (harness.ok()) {
+            cocos2d::Director::getInstance()->reset();
+            state.inBackground = false;
+            AppState::AllLocksGuard locks(state);
+            state.clearAccessPoints();
+            state.optimizationBssids = {};
+        }
+        WifiViewFactory::clear();
+    }
+
+    AccessPoint& add(const std::string& ssid, uint8_t id, int32_t band, uint16_t channel, float rssi) {
+        auto ap = std::make_unique<AccessPoint>();
+        ap->ssidLength = static_cast<uint8_t>(std::min<std::size_t>(ssid.size(), 32));
+        std::copy(ssid.begin(), ssid.begin() + ap->ssidLength, ap->ssid.begin());
+        ap->bssid = {0x0A, 0, 0, 0, 0, id};
+        ap->band = band;
+        ap->channel = channel;
+        ap->channelWidth = 20;
+        ap->protocols = AccessPoint::Protocol80211g | AccessPoint::Protocol80211n;
+        ap->security = 4;
+        ap->cipher = 2;
+        ap->rssi = rssi;
+        ap->timesSeen = 3;
+        ap->lastSeen = AppState::currentTimeMs();
+        AppState::AllLocksGuard locks(state);
+        state.accessPoints.push_back(std::move(ap));
+        state.ssidTableNeedsSort = true;
+        return *state.accessPoints.back();
+    }
+
+    static cocos2d::Vec2 centreOf(cocos2d::Node* node) {
+        const cocos2d::Size s = node->getContentSize();
+        return node->convertToWorldSpace(cocos2d::Vec2(s.width / 2, s.height / 2));
+    }
+    void tapOn(cocos2d::Node* node) {
+        harness.tap(centreOf(node));
+        harness.stepFrames(2);
+    }
+    SSIDTableViewCell* row(cocos2d::extension::TableView* table, std::ptrdiff_t index) const {
+        return dynamic_cast<SSIDTableViewCell*>(table->cellAtIndex(index));
+    }
+    static std::string ssidOf(SSIDTableViewCell* cell) {
+        return cell != nullptr ? cell->getSsidLabel()->getString() : "<no row>";
+    }
+
+    // The open alert's texts, and a press on one of its buttons (-1 cancel).
+    AlertViewLayer* openAlert() const {
+        AlertViewLayer* found = nullptr;
+        for (cocos2d::Node* child : scene->getChildren()) {
+            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
+                found = alert;
+            }
+        }
+        return found;
+    }
+    static std::string textsOf(cocos2d::Node* node) {
+        std::string texts;
+        std::function<void(cocos2d::Node*)> collect = [&](cocos2d::Node* n) {
+            if (auto* label = dynamic_cast<cocos2d::Label*>(n)) {
+                texts += label->getString() + "\n";
+            }
+            for (cocos2d::Node* child : n->getChildren()) {
+                collect(child);
+            }
+        };
+        collect(node);
+        return texts;
+    }
+    void pressAlertButton(AlertViewLayer* alert, int index) {
+        cocos2d::Node* container = alert->getChildByTag(AlertViewLayer::kContainerTag);
+        ASSERT_NE(container, nullptr);
+        for (cocos2d::Node* child : container->getChildren()) {
+            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(child);
+                button != nullptr && button->getTag() == index) {
+                harness.tap(centreOf(button));
+                harness.stepFrames(40);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << index;
+    }
+
+    // Writes the next frame to <build folder>/<name>.png, for the eye.
+    bool capture(const std::string& name) {
+        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
+        bool written = false;
+        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
+        harness.step();
+        return written;
+    }
+
+    TempHome home;
+    AccessoryCommunicationDelegate session{[] { return false; }};
+    RecordingSceneHost host{&session};
+    cocos2d::TestHarness harness{960, 640};
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = nullptr;
+};
+
+}  // namespace tavik_test
