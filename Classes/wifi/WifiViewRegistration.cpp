@@ -3,6 +3,7 @@
 #include "scene/WifiViewFactory.h"
 #include "wifi/SSIDLayer.h"
 #include "wifi/SSIDTableLayer.h"
+#include "wifi/SSIDUtilizationTableLayer.h"
 
 namespace {
 
@@ -19,10 +20,15 @@ cocos2d::Node* createAccessPointTable(int32_t /*band*/) {
     return SSIDTableLayer::create();
 }
 
+cocos2d::Node* createUtilizationTable(int32_t /*band*/) {
+    return SSIDUtilizationTableLayer::create();
+}
+
 }  // namespace
 
 void registerWifiViews() {
     // One line per view, as they are built.
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &createAccessPointOverlay);
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointTable, &createAccessPointTable);
+    WifiViewFactory::registerCreator(WifiViewFactory::Kind::UtilizationTable, &createUtilizationTable);
 }
