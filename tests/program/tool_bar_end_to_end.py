@@ -111,8 +111,8 @@ def panel(shot, left, right):
                              (left, shot.height - BAR, right, shot.height))
 
 
-def flick(app, points, done, what):
-    """A quick drag of the run button, given once more when the window did not act on it.
+def flick(app, points, done, what, timeout=5):
+    """A quick drag of the run button or the handle, given once more when the window did not act on it.
 
     On a very busy machine the bar may still be finishing its last slide when the
     press arrives (the bar then ignores the press), or the press-to-release time
@@ -121,7 +121,7 @@ def flick(app, points, done, what):
     for attempt in range(2):
         app.drag(points)
         try:
-            return app.wait_until(done, what, timeout=5)
+            return app.wait_until(done, what, timeout=timeout)
         except Failure:
             check(attempt == 0, "%s: not after two flicks" % what)
             print("a flick of the run button was not acted on (%s); flicking again" % what)
@@ -205,9 +205,11 @@ def test(binary):
 
         # The handle flicked to the right slides the whole bar away, only the handle left.
         # The slides are animations: a busy machine (the sanitizer run draws a frame in a
-        # good part of a second) needs longer than a fixed pause to finish them.
-        app.drag([(HANDLE // 2, y), (200, y), (500, y)])
-        away = app.wait_until(lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away")
+        # good part of a second) needs longer than a fixed pause to finish them. There a
+        # flick may also last past a second and count as a drag, which the bar ends by
+        # where it was let go: well past the window's middle, so it slides away either way.
+        away = flick(app, [(HANDLE // 2, y), (200, y), (500, y), (800, y)],
+                     lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away", timeout=30)
         app.screenshot(os.path.join(build_folder(), "tool-bar-slid-away.png"))
         check(panel(away, 936, 960) > 500, "no handle at the window's right edge")
         app.drag([(948, y), (700, y), (400, y)])
