@@ -261,7 +261,7 @@ TEST_F(SettingsMenuTest, SaveChangeLoadAndResetRoundTripFieldByField) {
     EXPECT_EQ(state->storedSettingsVersion(3), AppState::kSettingsVersion);
 }
 
-TEST_F(SettingsMenuTest, LoadDuringReplayGoesLiveAndResumesTheLink) {
+TEST_F(SettingsMenuTest, LoadOrResetDuringReplayGoesLiveAndResumesTheLink) {
     // A power-meter menu during a replay still has LOAD; a spectrum configuration leaves the replay.
     state->commonSettings.spectrumMode = 1;
     {
@@ -291,6 +291,12 @@ TEST_F(SettingsMenuTest, LoadDuringReplayGoesLiveAndResumesTheLink) {
     EXPECT_TRUE(state->replayActive);
     EXPECT_EQ(state->runState, 1);
     EXPECT_TRUE(scene->calls.empty());
+
+    // RESET brings the analyser's defaults back, which leaves the replay as LOAD does.
+    press(menu, 10, 0);
+    EXPECT_FALSE(state->replayActive);
+    EXPECT_EQ(state->runState, 0);
+    EXPECT_EQ(scene->calls, std::vector<std::string>({"reload", "resume link"}));
 }
 
 TEST_F(SettingsMenuTest, LoadOfAWaterfallOnlyConfigurationClosesTheTable) {
