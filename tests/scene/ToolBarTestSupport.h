@@ -44,10 +44,11 @@ class RecordingScene : public cocos2d::Scene, public SceneServices {
     void hideUtilizationTable() override {}
     void refreshSSIDTable(bool) override {}
     void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override {}
+    void performSiteEvaluationSequence() override { ++siteEvaluations; }
     void closeSiteEvaluationPreview(cocos2d::Node*) override {}
 
     int reloads = 0;
+    int siteEvaluations = 0;  // report sequences started
     std::unique_ptr<AccessoryCommunicationDelegate> session;
 
   private:
