@@ -7,6 +7,7 @@
 #include "menus/SettingsMenu.h"
 #include "menus/SpectrumColorMenu.h"
 #include "menus/SpectrumCursors.h"
+#include "menus/SpectrumMeasureMenu.h"
 #include "menus/SpectrumMenu.h"
 #include "menus/TriggerMenu.h"
 #include "scene/MenuFactory.h"
@@ -23,4 +24,5 @@ void registerMenuPanels() {
     MenuFactory::registerCreator(MenuType::SpectrumColorMenu, &MenuFactory::construct<SpectrumColorMenu>);
     MenuFactory::registerCreator(MenuType::PowerMenu, &MenuFactory::construct<PowerMenu>);
     MenuFactory::registerCreator(MenuType::PowerMeasureMenu, &MenuFactory::construct<PowerMeasureMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumMeasureMenu, &MenuFactory::construct<SpectrumMeasureMenu>);
 }

@@ -1,0 +1,509 @@
+#include "menus/SpectrumMeasureMenu.h"
+
+#include <algorithm>
+#include <new>
+
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "core/ChannelPlan.h"
+#include "core/Localization.h"
+#include "menus/MenuPanelSupport.h"
+#include "scene/MenuController.h"
+#include "ui/Button.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+#include "wifi/AccountMenu.h"
+
+namespace {
+
+using cocos2d::ui::Button;
+using cocos2d::ui::Layout;
+using cocos2d::ui::Slider;
+using cocos2d::ui::Text;
+
+constexpr int kMaxPeaks = 5;
+constexpr uint8_t kWaterfallOnly = 1;
+// Where the waterfall's two counts sit in SpectrumSettings::peakCounts, after the five traces'.
+constexpr int kHorizontalCountIndex = 5;
+constexpr int kVerticalCountIndex = 6;
+// The 5 GHz picker's rows 1 to 4 are the plans from Wifi5GHz20MHz on.
+constexpr int k5GHzPlanOffset = static_cast<int>(ChannelPlan::Wifi5GHz20MHz) - 1;
+
+float widthOf(const cocos2d::Node* node) {
+    return node != nullptr ? node->getContentSize().width : 0.0f;
+}
+
+// A text that keeps the width it is given, whatever it says.
+void fixTextWidth(Text* text, float width) {
+    if (text != nullptr) {
+        text->ignoreContentAdaptWithSize(false);
+        MenuLayer::setWidgetWidth(text, width);
+    }
+}
+
+}  // namespace
+
+SpectrumMeasureMenu::~SpectrumMeasureMenu() {
+    for (cocos2d::Ref* node : retained_) {
+        node->release();
+    }
+}
+
+// ---- Rules -------------------------------------------------------------------------
+
+SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::peakRow(int row, int displayMode,
+                                                          const std::array<uint8_t, 3>& waveTypes) {
+    if (row < 0 || row > 2) {
+        return {NoPeaks, -1};
+    }
+    if (displayMode == kWaterfallOnly) {
+        switch (row) {
+            case 0:
+                return {HorizontalPeaks, kHorizontalCountIndex};
+            case 1:
+                return {VerticalPeaks, kVerticalCountIndex};
+            default:
+                return {NoPeaks, -1};
+        }
+    }
+    int type = waveTypes[static_cast<std::size_t>(row)];
+    // A trace shown in two slots has one count, controlled by its first slot's row.
+    for (int earlier = 0; earlier < row; ++earlier) {
+        if (waveTypes[static_cast<std::size_t>(earlier)] == type) {
+            type = 0;
+        }
+    }
+    if (type >= 1 && type <= 5) {
+        return {type, type - 1};
+    }
+    return {NoPeaks, -1};
+}
+
+int SpectrumMeasureMenu::countForPercent(int percent) {
+    // Single precision, as the stored counts were always computed: 20 % a peak, 100 % for 5.
+    const float clamped = static_cast<float>(std::clamp(percent, 0, 100));
+    return static_cast<int>(clamped * 0.05f);
+}
+
+int SpectrumMeasureMenu::percentForCount(int count) {
+    return std::clamp(count, 0, kMaxPeaks) * 20;
+}
+
+std::string SpectrumMeasureMenu::peakRowTitle(int title) {
+    switch (title) {
+        case 1:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_RAW_TITLE");
+        case 2:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_DECAY_TITLE");
+        case 3:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_AVERAGE_TITLE");
+        case 4:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_MAX_HOLD_TITLE");
+        case 5:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_MIN_HOLD_TITLE");
+        case HorizontalPeaks:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_HORZ_TITLE");
+        case VerticalPeaks:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_VERT_TITLE");
+        default:
+            return localizedString("SPECTRUM_MEASURE_PEAKS_NONE_TITLE");
+    }
+}
+
+std::string SpectrumMeasureMenu::waveTypeTitle(int waveType) {
+    switch (waveType) {
+        case 0:
+            return localizedString("SPECTRUM_WAVE_NONE");
+        case 1:
+            return localizedString("SPECTRUM_WAVE_RAW");
+        case 2:
+            return localizedString("SPECTRUM_WAVE_DECAY");
+        case 3:
+            return localizedString("SPECTRUM_WAVE_AVERAGE");
+        case 4:
+            return localizedString("SPECTRUM_WAVE_MAX_HOLD");
+        case 5:
+            return localizedString("SPECTRUM_WAVE_MIN_HOLD");
+        case 6:
+            return localizedString("SPECTRUM_WAVE_HEAT_MAP");
+        default:
+            return "UNKNOWN";
+    }
+}
+
+std::string SpectrumMeasureMenu::channelPlanTitle(int plan) {
+    switch (static_cast<ChannelPlan>(plan)) {
+        case ChannelPlan::None:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_NONE");
+        case ChannelPlan::B:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_B");
+        case ChannelPlan::G:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_G");
+        case ChannelPlan::Wifi2p4GHz20MHz:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_20MHZ");
+        case ChannelPlan::Wifi2p4GHz40MHzBelow:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW");
+        case ChannelPlan::Wifi2p4GHz40MHzAbove:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_ABOVE");
+        case ChannelPlan::ZigBee:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_ZIGBEE");
+        case ChannelPlan::KVDCustom:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_KVD_CUSTOM");
+        case ChannelPlan::Wifi5GHz20MHz:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_20MHZ");
+        case ChannelPlan::Wifi5GHz40MHz:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_40MHZ");
+        case ChannelPlan::Wifi5GHz80MHz:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_80MHZ");
+        case ChannelPlan::Wifi5GHz160MHz:
+            return localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_160MHZ");
+    }
+    return "UNKNOWN";
+}
+
+// ---- Building -----------------------------------------------------------------------
+
+Layout* SpectrumMeasureMenu::beginRow() {
+    Layout* row = createRowLayout();
+    row->retain();
+    retained_.push_back(row);
+    addRow(row);
+    return row;
+}
+
+Text* SpectrumMeasureMenu::addText(Layout* row, const std::string& text) {
+    Text* label = createText(text, getFontSize());
+    label->retain();
+    retained_.push_back(label);
+    label->setTextHorizontalAlignment(cocos2d::TextHAlignment::CENTER);
+    row->addChild(label);
+    return label;
+}
+
+Button* SpectrumMeasureMenu::addButton(Layout* row, const std::string& title, void (SpectrumMeasureMenu::*handler)()) {
+    Button* button = createButton(title, getFontSize());
+    button->retain();
+    retained_.push_back(button);
+    menu_support::onTouchEnded(button, [this, handler] {
+        (this->*handler)();
+        menu_support::countAction();
+    });
+    row->addChild(button);
+    return button;
+}
+
+bool SpectrumMeasureMenu::init() {
+    if (!MenuLayer::init()) {
+        return false;
+    }
+    const AppState* state = AppState::getInstance();
+    const HardwareInfo& hardware = state->hardwareInfo;
+    const SpectrumSettings& spectrum = state->spectrumSettings;
+    const bool anyScan = hardware.supportsSsidScan[0] || hardware.supportsSsidScan[1] || hardware.supportsSsidScan[2];
+
+    peakTraceRow_ = beginRow();
+    peakTraceTitle_ = addText(peakTraceRow_, localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
+    peakTraceButton_ = addButton(peakTraceRow_, waveTypeTitle(spectrum.peakTrace), &SpectrumMeasureMenu::onPeakTrace);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        peakRows_[i] = beginRow();
+        peakTitles_[i] = addText(peakRows_[i], localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
+        Slider* slider = createSlider();
+        slider->retain();
+        retained_.push_back(slider);
+        slider->addEventListener([this](cocos2d::Ref* sender, Slider::EventType type) { onSliderEvent(sender, type); });
+        peakRows_[i]->addChild(slider);
+        peakSliders_[i] = slider;
+        peakCounts_[i] = addText(peakRows_[i], "1");
+    }
+
+    if (hardware.supportsSsidScan[1] || hardware.supports2p4GHz) {
+        guide2p4GHzRow_ = beginRow();
+        guide2p4GHzTitle_ = addText(guide2p4GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE"));
+        guide2p4GHzButton_ = addButton(guide2p4GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+                                       &SpectrumMeasureMenu::onGuide2p4GHz);
+    }
+    if (hardware.supportsSsidScan[2] || hardware.supports5GHz) {
+        guide5GHzRow_ = beginRow();
+        guide5GHzTitle_ = addText(guide5GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE"));
+        guide5GHzButton_ = addButton(guide5GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+                                     &SpectrumMeasureMenu::onGuide5GHz);
+    }
+    if (spectrum.ssidScanOn && anyScan) {
+        ssidInfoRow_ = beginRow();
+        ssidInfoTitle_ = addText(ssidInfoRow_, localizedString("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
+        ssidInfoOffButton_ = addButton(ssidInfoRow_, localizedString("BUTTON_OFF"), &SpectrumMeasureMenu::onSsidInfoOff);
+        ssidInfoOnButton_ = addButton(ssidInfoRow_, localizedString("BUTTON_ON"), &SpectrumMeasureMenu::onSsidInfoOn);
+
+        siteEvaluationRow_ = beginRow();
+        siteEvaluationTitle_ = addText(siteEvaluationRow_, localizedString("SPECTRUM_MEASURE_SITE_EVAL_TITLE"));
+        siteEvaluationButton_ = addButton(siteEvaluationRow_, localizedString("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"),
+                                          &SpectrumMeasureMenu::onSiteEvaluation);
+    }
+    return true;
+}
+
+float SpectrumMeasureMenu::preferredWidth(int /*deviceClass*/) {
+    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
+    switch (AppState::getInstance()->deviceClass) {
+        case 0:
+            return 0.75f * visible;
+        case 1:
+            return 0.5f * visible;
+        case 2:
+            return 0.4f * visible;
+        default:
+            return 384.0f;
+    }
+}
+
+void SpectrumMeasureMenu::layoutRow(Layout* row) {
+    MenuLayer::layoutRow(row);
+    if (row == nullptr) {
+        return;
+    }
+    const float inner = getContentSize().width - getMargins().left - getMargins().right;
+    const float s = getItemSpacing();
+    const float font = getFontSize();
+    // One title column for rows 1 to 6, wide enough for two-line titles.
+    const float titleColumn = menu_support::textWidth("CHANNEL \n(ON TOP): ", font);
+    const float countColumn = menu_support::textWidth("  99", font);
+
+    if (row == peakTraceRow_) {
+        fixTextWidth(peakTraceTitle_, titleColumn);
+        setWidgetWidth(peakTraceButton_, inner - (s + titleColumn));
+    } else if (row == guide2p4GHzRow_ || row == guide5GHzRow_) {
+        const bool low = row == guide2p4GHzRow_;
+        fixTextWidth(low ? guide2p4GHzTitle_ : guide5GHzTitle_, titleColumn);
+        setWidgetWidth(low ? guide2p4GHzButton_ : guide5GHzButton_, inner - (s + titleColumn));
+    } else if (row == ssidInfoRow_) {
+        const float each = (inner - (2.0f * s + widthOf(ssidInfoTitle_))) / 2.0f;
+        setWidgetWidth(ssidInfoOffButton_, each);
+        setWidgetWidth(ssidInfoOnButton_, each);
+    } else if (row == siteEvaluationRow_) {
+        setWidgetWidth(siteEvaluationButton_, inner - (widthOf(siteEvaluationTitle_) + s));
+    } else {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (row == peakRows_[i]) {
+                fixTextWidth(peakTitles_[i], titleColumn);
+                fixTextWidth(peakCounts_[i], countColumn);
+                setWidgetWidth(peakSliders_[i], inner - (2.0f * s + titleColumn + countColumn));
+            }
+        }
+    }
+}
+
+void SpectrumMeasureMenu::updateLayout() {
+    MenuLayer::updateLayout();
+}
+
+// ---- Refresh and the sliders ------------------------------------------------------------
+
+SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::currentPeakRow(int row) const {
+    const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
+    const std::array<uint8_t, 3> types = {spectrum.waveTypes[0], spectrum.waveTypes[1], spectrum.waveTypes[2]};
+    return peakRow(row, spectrum.displayMode, types);
+}
+
+void SpectrumMeasureMenu::refreshFromState() {
+    MenuLayer::refreshFromState();
+    const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
+    peakTraceButton_->setTitleText(waveTypeTitle(spectrum.peakTrace));
+
+    for (int i = 0; i < 3; ++i) {
+        const PeakRow peak = currentPeakRow(i);
+        Slider* slider = peakSliders_[static_cast<std::size_t>(i)];
+        setWidgetDisabled(slider, peak.countIndex < 0);
+        // The slider reports the move like a drag, and its handler stores the count it stands
+        // for: a count above 5 becomes 5.
+        slider->setPercent(peak.countIndex < 0
+                               ? 0
+                               : percentForCount(spectrum.peakCounts[static_cast<std::size_t>(peak.countIndex)]));
+        updatePeakRow(i);
+    }
+
+    if (guide2p4GHzButton_ != nullptr) {
+        guide2p4GHzButton_->setTitleText(channelPlanTitle(static_cast<int>(spectrum.channelPlan2p4GHz.load())));
+    }
+    if (guide5GHzButton_ != nullptr) {
+        guide5GHzButton_->setTitleText(channelPlanTitle(static_cast<int>(spectrum.channelPlan5GHz.load())));
+    }
+    if (ssidInfoRow_ != nullptr) {
+        if (spectrum.ssidScanOn) {
+            setButtonSelected(ssidInfoOffButton_, spectrum.showSsidInfo == 0);
+            setButtonSelected(ssidInfoOnButton_, spectrum.showSsidInfo != 0);
+        } else {
+            setButtonDisabled(ssidInfoOffButton_);
+            setButtonDisabled(ssidInfoOnButton_);
+        }
+    }
+    if (siteEvaluationButton_ != nullptr) {
+        if (spectrum.ssidScanOn) {
+            setButtonSelected(siteEvaluationButton_, false);
+        } else {
+            setButtonDisabled(siteEvaluationButton_);
+        }
+    }
+}
+
+void SpectrumMeasureMenu::updatePeakRow(int row) {
+    if (row < 0 || row > 2) {
+        return;
+    }
+    const PeakRow peak = currentPeakRow(row);
+    const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
+    const int count =
+        peak.countIndex < 0 ? 0 : int(spectrum.peakCounts[static_cast<std::size_t>(peak.countIndex)].load());
+    peakTitles_[static_cast<std::size_t>(row)]->setString(peakRowTitle(peak.title));
+    peakCounts_[static_cast<std::size_t>(row)]->setString(std::to_string(count));
+}
+
+int SpectrumMeasureMenu::peakRowOf(const cocos2d::Ref* slider) const {
+    for (std::size_t i = 0; i < peakSliders_.size(); ++i) {
+        if (slider != nullptr && peakSliders_[i] == slider) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void SpectrumMeasureMenu::onSliderEvent(cocos2d::Ref* sender, Slider::EventType type) {
+    if (type != Slider::EventType::ON_PERCENTAGE_CHANGED) {
+        return;
+    }
+    const int row = peakRowOf(sender);
+    if (row < 0) {
+        return;
+    }
+    const PeakRow peak = currentPeakRow(row);
+    if (peak.countIndex >= 0) {
+        const int count = countForPercent(peakSliders_[static_cast<std::size_t>(row)]->getPercent());
+        AppState::getInstance()->spectrumSettings.peakCounts[static_cast<std::size_t>(peak.countIndex)] =
+            static_cast<uint8_t>(count);
+    }
+    updatePeakRow(row);
+}
+
+// ---- Buttons and pickers ------------------------------------------------------------------
+
+void SpectrumMeasureMenu::onPeakTrace() {
+    const int trace = AppState::getInstance()->spectrumSettings.peakTrace;
+    openPicker(PeakTracePicker, trace >= 1 && trace <= 6 ? trace : 0);
+}
+
+void SpectrumMeasureMenu::onGuide2p4GHz() {
+    const int plan = static_cast<int>(AppState::getInstance()->spectrumSettings.channelPlan2p4GHz.load());
+    openPicker(Guide2p4GHzPicker, plan >= 1 && plan <= 7 ? plan : 0);
+}
+
+void SpectrumMeasureMenu::onGuide5GHz() {
+    const int plan = static_cast<int>(AppState::getInstance()->spectrumSettings.channelPlan5GHz.load());
+    openPicker(Guide5GHzPicker, plan >= 8 && plan <= 11 ? plan - k5GHzPlanOffset : 0);
+}
+
+void SpectrumMeasureMenu::openPicker(int32_t picker, int32_t startRow) {
+    openPicker_ = picker;
+    auto* menu = new (std::nothrow) PickerViewMenu();
+    if (menu != nullptr && !menu->init()) {
+        menu->release();
+        menu = nullptr;
+    }
+    if (menu != nullptr) {
+        menu->autorelease();
+        menu->setDataSource(this);
+        menu->setDelegate(this);
+        MenuController::getInstance()->addMenu(menu, cocos2d::Rect::ZERO);
+        menu->selectRows({startRow});
+    }
+    setNeedsRefresh();
+}
+
+unsigned SpectrumMeasureMenu::numberOfComponents() {
+    return openPicker_ >= PeakTracePicker && openPicker_ <= Guide5GHzPicker ? 1u : 0u;
+}
+
+unsigned SpectrumMeasureMenu::numberOfRowsInComponent(unsigned /*component*/) {
+    switch (openPicker_) {
+        case PeakTracePicker:
+            return 6;
+        case Guide2p4GHzPicker:
+            return 8;
+        case Guide5GHzPicker:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+std::string SpectrumMeasureMenu::titleForRow(unsigned /*component*/, unsigned row) {
+    switch (openPicker_) {
+        case PeakTracePicker:
+            return waveTypeTitle(row >= 1 && row <= 6 ? static_cast<int>(row) : 0);
+        case Guide2p4GHzPicker:
+            return channelPlanTitle(row >= 1 && row <= 7 ? static_cast<int>(row) : 0);
+        case Guide5GHzPicker:
+            return channelPlanTitle(row >= 1 && row <= 4 ? static_cast<int>(row) + k5GHzPlanOffset : 0);
+        default:
+            return "UNKNOWN";
+    }
+}
+
+void SpectrumMeasureMenu::pickerViewDidSelect(PickerViewMenu* picker) {
+    const std::vector<int32_t> rows = picker != nullptr ? picker->selectedRows() : std::vector<int32_t>();
+    if (!rows.empty()) {
+        const int32_t r = rows[0];
+        SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
+        switch (openPicker_) {
+            case PeakTracePicker:
+                spectrum.peakTrace = static_cast<uint8_t>(r >= 1 && r <= 5 ? r : 0);
+                break;
+            case Guide2p4GHzPicker:
+                spectrum.channelPlan2p4GHz = static_cast<ChannelPlan>(r >= 1 && r <= 7 ? r : 0);
+                break;
+            case Guide5GHzPicker:
+                spectrum.channelPlan5GHz = r >= 1 && r <= 4 ? static_cast<ChannelPlan>(r + k5GHzPlanOffset)
+                                                            : ChannelPlan::None;
+                break;
+            default:
+                break;
+        }
+    }
+    setNeedsRefresh();
+}
+
+void SpectrumMeasureMenu::onSsidInfoOff() {
+    AppState::getInstance()->spectrumSettings.showSsidInfo = 0;
+    setNeedsRefresh();
+}
+
+void SpectrumMeasureMenu::onSsidInfoOn() {
+    AppState::getInstance()->spectrumSettings.showSsidInfo = 1;
+    setNeedsRefresh();
+}
+
+void SpectrumMeasureMenu::onSiteEvaluation() {
+    auto* account = new (std::nothrow) AccountMenu();
+    if (account != nullptr && !account->init()) {
+        account->release();
+        account = nullptr;
+    }
+    if (account != nullptr) {
+        account->autorelease();
+        MenuController::getInstance()->addMenu(account, cocos2d::Rect::ZERO);
+    }
+    setNeedsRefresh();
+}
+
+// ---- Widgets -------------------------------------------------------------------------------
+
+Slider* SpectrumMeasureMenu::getPeakSlider(int row) const {
+    return row >= 0 && row < 3 ? peakSliders_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+Text* SpectrumMeasureMenu::getPeakTitle(int row) const {
+    return row >= 0 && row < 3 ? peakTitles_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+Text* SpectrumMeasureMenu::getPeakCount(int row) const {
+    return row >= 0 && row < 3 ? peakCounts_[static_cast<std::size_t>(row)] : nullptr;
+}
