@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kKindCount = 4;
+constexpr int kKindCount = 3;
 
 std::array<WifiViewFactory::Creator, kKindCount>& table() {
     static std::array<WifiViewFactory::Creator, kKindCount> creators{};

@@ -6,11 +6,11 @@ namespace cocos2d {
 class Node;
 }
 
-// The Wi-Fi views the scene builds: the access-point overlay of a plot, the two
-// access-point tables and the report preview. They live above the scene, so the scene
-// cannot name their classes: the Wi-Fi folder's registration function fills this table
-// at start-up, and the scene builds whatever a kind has. A kind without a creator
-// builds nothing.
+// The Wi-Fi views the scene builds: the access-point overlay of a plot and the two
+// access-point tables (the report preview has its own maker, SiteEvaluationView). They
+// live above the scene, so the scene cannot name their classes: the Wi-Fi folder's
+// registration function fills this table at start-up, and the scene builds whatever a
+// kind has. A kind without a creator builds nothing.
 //
 // A creator returns a new, initialised and autoreleased view, or null when it cannot be
 // made. `band` (0 2.4 GHz, 1 5 GHz) tells a view that shows one band which one; views
@@ -21,7 +21,6 @@ class WifiViewFactory {
         AccessPointOverlay = 0,  // SSIDLayer
         AccessPointTable = 1,    // SSIDTableLayer
         UtilizationTable = 2,    // SSIDUtilizationTableLayer
-        SiteEvaluationPreview = 3,
     };
     using Creator = cocos2d::Node* (*)(int32_t band);
 
