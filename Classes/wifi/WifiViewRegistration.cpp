@@ -1,9 +1,11 @@
 #include "wifi/WifiViewRegistration.h"
 
+#include "scene/SiteEvaluationView.h"
 #include "scene/WifiViewFactory.h"
 #include "wifi/SSIDLayer.h"
 #include "wifi/SSIDTableLayer.h"
 #include "wifi/SSIDUtilizationTableLayer.h"
+#include "wifi/SiteEvaluationPreview.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ cocos2d::Node* createUtilizationTable(int32_t /*band*/) {
     return SSIDUtilizationTableLayer::create();
 }
 
+cocos2d::Layer* createSiteEvaluationPreview() {
+    return SiteEvaluationPreview::create();
+}
+
 }  // namespace
 
 void registerWifiViews() {
@@ -31,4 +37,5 @@ void registerWifiViews() {
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &createAccessPointOverlay);
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointTable, &createAccessPointTable);
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::UtilizationTable, &createUtilizationTable);
+    SiteEvaluationView::registerCreator(&createSiteEvaluationPreview);
 }

@@ -1,0 +1,431 @@
+#include "wifi/SiteEvaluationPreview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "2d/DrawNode.h"
+#include "2d/Label.h"
+#include "2d/LayerColor.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "core/AppState.h"
+#include "core/Formatting.h"
+#include "core/Localization.h"
+#include "display/SceneServices.h"
+#include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "renderer/TextureCache.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/MenuLayer.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/ListView.h"
+#include "ui/RichElementText.h"
+#include "ui/RichText.h"
+#include "wifi/SiteEvaluationPdf.h"
+#include "wifi/SiteEvaluationReport.h"
+
+using namespace cocos2d;
+
+namespace {
+
+constexpr const char* kLogoFile = "res/pdf/kelmar_logo.png";
+constexpr double kLetterWidth = 612.0;  // points
+constexpr double kLetterHeight = 792.0;
+
+struct Metrics {
+    float outer;
+    ui::Margin buttons;
+    float fontSize;
+    float gap;
+    float padHorizontal;
+    float padVertical;
+};
+
+Metrics metricsFor(int32_t deviceClass) {
+    switch (deviceClass) {
+        case 0:
+            return {10, ui::Margin(10, 10, 10, 10), 16, 5, 30, 20};
+        case 1:
+            return {20, ui::Margin(15, 10, 15, 10), 14, 10, 30, 20};
+        case 2:
+            return {20, ui::Margin(20, 20, 20, 20), 18, 8, 40, 30};
+        case 3:
+            return {20, ui::Margin(20, 20, 20, 20), 16, 15, 40, 30};
+        default:
+            return {20, ui::Margin(20, 20, 20, 20), 0, 0, 40, 30};
+    }
+}
+
+Color3B screenColor(ReportGradeColor color) {
+    switch (color) {
+        case ReportGradeColor::Good:
+            return Color3B(25, 176, 0);
+        case ReportGradeColor::Fair:
+            return Color3B(247, 186, 0);
+        case ReportGradeColor::Poor:
+            return Color3B(181, 23, 0);
+        case ReportGradeColor::NotGraded:
+            break;
+    }
+    return Color3B::BLACK;
+}
+
+Label* pageLabel(const std::string& text, float size) {
+    Label* label = Label::createWithTTF(text, AppState::kRegularFontPath, size);
+    if (label != nullptr) {
+        label->setTextColor(Color4B::BLACK);
+        label->setCascadeOpacityEnabled(true);
+    }
+    return label;
+}
+
+ui::RichText* pageRichText(const std::string& text, const Color3B& color, float size, uint32_t flags) {
+    ui::RichText* rich = ui::RichText::create();
+    if (rich == nullptr) {
+        return nullptr;
+    }
+    const char* font =
+        (flags & ui::RichElementText::BOLD_FLAG) != 0 ? AppState::kBoldFontPath : AppState::kRegularFontPath;
+    rich->pushBackElement(ui::RichElementText::create(0, color, 255, text, font, size, flags));
+    rich->formatText();
+    rich->setCascadeOpacityEnabled(true);
+    return rich;
+}
+
+void showInformingAlert(const std::string& title, const std::string& message) {
+    if (AlertViewLayer* alert =
+            AlertViewLayer::create(title, message, "", {localizedString("ALERTVIEW_OK")})) {
+        alert->show();
+    }
+}
+
+void onTouchEnded(ui::Button* button, std::function<void()> action) {
+    button->addTouchEventListener([action](Ref*, ui::Widget::TouchEventType type) {
+        if (type == ui::Widget::TouchEventType::ENDED) {
+            action();
+        }
+    });
+}
+
+}  // namespace
+
+SiteEvaluationPreview* SiteEvaluationPreview::create() {
+    auto* preview = new SiteEvaluationPreview();
+    if (!preview->init()) {
+        delete preview;
+        return nullptr;
+    }
+    preview->autorelease();
+    return preview;
+}
+
+SiteEvaluationPreview::~SiteEvaluationPreview() {
+    releaseChildren();
+}
+
+bool SiteEvaluationPreview::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    setCascadeOpacityEnabled(true);
+    needsRebuild_ = true;
+    scheduleUpdate();
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+bool SiteEvaluationPreview::onTouchBegan(Touch* /*touch*/, Event* /*event*/) {
+    return true;
+}
+
+void SiteEvaluationPreview::update(float dt) {
+    Layer::update(dt);
+    if (needsRebuild_) {
+        layout();
+        needsRebuild_ = false;
+    }
+}
+
+void SiteEvaluationPreview::setReportData(const SiteEvaluationData& data) {
+    reportData_ = data;
+    needsRebuild_ = true;
+}
+
+void SiteEvaluationPreview::releaseChildren() {
+    Node* nodes[] = {dimLayer_, panelBackground_, saveButton_, emailButton_, cancelButton_,
+                     pageList_, pageBackdrop_,    pageFrame_,  page_};
+    for (Node* node : nodes) {
+        if (node != nullptr) {
+            node->removeFromParentAndCleanup(true);
+            node->release();
+        }
+    }
+    dimLayer_ = nullptr;
+    panelBackground_ = nullptr;
+    saveButton_ = nullptr;
+    emailButton_ = nullptr;
+    cancelButton_ = nullptr;
+    pageList_ = nullptr;
+    pageBackdrop_ = nullptr;
+    pageFrame_ = nullptr;
+    page_ = nullptr;
+}
+
+void SiteEvaluationPreview::layout() {
+    releaseChildren();
+    Director* director = Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    setContentSize(Size(origin.x + visible.width, origin.y + visible.height));
+
+    const Metrics m = metricsFor(AppState::getInstance()->deviceClass);
+    outerMargin_ = ui::Margin(m.outer, m.outer, m.outer, m.outer);
+    buttonMargin_ = m.buttons;
+    pagePaddingHorizontal_ = m.padHorizontal;
+    pagePaddingVertical_ = m.padVertical;
+
+    dimLayer_ = LayerColor::create(Color4B(25, 25, 25, 217), getContentSize().width, getContentSize().height);
+    dimLayer_->retain();
+    dimLayer_->setCascadeOpacityEnabled(true);
+    addChild(dimLayer_);
+
+    const Size panelSize(visible.width - outerMargin_.left - outerMargin_.right,
+                         visible.height - outerMargin_.top - outerMargin_.bottom);
+    panelBackground_ = ui::ImageView::create("MenuBackground.png");
+    panelBackground_->retain();
+    panelBackground_->setScale9Enabled(true);
+    panelBackground_->setCascadeOpacityEnabled(true);
+    panelBackground_->setAnchorPoint(Vec2(0, 0));
+    panelBackground_->setContentSize(panelSize);
+    panelBackground_->setPosition(origin + Vec2(outerMargin_.left, outerMargin_.bottom));
+    addChild(panelBackground_);
+    const Rect panel = panelBackground_->getBoundingBox();
+    const float buttonTop = panel.getMaxY() - buttonMargin_.top;
+
+    auto makeButton = [&](const char* key, const Vec2& anchor, const Vec2& position) {
+        ui::Button* button = MenuLayer::createButton(localizedString(key), m.fontSize);
+        button->retain();
+        button->setCascadeOpacityEnabled(true);
+        button->setAnchorPoint(anchor);
+        button->setPosition(position);
+        MenuLayer::setButtonFontSize(button, true, m.fontSize);
+        addChild(button);
+        return button;
+    };
+    saveButton_ = makeButton("SITE_EVALUATION_SAVE_BUTTON", Vec2(1, 1),
+                             Vec2(panel.getMaxX() - buttonMargin_.right, buttonTop));
+    onTouchEnded(saveButton_, [this] { save(); });
+    const Rect saveBox = saveButton_->getBoundingBox();
+    emailButton_ =
+        makeButton("SITE_EVALUATION_EMAIL_BUTTON", Vec2(1, 1), Vec2(saveBox.getMinX() - 5, buttonTop));
+    MenuLayer::setButtonDisabled(emailButton_);
+    cancelButton_ = makeButton("SITE_EVALUATION_CANCEL_BUTTON", Vec2(0, 1),
+                               Vec2(panel.getMinX() + buttonMargin_.left, buttonTop));
+    onTouchEnded(cancelButton_, [this] { cancel(); });
+
+    const Size listSize(
+        panel.size.width - buttonMargin_.left - buttonMargin_.right,
+        panel.size.height - (buttonMargin_.top + buttonMargin_.bottom + saveBox.size.height + m.gap));
+    pageList_ = ui::ListView::create();
+    pageList_->retain();
+    pageList_->setLocalZOrder(2);
+    pageList_->setCascadeOpacityEnabled(true);
+    pageList_->setClippingEnabled(true);
+    pageList_->setClippingType(ui::Layout::ClippingType::SCISSOR);
+    pageList_->setAnchorPoint(Vec2(0, 0));
+    pageList_->setPosition(
+        Vec2(panel.getMinX() + buttonMargin_.left, saveBox.getMinY() - m.gap - listSize.height));
+    pageList_->setContentSize(listSize);
+    pageList_->setDirection(ui::ScrollView::Direction::VERTICAL);
+    pageList_->setBounceEnabled(true);
+    pageList_->setScrollBarEnabled(true);
+    pageList_->setScrollBarWidth(4);
+    pageList_->setScrollBarColor(Color3B::WHITE);
+    pageList_->setScrollBarPositionFromCorner(Vec2(2, 8));
+
+    const double pageWidth = listSize.width - 2.0 * pagePaddingHorizontal_;
+    const double pageHeight = pageWidth * 11.0 / 8.5;
+    const double scale = pageWidth / kLetterWidth;
+    page_ = LayerColor::create(Color4B::WHITE, static_cast<float>(pageWidth), static_cast<float>(pageHeight));
+    page_->retain();
+    page_->setCascadeOpacityEnabled(true);
+    page_->setPosition(Vec2(pagePaddingHorizontal_, pagePaddingVertical_));
+    buildPreview(page_, scale);
+    pageList_->addChild(page_);
+    addChild(pageList_);
+    pageList_->setInnerContainerSize(Size(static_cast<float>(pageWidth) + 2 * pagePaddingHorizontal_,
+                                          static_cast<float>(pageHeight) + 2 * pagePaddingVertical_));
+    pageList_->jumpToTop();
+
+    pageBackdrop_ = LayerColor::create(Color4B(166, 166, 166, 255), listSize.width, listSize.height);
+    pageBackdrop_->retain();
+    pageBackdrop_->setIgnoreAnchorPointForPosition(false);
+    pageBackdrop_->setAnchorPoint(Vec2(0, 1));
+    pageBackdrop_->setPosition(pageList_->getPosition() + Vec2(0, listSize.height));
+    pageBackdrop_->setLocalZOrder(1);
+    addChild(pageBackdrop_);
+
+    pageFrame_ = DrawNode::create(2);
+    pageFrame_->retain();
+    pageFrame_->setLocalZOrder(3);
+    const Rect listBox = pageList_->getBoundingBox();
+    pageFrame_->drawRect(listBox.origin, Vec2(listBox.getMaxX(), listBox.getMaxY()),
+                         Color4F(0.65f, 0.65f, 0.65f, 1));
+    addChild(pageFrame_);
+}
+
+void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
+    if (page == nullptr || !(scale > 0)) {
+        return;
+    }
+    const float s = static_cast<float>(scale);
+    const float W = static_cast<float>(kLetterWidth * scale);
+    const float H = static_cast<float>(kLetterHeight * scale);
+    const ReportTexts texts = siteEvaluationReportTexts(reportData_);
+
+    DrawNode* border = DrawNode::create(2);
+    border->drawRect(Vec2(36 * s, 36 * s), Vec2(W - 36 * s, H - 36 * s), Color4F::BLACK);
+    border->setCascadeOpacityEnabled(true);
+    page->addChild(border);
+
+    ui::ImageView* logo = ui::ImageView::create(kLogoFile);
+    logo->setCascadeOpacityEnabled(true);
+    logo->setAnchorPoint(Vec2(0, 1));
+    logo->setPosition(Vec2(72 * s, H - 61.2f * s));
+    logo->setScale(Director::getInstance()->getContentScaleFactor() * s);
+    page->addChild(logo);
+    const Rect logoBox = logo->getBoundingBox();
+
+    ui::RichText* title = pageRichText(texts.title, Color3B::BLACK, 24 * s,
+                                       ui::RichElementText::BOLD_FLAG | ui::RichElementText::UNDERLINE_FLAG);
+    title->setAnchorPoint(Vec2(0.5f, 0.5f));
+    title->setPosition(Vec2(W / 2, logoBox.getMidY()));
+    page->addChild(title);
+    const float y0 = std::min(logoBox.getMinY(), title->getBoundingBox().getMinY() - 6 * s);
+
+    ui::RichText* grade = pageRichText(texts.grade, screenColor(texts.gradeColor), 75 * s, 0);
+    grade->setAnchorPoint(Vec2(0.5f, 0.5f));
+    grade->setPosition(Vec2(W / 2, y0 - 37.5f * s));
+    page->addChild(grade);
+
+    Label* ssid = pageLabel(texts.ssidLine, 13 * s);
+    ssid->setAlignment(TextHAlignment::CENTER);
+    ssid->setDimensions(W - 144 * s, 0);
+    ssid->setAnchorPoint(Vec2(0.5f, 1));
+    ssid->setPosition(Vec2(W / 2, y0 - 93 * s));
+    page->addChild(ssid);
+
+    float y = ssid->getBoundingBox().getMinY() - 18 * s;
+    for (const ReportRow& row : texts.rows) {
+        Label* left = pageLabel(row.leftLabel + row.leftValue, 12 * s);
+        left->setAnchorPoint(Vec2(0, 1));
+        left->setPosition(Vec2(72 * s, y));
+        page->addChild(left);
+        Label* right = pageLabel(row.rightLabel + row.rightValue, 12 * s);
+        right->setAnchorPoint(Vec2(0, 1));
+        right->setPosition(Vec2((W + 10 * s) / 2, y));
+        page->addChild(right);
+        y -= 17 * s;
+    }
+
+    if (!texts.footnote.empty()) {
+        Label* footnote = pageLabel(texts.footnote, 10 * s);
+        footnote->setAlignment(TextHAlignment::LEFT);
+        footnote->setDimensions(W - 144 * s, 0);
+        footnote->setAnchorPoint(Vec2(0, 1));
+        footnote->setPosition(Vec2(72 * s, y - 2 * s));
+        page->addChild(footnote);
+        // A footnote that wraps takes the room of its lines, so the caption never runs into it.
+        y -= std::max(14 * s, footnote->getContentSize().height + 2 * s);
+    }
+
+    Label* caption = pageLabel(texts.caption, 12 * s);
+    caption->setAlignment(TextHAlignment::LEFT);
+    caption->setAnchorPoint(Vec2(0, 1));
+    caption->setPosition(Vec2(72 * s, y - 17 * s));
+    page->addChild(caption);
+    y -= 17 * s;
+
+    // The capture is rewritten for every report: the texture of an earlier one must not be shown.
+    const std::string shotPath = getAppDirectory() + AppState::kReportImageName;
+    Director::getInstance()->getTextureCache()->removeTextureForKey(shotPath);
+    Image check;
+    if (check.initWithImageFile(shotPath)) {
+        ui::ImageView* shot = ui::ImageView::create(shotPath);
+        if (shot != nullptr) {
+            shot->setCascadeOpacityEnabled(true);
+            shot->setAnchorPoint(Vec2(0.5f, 1));
+            y -= 20 * s;
+            const float iw = shot->getContentSize().width * s;
+            const float ih = shot->getContentSize().height * s;
+            float f = iw > W - 144 * s ? (W - 144 * s) / iw : 1.0f;
+            if (f * ih > y - 108 * s) {
+                f = std::max(0.0f, y - 108 * s) / ih;
+            }
+            shot->setScale(f * s);
+            shot->setPosition(Vec2(W / 2, y));
+            page->addChild(shot);
+        }
+    }
+
+    const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
+    const float lineY[] = {67, 53, 39};
+    for (int k = 0; k < 3; ++k) {
+        Label* line = pageLabel(*footer[k], 11 * s);
+        line->setAlignment(TextHAlignment::LEFT);
+        line->setAnchorPoint(Vec2(0, 0));
+        line->setPosition(Vec2(72 * s, lineY[k] * s + 2));
+        page->addChild(line);
+    }
+}
+
+bool SiteEvaluationPreview::writePdf(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    SiteEvaluationPdfFiles sources;
+    sources.regularFont = files->fullPathForFilename(AppState::kRegularFontPath);
+    sources.boldFont = files->fullPathForFilename(AppState::kBoldFontPath);
+    sources.logo = files->fullPathForFilename(kLogoFile);
+    sources.screenshot = getAppDirectory() + AppState::kReportImageName;
+    if (sources.regularFont.empty() || sources.boldFont.empty() || sources.logo.empty()) {
+        std::fprintf(stderr, "site-evaluation PDF: a font or the logo is missing from the resources\n");
+        return false;
+    }
+    return SiteEvaluationPdf::write(siteEvaluationReportTexts(reportData_), sources, path);
+}
+
+void SiteEvaluationPreview::save() {
+    // The scene lets go of the preview while this runs; its own reference keeps it alive
+    // until the handler has returned.
+    retain();
+    if (writePdf(reportData_.pdfPath)) {
+        showInformingAlert(localizedString("SITE_EVALUATION_SUCCESS_ALERT_TITLE"),
+                           formatString(localizedString("SITE_EVALUATION_SUCCESS_ALERT_MSG").c_str(),
+                                        reportData_.fileName.c_str()));
+        close();
+    } else {
+        showInformingAlert(localizedString("SITE_EVALUATION_FAIL_ALERT_TITLE"),
+                           localizedString("SITE_EVALUATION_FAIL_ALERT_MSG"));
+    }
+    AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+    autorelease();
+}
+
+void SiteEvaluationPreview::cancel() {
+    retain();
+    close();
+    AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+    autorelease();
+}
+
+void SiteEvaluationPreview::close() {
+    removeFromParentAndCleanup(true);
+    if (auto* services = dynamic_cast<SceneServices*>(Director::getInstance()->getRunningScene())) {
+        services->closeSiteEvaluationPreview(this);
+    }
+}
