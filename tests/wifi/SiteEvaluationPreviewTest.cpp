@@ -58,8 +58,9 @@ class SiteEvaluationPreviewTest : public ::testing::Test {
         state.accountName = "Acme 日本支社";
         state.accountAddress = "1 Main St";
         state.selectedAccessPoint = SelectedAccessPoint();
-        state.selectedAccessPoint.ssidLength = 6;
-        std::copy_n("Office", 6, state.selectedAccessPoint.ssid.begin());
+        // An SSID that would climb out of the data folder, with a byte that is not UTF-8.
+        state.selectedAccessPoint.ssidLength = 11;
+        std::copy_n("../Off\xFFice/", 11, state.selectedAccessPoint.ssid.begin());
 
         // Under the preview: whatever reaches the scene is counted.
         auto* listener = EventListenerTouchOneByOne::create();
@@ -190,8 +191,18 @@ TEST_F(SiteEvaluationPreviewTest, ShowsThePageWithItsButtonsAndKeepsTouchesFromT
 
 TEST_F(SiteEvaluationPreviewTest, SaveWritesThePdfClosesAndDeletesTheScreenshot) {
     const std::string pdf = preview->getReportData().pdfPath;
-    ASSERT_EQ(pdf.rfind(getAppDirectory() + "Acme 日本支社_Office_2p4GHz_", 0), 0u) << pdf;
     press(preview->getSaveButton());
+
+    // Directly inside the data folder, under a plain name.
+    std::vector<fs::path> pdfs;
+    for (const auto& entry : fs::directory_iterator(getAppDirectory())) {
+        if (entry.path().extension() == ".pdf") {
+            pdfs.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0].string(), pdf);
+    EXPECT_EQ(pdfs[0].filename().string().rfind("Acme 日本支社__._Off_ice__2p4GHz_", 0), 0u) << pdf;
 
     EXPECT_TRUE(fs::is_regular_file(pdf));
     EXPECT_GT(fs::file_size(pdf), 10000u);
