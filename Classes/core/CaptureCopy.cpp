@@ -68,6 +68,27 @@ CaptureCopy::Result copyFile(const std::string& from, const std::string& to, boo
     if (out.get() < 0) {
         return CaptureCopy::Result::NoRoom;
     }
+    // The kernel copies without passing the bytes through here (a day's capture is half a
+    // gigabyte); where it cannot (another file system on an older kernel), the plain loop goes on
+    // from where it stopped, as both calls move the files' offsets.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
+        if (n == 0) {
+            return out.close() ? CaptureCopy::Result::Copied : CaptureCopy::Result::NoRoom;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+                return CaptureCopy::Result::NoRoom;
+            }
+            if (errno == EIO) {
+                return CaptureCopy::Result::Unreadable;
+            }
+            break;  // not offered for these files: copy them by hand
+        }
+    }
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());

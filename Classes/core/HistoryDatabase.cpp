@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/SqliteStatement.h"
 #include "core/AccessPoint.h"
@@ -299,6 +301,20 @@ CaptureRefusal refusalOf(int rc) {
     }
 }
 
+// The time the check of a capture's copy may take: the query limit, and more for every byte it
+// reads (the copy and a log that SQLite plays into it).
+int checkLimitMs(const std::string& copyPath) {
+    int64_t bytes = 0;
+    for (const std::string& file : {copyPath, copyPath + "-wal"}) {
+        struct stat info;
+        if (::stat(file.c_str(), &info) == 0) {
+            bytes += info.st_size;
+        }
+    }
+    const int64_t ms = HistoryDatabase::kCaptureQueryLimitMs + bytes / HistoryDatabase::kCaptureCheckBytesPerMs;
+    return static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max()));
+}
+
 // Steps an insert once: 0 when the row was written, else the SQLite code.
 int stepInsert(SqliteStatement& statement) {
     int rc = statement.step();
@@ -370,7 +386,8 @@ CaptureRefusal HistoryDatabase::openCapture(const std::string& path) {
     CaptureRefusal reason = rc == SQLITE_OK ? CaptureRefusal::None : refusalOf(rc);
     if (reason == CaptureRefusal::None) {
         queryLimitMs_ = kCaptureQueryLimitMs;
-        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture() : CaptureRefusal::Unreadable;
+        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture(checkLimitMs(captureCopy_.path()))
+                                                           : CaptureRefusal::Unreadable;
     }
     if (reason != CaptureRefusal::None) {
         close();
@@ -380,9 +397,9 @@ CaptureRefusal HistoryDatabase::openCapture(const std::string& path) {
     return CaptureRefusal::None;
 }
 
-CaptureRefusal HistoryDatabase::checkCapture() {
+CaptureRefusal HistoryDatabase::checkCapture(int limitMs) {
     sqlite3* db = connection_.get();
-    SqliteConnection::TimeLimit limit(connection_, queryLimitMs_);
+    SqliteConnection::TimeLimit limit(connection_, limitMs);
     {
         // Reads every page: a file damaged anywhere is refused now rather than read as a shorter
         // one later, and a hot journal or a log is recovered into the copy first.

@@ -139,6 +139,10 @@ class HistoryDatabase {
     static constexpr int64_t kLatestEventMs = 32503680000000;
     // The longest any single operation on a capture may run before it is interrupted.
     static constexpr int kCaptureQueryLimitMs = 5000;
+    // The check at opening reads every page, so its limit grows with the file: on top of the query
+    // limit, 1 ms for every this many bytes (20 MB/s, a slow USB stick; a day at the fastest rate is
+    // about 550 MB). A fixed limit refused long captures on a slow disk or a busy machine.
+    static constexpr int64_t kCaptureCheckBytesPerMs = 20000;
     // The longest value a capture's row may hold (an access-point list of 65,535 networks is 4.5 MB).
     static constexpr int kCaptureMaxValueBytes = 16 * 1024 * 1024;
 
@@ -156,7 +160,7 @@ class HistoryDatabase {
     std::vector<EventRow> eventList(const char* sql, const std::vector<int64_t>& parameters, bool withData);
     bool copyRange(const std::string& sourcePath, int64_t fromMs, int64_t toMs);
     CaptureRefusal openCapture(const std::string& path);
-    CaptureRefusal checkCapture();
+    CaptureRefusal checkCapture(int limitMs);
 
     const AppState& state_;
     Clock clock_;
