@@ -1,0 +1,252 @@
+#!/usr/bin/python3
+"""Starts the real tavik with the demo and uses the capture menu as a user would:
+
+- the run button flicked to the left brings the play-back bar in, and the bar's capture
+  button opens the capture menu; SAVE asks for a name, "demo capture" is typed and a
+  click beside the entry saves the shown history: "demo capture.db" appears in the data
+  folder, passes SQLite's integrity check and holds the demo's sweeps;
+- OPEN lists it, SELECT replays it: the REPLAY watermark shows, the plot draws the saved
+  sweeps from their start (it looks like the first screens of the launch more than like
+  the live view that was left) and nothing is recorded meanwhile, since the demo, like an
+  accessory, is let go during a replay;
+- LIVE goes back to the demo: it records again into a new live history and the live
+  label shows;
+- a truncated capture and a text file named like a capture, each the only capture in
+  the data folder, are refused with an alert; the program keeps running and both files
+  stay byte for byte as they were.
+
+Screenshots stay in program-tests/capture_menu_end_to_end/ in the build folder.
+Usage: capture_menu_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what it needs).
+"""
+import os
+import shutil
+import sqlite3
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tavik_driver import Failure, Home, Program, check, output_folder, run_test  # noqa: E402
+
+BAR = 75
+HANDLE = 24
+BUTTON = 75
+LEFT_GROUP = 960 - (HANDLE + 8 * BUTTON + 28.125) + 6 * BUTTON
+BAR_Y = 640 - BAR // 2
+RUN_BUTTON_X = HANDLE + BUTTON / 2 + LEFT_GROUP
+CAPTURE_BUTTON = (HANDLE + LEFT_GROUP + BUTTON + BUTTON / 2, BAR_Y)
+# The capture menu stands over the capture button, above the tool bar.
+REPLAY_BUTTON = (672, 421)
+LIVE_BUTTON = (858, 421)
+OPEN_BUTTON = (766, 462)
+SAVE_BUTTON = (766, 544)
+MENU_BOX = (576, 402, 954, 564)
+NAME_ENTRY = (536, 21)   # the name panel hangs from the top centre
+SELECT_BUTTON = (279, 249)  # the file list stands at the window's centre
+BESIDE = (300, 400)
+SPECTRUM = 2  # the event type of a sweep
+NAME = "demo capture"
+
+
+def coloured(r, g, b):
+    return max(r, g, b) - min(r, g, b) >= 60
+
+
+def blue_fill(shot):
+    """The play-back bar's recorded part in the tool bar."""
+    return shot.count_pixels(lambda r, g, b: b > 230 and 150 < g < 210 and r < 70,
+                             (0, shot.height - BAR, shot.width, shot.height))
+
+
+def selected_blue(r, g, b):
+    """A selected menu button (the waterfall's blues are far more saturated)."""
+    return 15 <= r <= 45 and 85 <= g <= 112 and 140 <= b <= 180
+
+
+def list_row_blue(r, g, b):
+    return 15 <= r <= 45 and 85 <= g <= 112 and 120 <= b <= 150
+
+
+def alert_blue(r, g, b):
+    return 18 <= r <= 42 and 65 <= g <= 95 and 110 <= b <= 145
+
+
+def segment_selected(shot, point):
+    x, y = point
+    return shot.count_pixels(selected_blue, (x - 60, y - 8, x + 60, y + 8)) > 800
+
+
+def alert_button(shot):
+    """The centre of an alert's OK button (the blue bar across the alert at the window's centre), or None."""
+    rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200]
+    return (480, (rows[0] + rows[-1]) // 2) if len(rows) >= 10 else None
+
+
+def upper_plot(shot):
+    rows = []
+    for y in range(40, 270):
+        start = (y * shot.width + 3) * 3
+        rows.append(shot.rgb[start:start + 880 * 3])
+    return b"".join(rows)
+
+
+def difference(a, b):
+    return sum(abs(x - y) for x, y in zip(a[::7], b[::7])) / (len(a[::7]) or 1)
+
+
+def sweeps(path, since_ms=0):
+    """Sweeps stored in a history database, those stamped after since_ms (wall clock) only when given."""
+    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=10)
+    try:
+        return db.execute("SELECT COUNT(*) FROM EVENTS WHERE event_type = ? AND timestamp > ?",
+                          (SPECTRUM, since_ms)).fetchone()[0]
+    finally:
+        db.close()
+
+
+def wait_for(condition, what, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
+        time.sleep(0.2)
+
+
+def menu_shown(shot):
+    return shot.count_pixels(selected_blue, MENU_BOX) > 1500
+
+
+def open_menu(app):
+    app.click(*CAPTURE_BUTTON)
+    return app.wait_until(menu_shown, "the capture menu open")
+
+
+def close_menu(app):
+    app.click(*BESIDE)
+    app.wait_until(lambda s: not menu_shown(s), "the capture menu closed")
+    time.sleep(0.5)  # the dim layer's fade
+
+
+def dismiss_alert(app, what):
+    shot = app.wait_until(lambda s: alert_button(s) is not None, what)
+    app.click(*alert_button(shot))
+    app.wait_until(lambda s: alert_button(s) is None, "the alert gone")
+    return shot
+
+
+def open_the_only_capture(app):
+    """OPEN, then SELECT on the list's only row."""
+    app.click(*OPEN_BUTTON)
+    app.wait_until(lambda s: s.count_pixels(list_row_blue, (250, 330, 710, 355)) > 3000, "the capture file list")
+    app.click(*SELECT_BUTTON)
+
+
+def test(binary):
+    keep = output_folder()
+    os.makedirs(keep, exist_ok=True)
+    with Home() as home, Program(binary, home) as app:
+        app.wait_until(lambda s: s.count_pixels(coloured, (3, 3, 957, 280)) > 500, "the demo's spectrum")
+        # The first screens of the launch, which the saved capture starts with.
+        first_screens = []
+        for _ in range(8):
+            first_screens.append(upper_plot(app.screenshot()))
+            time.sleep(1.0)
+        wait_for(lambda: sweeps(home.live_history) >= 30, "30 sweeps in the live history")
+
+        # The play-back bar in, then its capture button.
+        for attempt in range(2):
+            app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
+                      (RUN_BUTTON_X - 700, BAR_Y)])
+            try:
+                app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in", timeout=5)
+                break
+            except Failure:
+                check(attempt == 0, "the play-back bar did not slide in after two flicks")
+        time.sleep(0.5)  # the slide's end turns the switch button into the capture button
+        shot = open_menu(app)
+        check(segment_selected(shot, LIVE_BUTTON) and not segment_selected(shot, REPLAY_BUTTON),
+              "the menu does not show LIVE selected")
+        app.screenshot(os.path.join(keep, "capture-menu.png"))
+
+        # SAVE under a typed name; the entry closes with a click beside it.
+        app.click(*SAVE_BUTTON)
+        app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200,
+                                                (330, 8, 740, 34)) > 3000, "the name entry")
+        app.click(*NAME_ENTRY)
+        app.type(NAME)
+        time.sleep(0.5)
+        app.screenshot(os.path.join(keep, "capture-name.png"))
+        app.click(*BESIDE)
+        saved_alert = dismiss_alert(app, "the save alert")
+        shutil.copy(saved_alert.path, os.path.join(keep, "capture-saved.png"))
+        saved = os.path.join(home.data_folder, NAME + ".db")
+        check(os.path.isfile(saved), "no %s in the data folder: %s" % (NAME + ".db", home.data_files()))
+        db = sqlite3.connect("file:%s?mode=ro" % saved, uri=True)
+        try:
+            integrity = db.execute("PRAGMA integrity_check").fetchall()
+        finally:
+            db.close()
+        check(integrity == [("ok",)], "the saved capture fails the integrity check: %r" % integrity)
+        saved_sweeps = sweeps(saved)
+        check(saved_sweeps >= 30, "the capture holds %d sweeps" % saved_sweeps)
+        print("saved %s: %d sweeps, integrity ok" % (NAME + ".db", saved_sweeps))
+        with open(saved, "rb") as f:
+            saved_bytes = f.read()
+
+        # OPEN and SELECT: the capture replays from its start.
+        check(menu_shown(app.screenshot()), "the capture menu closed with the name entry")
+        live_view = upper_plot(app.screenshot())
+        open_the_only_capture(app)
+        app.wait_until(lambda s: segment_selected(s, REPLAY_BUTTON), "REPLAY selected after the open")
+        close_menu(app)
+        time.sleep(1.5)
+        replay = app.screenshot(os.path.join(keep, "capture-replay.png"))
+        check(replay.count_pixels(coloured, (3, 3, 957, 280)) > 500, "no spectrum drawn in the replay")
+        recorded = sweeps(home.live_history)
+        time.sleep(3.0)
+        check(sweeps(home.live_history) == recorded, "the demo kept recording during the replay")
+        shown = upper_plot(replay)
+        to_live = difference(shown, live_view)
+        to_first = min(difference(shown, then) for then in first_screens)
+        print("replayed plot: difference %.2f from the live view left, %.2f from the closest first screen"
+              % (to_live, to_first))
+        check(to_first < to_live, "the replay does not look like the capture's first sweeps")
+
+        # LIVE: the demo records again; the live label returns.
+        open_menu(app)
+        live_at_ms = int(time.time() * 1000)
+        app.click(*LIVE_BUTTON)
+        app.wait_until(lambda s: segment_selected(s, LIVE_BUTTON), "LIVE selected")
+        close_menu(app)
+        wait_for(lambda: sweeps(home.live_history, since_ms=live_at_ms) >= 5, "the demo recording again")
+        app.screenshot(os.path.join(keep, "capture-live-again.png"))
+        with open(saved, "rb") as f:
+            check(f.read() == saved_bytes, "replaying changed the saved capture")
+
+        # Files that are no captures, each the only one the list offers.
+        shelf = os.path.join(home.documents, "kept")
+        os.makedirs(shelf)
+        shutil.move(saved, os.path.join(shelf, NAME + ".db"))
+        cases = [("truncated.db", saved_bytes[:len(saved_bytes) // 2]),
+                 ("notes.db", b"Captures go in this folder; these are only notes.\n")]
+        for name, contents in cases:
+            path = os.path.join(home.data_folder, name)
+            with open(path, "wb") as f:
+                f.write(contents)
+            open_menu(app)
+            open_the_only_capture(app)
+            refused = dismiss_alert(app, "an alert for %s" % name)
+            shutil.copy(refused.path, os.path.join(keep, "capture-refused-%s.png" % name[:-3]))
+            check(app.running(), "the program ended opening %s" % name)
+            with open(path, "rb") as f:
+                check(f.read() == contents, "%s changed by the attempt to open it" % name)
+            check(segment_selected(app.screenshot(), LIVE_BUTTON), "not live after refusing %s" % name)
+            print("%s refused with an alert, left as it was" % name)
+            close_menu(app)
+            shutil.move(path, os.path.join(shelf, name))
+        check(sorted(f for f in home.data_files() if not f.startswith("TEMP")) == [],
+              "files left in the data folder: %s" % home.data_files())
+        status = app.close()
+    check(status == 0, "exit status %d" % status)
+
+
+if __name__ == "__main__":
+    sys.exit(run_test(test))
