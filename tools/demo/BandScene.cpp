@@ -50,14 +50,15 @@ void BurstEmitter::addTo(const SweepPlan& sweep, std::vector<double>& milliwatts
     }
 }
 
-BandScene::BandScene(double period, NoiseFloor noise)
-    : period_(period), noise_(noise), drift_(noise.seed * 7919 + 1, period, 1, 6) {}
+BandScene::BandScene(double period, NoiseFloor noise, double startS)
+    : period_(period), start_(startS), noise_(noise), drift_(noise.seed * 7919 + 1, period, 1, 6) {}
 
 std::vector<double> BandScene::sweep(const SweepGeometry& geometry, int64_t index) const {
     // An accessory's sweeps do not start on an exact clock; a few milliseconds of play keep
     // them from locking onto anything periodic, such as the mains cycle of an oven.
     const double jitter = 0.006 * unitHash(noise_.seed ^ 0x717, static_cast<uint64_t>(index));
-    const double start = wrapTime(static_cast<double>(index) * geometry.sweepSeconds + jitter, period_);
+    const double start =
+        wrapTime(start_ + static_cast<double>(index) * geometry.sweepSeconds + jitter, period_);
     SweepPlan plan = geometry.plan(start);
     std::vector<double> mw(plan.frequencyMHz.size(), 0.0);
     for (const auto& emitter : emitters_) {

@@ -65,10 +65,10 @@ struct NoiseFloor {
 };
 
 // Everything one recording of a band holds: the receiver's noise and the emitters, over a
-// loop of `period` seconds.
+// loop of `period` seconds. The recording's first sweep measures the loop at `startS`.
 class BandScene {
   public:
-    BandScene(double period, NoiseFloor noise);
+    BandScene(double period, NoiseFloor noise, double startS = 0);
 
     double period() const { return period_; }
     void add(std::unique_ptr<Emitter> emitter) { emitters_.push_back(std::move(emitter)); }
@@ -77,6 +77,7 @@ class BandScene {
 
   private:
     double period_;
+    double start_;
     NoiseFloor noise_;
     PeriodicWander drift_;
     std::vector<std::unique_ptr<Emitter>> emitters_;

@@ -41,7 +41,7 @@ std::vector<DemoNetwork> makeNetworks() {
     home.traffic.clientDbm = -58;
     home.traffic.clientSwingDb = 6;  // a laptop carried from room to room
     home.traffic.load = 0.12;
-    home.traffic.busy = windows({{18, 47}, {96, 128}}, 2.0);  // a video call, a download
+    home.traffic.busy = windows({{18, 47}, {96, 128}, {200, 236}}, 2.0);  // video calls, a download
     home.traffic.busyLoad = 0.55;
     home.traffic.seed = 101;
     add(home);
@@ -73,7 +73,7 @@ std::vector<DemoNetwork> makeNetworks() {
     office.rssiDbm = -55;
     office.traffic.clientDbm = -64;
     office.traffic.load = 0.10;
-    office.traffic.busy = windows({{60, 88}, {150, 170}}, 3.0);
+    office.traffic.busy = windows({{60, 88}, {150, 170}, {250, 275}}, 3.0);
     office.traffic.busyLoad = 0.4;
     office.traffic.seed = 103;
     add(office);
@@ -133,7 +133,7 @@ std::vector<DemoNetwork> makeNetworks() {
     home5.traffic.clientDbm = -61;
     home5.traffic.clientSwingDb = 5;
     home5.traffic.load = 0.15;
-    home5.traffic.busy = windows({{30, 70}, {120, 140}}, 3.0);  // streaming a film
+    home5.traffic.busy = windows({{30, 70}, {120, 140}, {205, 240}}, 3.0);  // streaming films
     home5.traffic.busyLoad = 0.5;
     home5.traffic.seed = 201;
     add(home5);
@@ -212,10 +212,11 @@ std::vector<DemoNetwork> makeNetworks() {
     guest5.rssiDbm = -66;
     guest5.traffic.clientDbm = -72;
     guest5.traffic.load = 0.08;
-    guest5.traffic.busy = windows({{85, 100}}, 2.0);
+    guest5.traffic.busy = windows({{85, 100}, {250, 262}}, 2.0);
     guest5.traffic.busyLoad = 0.35;
     guest5.traffic.seed = 206;
     add(guest5);
+
     return n;
 }
 
@@ -236,22 +237,49 @@ double DemoNetwork::channelCentreMHz() const {
     return primaryCentreMHz();
 }
 
+namespace {
+
+uint64_t addressKey(const std::array<uint8_t, 6>& bssid) {
+    uint64_t key = 0;
+    for (uint8_t byte : bssid) {
+        key = key << 8 | byte;
+    }
+    return key;
+}
+
+}  // namespace
+
+double DemoNetwork::rssiAt(const DemoSite& site) const {
+    if (site.levelSpreadDb == 0) {
+        return rssiDbm;
+    }
+    // Walls and distance: another room hears every network differently, though never
+    // beyond about twice the spread.
+    double shift = site.levelSpreadDb * std::clamp(gaussianHash(site.salt, addressKey(bssid)), -2.0, 2.0);
+    return std::clamp(rssiDbm + shift, -88.0, -38.0);
+}
+
 const std::vector<DemoNetwork>& demoNetworks() {
     static const std::vector<DemoNetwork> networks = makeNetworks();
     return networks;
 }
 
-WifiLink demoTraffic(const DemoNetwork& network) {
+WifiLink demoTraffic(const DemoNetwork& network, const DemoSite& site) {
     WifiLink link = network.traffic;
     link.channelCentreMHz = network.channelCentreMHz();
     link.channelWidthMHz = network.widthMHz;
     link.primaryCentreMHz = network.primaryCentreMHz();
-    // The scan reports a beacon's level; data frames reach the spectrum at about the same.
-    link.accessPointDbm = network.rssiDbm;
+    // The scan reports a beacon's level; data frames reach the spectrum at about the same,
+    // and the clients are as much nearer or further as the access point.
+    const double shift = network.rssiAt(site) - network.rssiDbm;
+    link.accessPointDbm = network.rssiAt(site);
+    link.clientDbm += shift;
+    link.seed = site.seed(link.seed);
     return link;
 }
 
-std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan) {
+std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan, int scansPerLoop,
+                                                   const DemoSite& site) {
     std::vector<std::unique_ptr<AccessPoint>> list;
     uint64_t index = 0;
     for (const DemoNetwork& n : demoNetworks()) {
@@ -259,7 +287,7 @@ std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan) {
         if (n.band != band) {
             continue;
         }
-        if (unitHash(0xA5CA, index, static_cast<uint64_t>(scan)) >= n.sightingChance) {
+        if (unitHash(site.seed(0xA5CA), index, static_cast<uint64_t>(scan)) >= n.sightingChance) {
             continue;
         }
         auto ap = std::make_unique<AccessPoint>();
@@ -277,7 +305,10 @@ std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan) {
         ap->security = n.security;
         ap->cipher = n.cipher;
         ap->maxDataRate = n.maxDataRateKbps;
-        double level = n.rssiDbm + 2.2 * gaussianHash(0x55CA, index, static_cast<uint64_t>(scan));
+        // Fading over the loop (people walking by, doors), and a scan's own scatter.
+        PeriodicWander fading(site.seed(0xFADE) + index, scansPerLoop, 1, 6);
+        double level = n.rssiAt(site) + 2.5 * fading.at(scan) +
+                       1.2 * gaussianHash(site.seed(0x55CA), index, static_cast<uint64_t>(scan));
         ap->rssi = static_cast<float>(std::round(level));
         list.push_back(std::move(ap));
     }

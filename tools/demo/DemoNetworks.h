@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AccessPoint.h"
+#include "demo/DemoSite.h"
 #include "demo/Transmitters.h"
 
 // The Wi-Fi networks of the demo, in both bands: what the access-point scans report and
@@ -30,13 +31,17 @@ struct DemoNetwork {
     // Centre of the whole channel and of the primary 20 MHz channel.
     double channelCentreMHz() const;
     double primaryCentreMHz() const;
+    // Its mean level where `site` hears it.
+    double rssiAt(const DemoSite& site) const;
 };
 
 const std::vector<DemoNetwork>& demoNetworks();
 
-// The networks of a band as the access-point record of a scan: scan number `scan` of a
-// loop, each level varied as a scan varies, a weak network now and then missed.
-std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan);
+// The networks of a band as the access-point record of a scan at `site`: scan number
+// `scan` of a loop of `scansPerLoop`, each level fading slowly over the loop and varied
+// as a scan varies, a weak network now and then missed.
+std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan, int scansPerLoop,
+                                                   const DemoSite& site);
 
-// The traffic of a network, ready for its band's scene.
-WifiLink demoTraffic(const DemoNetwork& network);
+// The traffic of a network at `site`, ready for its band's scene.
+WifiLink demoTraffic(const DemoNetwork& network, const DemoSite& site);

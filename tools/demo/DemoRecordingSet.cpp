@@ -29,7 +29,13 @@ enum Model : uint8_t {
 constexpr float kFirstModelMultiplier = 0.36290324f;
 constexpr float kFirstModelOffset = -100.0f;
 
-constexpr int kScansPerLoop = 8;
+// Seconds between the demo's access-point packets, as the models' device information
+// sets them: 20 for the first model and the Pro family, 4 for the later models.
+int scansPerLoop(uint8_t model) {
+    const double interval = model == kTavik || model == kTavikPro ? 20.0 : 4.0;
+    return static_cast<int>(std::ceil(kDemoSpectrumLoopS / interval));
+}
+
 constexpr int kFirstModelTraces = 100;  // 6 packets each, one every 0.1 s: a minute
 constexpr int kProTraces = 300;         // one packet each, one every 0.1 s: 30 s
 
@@ -168,9 +174,9 @@ std::vector<uint8_t> deviceInfo(uint8_t model) {
 std::vector<uint8_t> spectrumRecording(const DemoRecordingFile& file) {
     std::unique_ptr<BandScene> scene;
     if (file.recording == DemoRecording::Spectrum2p4GHz) {
-        scene = scene2p4GHz(file.signal, kDemoSpectrumLoopS);
+        scene = scene2p4GHz(file.signal, demoSite(file.model), kDemoSpectrumLoopS);
     } else if (file.recording == DemoRecording::Spectrum5GHz) {
-        scene = scene5GHz(file.signal, kDemoSpectrumLoopS);
+        scene = scene5GHz(file.signal, demoSite(file.model), kDemoSpectrumLoopS);
     } else {
         scene = sceneSubGHz(file.region, kDemoSpectrumLoopS);
     }
@@ -248,10 +254,12 @@ std::vector<uint8_t> powerRecording(const DemoRecordingFile& file) {
 
 std::vector<uint8_t> accessPointRecording(uint8_t model) {
     std::vector<uint8_t> out;
-    for (int scan = 0; scan < kScansPerLoop; ++scan) {
-        std::vector<std::unique_ptr<AccessPoint>> seen = demoScan(0, scan);
+    const DemoSite& site = demoSite(model);
+    const int scans = scansPerLoop(model);
+    for (int scan = 0; scan < scans; ++scan) {
+        std::vector<std::unique_ptr<AccessPoint>> seen = demoScan(0, scan, scans, site);
         if (model != kTavikPro) {
-            std::vector<std::unique_ptr<AccessPoint>> seen5 = demoScan(1, scan);
+            std::vector<std::unique_ptr<AccessPoint>> seen5 = demoScan(1, scan, scans, site);
             for (auto& ap : seen5) {
                 seen.push_back(std::move(ap));
             }

@@ -28,17 +28,40 @@ void addTimeline(BandScene& scene, BurstTimeline timeline) {
     scene.add(std::make_unique<BurstEmitter>(std::move(timeline)));
 }
 
-void addNetworks(BandScene& scene, int band, double period) {
+// The half-minute of the story in which nobody uses the networks.
+ActivityWindows quietStretch() {
+    return windows({{285, 315}}, 3.0);
+}
+
+// What the quiet stretch leaves on the air of a timeline: none of it.
+BurstTimeline hushed(const BurstTimeline& timeline) {
+    const ActivityWindows quiet = quietStretch();
+    BurstTimeline kept(timeline.period());
+    for (const Burst& burst : timeline.bursts()) {
+        if (quiet.weight(burst.start, timeline.period()) == 0 &&
+            quiet.weight(burst.end, timeline.period()) == 0) {
+            kept.add(burst);
+        }
+    }
+    return kept;
+}
+
+void addWifi(BandScene& scene, WifiLink link, double period) {
+    link.quiet = quietStretch();
+    addTimeline(scene, wifiTraffic(link, period));
+}
+
+void addNetworks(BandScene& scene, int band, const DemoSite& site, double period) {
     for (const DemoNetwork& network : demoNetworks()) {
         if (network.band == band) {
-            addTimeline(scene, wifiTraffic(demoTraffic(network), period));
+            addWifi(scene, demoTraffic(network, site), period);
         }
     }
 }
 
 // ---- 2.4 GHz ----------------------------------------------------------------
 
-void addBluetoothAndFriends(BandScene& scene, double period) {
+void addBluetoothAndFriends(BandScene& scene, const DemoSite& site, double period) {
     // A phone playing music to a headset, its hopping map steering clear of the busy
     // network on channel 1.
     BluetoothLink audio;
@@ -48,25 +71,26 @@ void addBluetoothAndFriends(BandScene& scene, double period) {
     for (int c = 0; c <= 20; ++c) {
         audio.avoided.push_back(c);
     }
-    audio.active = windows({{8, 170}}, 0.1);
-    audio.seed = 301;
-    addTimeline(scene, bluetoothLink(audio, period));
+    audio.active = windows({{8, 170}, {215, 270}, {330, 352}}, 0.1);
+    audio.seed = site.seed(301);
+    addTimeline(scene, hushed(bluetoothLink(audio, period)));
     // A keyboard and mouse: light traffic over the whole band.
     BluetoothLink desk;
     desk.masterDbm = -74;
     desk.slaveDbm = -70;
     desk.slotUse = 0.015;
-    desk.seed = 302;
-    addTimeline(scene, bluetoothLink(desk, period));
-    // Fitness band, tag and watch advertising.
-    addTimeline(scene, bleAdvertiser(0.1525, -73, 311, period));
-    addTimeline(scene, bleAdvertiser(0.2113, -81, 312, period));
-    addTimeline(scene, bleAdvertiser(1.0225, -67, 313, period));
+    desk.seed = site.seed(302);
+    addTimeline(scene, hushed(bluetoothLink(desk, period)));
+    // Fitness band, tag and watch advertising: the Bluetooth beacons, quiet stretch or not.
+    addTimeline(scene, bleAdvertiser(0.1525, -73, site.seed(311), period));
+    addTimeline(scene, bleAdvertiser(0.2113, -81, site.seed(312), period));
+    addTimeline(scene, bleAdvertiser(1.0225, -67, site.seed(313), period));
 
     MicrowaveOven::Settings oven;
+    oven.mainsHz = site.mainsHz;
     oven.levelDbm = -40;
-    oven.cooking = windows({{24, 54}, {131, 139}}, 0.05);
-    oven.seed = 321;
+    oven.cooking = windows({{24, 54}, {131, 139}, {228, 246}}, 0.05);
+    oven.seed = site.seed(321);
     scene.add(std::make_unique<MicrowaveOven>(oven, period));
 
     ZigbeeNetwork lights;  // channel 25, clear of the Wi-Fi channels
@@ -74,29 +98,29 @@ void addBluetoothAndFriends(BandScene& scene, double period) {
     lights.coordinatorDbm = -63;
     lights.nodeDbm = {-71, -76, -80, -84};
     lights.reportIntervalS = 4;
-    lights.bursts = windows({{70, 78}, {150, 153}}, 0.1);
-    lights.seed = 331;
-    addTimeline(scene, zigbeeNetwork(lights, period));
+    lights.bursts = windows({{70, 78}, {150, 153}, {262, 266}, {333, 340}}, 0.1);
+    lights.seed = site.seed(331);
+    addTimeline(scene, hushed(zigbeeNetwork(lights, period)));
     ZigbeeNetwork sensors;  // a neighbour's, on channel 15
     sensors.centreMHz = 2425;
     sensors.coordinatorDbm = -81;
     sensors.nodeDbm = {-86, -88};
     sensors.reportIntervalS = 9;
-    sensors.seed = 332;
-    addTimeline(scene, zigbeeNetwork(sensors, period));
+    sensors.seed = site.seed(332);
+    addTimeline(scene, hushed(zigbeeNetwork(sensors, period)));
 }
 
 }  // namespace
 
-std::unique_ptr<BandScene> scene2p4GHz(int signal, double period) {
+std::unique_ptr<BandScene> scene2p4GHz(int signal, const DemoSite& site, double period) {
     NoiseFloor noise;
     noise.levelDbm = -97;
-    noise.seed = 2400 + static_cast<uint64_t>(signal);
-    auto scene = std::make_unique<BandScene>(period, noise);
+    noise.seed = site.seed(2400 + static_cast<uint64_t>(signal));
+    auto scene = std::make_unique<BandScene>(period, noise, site.storyStartS);
     switch (signal) {
         case 1:
-            addNetworks(*scene, 0, period);
-            addBluetoothAndFriends(*scene, period);
+            addNetworks(*scene, 0, site, period);
+            addBluetoothAndFriends(*scene, site, period);
             break;
         case 2: {
             HoppingPhone phone;  // in a call for most of the loop
@@ -106,17 +130,17 @@ std::unique_ptr<BandScene> scene2p4GHz(int signal, double period) {
             phone.baseDbm = -39;
             phone.handsetDbm = -51;
             phone.handsetSwingDb = 6;
-            phone.calls = windows({{10, 150}}, 0.01);
-            phone.seed = 401;
+            phone.calls = windows({{10, 150}, {190, 262}}, 0.01);
+            phone.seed = site.seed(401);
             addTimeline(*scene, hoppingPhone(phone, period));
             HoppingPhone neighbour;  // idle, next door
             neighbour.firstChannelMHz = 2403.2;
             neighbour.channelSpacingMHz = 0.864;
             neighbour.channels = 88;
             neighbour.baseDbm = -72;
-            neighbour.calls = windows({{95, 120}}, 0.01);
+            neighbour.calls = windows({{95, 120}, {300, 334}}, 0.01);
             neighbour.handsetDbm = -80;
-            neighbour.seed = 402;
+            neighbour.seed = site.seed(402);
             addTimeline(*scene, hoppingPhone(neighbour, period));
             break;
         }
@@ -127,10 +151,10 @@ std::unique_ptr<BandScene> scene2p4GHz(int signal, double period) {
             camera.accessPointDbm = -44;
             camera.clientDbm = -53;
             camera.load = 0.08;
-            camera.busy = windows({{30, 80}, {120, 165}}, 2.0);
+            camera.busy = windows({{30, 80}, {120, 165}, {205, 250}}, 2.0);
             camera.busyLoad = 0.45;
-            camera.seed = 501;
-            addTimeline(*scene, wifiTraffic(camera, period));
+            camera.seed = site.seed(501);
+            addWifi(*scene, camera, period);
             WifiLink old;  // an old 802.11b network further away on channel 9
             old.channelCentreMHz = old.primaryCentreMHz = 2452;
             old.dsssData = old.dsssBeacons = true;
@@ -138,8 +162,8 @@ std::unique_ptr<BandScene> scene2p4GHz(int signal, double period) {
             old.clientDbm = -73;
             old.load = 0.06;
             old.loadSwingDb = 6;
-            old.seed = 502;
-            addTimeline(*scene, wifiTraffic(old, period));
+            old.seed = site.seed(502);
+            addWifi(*scene, old, period);
             break;
         }
         default:
@@ -148,15 +172,15 @@ std::unique_ptr<BandScene> scene2p4GHz(int signal, double period) {
     return scene;
 }
 
-std::unique_ptr<BandScene> scene5GHz(int signal, double period) {
+std::unique_ptr<BandScene> scene5GHz(int signal, const DemoSite& site, double period) {
     NoiseFloor noise;
     noise.levelDbm = -95;
     noise.rippleDb = 1.5;
-    noise.seed = 5000 + static_cast<uint64_t>(signal);
-    auto scene = std::make_unique<BandScene>(period, noise);
+    noise.seed = site.seed(5000 + static_cast<uint64_t>(signal));
+    auto scene = std::make_unique<BandScene>(period, noise, site.storyStartS);
     switch (signal) {
         case 1:
-            addNetworks(*scene, 1, period);
+            addNetworks(*scene, 1, site, period);
             break;
         case 2: {
             HoppingPhone phone;  // a 5.8 GHz cordless phone
@@ -167,8 +191,8 @@ std::unique_ptr<BandScene> scene5GHz(int signal, double period) {
             phone.handsetDbm = -57;
             phone.handsetSwingDb = 5;
             phone.emissionWidthMHz = 0.9;
-            phone.calls = windows({{20, 140}}, 0.01);
-            phone.seed = 601;
+            phone.calls = windows({{20, 140}, {200, 272}}, 0.01);
+            phone.seed = site.seed(601);
             addTimeline(*scene, hoppingPhone(phone, period));
             break;
         }
@@ -183,11 +207,11 @@ std::unique_ptr<BandScene> scene5GHz(int signal, double period) {
                 link.load = i == 0 ? 0.15 : 0.07;
                 link.loadSwingDb = 5;
                 if (i == 0) {
-                    link.busy = windows({{40, 95}}, 2.0);
+                    link.busy = windows({{40, 95}, {215, 260}}, 2.0);
                     link.busyLoad = 0.45;
                 }
-                link.seed = 701 + static_cast<uint64_t>(i);
-                addTimeline(*scene, wifiTraffic(link, period));
+                link.seed = site.seed(701 + static_cast<uint64_t>(i));
+                addWifi(*scene, link, period);
             }
             break;
         }
@@ -281,7 +305,8 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
 
     switch (region) {
         case 0:  // US 902-928: RFID, LoRaWAN, meter mesh, Z-Wave
-            reader(channelGrid(902.75, 0.5, 50), 0.4, -41, {{15, 45}, {100, 118}}, 1001);
+            reader(channelGrid(902.75, 0.5, 50), 0.4, -41, {{15, 45}, {100, 118}, {200, 240}, {300, 312}},
+                   1001);
             lora(channelGrid(903.9, 0.2, 8), 0.125, 3.5, -96, -70, 1002);
             lora(channelGrid(923.3, 0.6, 8), 0.5, 18, -86, -74, 1003);
             fsk(channelGrid(902.2, 0.4, 64), 0.15, 0.004, 0.03, 0.09, -101, -74, 1004);
@@ -301,7 +326,8 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             break;
         }
         case 2:  // Europe 862-869: RFID, LoRaWAN, wireless M-Bus, alarms, a wireless headset
-            reader({865.7, 866.3, 866.9, 867.5}, 2.0, -44, {{20, 52}, {110, 130}}, 1201);
+            reader({865.7, 866.3, 866.9, 867.5}, 2.0, -44, {{20, 52}, {110, 130}, {215, 250}, {320, 335}},
+                   1201);
             lora({868.1, 868.3, 868.5, 867.1, 867.3, 867.5, 867.7, 867.9}, 0.125, 2.5, -100, -74, 1202);
             fsk({868.95}, 0.12, 0.003, 0.012, 1.5, -98, -80, 1203);
             {
@@ -321,17 +347,17 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             carrier({864.2}, SpectralShape::bell(0.2), -77, 3.0, {}, 1205);
             break;
         case 3:  // Japan 916-928: RFID, Wi-SUN meters, LoRa
-            reader({916.8, 918.0, 919.2, 920.4}, 4.0, -47, {{30, 70}, {140, 150}}, 1301);
+            reader({916.8, 918.0, 919.2, 920.4}, 4.0, -47, {{30, 70}, {140, 150}, {230, 262}}, 1301);
             fsk(channelGrid(922.4, 0.4, 14), 0.2, 0.002, 0.02, 0.25, -99, -75, 1302);
             lora({923.2, 923.4, 922.2, 922.4, 922.6}, 0.125, 5.0, -96, -72, 1303);
             break;
         case 4:  // Korea 917-924: RFID, LoRa, sensors
-            reader(channelGrid(917.3, 0.6, 6), 0.4, -46, {{40, 90}}, 1401);
+            reader(channelGrid(917.3, 0.6, 6), 0.4, -46, {{40, 90}, {210, 250}, {320, 340}}, 1401);
             lora(channelGrid(922.1, 0.2, 7), 0.125, 3.0, -98, -74, 1402);
             fsk(channelGrid(921.1, 0.2, 5), 0.15, 0.005, 0.03, 1.2, -95, -78, 1403);
             break;
         case 5: {  // Singapore 866-927: RFID, GSM 900 handsets and cells, LTE uplink, LoRa
-            reader({866.3, 866.9, 867.5}, 2.0, -50, {{15, 35}}, 1501);
+            reader({866.3, 866.9, 867.5}, 2.0, -50, {{15, 35}, {190, 215}}, 1501);
             TdmaHandsets gsm;
             gsm.channelsMHz = channelGrid(890.2, 0.2, 124);
             gsm.minDbm = -88;
@@ -346,13 +372,13 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             lte.meanIntervalS = 0.02;
             lte.minDbm = -93;
             lte.maxDbm = -78;
-            lte.active = windows({{40, 75}, {120, 150}}, 0.5);
+            lte.active = windows({{40, 75}, {120, 150}, {220, 260}, {300, 340}}, 0.5);
             lte.seed = 1503;
             addTimeline(s, burstSource(lte, period));
             carrier({925.2, 925.8}, SpectralShape::bell(0.2), -61, 2.0, {}, 1504);
             carrier({926.4}, SpectralShape::bell(0.2), -68, 2.0, {}, 1505);
             lora({920.2, 920.4, 920.6, 923.2, 923.4}, 0.125, 4.0, -97, -75, 1506);
-            reader(channelGrid(920.625, 0.5, 8), 0.4, -45, {{90, 110}}, 1507);
+            reader(channelGrid(920.625, 0.5, 8), 0.4, -45, {{90, 110}, {270, 285}}, 1507);
             break;
         }
         case 6: {  // 315 MHz: key fobs, tyre sensors, garage doors
@@ -427,9 +453,10 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             addTimeline(s, burstSource(remote, period));
             lora({433.175, 433.375, 433.575}, 0.125, 8.0, -96, -80, 1707);
             carrier({446.03125}, SpectralShape::bell(0.012), -52, 2.0,
-                    {{12, 19}, {27, 31}, {60, 72}, {140, 148}}, 1708);
-            carrier({446.09375}, SpectralShape::bell(0.012), -70, 2.0, {{80, 95}}, 1709);
-            carrier({439.2}, SpectralShape::bell(0.012), -62, 1.5, {{100, 118}, {122, 126}}, 1710);
+                    {{12, 19}, {27, 31}, {60, 72}, {140, 148}, {190, 198}, {236, 251}, {310, 316}}, 1708);
+            carrier({446.09375}, SpectralShape::bell(0.012), -70, 2.0, {{80, 95}, {265, 280}}, 1709);
+            carrier({439.2}, SpectralShape::bell(0.012), -62, 1.5,
+                    {{100, 118}, {122, 126}, {280, 300}, {340, 344}}, 1710);
             break;
         }
         default:

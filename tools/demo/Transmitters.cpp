@@ -70,7 +70,12 @@ BurstTimeline wifiTraffic(const WifiLink& link, double period) {
     while (t < period) {
         double load = link.load * std::pow(10.0, link.loadSwingDb * loadWander.at(t) / 10.0);
         load = std::max(load, link.busyLoad * link.busy.weight(t, period));
-        load = clampLoad(load);
+        // The traffic dies away into a quiet stretch and comes back after it.
+        load = clampLoad(load) * (1.0 - link.quiet.weight(t, period));
+        if (load < 0.002) {
+            t += 0.01;
+            continue;
+        }
         // Heavier traffic aggregates more into each frame.
         double median = (0.00015 + 0.0022 * load) * (link.dsssData ? 3.0 : 1.0);
         double duration =
@@ -169,7 +174,10 @@ BurstTimeline bleAdvertiser(double intervalS, double levelDbm, uint64_t seed, do
 }
 
 MicrowaveOven::MicrowaveOven(Settings settings, double period)
-    : s_(std::move(settings)), period_(period), warmUp_(s_.seed * 31 + 5, period, 1, 4) {}
+    : s_(std::move(settings)),
+      period_(period),
+      warmUp_(s_.seed * 31 + 5, period, 1, 4),
+      mainsPhase_(s_.seed * 31 + 6, period, 1, 8) {}
 
 void MicrowaveOven::addTo(const SweepPlan& sweep, std::vector<double>& milliwatts) const {
     const double cycle = 1.0 / s_.mainsHz;
@@ -185,9 +193,9 @@ void MicrowaveOven::addTo(const SweepPlan& sweep, std::vector<double>& milliwatt
         double strongest = -200;
         for (int k = 0; k < samples; ++k) {
             double t = t0 + sweep.dwellS * (k + 0.5) / samples;
-            // The receiver never samples the same instant of the mains cycle twice in a row:
-            // the sweep is not in step with the mains, whose phase also wanders.
-            double cycles = t / cycle + unitHash(s_.seed + 2, static_cast<uint64_t>(std::floor(t / 0.04)));
+            // Within a sweep the firings keep the mains' rhythm; from sweep to sweep the
+            // pattern moves, since the accessory's sweeps are not paced by the mains.
+            double cycles = t / cycle + 4.0 * mainsPhase_.at(t);
             int64_t index = static_cast<int64_t>(std::floor(cycles));
             double phase = cycles - std::floor(cycles);
             if (phase >= 0.5) {

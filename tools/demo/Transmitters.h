@@ -44,6 +44,7 @@ struct WifiLink {
     double loadSwingDb = 3;    // how far the load wanders over the loop (in dB of load)
     ActivityWindows busy;      // stretches of heavy traffic
     double busyLoad = 0.6;
+    ActivityWindows quiet;  // stretches without data: beacons alone
     uint64_t seed = 1;
 };
 BurstTimeline wifiTraffic(const WifiLink& link, double period);
@@ -65,9 +66,9 @@ BurstTimeline bluetoothLink(const BluetoothLink& link, double period);
 // interval plus a random delay of up to 10 ms.
 BurstTimeline bleAdvertiser(double intervalS, double levelDbm, uint64_t seed, double period);
 
-// A microwave oven: the magnetron fires on every other half cycle of the mains, its
-// frequency swinging up and back during each firing, with broadband spray as it starts and
-// stops.
+// A microwave oven: the magnetron fires on every other half cycle of the mains (10 ms on
+// and 10 ms off at 50 Hz, 8.3 ms at 60 Hz), its frequency swinging up and back during each
+// firing, with broadband spray as it starts and stops.
 class MicrowaveOven : public Emitter {
   public:
     struct Settings {
@@ -85,6 +86,7 @@ class MicrowaveOven : public Emitter {
     Settings s_;
     double period_;
     PeriodicWander warmUp_;
+    PeriodicWander mainsPhase_;
 };
 
 // An IEEE 802.15.4 (ZigBee) network on one channel: sensors that report now and then,

@@ -3,10 +3,12 @@
 // and shows what the access-point scans and the power-trigger presets expect of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "accessory/DemoRecordings.h"
 #include "core/AccessPoint.h"
 #include "core/HardwareInfo.h"
+#include "demo/DemoNetworks.h"
 #include "demo/DemoRecordingSet.h"
 
 namespace {
@@ -110,7 +113,32 @@ std::vector<std::vector<std::unique_ptr<AccessPoint>>> decodeScans(DemoDevice& d
     return scans;
 }
 
+// Every network the scans of a recording saw, each as its first sighting.
+std::vector<const AccessPoint*> everyNetworkOf(
+    const std::vector<std::vector<std::unique_ptr<AccessPoint>>>& scans) {
+    std::map<std::array<uint8_t, 6>, const AccessPoint*> first;
+    for (const auto& scan : scans) {
+        for (const auto& ap : scan) {
+            first.emplace(ap->bssid, ap.get());
+        }
+    }
+    std::vector<const AccessPoint*> networks;
+    for (const auto& entry : first) {
+        networks.push_back(entry.second);
+    }
+    return networks;
+}
+
 const uint8_t kModelCodes[] = {2, 6, 7, 11, 11, 10};
+
+// The plot and its waterfall show five minutes.
+constexpr double kLongerThanAPlotS = 300.0;
+
+size_t slotOf(DemoRecording band) {
+    return band == DemoRecording::Spectrum2p4GHz ? HardwareInfo::Band2p4GHz
+           : band == DemoRecording::Spectrum5GHz ? HardwareInfo::Band5GHz
+                                                 : HardwareInfo::SubGHz;
+}
 
 }  // namespace
 
@@ -177,7 +205,10 @@ TEST(DemoRecordings, DecodeWithTheirModelsProtocolAndEndOnAPacketBoundary) {
                 EXPECT_EQ(device->protocol->parseAck(bytes.data(), 3), 0);
                 break;
             case DemoRecording::AccessPoints:
-                EXPECT_EQ(decodeScans(*device, bytes).size(), 8u);
+                // The scans' levels and sightings do not repeat sooner than the spectrum.
+                EXPECT_GE(static_cast<double>(decodeScans(*device, bytes).size()) *
+                              device->info.ssidIntervalSeconds,
+                          kLongerThanAPlotS);
                 break;
             default: {
                 const uint32_t size = demoPacketSize(file.model, file.recording);
@@ -188,6 +219,13 @@ TEST(DemoRecordings, DecodeWithTheirModelsProtocolAndEndOnAPacketBoundary) {
                 const bool power = file.recording == DemoRecording::Power;
                 std::vector<std::vector<float>> whole = decodeAll(*device, bytes, size, power);
                 EXPECT_GE(whole.size(), 30u);
+                if (!power) {
+                    // A loop shorter than the plot's five minutes would show itself repeating.
+                    // The player plays a packet every sweep period the device reports.
+                    EXPECT_GE(static_cast<double>(bytes.size() / size) *
+                                  device->info.sweepSeconds[slotOf(file.recording)],
+                              kLongerThanAPlotS);
+                }
                 break;
             }
         }
@@ -254,7 +292,7 @@ TEST(DemoRecordings, EveryScannedNetworkShowsOnItsChannelAndQuietChannelsStayQui
             *device, readRecording(demoRecordingPath(c.model, DemoRecording::AccessPoints, 0, 0)));
         ASSERT_FALSE(scans.empty());
         int networks = 0;
-        for (const auto& ap : scans.front()) {
+        for (const AccessPoint* ap : everyNetworkOf(scans)) {
             if (ap->band != c.apBand) {
                 continue;
             }
@@ -309,6 +347,144 @@ TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
             } else {
                 EXPECT_GT(triggeredCount, traces.size() / 2);
             }
+        }
+    }
+}
+
+TEST(DemoRecordings, EachModelRecordsABandOfItsOwn) {
+    // The demo menu lets a user compare models: no model may show another's band again.
+    std::vector<DemoRecordingFile> spectra;
+    for (const DemoRecordingFile& file : demoRecordingFiles()) {
+        if (file.recording == DemoRecording::Spectrum2p4GHz ||
+            file.recording == DemoRecording::Spectrum5GHz) {
+            spectra.push_back(file);
+        }
+    }
+    for (size_t i = 0; i < spectra.size(); ++i) {
+        for (size_t j = i + 1; j < spectra.size(); ++j) {
+            const DemoRecordingFile& a = spectra[i];
+            const DemoRecordingFile& b = spectra[j];
+            if (a.recording == b.recording && a.signal == b.signal && a.model != b.model) {
+                EXPECT_NE(readRecording(a.path), readRecording(b.path)) << a.path << " and " << b.path;
+            }
+        }
+    }
+}
+
+TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
+    struct Case {
+        uint8_t model;
+        DemoRecording band;
+    };
+    const Case cases[] = {
+        {1, DemoRecording::Spectrum2p4GHz}, {2, DemoRecording::Spectrum2p4GHz},
+        {2, DemoRecording::Spectrum5GHz},   {5, DemoRecording::Spectrum2p4GHz},
+        {5, DemoRecording::Spectrum5GHz},
+    };
+    for (const Case& c : cases) {
+        std::string path = demoRecordingPath(c.model, c.band, 1, 0);
+        SCOPED_TRACE(path);
+        std::unique_ptr<DemoDevice> device = deviceOf(c.model);
+        ASSERT_NE(device, nullptr);
+        const std::vector<std::vector<float>> sweeps =
+            decodeAll(*device, readRecording(path), demoPacketSize(c.model, c.band), false);
+        ASSERT_FALSE(sweeps.empty());
+        const size_t points = sweeps.front().size();
+        const bool fiveGHz = c.band == DemoRecording::Spectrum5GHz;
+        const double start = fiveGHz ? 5145.0 : 2400.0;
+        const double step = fiveGHz ? 715.0 / 511.0 : 100.0 / 255.0;
+        const double sweepS = device->info.sweepSeconds[slotOf(c.band)];
+
+        // Something on the air: 10 dB over the noise floor, the median reading.
+        std::vector<float> all;
+        for (const auto& sweep : sweeps) {
+            all.insert(all.end(), sweep.begin(), sweep.end());
+        }
+        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
+        const float onAir = all[all.size() / 2] + 10.0f;
+        std::vector<double> occupancy;
+        for (const auto& sweep : sweeps) {
+            occupancy.push_back(static_cast<double>(std::count_if(sweep.begin(), sweep.end(),
+                                                                  [&](float v) { return v >= onAir; })) /
+                                static_cast<double>(points));
+        }
+        // The quiet stretch: the longest run of sweeps with next to nothing on the air.
+        size_t bestFirst = 0;
+        size_t bestLength = 0;
+        for (size_t k = 0, first = 0; k <= occupancy.size(); ++k) {
+            if (k == occupancy.size() || occupancy[k] > 0.06) {
+                if (k - first > bestLength) {
+                    bestFirst = first;
+                    bestLength = k - first;
+                }
+                first = k + 1;
+            }
+        }
+        ASSERT_GE(static_cast<double>(bestLength) * sweepS, 15.0) << "no quiet stretch";
+        std::vector<double> sorted = occupancy;
+        std::sort(sorted.begin(), sorted.end());
+        double quietMean = 0;
+        for (size_t k = bestFirst; k < bestFirst + bestLength; ++k) {
+            quietMean += occupancy[k] / static_cast<double>(bestLength);
+        }
+        EXPECT_GT(sorted[sorted.size() / 2], 2.0 * quietMean) << "the rest of the loop is as quiet";
+
+        auto strongest = [&](size_t from, size_t count, double low, double high) {
+            float level = -200.0f;
+            for (size_t k = from; k < from + count; ++k) {
+                for (size_t i = 0; i < points; ++i) {
+                    double f = start + step * static_cast<double>(i);
+                    if (f >= low && f <= high) {
+                        level = std::max(level, sweeps[k][i]);
+                    }
+                }
+            }
+            return level;
+        };
+        // The beacons: every network of the band sounds on its primary channel throughout.
+        auto scans = decodeScans(
+            *device, readRecording(demoRecordingPath(c.model, DemoRecording::AccessPoints, 0, 0)));
+        std::vector<const AccessPoint*> networks;
+        for (const AccessPoint* ap : everyNetworkOf(scans)) {
+            if (ap->band == (fiveGHz ? 1 : 0)) {
+                networks.push_back(ap);
+            }
+        }
+        ASSERT_GE(networks.size(), 5u);
+        std::vector<double> primaries;
+        for (const AccessPoint* ap : networks) {
+            float low = 0;
+            float high = 0;
+            ASSERT_TRUE(AccessPoint::nominalFrequencySpan(ap->band, 20, 0, ap->channel, &low, &high));
+            primaries.push_back(0.5 * (low + high));
+            EXPECT_GE(strongest(bestFirst, bestLength, low, high), ap->rssi - 8.0f)
+                << "no beacon on channel " << ap->channel;
+        }
+        // Data fills a wide channel; beacons keep to the primary 20 MHz. Where a wide
+        // channel lies beyond the reach of every primary channel's beacons, the quiet
+        // stretch leaves it dark.
+        size_t darkPoints = 0;
+        for (const AccessPoint* ap : networks) {
+            float low = 0;
+            float high = 0;
+            if (ap->channelWidth <= 20 || !ap->frequencySpan(&low, &high)) {
+                continue;
+            }
+            for (double f = low + 2.0; f <= high - 2.0; f += step) {
+                bool nearBeacons = std::any_of(primaries.begin(), primaries.end(),
+                                               [&](double centre) { return std::fabs(f - centre) < 25.0; });
+                if (nearBeacons) {
+                    continue;
+                }
+                ++darkPoints;
+                EXPECT_LT(strongest(bestFirst, bestLength, f - step / 2, f + step / 2), onAir)
+                    << f << " MHz, in the wide channel of " << ap->channel;
+                EXPECT_GE(strongest(0, sweeps.size(), f - step / 2, f + step / 2), onAir)
+                    << f << " MHz, in the wide channel of " << ap->channel << ", never carries data";
+            }
+        }
+        if (fiveGHz) {
+            EXPECT_GT(darkPoints, 0u);
         }
     }
 }

@@ -1,10 +1,13 @@
 // The simulation behind the demo recordings: what a recording needs to loop without a seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "demo/BandScene.h"
 #include "demo/BurstTimeline.h"
 #include "demo/SignalMath.h"
+#include "demo/Transmitters.h"
 
 namespace {
 
@@ -73,5 +76,43 @@ TEST(WindowWeight, RampsInsideAWindowThatMayWrap) {
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(windowWeight(c.t, c.start, c.end, 1.0, 10.0), c.weight, 1e-9) << "t " << c.t;
+    }
+}
+
+TEST(MicrowaveOven, FiresOnEveryOtherHalfCycleOfItsMains) {
+    // Watched through a filter wide enough to hold the whole swing, the oven is on for
+    // half of each mains cycle: 10 ms on, 10 ms off at 50 Hz.
+    for (double mains : {50.0, 60.0}) {
+        SCOPED_TRACE(mains);
+        MicrowaveOven::Settings settings;
+        settings.mainsHz = mains;
+        settings.cooking.windows = {{60, 180}};
+        MicrowaveOven oven(settings, 360.0);
+        SweepPlan plan;
+        plan.dwellS = 0.0001;
+        plan.rbwMHz = 60;
+        for (int i = 0; i < 3000; ++i) {  // 0.3 s from 100 s into the loop
+            plan.frequencyMHz.push_back(settings.baseMHz + 0.5 * settings.swingMHz);
+            plan.timeS.push_back(100.0 + plan.dwellS * i);
+        }
+        std::vector<double> milliwatts(plan.timeS.size(), 0.0);
+        oven.addTo(plan, milliwatts);
+        std::vector<double> rises;
+        size_t on = 0;
+        for (size_t i = 1; i < milliwatts.size(); ++i) {
+            bool firing = milliwattsToDbm(std::max(milliwatts[i], 1e-30)) > -80.0;
+            on += firing ? 1 : 0;
+            if (firing && milliwatts[i - 1] < dbmToMilliwatts(-80.0)) {
+                rises.push_back(plan.timeS[i]);
+            }
+        }
+        ASSERT_GE(rises.size(), 10u);
+        std::vector<double> cycles;
+        for (size_t k = 1; k < rises.size(); ++k) {
+            cycles.push_back(rises[k] - rises[k - 1]);
+        }
+        std::sort(cycles.begin(), cycles.end());
+        EXPECT_NEAR(cycles[cycles.size() / 2], 1.0 / mains, 0.03 / mains);
+        EXPECT_NEAR(static_cast<double>(on) / static_cast<double>(milliwatts.size()), 0.5, 0.08);
     }
 }
