@@ -119,6 +119,47 @@ std::vector<DemoNetwork> makeNetworks() {
     printer.traffic.seed = 106;
     add(printer);
 
+    DemoNetwork upstairs;  // a neighbour's new router, named in kana and kanji: "みどり荘_2F"
+    upstairs.ssid = "\u307F\u3069\u308A\u8358_2F";
+    upstairs.bssid = address(0x1E, 0x7A, 0x02, 0x5D, 0xC3, 0x14);
+    upstairs.channel = 13;
+    upstairs.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n | P::Protocol80211ax;
+    upstairs.maxDataRateKbps = 286800;
+    upstairs.rssiDbm = -79;
+    upstairs.sightingChance = 0.85;
+    upstairs.traffic.clientDbm = -85;
+    upstairs.traffic.load = 0.05;
+    upstairs.traffic.seed = 107;
+    add(upstairs);
+
+    DemoNetwork larkspur;
+    larkspur.ssid = "Larkspur_2G";
+    larkspur.bssid = address(0x22, 0x91, 0x4B, 0x07, 0xE6, 0x30);
+    larkspur.channel = 9;
+    larkspur.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+    larkspur.maxDataRateKbps = 144400;
+    larkspur.rssiDbm = -82;
+    larkspur.sightingChance = 0.7;
+    larkspur.traffic.clientDbm = -87;
+    larkspur.traffic.load = 0.03;
+    larkspur.traffic.seed = 108;
+    add(larkspur);
+
+    DemoNetwork library;  // the longest name a beacon carries: 32 bytes
+    library.ssid = "Pinecrest Community Library WiFi";
+    library.bssid = address(0x26, 0x05, 0xAE, 0x3C, 0x18, 0x9B);
+    library.channel = 11;
+    library.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+    library.security = 0;
+    library.cipher = 0;
+    library.maxDataRateKbps = 72200;
+    library.rssiDbm = -85;
+    library.sightingChance = 0.55;
+    library.traffic.clientDbm = -88;
+    library.traffic.load = 0.06;
+    library.traffic.seed = 109;
+    add(library);
+
     // ---- 5 GHz ----
     DemoNetwork home5;
     home5.ssid = "Kestrel-Home-5G";
@@ -217,6 +258,51 @@ std::vector<DemoNetwork> makeNetworks() {
     guest5.traffic.seed = 206;
     add(guest5);
 
+    DemoNetwork larkspur5;  // on a radar-checked channel
+    larkspur5.ssid = "Larkspur_5G";
+    larkspur5.bssid = address(0x22, 0x91, 0x4B, 0x07, 0xE6, 0x31);
+    larkspur5.band = 1;
+    larkspur5.channel = 52;
+    larkspur5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac;
+    larkspur5.maxDataRateKbps = 173300;
+    larkspur5.rssiDbm = -82;
+    larkspur5.sightingChance = 0.6;
+    larkspur5.traffic.clientDbm = -86;
+    larkspur5.traffic.load = 0.04;
+    larkspur5.traffic.seed = 207;
+    add(larkspur5);
+
+    DemoNetwork lab5;
+    lab5.ssid = "Nordvik-Lab";
+    lab5.bssid = address(0x2A, 0x6E, 0x13, 0x90, 0x4D, 0x02);
+    lab5.band = 1;
+    lab5.channel = 116;
+    lab5.widthMHz = 80;
+    lab5.segment1 = 122;  // channels 116 to 128
+    lab5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac | P::Protocol80211ax;
+    lab5.maxDataRateKbps = 1201000;
+    lab5.rssiDbm = -76;
+    lab5.traffic.clientDbm = -81;
+    lab5.traffic.load = 0.1;
+    lab5.traffic.loadSwingDb = 5;
+    lab5.traffic.seed = 208;
+    add(lab5);
+
+    DemoNetwork office5b;  // a second access point of the office network, down the corridor
+    office5b.ssid = "Harbour-Office-5G";
+    office5b.bssid = address(0x02, 0x1F, 0x9A, 0x33, 0x71, 0x2D);
+    office5b.band = 1;
+    office5b.channel = 165;
+    office5b.protocols = P::Protocol80211a | P::Protocol80211n;
+    office5b.security = 3;
+    office5b.cipher = 3;
+    office5b.maxDataRateKbps = 150000;
+    office5b.rssiDbm = -80;
+    office5b.sightingChance = 0.75;
+    office5b.traffic.clientDbm = -84;
+    office5b.traffic.load = 0.05;
+    office5b.traffic.seed = 209;
+    add(office5b);
     return n;
 }
 

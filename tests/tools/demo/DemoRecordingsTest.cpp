@@ -488,3 +488,36 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
         }
     }
 }
+
+TEST(DemoRecordings, ScansCarryEveryNetworkThroughTheirModelsFormat) {
+    // Hidden, 40 and 80 MHz networks, a 32-byte name and one in kana and kanji: each model's
+    // record or beacon format must bring every network of its bands across as the list has it.
+    for (uint8_t model : {1, 2, 5}) {
+        SCOPED_TRACE(demoRecordingPrefix(model));
+        std::unique_ptr<DemoDevice> device = deviceOf(model);
+        ASSERT_NE(device, nullptr);
+        auto scans =
+            decodeScans(*device, readRecording(demoRecordingPath(model, DemoRecording::AccessPoints, 0, 0)));
+        std::map<std::array<uint8_t, 6>, const AccessPoint*> seen;
+        for (const AccessPoint* ap : everyNetworkOf(scans)) {
+            seen[ap->bssid] = ap;
+        }
+        size_t expected = 0;
+        for (const DemoNetwork& n : demoNetworks()) {
+            if (n.band == 1 && !device->info.supports5GHz) {
+                continue;
+            }
+            ++expected;
+            SCOPED_TRACE(n.ssid.empty() ? "hidden network" : n.ssid);
+            auto found = seen.find(n.bssid);
+            ASSERT_NE(found, seen.end()) << "never in a scan";
+            const AccessPoint& ap = *found->second;
+            EXPECT_EQ(std::string(ap.ssid.begin(), ap.ssid.begin() + ap.ssidLength), n.ssid);
+            EXPECT_EQ(ap.band, n.band);
+            EXPECT_EQ(ap.channel, n.channel);
+            EXPECT_EQ(ap.channelWidth, n.widthMHz);
+            EXPECT_EQ(ap.secondaryChannel, n.secondary);
+        }
+        EXPECT_EQ(seen.size(), expected);
+    }
+}
