@@ -1,0 +1,216 @@
+// The access-point overlay's frame at a crowded site: 60 access points of the 2.4 GHz
+// band (20 and 40 MHz, a few hidden, all 13 channels) drawn over the spectrum plot of a
+// 960 x 640 window, with the graticule and the spectrum traces under them. A new scan
+// every 4 s moves every level, as the demo's scans do, and a new sweep every 0.25 s
+// redraws the traces. Each frame (update, visit, render and GL finish) is followed by the
+// bare reference frame (clear, then one blended textured quad over the whole window
+// through plain GL), so that both are timed under the same load: medians and 99th
+// percentiles of both, and the ratio of the medians.
+// Run it under a virtual display on one rasterizer thread:
+//   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/wifi/bench_SSIDLayerFrameBench
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "core/AppState.h"
+#include "core/SpinLockGuard.h"
+#include "display/GridLayer.h"
+#include "display/RssiLayer.h"
+#include "platform/FileUtils.h"
+#include "support/BareReferenceFrame.h"
+#include "testing/TestHarness.h"
+#include "wifi/SSIDLayer.h"
+
+using namespace cocos2d;
+
+namespace {
+
+constexpr int kAccessPoints = 60;
+constexpr int kFrames = 600;
+constexpr int kFramesPerScan = 240;  // a scan every 4 s at 60 frames a second
+constexpr int kFramesPerSweep = 15;  // a sweep every 0.25 s
+constexpr int kPoints = 256;
+constexpr float kToolBar = 75.0f;
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
+}
+
+// The level of access point i at scan s: spread over the plot, a few dB from scan to scan.
+float levelOf(int i, int scan) {
+    return -42.0f - static_cast<float>((i * 37) % 48) + 3.0f * std::sin(static_cast<float>(i * 7 + scan));
+}
+
+void addAccessPoints(AppState& state) {
+    using P = AccessPoint::Protocol;
+    AppState::AllLocksGuard locks(state);
+    state.accessPoints.clear();
+    for (int i = 0; i < kAccessPoints; ++i) {
+        auto ap = std::make_unique<AccessPoint>();
+        if (i % 10 != 9) {  // every tenth hidden
+            char name[33];
+            const int length = std::snprintf(name, sizeof(name), "Bench-Network-%02d", i);
+            ap->ssidLength = static_cast<uint8_t>(length);
+            std::copy(name, name + length, ap->ssid.begin());
+        }
+        ap->bssid = {0x0A, 0x42, 0x00, 0x00, static_cast<uint8_t>(i / 256), static_cast<uint8_t>(i % 256)};
+        ap->networkType = 1;
+        ap->band = 0;
+        ap->protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
+        ap->channel = static_cast<uint16_t>(1 + i % 13);
+        ap->channelWidth = i % 5 == 4 && ap->channel <= 9 ? 40 : 20;
+        ap->secondaryChannel = ap->channelWidth == 40 ? 1 : 0;
+        ap->rssi = levelOf(i, 0);
+        ap->displayedLevel = ap->targetLevel = ap->animationStartLevel = NAN;
+        ap->traceColor = {static_cast<uint8_t>(60 + i * 3), 160, static_cast<uint8_t>(250 - i * 3), 255};
+        state.accessPoints.push_back(std::move(ap));
+    }
+}
+
+void scan(AppState& state, int number) {
+    SpinLockGuard lock(state.accessPointListLock);
+    int i = 0;
+    for (auto& ap : state.accessPoints) {
+        ap->rssi = levelOf(i++, number);
+    }
+}
+
+void sweep(AppState& state, int number) {
+    std::vector<float> points(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        points[static_cast<std::size_t>(i)] = -96.0f + static_cast<float>((i * 7 + number * 13) % 40);
+    }
+    SpinLockGuard lock(state.measurementDataLock);
+    SpectrumRecord& record = state.spectrum2p4GHz;
+    record.sweeps.push_back({std::move(points), 1000LL * number});
+    if (record.sweeps.size() > 100) {
+        record.sweeps.pop_front();
+    }
+    record.binCount = kPoints;
+    record.newSweep = true;
+}
+
+template <typename T>
+T* place(T* layer, float x, float y, float w, float h) {
+    if (layer != nullptr) {
+        layer->setPosition(x, y);
+        layer->setContentSize(Size(w, h));
+    }
+    return layer;
+}
+
+void BM_AccessPointOverlayFrame(benchmark::State& bench) {
+    TestHarness harness(960, 640);
+    if (!harness.ok()) {
+        bench.SkipWithError("no display");
+        return;
+    }
+    BareReferenceFrame reference(960, 640);
+    if (!reference.ok()) {
+        bench.SkipWithError("no reference program");
+        return;
+    }
+    FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    AppState& state = *AppState::getInstance();
+    {
+        AppState::AllLocksGuard locks(state);
+        state.resetSettingsToDefaults();
+        state.resetMeasurements(false);
+    }
+    state.deviceClass = 3;
+    state.displayRangeLow = -100.0f;
+    state.displayRangeHigh = -20.0f;
+    state.spectrumSettings.band = 0;
+    state.spectrumSettings.showSsidInfo = 1;
+    addAccessPoints(state);
+
+    Scene* scene = Scene::create();
+    const float plotHeight = 640.0f - kToolBar;
+    GridLayer* grid = place(GridLayer::create(), 0, kToolBar, 960, plotHeight);
+    RssiLayer* spectrum = new (std::nothrow) RssiLayer();
+    if (spectrum == nullptr || !spectrum->init()) {
+        delete spectrum;
+        bench.SkipWithError("no spectrum layer");
+        return;
+    }
+    spectrum->autorelease();
+    spectrum->set2p4GHzBand(true);
+    place(spectrum, 1, kToolBar + 1, 958, plotHeight - 2);
+    SSIDLayer* overlay = place(SSIDLayer::create(), 1, kToolBar + 1, 958, plotHeight - 2);
+    if (grid == nullptr || overlay == nullptr) {
+        bench.SkipWithError("a layer could not be made");
+        return;
+    }
+    grid->redraw();
+    overlay->setShow2p4GHz(true);
+    overlay->setShow5GHz(false);
+    scene->addChild(grid);
+    scene->addChild(spectrum);
+    scene->addChild(overlay);
+    harness.runScene(scene);
+
+    int frameNumber = 0;
+    auto step = [&] {
+        if (frameNumber % kFramesPerScan == 0) {
+            scan(state, frameNumber / kFramesPerScan);
+        }
+        if (frameNumber % kFramesPerSweep == 0) {
+            sweep(state, frameNumber / kFramesPerSweep);
+        }
+        ++frameNumber;
+        const auto start = std::chrono::steady_clock::now();
+        harness.step(1.0f / 60.0f);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < 60; ++i) {  // the shapes faded in, the traces filled
+        step();
+    }
+
+    std::vector<double> overlayMs;
+    std::vector<double> referenceMs;
+    std::size_t drawn = 0;
+    std::size_t shapes = 0;
+    Director* director = Director::getInstance();
+    for (auto _ : bench) {
+        for (int i = 0; i < kFrames; ++i) {
+            overlayMs.push_back(step());
+            drawn += director->lastFrameDrawn() ? 1 : 0;
+            const auto start = std::chrono::steady_clock::now();
+            reference.draw();
+            referenceMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        shapes = overlay->getShapes().size();
+    }
+    bench.counters["access_points_drawn"] = static_cast<double>(shapes);
+    bench.counters["overlay_median_ms"] = percentile(overlayMs, 0.5);
+    bench.counters["overlay_p99_ms"] = percentile(overlayMs, 0.99);
+    bench.counters["overlay_frames_drawn"] = static_cast<double>(drawn);
+    bench.counters["reference_median_ms"] = percentile(referenceMs, 0.5);
+    bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
+    const double referenceMedian = percentile(referenceMs, 0.5);
+    bench.counters["overlay_to_reference"] =
+        referenceMedian > 0.0 ? percentile(overlayMs, 0.5) / referenceMedian : 0.0;
+
+    AppState::AllLocksGuard locks(state);
+    state.accessPoints.clear();
+}
+BENCHMARK(BM_AccessPointOverlayFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
