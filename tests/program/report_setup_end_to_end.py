@@ -3,14 +3,20 @@
 chosen over the 2.4 GHz spectrum, the measure button's menu, its report set-up panel, an
 account name with a Japanese word typed into the name entry, and the report started: the
 demo grades the access point, so the report sequence runs (at once, or after WAIT and the question once graded) and captures the window
-into the data folder's "__TMP.png". The name is in the configuration saved at close.
+into the data folder's "__TMP.png"; its preview's Save writes the PDF, which pdfinfo, pdffonts
+and pdftotext read as one Letter page with both faces embedded, the access point, the account
+name and the grade, and the capture goes once the preview closes. The name is in the
+configuration saved at close.
 
 Screenshots in the build folder: report-setup-measure-menu.png, report-setup-panel.png,
-report-setup-name-entry.png, report-setup-named.png.
+report-setup-name-entry.png, report-setup-named.png, report-preview.png, report-saved.png and
+the PDF's page rendered as report-page.png.
 
 Usage: report_setup_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what it needs).
 """
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +36,7 @@ NAME_BUTTON = (273, 421)
 CREATE_REPORT = (211, 545)
 NAME_EDIT_BOX = (600, 41)
 ACCOUNT_NAME = "東京 Lab"
+SAVE_BUTTON = (891, 57)
 
 
 def map_characters(app, text):
@@ -77,6 +84,28 @@ def set_up_panel_shown(shot):
 
 def name_entry_shown(shot):
     return shot.count_pixels(bright, (440, 28, 750, 55)) > 4000
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+
+def check_pdf(path):
+    """One Letter page, both faces embedded as TrueType, the access point, the account name
+    and the grade in its text; the page rendered into the build folder."""
+    info = run("pdfinfo", path)
+    check(re.search(r"^Pages:\s+1$", info, re.M) is not None, "not one page:\n" + info)
+    check("612 x 792 pts (letter)" in info, "not a Letter page:\n" + info)
+    fonts = run("pdffonts", path).splitlines()[2:]
+    embedded = [line for line in fonts if "TrueType" in line and " yes " in line]
+    check(len(embedded) >= 2, "the faces are not embedded TrueType:\n" + "\n".join(fonts))
+    text = run("pdftotext", "-layout", path, "-")
+    for wanted in ("Kestrel-Home", ACCOUNT_NAME, "Utilization grade:"):
+        check(wanted in text, "%r is not in the report's text:\n%s" % (wanted, text))
+    grade = text.split("Utilization grade:", 1)[1].split()[0]
+    check(grade in ("A", "B", "C", "D", "F"), "the grade reads %r" % grade)
+    run("pdftoppm", "-png", "-r", "72", "-singlefile", path, os.path.splitext(shot_path("report-page"))[0])
+    print("ok: %s: one Letter page, embedded TrueType faces, grade %s" % (os.path.basename(path), grade))
 
 
 def build_folder():
@@ -138,7 +167,24 @@ def test(binary):
                 return False
             app.wait_until(report_started, "the report's capture of the window in the data folder", timeout=60)
             print("report started after %d answered alert(s)" % len(answered))
+
+            # The preview: the report page on white, Save at the top right.
+            app.wait_until(lambda s: s.count_pixels(bright, (80, 118, 880, 600)) > 150000,
+                           "the report preview", timeout=60)
+            app.screenshot(shot_path("report-preview.png"))
+            app.click(*SAVE_BUTTON)
+            app.wait_until(lambda s: any(f.endswith(".pdf") for f in home.data_files()),
+                           "the report's PDF in the data folder")
+            alert = app.wait_until(lambda s: s.count_pixels(blue_button, (280, 200, 680, 440)) > 500,
+                                   "the alert that tells where the report went")
+            app.screenshot(shot_path("report-saved.png"))
+            app.click(*button_centre(alert, blue_button, (280, 200, 680, 440)))
+            app.wait_until(lambda s: "__TMP.png" not in home.data_files(),
+                           "the window capture deleted once the preview closed")
             check(app.close() == 0, "the program did not close cleanly")
+        pdfs = [f for f in home.data_files() if f.endswith(".pdf")]
+        check(len(pdfs) == 1 and os.sep not in pdfs[0], "the reports in the data folder: %r" % pdfs)
+        check_pdf(os.path.join(home.data_folder, pdfs[0]))
         name = home.value("config0.account_name")
         if isinstance(name, bytes):
             name = name.decode("utf-8", "replace")
