@@ -192,9 +192,14 @@ TEST_F(UserDefaultTest, KillMidWrite_LeavesOneWholeGeneration) {
     for (int delayMs : {0, 3, 11, 40, 120}) {
         SCOPED_TRACE("kill after " + std::to_string(delayMs) + " ms");
         UserDefault::destroyInstance();
+        // The child tells of its first finished flush, so that the later kills land after
+        // one however slow the machine is; the early ones may come before any.
+        int flushed[2];
+        ASSERT_EQ(pipe(flushed), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(flushed[0]);
             UserDefault* store = UserDefault::getInstance();
             for (int generation = lastGeneration + 1;; ++generation) {
                 for (int k = 0; k < kKeys; ++k) {
@@ -203,10 +208,22 @@ TEST_F(UserDefaultTest, KillMidWrite_LeavesOneWholeGeneration) {
                 store->setStringForKey("text", "generation " + std::to_string(generation));
                 store->setDataForKey("blob", Bytes(3000, static_cast<unsigned char>(generation)));
                 store->flush();
+                if (flushed[1] >= 0) {
+                    const char done = 1;
+                    (void)!write(flushed[1], &done, 1);
+                    close(flushed[1]);
+                    flushed[1] = -1;
+                }
                 // Writes that were never flushed must not show after the kill.
                 store->setIntegerForKey("key0", -generation);
             }
         }
+        close(flushed[1]);
+        if (delayMs >= 40) {
+            char done = 0;
+            ASSERT_EQ(read(flushed[0], &done, 1), 1);
+        }
+        close(flushed[0]);
         usleep(static_cast<useconds_t>(delayMs) * 1000);
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;

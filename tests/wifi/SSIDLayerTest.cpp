@@ -165,6 +165,8 @@ TEST_F(SSIDLayerTest, DrawsItsBandsAccessPointsWithTheirNamesAndReusesTheNodes) 
     const std::vector<DrawNode*> nodes = layer->getDrawNodes();
     harness.stepFrames(5);
     EXPECT_EQ(layer->getDrawNodes(), nodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    nodes[1]->retain();  // kept alive to see that the layer let go of it
     {
         AppState::AllLocksGuard locks(*state);
         state->accessPoints.erase(state->accessPoints.begin());
@@ -174,6 +176,7 @@ TEST_F(SSIDLayerTest, DrawsItsBandsAccessPointsWithTheirNamesAndReusesTheNodes) 
     EXPECT_EQ(layer->getDrawNodes()[0], nodes[0]);
     EXPECT_TRUE(layer->getLabels().empty());
     EXPECT_EQ(nodes[1]->getParent(), nullptr);
+    nodes[1]->release();
 }
 
 TEST_F(SSIDLayerTest, ShapesAndNamesStayInsideThePlot) {
