@@ -121,6 +121,8 @@ bool RssiLayer::init() {
             mvpMatrixLocation_ = densityProgramState_->getUniformLocation("u_MVPMatrix");
             textureLocation_ = densityProgramState_->getUniformLocation("u_texture");
             textureSizeLocation_ = densityProgramState_->getUniformLocation("textureSize");
+            fillTextureLocation_ = densityProgramState_->getUniformLocation("u_fillTexture");
+            fillColorLocation_ = densityProgramState_->getUniformLocation("u_fillColor");
             const float size[2] = {static_cast<float>(kTextureWidth), static_cast<float>(kTextureHeight)};
             densityProgramState_->setUniform(textureSizeLocation_, size, sizeof(size));
             persistenceSprite_->setProgramState(densityProgramState_);
@@ -192,7 +194,11 @@ void RssiLayer::placeDensitySprites() {
         sprite->setAnchorPoint(Vec2(p.anchorX, p.anchorY));
         sprite->setPosition(p.x, p.y);
         sprite->setScale(p.scaleX, p.scaleY);
-        sprite->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        // The density program puts out premultiplied colour (both maps composed).
+        const bool composes = sprite == persistenceSprite_ && densityProgramState_;
+        sprite->setBlendFunc(composes ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        if (sprite == fillSprite_)
+            sprite->setVisible(!densityProgramState_);
         // The first model's persistence map is not meaningful: only the fill shows.
         const bool hidden = sprite == persistenceSprite_ && info.product == 2;
         sprite->setOpacity(hidden ? 0 : 255);
@@ -252,6 +258,13 @@ void RssiLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) 
         const Mat4& projection =
             Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
         densityProgramState_->setUniform(mvpMatrixLocation_, projection.m, sizeof(projection.m));
+        if (fillSprite_) {
+            densityProgramState_->setTexture(fillTextureLocation_, 1, fillSprite_->getTexture()->getBackendTexture());
+            const Color3B& tint = fillSprite_->getDisplayedColor();
+            const float fillColor[4] = {tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f,
+                                        fillSprite_->getDisplayedOpacity() / 255.0f};
+            densityProgramState_->setUniform(fillColorLocation_, fillColor, sizeof(fillColor));
+        }
     }
 }
 

@@ -92,6 +92,8 @@ class RssiLayer : public cocos2d::Layer {
     cocos2d::backend::UniformLocation textureLocation_;
     cocos2d::backend::UniformLocation textureSizeLocation_;
     cocos2d::backend::UniformLocation mvpMatrixLocation_;
+    cocos2d::backend::UniformLocation fillTextureLocation_;
+    cocos2d::backend::UniformLocation fillColorLocation_;
     cocos2d::backend::ProgramState* densityProgramState_ = nullptr;  // owned
     // What the last redraw drew from; the NaN range makes the first draw redraw.
     std::array<uint8_t, 3> drawnWaveTypes_{};
@@ -103,6 +105,8 @@ class RssiLayer : public cocos2d::Layer {
     uint8_t waveKindMask_ = 0;
     std::vector<uint8_t> fillPixels_;               // kTextureWidth x kTextureHeight RGBA8888
     std::vector<uint8_t> persistencePixels_;        // the same
+    // With the density program the persistence sprite draws both maps in one pass and the
+    // fill sprite, placed and tinted as always, is not drawn itself.
     cocos2d::Sprite* fillSprite_ = nullptr;         // retained
     cocos2d::Sprite* persistenceSprite_ = nullptr;  // retained; the density program draws it
     cocos2d::CallbackCommand beginScissorCommand_;
