@@ -41,6 +41,9 @@ void GridLayer::redraw() {
         drawNode_ = DrawNode::create();
         if (!drawNode_)
             return;
+        // Every line is opaque (alpha 1) and the layer is never faded, so the lines replace
+        // what is under them: drawn unblended, the rasterizer does not read the frame back.
+        drawNode_->setBlendFunc(BlendFunc::DISABLE);
         addChild(drawNode_);
     }
     drawNode_->clear();
