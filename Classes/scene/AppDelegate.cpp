@@ -332,6 +332,7 @@ void* AppDelegate::workerThread(void* argument) {
     AppDelegate* delegate = static_cast<AppDelegate*>(argument);
     while (!delegate->workerStopRequested.load()) {
         runWorkerPass();
+        HistoryWake::shared().passDone();
         // A stored sweep or a reload request wakes the worker early; the period is the longest wait.
         HistoryWake::shared().wait(std::chrono::milliseconds(kWorkerPeriodMs));
     }

@@ -5,17 +5,34 @@ HistoryWake& HistoryWake::shared() {
     return wake;
 }
 
-void HistoryWake::notify() {
+uint64_t HistoryWake::notify() {
+    uint64_t request = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         notified_ = true;
+        request = ++requests_;
     }
     woken_.notify_all();
+    return request;
 }
 
 bool HistoryWake::wait(std::chrono::milliseconds ceiling) {
     std::unique_lock<std::mutex> lock(mutex_);
     const bool notified = woken_.wait_for(lock, ceiling, [this] { return notified_; });
     notified_ = false;
+    taken_ = requests_;
     return notified;
+}
+
+void HistoryWake::passDone() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        served_ = taken_;
+    }
+    passEnded_.notify_all();
+}
+
+bool HistoryWake::waitForPass(uint64_t request, std::chrono::microseconds ceiling) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return passEnded_.wait_for(lock, ceiling, [this, request] { return served_ >= request; });
 }

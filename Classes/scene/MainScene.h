@@ -73,6 +73,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static constexpr int kScalingPopoverZOrder = 100;
     // The tool bar's live label hides once the view lags the newest data by more.
     static constexpr int64_t kLiveLabelToleranceMs = 3000;
+    // The longest a frame waits for the worker's pass that loads a newly stored sweep.
+    static constexpr int64_t kSweepPassWaitUs = 3000;
 
     // Constructed, initialised and autoreleased. The host must outlive the scene.
     static MainScene* create(SceneHost& host);

@@ -137,7 +137,11 @@ void MainScene::update(float dt) {
     const int64_t stored = live != nullptr ? live->newestSweepMs() : -1;
     if (stored >= 0 && stored != wokenForSweepMs_ && stored <= state->playPositionMs) {
         wokenForSweepMs_ = stored;
-        HistoryWake::shared().notify();
+        const uint64_t request = HistoryWake::shared().notify();
+        // The pass that loads one new sweep takes well under a millisecond: waiting for it lets the
+        // views of this frame, updated after the scene, draw the sweep a frame sooner. A longer pass
+        // (a reload under way, a busy machine) is not waited for beyond the ceiling.
+        HistoryWake::shared().waitForPass(request, std::chrono::microseconds(kSweepPassWaitUs));
     }
 
     // The live label shows while the view keeps up with the newest data.
