@@ -3,7 +3,10 @@
 // 100 ms at the latest), as in the program. The layout is the program's default and
 // its busiest, spectrum over waterfall, or the one TAVIK_BENCH_DISPLAY_MODE names (0
 // spectrum, 1 waterfall, 2 both; one layout per run, as the scene's singletons keep
-// their state). Two phases of frames paced at 60 per second:
+// their state). The spectrum shows its busiest content: the default heat map with the
+// raw and max-hold traces over it and their five peak markers each
+// (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the heat map alone). Two
+// phases of frames paced at 60 per second:
 // - 600 frames, each followed by a bare reference frame drawn through plain GL (clear,
 //   then one blended textured quad over the whole 960 x 640 window), so that both are
 //   timed under the same load: the median and 99th percentile of the scene's frame
@@ -101,6 +104,14 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     const char* mode = getenv("TAVIK_BENCH_DISPLAY_MODE");
     state->spectrumSettings.displayMode = static_cast<uint8_t>(mode != nullptr ? atoi(mode) : 2);
     bench.counters["display_mode"] = static_cast<double>(static_cast<uint8_t>(state->spectrumSettings.displayMode));
+    const char* defaultTraces = getenv("TAVIK_BENCH_DEFAULT_TRACES");
+    if (defaultTraces == nullptr || atoi(defaultTraces) == 0) {
+        state->spectrumSettings.waveTypes[1] = 1;  // raw
+        state->spectrumSettings.waveTypes[2] = 4;  // max hold
+    }
+    bench.counters["trace_slots"] = static_cast<double>((state->spectrumSettings.waveTypes[0] != 0) +
+                                                        (state->spectrumSettings.waveTypes[1] != 0) +
+                                                        (state->spectrumSettings.waveTypes[2] != 0));
     state->liveHistory->openOrCreate(liveHistoryPath());
     const int64_t now = AppState::currentTimeMs();
     state->historyStartMs = now;
@@ -128,6 +139,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                 std::lock_guard<std::mutex> lock(passLock);
                 passMs.push_back(ms);
             }
+            HistoryWake::shared().passDone();
             // As the program's worker: woken by the scene for a stored sweep, 100 ms at the latest.
             HistoryWake::shared().wait(std::chrono::milliseconds(100));
         }
