@@ -291,7 +291,7 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const uint8_t* packet, ui
             }
             app.powerTraceUpdated = true;
             if (!kept.empty() && app.liveHistory && app.liveHistory->isOpen()) {
-                app.liveHistory->logPower(kept.data(), static_cast<unsigned>(kept.size()), 0);
+                app.liveHistory->logPower(kept.data(), static_cast<unsigned>(kept.size()), 0, app.powerCalibration());
             }
             const int32_t points = app.hardwareInfo.powerTracePoints;
             const std::size_t newest =
@@ -389,7 +389,7 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const uint8_t* packet,
     }
     const std::size_t n = std::min(sweep.size(), cap);
     if (app.liveHistory && app.liveHistory->isOpen()) {
-        app.liveHistory->logSpectrum(sweep.data(), static_cast<unsigned>(n), historyBand);
+        app.liveHistory->logSpectrum(sweep.data(), static_cast<unsigned>(n), app.sweepCalibration(historyBand));
     }
     const int32_t bins = app.hardwareInfo.waterfallBins[slot];
     writeDataLog(true, headerBand, sweep.data(), std::min(n, static_cast<std::size_t>(std::max(bins, 0))),

@@ -480,14 +480,22 @@ void AccessoryCommunicationDelegate::applyPassEffects(PassEffects& effects) {
     AppState& app = *AppState::getInstance();
     HistoryDatabaseManager* history =
         app.liveHistory && app.liveHistory->isOpen() ? app.liveHistory.get() : nullptr;
-    if (effects.logHardwareInfo && history != nullptr) {
-        history->logHardwareInfo();
-    }
-    if (effects.startHistorySession && history != nullptr) {
-        history->startSession();
-    }
-    if (effects.logAppState && history != nullptr) {
-        history->logAppState(true);
+    if (history != nullptr && (effects.logHardwareInfo || effects.startHistorySession || effects.logAppState)) {
+        HardwareInfoRow hardware;
+        {
+            SpinLockGuard measurement(app.measurementDataLock);  // the silicon id
+            hardware = app.hardwareInfoRow();
+        }
+        const AppStateRow settings = app.appStateRow();
+        if (effects.logHardwareInfo) {
+            history->logHardwareInfo(hardware);
+        }
+        if (effects.startHistorySession) {
+            history->startSession(hardware, settings);
+        }
+        if (effects.logAppState) {
+            history->logAppState(settings, true);
+        }
     }
     if (effects.requestHistoryReload) {
         std::function<void()> request;

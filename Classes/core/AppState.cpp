@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/WallClock.h"
+
 AppState* AppState::getInstance() {
     // Created on first use and never destroyed: threads that outlive main's
     // return (the usage reporter's last save, for one) may still reach it.
@@ -89,8 +91,8 @@ AppState::AppState()
     replayActive = false;
     playbackPaused = 0;
 
-    liveHistory = std::make_unique<HistoryDatabaseManager>(*this);
-    captureHistory = std::make_unique<HistoryDatabaseManager>(*this);
+    liveHistory = std::make_unique<HistoryDatabaseManager>();
+    captureHistory = std::make_unique<HistoryDatabaseManager>();
 
     resetSettingsToDefaults();
     usageCounters.clear();
@@ -336,18 +338,10 @@ float AppState::peakLevel() const {
     return peak;
 }
 
-namespace {
-std::atomic<int64_t (*)()> timeSource{nullptr};
-}
-
 int64_t AppState::currentTimeMs() {
-    if (int64_t (*source)() = timeSource.load(std::memory_order_acquire)) {
-        return source();
-    }
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return wallClockMs();
 }
 
 void AppState::setTimeSource(int64_t (*source)()) {
-    timeSource.store(source, std::memory_order_release);
+    setWallClockSource(source);
 }

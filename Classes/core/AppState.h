@@ -258,6 +258,15 @@ class AppState {
     // (accessPointListLock). An unknown criterion leaves the list as it is.
     void sortAccessPointsUsingCriteria(uint8_t criteria, uint8_t order);
 
+    // The rows a history recording stores for the device description and for the settings its data
+    // depend on (AppStateHistoryRows.cpp). hardwareInfoRow reads the silicon id: the caller holds
+    // measurementDataLock.
+    HardwareInfoRow hardwareInfoRow() const;
+    AppStateRow appStateRow() const;
+    // The pairs a live sweep of a history band code and a live power trace are stored with.
+    LevelCalibration sweepCalibration(uint8_t bandCode) const;
+    LevelCalibration powerCalibration() const;
+
     // Wall-clock milliseconds since the epoch: the time base of the history.
     static int64_t currentTimeMs();
     // Puts another clock behind currentTimeMs (tests step time with it); null

@@ -15,9 +15,9 @@
 
 #include "base/SqliteStatement.h"
 #include "core/AccessPoint.h"
-#include "core/AppState.h"
 #include "core/ByteOrder.h"
 #include "core/HistoryEncoding.h"
+#include "core/WallClock.h"
 
 using cocos2d::SqliteConnection;
 using cocos2d::SqliteStatement;
@@ -194,6 +194,7 @@ HardwareInfoRow readHardwareInfoRow(const SqliteStatement& statement) {
     std::vector<uint8_t> words = statement.columnBlob(7);
     for (size_t i = 0; i < 8 && words.size() >= 4 * (i + 1); ++i) {
         row.calib_attenuation[i] = getF32BE(words.data() + 4 * i);
+        row.calib_attenuation_count = static_cast<uint8_t>(i + 1);
     }
     float* calibrations[] = {
         &row.calib_2p4GHz_multiplier, &row.calib_2p4GHz_offset, &row.calib_2p4GHz_noise_floor,
@@ -324,8 +325,7 @@ int stepInsert(SqliteStatement& statement) {
 
 }  // namespace
 
-HistoryDatabase::HistoryDatabase(const AppState& state, Clock clock)
-    : state_(state), clock_(clock ? std::move(clock) : Clock(&AppState::currentTimeMs)) {}
+HistoryDatabase::HistoryDatabase(Clock clock) : clock_(clock ? std::move(clock) : Clock(&wallClockMs)) {}
 
 HistoryDatabase::~HistoryDatabase() {
     close();
@@ -340,7 +340,8 @@ std::string HistoryDatabase::schemaScript(bool withDeletion) {
     return script;
 }
 
-bool HistoryDatabase::openOrCreate(const std::string& path) {
+bool HistoryDatabase::openOrCreate(const std::string& path, const HardwareInfoRow& hardware,
+                                   const AppStateRow& settings) {
     if (connection_.isOpen()) {
         return false;
     }
@@ -354,7 +355,7 @@ bool HistoryDatabase::openOrCreate(const std::string& path) {
         connection_.close();
         return false;
     }
-    startSession();
+    startSession(hardware, settings);
     // The new recording's first rows are on disk before any sweep arrives.
     commit();
     return true;
@@ -526,7 +527,7 @@ void HistoryDatabase::commit() {
     }
 }
 
-void HistoryDatabase::startSession() {
+void HistoryDatabase::startSession(const HardwareInfoRow& hardware, const AppStateRow& settings) {
     if (!connection_.isOpen()) {
         return;
     }
@@ -534,8 +535,8 @@ void HistoryDatabase::startSession() {
     // Failures of the clear and INFO scripts leave a recording with whatever the file accepted.
     connection_.exec(kClearScript);
     connection_.exec(kInsertInfo);
-    insertHardwareInfo();
-    if (insertAppState() == SQLITE_OK) {
+    insertHardwareInfo(hardware);
+    if (insertAppState(settings) == SQLITE_OK) {
         int64_t id = lastAppStateId();
         if (id >= 0) {
             currentAppStateId_ = id;
@@ -546,12 +547,12 @@ void HistoryDatabase::startSession() {
     commitIfDue();
 }
 
-void HistoryDatabase::logHardwareInfo() {
+void HistoryDatabase::logHardwareInfo(const HardwareInfoRow& hardware) {
     if (!connection_.isOpen()) {
         return;
     }
     beginPass();
-    if (insertHardwareInfo() == SQLITE_OK) {
+    if (insertHardwareInfo(hardware) == SQLITE_OK) {
         int64_t id = lastHardwareInfoId();
         if (id >= 0) {
             currentHardwareInfoId_ = id;
@@ -560,12 +561,12 @@ void HistoryDatabase::logHardwareInfo() {
     commitIfDue();
 }
 
-void HistoryDatabase::logAppState(bool withEvent) {
+void HistoryDatabase::logAppState(const AppStateRow& settings, bool withEvent) {
     if (!connection_.isOpen()) {
         return;
     }
     beginPass();
-    int64_t id = insertAppState() == SQLITE_OK ? lastAppStateId() : -1;
+    int64_t id = insertAppState(settings) == SQLITE_OK ? lastAppStateId() : -1;
     if (id >= 0) {
         currentAppStateId_ = id;
         if (withEvent) {
@@ -604,15 +605,13 @@ void HistoryDatabase::logLevels(EventType type, const float* values, unsigned co
     commitIfDue();
 }
 
-void HistoryDatabase::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
-    logLevels(EventType::Spectrum, values, count, recordingCalibration(state_.hardwareInfo, bandCode),
-              nullptr);
+void HistoryDatabase::logSpectrum(const float* values, unsigned count, LevelCalibration calibration) {
+    logLevels(EventType::Spectrum, values, count, calibration, nullptr);
 }
 
-void HistoryDatabase::logPower(const float* values, unsigned count, uint8_t leadingByte) {
-    const Calibration& power = state_.hardwareInfo.calibPower;
-    logLevels(EventType::Power, values, count, LevelCalibration{power.multiplier, power.offset},
-              &leadingByte);
+void HistoryDatabase::logPower(const float* values, unsigned count, uint8_t leadingByte,
+                               LevelCalibration calibration) {
+    logLevels(EventType::Power, values, count, calibration, &leadingByte);
 }
 
 void HistoryDatabase::logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
@@ -637,111 +636,84 @@ void HistoryDatabase::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint
     }
 }
 
-int HistoryDatabase::insertHardwareInfo() {
+int HistoryDatabase::insertHardwareInfo(const HardwareInfoRow& row) {
     SqliteStatement statement(connection_.get(), kInsertHardwareInfo);
     if (!statement.ok()) {
         return statement.prepareResult();
     }
-    const HardwareInfo& info = state_.hardwareInfo;
-    statement.bindInt(1, info.product);
-    statement.bindInt(2, info.version);
-    statement.bindInt(3, info.candidate);
-    statement.bindInt(4, info.fpgaProtocol);
-    statement.bindInt(5, info.fpgaVersion);
-    statement.bindText(6, info.siliconId);
+    statement.bindInt(1, row.product);
+    statement.bindInt(2, row.version);
+    statement.bindInt(3, row.candidate);
+    statement.bindInt(4, row.fpga_protocol);
+    statement.bindInt(5, row.fpga_version);
+    statement.bindText(6, row.silicon_id);
 
-    // One big-endian IEEE-754 word per calibrated step; a count beyond the table stores the table.
-    size_t steps = std::min<size_t>(info.calibAttenuationCount, HardwareInfo::kCalibAttenuationSlots);
+    // One big-endian IEEE-754 word per calibrated step.
+    const size_t steps = std::min<size_t>(row.calib_attenuation_count, 8);
     if (steps == 0) {
         statement.bindNull(7);
     } else {
         std::vector<uint8_t> words(4 * steps);
         for (size_t i = 0; i < steps; ++i) {
-            putF32BE(words.data() + 4 * i, info.calibAttenuation[i]);
+            putF32BE(words.data() + 4 * i, row.calib_attenuation[i]);
         }
         statement.bindBlob(7, words.data(), words.size(), true);
     }
 
-    // A group of multiplier, offset and noise floor is NULL together while the calibration is unknown.
-    auto bindGroup = [&statement](int first, const Calibration& pair, int8_t noiseFloor, bool present) {
-        float multiplier = pair.multiplier;
-        if (!present || std::isnan(multiplier)) {
-            statement.bindNull(first);
-            statement.bindNull(first + 1);
-            statement.bindNull(first + 2);
-        } else {
-            statement.bindDouble(first, multiplier);
-            statement.bindDouble(first + 1, static_cast<float>(pair.offset));
-            statement.bindDouble(first + 2, static_cast<double>(noiseFloor));
+    // A group is NULL together while its calibration is unknown (a NaN multiplier).
+    auto bindGroup = [&statement](int first, float multiplier, float offset, const float* noiseFloor) {
+        const int columns = noiseFloor != nullptr ? 3 : 2;
+        if (std::isnan(multiplier)) {
+            for (int column = first; column < first + columns; ++column) {
+                statement.bindNull(column);
+            }
+            return;
+        }
+        statement.bindDouble(first, multiplier);
+        statement.bindDouble(first + 1, offset);
+        if (noiseFloor != nullptr) {
+            statement.bindDouble(first + 2, *noiseFloor);
         }
     };
-    bindGroup(8, info.calib2p4GHz, info.noiseFloor2p4GHz, true);
-    bindGroup(11, info.calib5GHz, info.noiseFloor5GHz, true);
-    bindGroup(14, info.calibSubGHz, info.noiseFloorSubGHz, info.supports900MHz != 0);
-    bindGroup(17, info.calibSubGHz, info.noiseFloorSubGHz, info.supports315MHz != 0);
-    bindGroup(20, info.calibSubGHz, info.noiseFloorSubGHz, info.supports433MHz != 0);
-    float powerMultiplier = info.calibPower.multiplier;
-    if (std::isnan(powerMultiplier)) {
-        statement.bindNull(23);
-        statement.bindNull(24);
-    } else {
-        statement.bindDouble(23, powerMultiplier);
-        statement.bindDouble(24, static_cast<float>(info.calibPower.offset));
-    }
+    bindGroup(8, row.calib_2p4GHz_multiplier, row.calib_2p4GHz_offset, &row.calib_2p4GHz_noise_floor);
+    bindGroup(11, row.calib_5GHz_multiplier, row.calib_5GHz_offset, &row.calib_5GHz_noise_floor);
+    bindGroup(14, row.calib_900MHz_multiplier, row.calib_900MHz_offset, &row.calib_900MHz_noise_floor);
+    bindGroup(17, row.calib_315MHz_multiplier, row.calib_315MHz_offset, &row.calib_315MHz_noise_floor);
+    bindGroup(20, row.calib_433MHz_multiplier, row.calib_433MHz_offset, &row.calib_433MHz_noise_floor);
+    bindGroup(23, row.calib_power_multiplier, row.calib_power_offset, nullptr);
 
-    statement.bindInt(25, info.supports2p4GHz);
-    statement.bindInt(26, info.supports5GHz);
-    statement.bindInt(27, info.supports900MHz);
-    statement.bindInt(28, info.supports315MHz);
-    statement.bindInt(29, info.supports433MHz);
-    bool ssid = info.supportsSsidScan[1] != 0 || info.supportsSsidScan[2] != 0;
-    statement.bindInt(30, ssid ? 1 : info.supportsSsidScan[0].load());
-    statement.bindInt(31, info.supportsPower);
-    statement.bindInt(32, info.supportsRssiZoom);
+    statement.bindInt(25, row.support_2p4GHz);
+    statement.bindInt(26, row.support_5GHz);
+    statement.bindInt(27, row.support_900MHz);
+    statement.bindInt(28, row.support_315MHz);
+    statement.bindInt(29, row.support_433MHz);
+    statement.bindInt(30, row.support_ssid);
+    statement.bindInt(31, row.support_power);
+    statement.bindInt(32, row.support_rssi_zoom);
     return stepInsert(statement);
 }
 
-int HistoryDatabase::insertAppState() {
+int HistoryDatabase::insertAppState(const AppStateRow& row) {
     SqliteStatement statement(connection_.get(), kInsertAppState);
     if (!statement.ok()) {
         return statement.prepareResult();
     }
-    const CommonSettings& common = state_.commonSettings;
-    const PowerSettings& power = state_.powerSettings;
-    bool spectrumMode = common.spectrumMode != 0;
-    statement.bindInt(1,
-                      state_.hardwareInfo.calibAttenuationCount != 0 ? common.internalAttenIndex.load() : 0);
-    statement.bindDouble(2, static_cast<float>(common.externalAttenuation));
-    statement.bindInt(3, common.spectrumMode);
-    if (spectrumMode) {
-        statement.bindInt(
-            4, historyBandCode(state_.spectrumSettings.band, state_.spectrumSettings.subGHzRegion));
-        statement.bindInt(5, -1);
-        statement.bindInt(6, -1);
-        statement.bindDouble(7, 0.0);
-        for (int column = 8; column <= 9; ++column) {
-            statement.bindInt(column, 0);
-        }
-        statement.bindDouble(10, 0.0);
-        for (int column = 11; column <= 16; ++column) {
-            statement.bindInt(column, 0);
-        }
-    } else {
-        statement.bindInt(4, 0);
-        statement.bindInt(5, power.timeScaleIndex);
-        statement.bindInt(6, power.amplitudeScaleIndex);
-        statement.bindDouble(7, static_cast<float>(power.triggerPosition));
-        // Stored inverted: 0 automatic / power trigger, 1 normal / digital.
-        statement.bindInt(8, (power.triggerAuto ^ 1) & 0xFF);
-        statement.bindInt(9, (power.triggerOnPower ^ 1) & 0xFF);
-        statement.bindDouble(10, static_cast<float>(power.analogLevel));
-        statement.bindInt(11, power.analogSlope);
-        statement.bindInt(12, power.digitalType);
-        statement.bindInt(13, power.digitalSource1);
-        statement.bindInt(14, power.digitalSlope1 != 0 ? 1 : 0);
-        statement.bindInt(15, power.digitalSource2);
-        statement.bindInt(16, power.digitalSlope2 != 0 ? 1 : 0);
-    }
+    statement.bindInt(1, row.internal_atten_index);
+    statement.bindDouble(2, row.external_atten);
+    statement.bindInt(3, row.display_mode ? 1 : 0);
+    statement.bindInt(4, row.spectrum_band);
+    statement.bindInt(5, row.power_time_index);
+    statement.bindInt(6, row.power_amplitude_index);
+    statement.bindDouble(7, row.power_trigger_position);
+    statement.bindInt(8, row.power_trigger_mode ? 1 : 0);
+    statement.bindInt(9, row.power_trigger_type ? 1 : 0);
+    statement.bindDouble(10, row.power_analog_level);
+    statement.bindInt(11, row.power_analog_slope ? 1 : 0);
+    statement.bindInt(12, row.power_digital_type);
+    statement.bindInt(13, row.power_digital_source1);
+    statement.bindInt(14, row.power_digital_slope1 ? 1 : 0);
+    statement.bindInt(15, row.power_digital_source2);
+    statement.bindInt(16, row.power_digital_slope2 ? 1 : 0);
     return stepInsert(statement);
 }
 

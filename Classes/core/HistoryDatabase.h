@@ -6,6 +6,9 @@
 // wall-clock ms, event_type, appstate_index naming the APP_STATE row current at the time, data).
 // A reader interprets an event only through its APP_STATE row and that row's HARDWARE_INFO row.
 //
+// The database knows rows, not the application: the recording hands it HardwareInfoRow and
+// AppStateRow values and each sweep with its calibration (see HistoryRows.h).
+//
 // Not thread-safe: HistoryDatabaseManager serialises every call. Failures are results, never
 // messages: opens and exports answer bool, queries their default record, -1 or an empty list, and a
 // failed insert loses that one row.
@@ -24,7 +27,6 @@
 #include "core/HistoryRows.h"
 
 class AccessPoint;
-class AppState;
 
 // Why a file was not opened as a capture; the capture menu tells the user.
 enum class CaptureRefusal : uint8_t {
@@ -40,18 +42,17 @@ class HistoryDatabase {
     // Wall-clock milliseconds since the epoch, the time stamp of every stored event.
     using Clock = std::function<int64_t()>;
 
-    // Rows are taken from state's device description and settings at the moment of each insert.
-    // An empty clock uses AppState::currentTimeMs.
-    explicit HistoryDatabase(const AppState& state, Clock clock = Clock());
+    // An empty clock uses wallClockMs (WallClock.h).
+    explicit HistoryDatabase(Clock clock = Clock());
     ~HistoryDatabase();
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
     // Opens the live history read-write (created when missing, in SQLite's default rollback journal:
     // no setting of the file is changed), creates the tables, empties them and starts a new
-    // recording. False when the file cannot be opened or cannot hold the tables.
-    // The caller holds AppState::measurementDataLock (the recording's first row reads the silicon id).
-    bool openOrCreate(const std::string& path);
+    // recording with hardware and settings as its first rows (see startSession). False when the file
+    // cannot be opened or cannot hold the tables.
+    bool openOrCreate(const std::string& path, const HardwareInfoRow& hardware, const AppStateRow& settings);
     // Opens a saved capture for reading, without creating it and without changing or adding a byte
     // beside it: SQLite reads a private copy (see CaptureCopy.h), so a capture in write-ahead-log
     // mode, one with a leftover journal and one in a read-only folder all open when intact. The file
@@ -80,19 +81,19 @@ class HistoryDatabase {
     // ---- Recording; each does nothing while no file is open --------------------------------------
 
     // Empties the four tables (identifiers restart at 1) and writes the first rows of a recording:
-    // the INFO rows, HARDWARE_INFO 1, APP_STATE 1 and its AppStateChanged event.
-    // The caller holds AppState::measurementDataLock.
-    void startSession();
-    // A HARDWARE_INFO row of AppState::hardwareInfo. The caller holds AppState::measurementDataLock.
-    void logHardwareInfo();
-    // An APP_STATE row of the current settings; on success it becomes current and, with withEvent,
-    // an AppStateChanged event carries its id.
-    void logAppState(bool withEvent);
+    // the INFO rows, HARDWARE_INFO 1 of hardware, APP_STATE 1 of settings and its AppStateChanged
+    // event. The rows' id, valid and hardware_id fields are not written.
+    void startSession(const HardwareInfoRow& hardware, const AppStateRow& settings);
+    // A HARDWARE_INFO row; it becomes the row later APP_STATE rows name.
+    void logHardwareInfo(const HardwareInfoRow& hardware);
+    // An APP_STATE row naming the newest HARDWARE_INFO row; on success it becomes current and, with
+    // withEvent, an AppStateChanged event carries its id.
+    void logAppState(const AppStateRow& settings, bool withEvent);
     void logMarker();
-    // A sweep of dBm values, one byte per point, encoded with the calibration of bandCode.
-    void logSpectrum(const float* values, unsigned count, uint8_t bandCode);
+    // A sweep of dBm values, one byte per point, encoded with its calibration.
+    void logSpectrum(const float* values, unsigned count, LevelCalibration calibration);
     // leadingByte, then the samples encoded with the power calibration.
-    void logPower(const float* values, unsigned count, uint8_t leadingByte);
+    void logPower(const float* values, unsigned count, uint8_t leadingByte, LevelCalibration calibration);
     void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
     // Appends the access points of an AccessPoints row to out, each last seen at the row's time; a
     // row of another type adds nothing.
@@ -149,8 +150,8 @@ class HistoryDatabase {
   private:
     void beginPass();
     void commitIfDue();
-    int insertHardwareInfo();
-    int insertAppState();
+    int insertHardwareInfo(const HardwareInfoRow& row);
+    int insertAppState(const AppStateRow& row);
     int insertEvent(EventType type, const uint8_t* data, size_t size);
     int64_t lastHardwareInfoId();
     int64_t lastAppStateId();
@@ -162,7 +163,6 @@ class HistoryDatabase {
     CaptureRefusal openCapture(const std::string& path);
     CaptureRefusal checkCapture(int limitMs);
 
-    const AppState& state_;
     Clock clock_;
     int64_t currentHardwareInfoId_ = 0;
     int64_t currentAppStateId_ = 0;

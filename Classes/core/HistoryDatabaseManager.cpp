@@ -1,7 +1,6 @@
 #include "core/HistoryDatabaseManager.h"
 
 #include "core/AccessPoint.h"
-#include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/SpinLockGuard.h"
 
@@ -9,8 +8,7 @@ std::string liveHistoryPath() {
     return getTempDirectory() + kLiveHistoryFileName;
 }
 
-HistoryDatabaseManager::HistoryDatabaseManager(AppState& state, HistoryDatabase::Clock clock)
-    : state_(state), clock_(std::move(clock)) {}
+HistoryDatabaseManager::HistoryDatabaseManager(HistoryDatabase::Clock clock) : clock_(std::move(clock)) {}
 
 HistoryDatabaseManager::~HistoryDatabaseManager() {
     SpinLockGuard lock(mutex_);
@@ -18,23 +16,23 @@ HistoryDatabaseManager::~HistoryDatabaseManager() {
     path_.clear();
 }
 
-bool HistoryDatabaseManager::open(const std::string& path, bool create, CaptureRefusal* why) {
+// Creates a live history when given its first rows, else opens a capture.
+bool HistoryDatabaseManager::open(const std::string& path, const HardwareInfoRow* hardware,
+                                  const AppStateRow* settings, CaptureRefusal* why) {
     if (why != nullptr) {
         *why = CaptureRefusal::Unreadable;  // until an open says otherwise
     }
     if (hasDatabase_.load()) {
         return false;
     }
-    auto database = std::make_unique<HistoryDatabase>(state_, clock_);
+    auto database = std::make_unique<HistoryDatabase>(clock_);
     bool ok;
-    if (create) {
-        // A new recording's first HARDWARE_INFO row reads the silicon id.
-        SpinLockGuard measurement(state_.measurementDataLock);
+    if (hardware != nullptr && settings != nullptr) {
         SpinLockGuard lock(mutex_);
         if (database_ != nullptr) {
             return false;  // another thread opened a file meanwhile
         }
-        ok = database->openOrCreate(path);
+        ok = database->openOrCreate(path, *hardware, *settings);
         if (ok) {
             database_ = std::move(database);
             path_ = path;
@@ -58,12 +56,13 @@ bool HistoryDatabaseManager::open(const std::string& path, bool create, CaptureR
     return ok;
 }
 
-bool HistoryDatabaseManager::openOrCreate(const std::string& path) {
-    return open(path, true, nullptr);
+bool HistoryDatabaseManager::openOrCreate(const std::string& path, const HardwareInfoRow& hardware,
+                                          const AppStateRow& settings) {
+    return open(path, &hardware, &settings, nullptr);
 }
 
 bool HistoryDatabaseManager::openExisting(const std::string& path, CaptureRefusal* why) {
-    return open(path, false, why);
+    return open(path, nullptr, nullptr, why);
 }
 
 void HistoryDatabaseManager::close() {
@@ -84,7 +83,7 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
     }
     // The export reads the file through a connection of its own, which sees committed rows only.
     database_->commit();
-    HistoryDatabase destination(state_, clock_);
+    HistoryDatabase destination(clock_);
     // A capture is read from its private copy; the user's file is never attached.
     return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs);
 }
@@ -96,26 +95,24 @@ void HistoryDatabaseManager::commit() {
     }
 }
 
-void HistoryDatabaseManager::startSession() {
-    SpinLockGuard measurement(state_.measurementDataLock);
+void HistoryDatabaseManager::startSession(const HardwareInfoRow& hardware, const AppStateRow& settings) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
-        database_->startSession();
+        database_->startSession(hardware, settings);
     }
 }
 
-void HistoryDatabaseManager::logHardwareInfo() {
-    SpinLockGuard measurement(state_.measurementDataLock);
+void HistoryDatabaseManager::logHardwareInfo(const HardwareInfoRow& hardware) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
-        database_->logHardwareInfo();
+        database_->logHardwareInfo(hardware);
     }
 }
 
-void HistoryDatabaseManager::logAppState(bool withEvent) {
+void HistoryDatabaseManager::logAppState(const AppStateRow& settings, bool withEvent) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
-        database_->logAppState(withEvent);
+        database_->logAppState(settings, withEvent);
     }
 }
 
@@ -126,18 +123,19 @@ void HistoryDatabaseManager::logMarker() {
     }
 }
 
-void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, uint8_t bandCode) {
+void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, LevelCalibration calibration) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
-        database_->logSpectrum(values, count, bandCode);
+        database_->logSpectrum(values, count, calibration);
         newestSweepMs_.store(database_->lastEventMs());
     }
 }
 
-void HistoryDatabaseManager::logPower(const float* values, unsigned count, uint8_t leadingByte) {
+void HistoryDatabaseManager::logPower(const float* values, unsigned count, uint8_t leadingByte,
+                                      LevelCalibration calibration) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
-        database_->logPower(values, count, leadingByte);
+        database_->logPower(values, count, leadingByte, calibration);
     }
 }
 

@@ -2,11 +2,9 @@
 // capture. The only way the rest of the program reaches a HistoryDatabase.
 //
 // Every operation but isOpen holds the manager's own lock (taken by spinning, see SpinLockGuard.h)
-// from its first use of the database until its result is ready. Lock order: AppState's locks come
-// before this one, no AppState lock is taken while it is held, and a manager never holds another
-// manager's lock. openOrCreate, startSession and logHardwareInfo read AppState::hardwareInfo's
-// silicon id, so they take AppState::measurementDataLock themselves, before their own lock: call
-// them without holding it (the locks are not re-entrant).
+// from its first use of the database until its result is ready. It takes no other lock: a caller
+// builds the rows it hands in from AppState under AppState's own locks, which come before this one
+// in the lock order (a caller may still hold them), and a manager never holds another manager's lock.
 //
 // Without an open file (after construction, close or a failed open) every logging call does
 // nothing and every query answers its default; a later open may be tried.
@@ -23,7 +21,6 @@
 #include "core/HistoryRows.h"
 
 class AccessPoint;
-class AppState;
 
 // The live history's file name inside the temporary folder.
 constexpr const char* kLiveHistoryFileName = "history.db";
@@ -32,8 +29,8 @@ std::string liveHistoryPath();
 
 class HistoryDatabaseManager {
   public:
-    // An empty clock stamps events with AppState::currentTimeMs.
-    explicit HistoryDatabaseManager(AppState& state, HistoryDatabase::Clock clock = HistoryDatabase::Clock());
+    // An empty clock stamps events with wallClockMs (WallClock.h).
+    explicit HistoryDatabaseManager(HistoryDatabase::Clock clock = HistoryDatabase::Clock());
     ~HistoryDatabaseManager();
     HistoryDatabaseManager(const HistoryDatabaseManager&) = delete;
     HistoryDatabaseManager& operator=(const HistoryDatabaseManager&) = delete;
@@ -41,9 +38,9 @@ class HistoryDatabaseManager {
     // True while a file is open; takes no lock, so a caller may still find it closed under the lock.
     bool isOpen() const { return hasDatabase_.load() && opened_.load(); }
 
-    // Opens (creating when missing) and empties the file, and starts a new recording in it. False at
-    // once while a file is open.
-    bool openOrCreate(const std::string& path);
+    // Opens (creating when missing) and empties the file, and starts a new recording in it with
+    // hardware and settings as its first rows. False at once while a file is open.
+    bool openOrCreate(const std::string& path, const HardwareInfoRow& hardware, const AppStateRow& settings);
     // Opens a capture for reading without changing it (HistoryDatabase::openExisting); a refusal's
     // reason goes to *why when given. False at once while a file is open.
     bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
@@ -58,15 +55,16 @@ class HistoryDatabaseManager {
     // each of its passes.
     void commit();
 
-    void startSession();
-    void logHardwareInfo();
-    void logAppState(bool withEvent);
+    // The recording calls of HistoryDatabase.
+    void startSession(const HardwareInfoRow& hardware, const AppStateRow& settings);
+    void logHardwareInfo(const HardwareInfoRow& hardware);
+    void logAppState(const AppStateRow& settings, bool withEvent);
     void logMarker();
-    void logSpectrum(const float* values, unsigned count, uint8_t bandCode);
+    void logSpectrum(const float* values, unsigned count, LevelCalibration calibration);
     // The time stamp of the newest sweep logged through this manager; -1 before the first. Takes no
     // lock: the scene polls it every frame to wake the history loader.
     int64_t newestSweepMs() const { return newestSweepMs_.load(); }
-    void logPower(const float* values, unsigned count, uint8_t leadingByte);
+    void logPower(const float* values, unsigned count, uint8_t leadingByte, LevelCalibration calibration);
     void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
     // Appends the access points of an AccessPoints row to out; refused without an open file.
     void decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row);
@@ -81,9 +79,9 @@ class HistoryDatabaseManager {
     std::string filePath();
 
   private:
-    bool open(const std::string& path, bool create, CaptureRefusal* why);
+    bool open(const std::string& path, const HardwareInfoRow* hardware, const AppStateRow* settings,
+              CaptureRefusal* why);
 
-    AppState& state_;
     HistoryDatabase::Clock clock_;
     // Mirrors of "a database is held" and "the last open succeeded" for the lock-free checks; the
     // database and the path themselves are touched only under mutex_.

@@ -1,5 +1,7 @@
-// The records into which rows of a history database are read back, and the recorded event types.
-// Field names follow the column names of the file; see HistoryDatabase for the meaning of each row.
+// The records a history database writes its rows from and reads them back into, and the recorded
+// event types. Field names follow the column names of the file; see HistoryDatabase for the meaning
+// of each row. The recording builds them from the application's state (AppState::hardwareInfoRow,
+// AppState::appStateRow), so the database itself knows nothing of that state.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,8 @@ enum class EventType : uint8_t {
     Unknown = 255,
 };
 
-// One HARDWARE_INFO row. A NULL calibration reads as 0, not NaN.
+// One HARDWARE_INFO row. A calibration group (multiplier, offset, noise floor) whose multiplier is
+// NaN is written as NULL, the calibration not known; a NULL group reads back as 0, not NaN.
 struct HardwareInfoRow {
     int64_t id = -1;
     bool valid = false;  // true in every record read from a row
@@ -35,6 +38,7 @@ struct HardwareInfoRow {
     uint8_t support_power = 0;
     uint8_t support_rssi_zoom = 0;
     float calib_attenuation[8] = {};  // dB per attenuator step; entries the blob does not hold are 0
+    uint8_t calib_attenuation_count = 0;  // entries held, 0 to 8; none is written as NULL
     float calib_2p4GHz_multiplier = 0;
     float calib_2p4GHz_offset = 0;
     float calib_2p4GHz_noise_floor = 0;

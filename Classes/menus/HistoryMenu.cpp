@@ -380,7 +380,7 @@ bool HistoryMenu::openCapture(const std::string& path) {
     const bool wasReplay = state.replayActive;
     state.replayActive = false;
     if (!state.captureHistory) {
-        state.captureHistory = std::make_unique<HistoryDatabaseManager>(state);
+        state.captureHistory = std::make_unique<HistoryDatabaseManager>();
     }
     CaptureRefusal why = CaptureRefusal::None;
     if (state.captureHistory->openExisting(path, &why)) {

@@ -141,7 +141,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Empties the file and starts a new recording. A failure leaves the manager
     // closed, and every operation on it does nothing.
-    state->liveHistory->openOrCreate(getTempDirectory() + kLiveHistoryFileName);
+    HardwareInfoRow hardware;
+    {
+        SpinLockGuard measurement(state->measurementDataLock);
+        hardware = state->hardwareInfoRow();
+    }
+    state->liveHistory->openOrCreate(getTempDirectory() + kLiveHistoryFileName, hardware, state->appStateRow());
 
     cocos2d::Director* director = cocos2d::Director::getInstance();
     if (director->getOpenGLView() == nullptr) {

@@ -55,14 +55,14 @@ class LiveDay {
         state.hardwareInfo.calibPower.multiplier = 0.25f;
         state.hardwareInfo.calibPower.offset = -60.0f;
         state.spectrumSettings.band = 1;
-        manager = std::make_unique<HistoryDatabaseManager>(state, [this] { return now.load(); });
+        manager = std::make_unique<HistoryDatabaseManager>([this] { return now.load(); });
         now = kStartMs;
-        if (!manager->openOrCreate(liveHistoryPath())) {
+        if (!manager->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow())) {
             std::fprintf(stderr, "cannot open %s\n", liveHistoryPath().c_str());
             std::exit(1);
         }
-        manager->logHardwareInfo();
-        manager->logAppState(true);
+        manager->logHardwareInfo(state.hardwareInfoRow());
+        manager->logAppState(state.appStateRow(), true);
 
         sweep.resize(512);
         std::vector<float> trace(240);
@@ -76,16 +76,18 @@ class LiveDay {
             points.push_back(std::move(point));
         }
 
+        const LevelCalibration sweepCalibration = state.sweepCalibration(historyBandCode(1, 0));
+        const LevelCalibration powerCalibration = state.powerCalibration();
         Clock::time_point begin = Clock::now();
         for (int64_t t = 0; t < kDayMs; t += kSweepMs) {
             now = kStartMs + t;
             fillSweep(t);
-            manager->logSpectrum(sweep.data(), 512, historyBandCode(1, 0));
+            manager->logSpectrum(sweep.data(), 512, sweepCalibration);
             if (t % 1000 == 0) {
                 for (size_t k = 0; k < trace.size(); ++k) {
                     trace[k] = -30.0f + static_cast<float>((k + t / 1000) % 40) * 0.25f;
                 }
-                manager->logPower(trace.data(), static_cast<unsigned>(trace.size()), 0);
+                manager->logPower(trace.data(), static_cast<unsigned>(trace.size()), 0, powerCalibration);
             }
             if (t % 4000 == 0) {
                 manager->logAccessPoints(points);
@@ -193,12 +195,13 @@ void BM_InsertWhileReading(benchmark::State& state) {
                 day.manager->eventsInRange(end - (wholeWindow ? kWindowMs : kSweepMs), end, true));
         }
     });
+    const LevelCalibration calibration = AppState::getInstance()->sweepCalibration(1);
     std::vector<double> samples;
     for (auto _ : state) {
         day.now += kSweepMs;
         day.fillSweep(day.now);
         Clock::time_point begin = Clock::now();
-        day.manager->logSpectrum(day.sweep.data(), 512, 1);
+        day.manager->logSpectrum(day.sweep.data(), 512, calibration);
         Clock::duration elapsed = Clock::now() - begin;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         samples.push_back(microseconds(elapsed));
@@ -243,8 +246,8 @@ void BM_LiveInsert(benchmark::State& state) {
     app.hardwareInfo.calib5GHz.multiplier = 0.5f;
     app.hardwareInfo.calib5GHz.offset = -120.0f;
     int64_t now = kStartMs;
-    HistoryDatabaseManager manager(app, [&now] { return now; });
-    if (!manager.openOrCreate(file.path)) {
+    HistoryDatabaseManager manager([&now] { return now; });
+    if (!manager.openOrCreate(file.path, app.hardwareInfoRow(), app.appStateRow())) {
         state.SkipWithError("cannot open the file");
         return;
     }
@@ -253,12 +256,13 @@ void BM_LiveInsert(benchmark::State& state) {
         sweep[k] = -100.0f + static_cast<float>(k % 60);
     }
     const int64_t passEvents = state.range(0);
+    const LevelCalibration calibration = app.sweepCalibration(historyBandCode(1, 0));
     std::vector<double> samples;
     Clock::duration commits{};
     for (auto _ : state) {
         now += kSweepMs;
         Clock::time_point begin = Clock::now();
-        manager.logSpectrum(sweep.data(), 512, historyBandCode(1, 0));
+        manager.logSpectrum(sweep.data(), 512, calibration);
         Clock::duration elapsed = Clock::now() - begin;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
         samples.push_back(microseconds(elapsed));

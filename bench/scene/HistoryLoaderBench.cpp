@@ -54,9 +54,9 @@ void BM_RestartedPass(benchmark::State& bench) {
         state.resetMeasurements(false);
     }
     std::atomic<int64_t> now{kStartMs};
-    state.liveHistory = std::make_unique<HistoryDatabaseManager>(state, [&now] { return now.load(); });
+    state.liveHistory = std::make_unique<HistoryDatabaseManager>([&now] { return now.load(); });
     const std::string path = std::string(folder) + "/history.db";
-    if (!state.liveHistory->openOrCreate(path)) {
+    if (!state.liveHistory->openOrCreate(path, state.hardwareInfoRow(), state.appStateRow())) {
         bench.SkipWithError("cannot open the history");
         return;
     }
@@ -76,7 +76,7 @@ void BM_RestartedPass(benchmark::State& bench) {
         for (std::size_t k = 0; k < sweep.size(); ++k) {
             sweep[k] = -100.0f + static_cast<float>((k * 7 + static_cast<std::size_t>(t / kSweepMs)) % 60);
         }
-        state.liveHistory->logSpectrum(sweep.data(), 256, 0);
+        state.liveHistory->logSpectrum(sweep.data(), 256, state.sweepCalibration(0));
         if (t % 4000 == 0) {
             state.liveHistory->logAccessPoints(points);
         }
@@ -135,7 +135,7 @@ void BM_RestartedPass(benchmark::State& bench) {
     bench.counters["lock_wait_median_ms"] = waitMs[waitMs.size() / 2];
     bench.counters["lock_wait_max_ms"] = waitMs.back();
     bench.counters["sweeps"] = static_cast<double>(sweeps);
-    state.liveHistory = std::make_unique<HistoryDatabaseManager>(state);
+    state.liveHistory = std::make_unique<HistoryDatabaseManager>();
     std::remove(path.c_str());
     rmdir(folder);
 }

@@ -112,7 +112,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["trace_slots"] = static_cast<double>((state->spectrumSettings.waveTypes[0] != 0) +
                                                         (state->spectrumSettings.waveTypes[1] != 0) +
                                                         (state->spectrumSettings.waveTypes[2] != 0));
-    state->liveHistory->openOrCreate(liveHistoryPath());
+    state->liveHistory->openOrCreate(liveHistoryPath(), state->hardwareInfoRow(), state->appStateRow());
     const int64_t now = AppState::currentTimeMs();
     state->historyStartMs = now;
     state->historyEndMs = now;

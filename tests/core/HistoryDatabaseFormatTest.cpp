@@ -64,12 +64,12 @@ class HistoryFormat : public ::testing::Test {
     TempFolder folder;
     AppState& state = *AppState::getInstance();
     int64_t now = 1000;
-    HistoryDatabase db{state, [this] { return now; }};
+    HistoryDatabase db{[this] { return now; }};
     std::string path;
 };
 
 TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
-    ASSERT_TRUE(db.openOrCreate(path));
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
 
     SqlRows info = rowsOnDisk("SELECT type, value, typeof(value) FROM INFO ORDER BY rowid");
     ASSERT_EQ(info.size(), 3u);
@@ -96,14 +96,14 @@ TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
 }
 
 TEST_F(HistoryFormat, OpeningALiveFileAgainEmptiesItAndRestartsIds) {
-    ASSERT_TRUE(db.openOrCreate(path));
-    db.logHardwareInfo();
-    db.logAppState(true);
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
+    db.logHardwareInfo(state.hardwareInfoRow());
+    db.logAppState(state.appStateRow(), true);
     db.logMarker();
     db.close();
 
-    HistoryDatabase again(state, [] { return int64_t{5}; });
-    ASSERT_TRUE(again.openOrCreate(path));
+    HistoryDatabase again([] { return int64_t{5}; });
+    ASSERT_TRUE(again.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     EXPECT_EQ(rowsOnDisk("SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
     EXPECT_EQ(rowsOnDisk("SELECT id FROM APP_STATE"), (SqlRows{{"1"}}));
     EXPECT_EQ(rowsOnDisk("SELECT id, timestamp FROM EVENTS"), (SqlRows{{"1", "5"}}));
@@ -112,12 +112,12 @@ TEST_F(HistoryFormat, OpeningALiveFileAgainEmptiesItAndRestartsIds) {
 
 TEST_F(HistoryFormat, NothingIsWrittenWhileClosed) {
     float values[] = {-50.0f};
-    db.startSession();
-    db.logHardwareInfo();
-    db.logAppState(true);
+    db.startSession(state.hardwareInfoRow(), state.appStateRow());
+    db.logHardwareInfo(state.hardwareInfoRow());
+    db.logAppState(state.appStateRow(), true);
     db.logMarker();
-    db.logSpectrum(values, 1, 0);
-    db.logPower(values, 1, 0);
+    db.logSpectrum(values, 1, state.sweepCalibration(0));
+    db.logPower(values, 1, 0, state.powerCalibration());
     db.logAccessPoints({});
     EXPECT_FALSE(tavik_test::fileExists(path));
     EXPECT_EQ(db.currentAppStateId(), 0);
@@ -151,8 +151,8 @@ TEST_F(HistoryFormat, HardwareInfoRowHoldsTheDeviceDescription) {
     info.supportsPower = 1;
     info.supportsRssiZoom = 1;
 
-    ASSERT_TRUE(db.openOrCreate(path));
-    db.logHardwareInfo();
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
+    db.logHardwareInfo(state.hardwareInfoRow());
     EXPECT_EQ(db.currentHardwareInfoId(), 2);
 
     SqlRows rows = rowsOnDisk("SELECT * FROM HARDWARE_INFO WHERE id = 2");
@@ -219,12 +219,12 @@ TEST_F(HistoryFormat, SsidSupportColumnFollowsTheScanFlags) {
     const Case cases[] = {
         {{0, 0, 0}, "0"}, {{2, 0, 0}, "2"}, {{0, 3, 0}, "1"}, {{0, 0, 1}, "1"}, {{5, 1, 1}, "1"},
     };
-    ASSERT_TRUE(db.openOrCreate(path));
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i) {
             state.hardwareInfo.supportsSsidScan[i] = c.flags[i];
         }
-        db.logHardwareInfo();
+        db.logHardwareInfo(state.hardwareInfoRow());
         EXPECT_EQ(one("SELECT support_ssid FROM HARDWARE_INFO ORDER BY id DESC LIMIT 1"), c.stored)
             << int(c.flags[0]) << int(c.flags[1]) << int(c.flags[2]);
     }
@@ -249,20 +249,20 @@ TEST_F(HistoryFormat, AppStateRowHoldsTheSettingsOfTheMode) {
     state.spectrumSettings.band = 2;
     state.spectrumSettings.subGHzRegion = 6;
 
-    ASSERT_TRUE(db.openOrCreate(path));
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     const char* columns = "SELECT * FROM APP_STATE ORDER BY id DESC LIMIT 1";
 
     // Spectrum mode: band code of region 6, the power columns neutral; no calibrated attenuator
     // steps, so the internal attenuator index is not recorded.
     state.commonSettings.spectrumMode = 1;
-    db.logAppState(false);
+    db.logAppState(state.appStateRow(), false);
     EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"2", "1", "0", "10.5", "1", "8", "-1", "-1", "0.0", "0",
                                                   "0", "0.0", "0", "0", "0", "0", "0", "0"}}));
 
     // Power-meter mode with calibrated steps: the power settings, triggers stored inverted.
     state.hardwareInfo.calibAttenuationCount = 2;
     state.commonSettings.spectrumMode = 0;
-    db.logAppState(false);
+    db.logAppState(state.appStateRow(), false);
     EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"3", "1", "3", "10.5", "0", "0", "12", "3", "0.5", "0", "0",
                                                   "-30.5", "1", "2", "3", "1", "4", "0"}}));
 
@@ -280,7 +280,7 @@ TEST_F(HistoryFormat, AppStateRowHoldsTheSettingsOfTheMode) {
     // Normal, digital triggering is stored as 1, 1.
     power.triggerAuto = 0;
     power.triggerOnPower = 0;
-    db.logAppState(false);
+    db.logAppState(state.appStateRow(), false);
     row = db.appStateById(4);
     EXPECT_TRUE(row.power_trigger_mode);
     EXPECT_TRUE(row.power_trigger_type);
@@ -301,10 +301,10 @@ TEST_F(HistoryFormat, BandCodesOfBandsAndRegions) {
 }
 
 TEST_F(HistoryFormat, AppStateEventsCarryTheNewId) {
-    ASSERT_TRUE(db.openOrCreate(path));
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     now = 2000;
-    db.logAppState(true);   // row 2, with its event
-    db.logAppState(false);  // row 3, silently current
+    db.logAppState(state.appStateRow(), true);   // row 2, with its event
+    db.logAppState(state.appStateRow(), false);  // row 3, silently current
     db.logMarker();
     EXPECT_EQ(
         rowsOnDisk("SELECT id, timestamp, event_type, appstate_index, data FROM EVENTS WHERE id > 1"),
@@ -400,16 +400,16 @@ TEST_F(HistoryFormat, SpectrumAndPowerEventsRoundTripThroughTheirRows) {
     info.calibPower.multiplier = 1.0f;
     info.calibPower.offset = -60.0f;
     state.spectrumSettings.band = 1;
-    ASSERT_TRUE(db.openOrCreate(path));
-    db.logHardwareInfo();
-    db.logAppState(true);
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
+    db.logHardwareInfo(state.hardwareInfoRow());
+    db.logAppState(state.appStateRow(), true);
 
     const float sweep[] = {-120.0f, -100.0f, -60.25f, -200.0f, 10.0f, kNaN};
-    db.logSpectrum(sweep, 6, 1);
-    db.logSpectrum(sweep, 0, 1);
+    db.logSpectrum(sweep, 6, state.sweepCalibration(1));
+    db.logSpectrum(sweep, 0, state.sweepCalibration(1));
     const float samples[] = {-60.0f, -59.5f, -10.0f};
-    db.logPower(samples, 3, 0);
-    db.logPower(samples, 0, 7);
+    db.logPower(samples, 3, 0, state.powerCalibration());
+    db.logPower(samples, 0, 7, state.powerCalibration());
 
     EXPECT_EQ(rowsOnDisk("SELECT event_type, data FROM EVENTS WHERE id > 2"),
               (SqlRows{{"2", "x'00287800ff00'"}, {"2", "NULL"}, {"3", "x'00000132'"}, {"3", "x'07'"}}));
@@ -585,7 +585,7 @@ TEST_F(HistoryFormat, StoredSsidLengthIsHeldTo32Bytes) {
 }
 
 TEST_F(HistoryFormat, AccessPointEventsRoundTripWithTheirTime) {
-    ASSERT_TRUE(db.openOrCreate(path));
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     now = 4242;
     std::vector<std::unique_ptr<AccessPoint>> list;
     list.push_back(std::make_unique<AccessPoint>(samplePoint()));

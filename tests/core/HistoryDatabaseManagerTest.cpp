@@ -32,7 +32,7 @@ class HistoryManager : public ::testing::Test {
     TempFolder folder;
     AppState& state = *AppState::getInstance();
     int64_t now = 1000;
-    HistoryDatabaseManager manager{state, [this] { return now; }};
+    HistoryDatabaseManager manager{[this] { return now; }};
 };
 
 TEST_F(HistoryManager, AppStateOwnsALiveAndACaptureManagerBothClosed) {
@@ -46,7 +46,7 @@ TEST_F(HistoryManager, AppStateOwnsALiveAndACaptureManagerBothClosed) {
 TEST_F(HistoryManager, LiveHistoryLivesInTheTemporaryFolder) {
     const std::string expected = home.path() + "/Documents/Tavik/TEMP/history.db";
     EXPECT_EQ(liveHistoryPath(), expected);
-    ASSERT_TRUE(state.liveHistory->openOrCreate(liveHistoryPath()));
+    ASSERT_TRUE(state.liveHistory->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow()));
     EXPECT_TRUE(state.liveHistory->isOpen());
     EXPECT_EQ(state.liveHistory->filePath(), expected);
     EXPECT_EQ(queryRows(expected, "SELECT COUNT(*) FROM EVENTS"), (SqlRows{{"1"}}));
@@ -56,9 +56,9 @@ TEST_F(HistoryManager, LiveHistoryLivesInTheTemporaryFolder) {
 TEST_F(HistoryManager, ASecondOpenIsRefusedAndLeavesTheOpenFileAlone) {
     std::string live = folder / "live.db";
     std::string other = folder / "other.db";
-    ASSERT_TRUE(manager.openOrCreate(live));
+    ASSERT_TRUE(manager.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
     manager.logMarker();
-    EXPECT_FALSE(manager.openOrCreate(other));
+    EXPECT_FALSE(manager.openOrCreate(other, state.hardwareInfoRow(), state.appStateRow()));
     EXPECT_FALSE(manager.openExisting(live));
     EXPECT_TRUE(manager.isOpen());
     EXPECT_EQ(manager.filePath(), live);
@@ -68,8 +68,8 @@ TEST_F(HistoryManager, ASecondOpenIsRefusedAndLeavesTheOpenFileAlone) {
 
 TEST_F(HistoryManager, WithoutAFileEveryCallAnswersItsDefault) {
     std::string live = folder / "live.db";
-    HistoryDatabaseManager source(state, [this] { return now; });
-    ASSERT_TRUE(source.openOrCreate(live));
+    HistoryDatabaseManager source([this] { return now; });
+    ASSERT_TRUE(source.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
     std::vector<std::unique_ptr<AccessPoint>> points;
     points.push_back(std::make_unique<AccessPoint>());
     source.logAccessPoints(points);
@@ -93,12 +93,12 @@ TEST_F(HistoryManager, WithoutAFileEveryCallAnswersItsDefault) {
     EXPECT_FALSE(fileExists(folder / "capture.db"));
 
     const float values[] = {-50.0f};
-    manager.startSession();
-    manager.logHardwareInfo();
-    manager.logAppState(true);
+    manager.startSession(state.hardwareInfoRow(), state.appStateRow());
+    manager.logHardwareInfo(state.hardwareInfoRow());
+    manager.logAppState(state.appStateRow(), true);
     manager.logMarker();
-    manager.logSpectrum(values, 1, 0);
-    manager.logPower(values, 1, 0);
+    manager.logSpectrum(values, 1, state.sweepCalibration(0));
+    manager.logPower(values, 1, 0, state.powerCalibration());
     manager.logAccessPoints(points);
     manager.deleteRange(0, 100000);
     std::vector<std::unique_ptr<AccessPoint>> decoded;
@@ -120,11 +120,11 @@ TEST_F(HistoryManager, WithoutAFileEveryCallAnswersItsDefault) {
 
 TEST_F(HistoryManager, ExportSavesACaptureWhileTheLiveFileStaysOpen) {
     std::string live = folder / "live.db";
-    ASSERT_TRUE(manager.openOrCreate(live));
+    ASSERT_TRUE(manager.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
     const float sweep[] = {-80.0f, -70.0f};
     for (int64_t t : {2000, 3000, 4000}) {
         now = t;
-        manager.logSpectrum(sweep, 2, historyBandCode(0, 0));
+        manager.logSpectrum(sweep, 2, state.sweepCalibration(historyBandCode(0, 0)));
     }
     EXPECT_FALSE(manager.exportRange("", -1, -1));
     EXPECT_FALSE(manager.exportRange(folder / "missing/capture.db", -1, -1));
@@ -140,7 +140,7 @@ TEST_F(HistoryManager, ExportSavesACaptureWhileTheLiveFileStaysOpen) {
     manager.logMarker();
     EXPECT_EQ(manager.maxTimestamp(), 5000);
 
-    HistoryDatabaseManager capture(state);
+    HistoryDatabaseManager capture;
     ASSERT_TRUE(capture.openExisting(whole));
     EXPECT_EQ(capture.minTimestamp(), 1000);
     EXPECT_EQ(capture.maxTimestamp(), 4000);
@@ -155,12 +155,12 @@ TEST_F(HistoryManager, ExportSavesACaptureWhileTheLiveFileStaysOpen) {
 
 TEST_F(HistoryManager, StartSessionBeginsANewRecording) {
     std::string live = folder / "live.db";
-    ASSERT_TRUE(manager.openOrCreate(live));
-    manager.logHardwareInfo();
-    manager.logAppState(true);
+    ASSERT_TRUE(manager.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
+    manager.logHardwareInfo(state.hardwareInfoRow());
+    manager.logAppState(state.appStateRow(), true);
     manager.logMarker();
     now = 9000;
-    manager.startSession();
+    manager.startSession(state.hardwareInfoRow(), state.appStateRow());
     manager.commit();
     EXPECT_EQ(queryRows(live, "SELECT id, timestamp, event_type FROM EVENTS"), (SqlRows{{"1", "9000", "0"}}));
     EXPECT_EQ(queryRows(live, "SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));

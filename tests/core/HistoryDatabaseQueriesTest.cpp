@@ -34,12 +34,12 @@ class HistoryQueries : public ::testing::Test {
     std::string recordAt(const std::string& name, const std::vector<int64_t>& times) {
         std::string path = folder / name;
         int64_t now = 1000;
-        HistoryDatabase db(state, [&now] { return now; });
-        EXPECT_TRUE(db.openOrCreate(path));
+        HistoryDatabase db([&now] { return now; });
+        EXPECT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
         const float sweep[] = {-90.0f, -80.0f};
         for (int64_t t : times) {
             now = t;
-            db.logSpectrum(sweep, 2, 0);
+            db.logSpectrum(sweep, 2, state.sweepCalibration(0));
         }
         return path;
     }
@@ -69,7 +69,7 @@ class HistoryQueries : public ::testing::Test {
     }
 
     bool exportRange(const std::string& source, const std::string& destination, int64_t from, int64_t to) {
-        HistoryDatabase db(state);
+        HistoryDatabase db;
         return db.exportRange(source, destination, from, to);
     }
 
@@ -80,7 +80,7 @@ class HistoryQueries : public ::testing::Test {
 
 TEST_F(HistoryQueries, TimestampExtremesOfEventsAndOfNone) {
     std::string path = recordAt("live.db", {1500, 1200});
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(path));
     EXPECT_EQ(db.minTimestamp(), 1000);
     EXPECT_EQ(db.maxTimestamp(), 1500);
@@ -92,7 +92,7 @@ TEST_F(HistoryQueries, TimestampExtremesOfEventsAndOfNone) {
 }
 
 TEST_F(HistoryQueries, MissingRowsGiveDefaultRecords) {
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(recordAt("live.db", {})));
     HardwareInfoRow hardware = db.hardwareInfoById(99);
     EXPECT_EQ(hardware.id, -1);
@@ -112,7 +112,7 @@ TEST_F(HistoryQueries, StoredValuesOutsideTheirRangeReadAsTheRecordSays) {
             "UPDATE EVENTS SET event_type = 7 WHERE timestamp = 2000;"
             "UPDATE EVENTS SET event_type = 257 WHERE timestamp = 3000;"
             "UPDATE EVENTS SET event_type = 4 WHERE timestamp = 4000;");
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(path));
 
     AppStateRow settings = db.appStateById(1);
@@ -137,7 +137,7 @@ TEST_F(HistoryQueries, StoredValuesOutsideTheirRangeReadAsTheRecordSays) {
 TEST_F(HistoryQueries, RangesIncludeBothEndsInRecordingOrder) {
     // The clock steps back after 3000: the rows still come in the order they were recorded.
     std::string path = recordAt("live.db", {2000, 3000, 3000, 2500, 4000});
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(path));
 
     auto ids = [](const std::vector<EventRow>& rows) {
@@ -165,8 +165,8 @@ TEST_F(HistoryQueries, RangesIncludeBothEndsInRecordingOrder) {
 TEST_F(HistoryQueries, DeleteRangeRemovesEventsUpToAndIncludingItsEnd) {
     std::string path = folder / "live.db";
     int64_t now = 1000;
-    HistoryDatabase db(state, [&now] { return now; });
-    ASSERT_TRUE(db.openOrCreate(path));
+    HistoryDatabase db([&now] { return now; });
+    ASSERT_TRUE(db.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     for (int64_t t : {2000, 3000, 3001}) {
         now = t;
         db.logMarker();
@@ -204,15 +204,15 @@ TEST_F(HistoryQueries, ExportRenumbersEachTableFromOne) {
 TEST_F(HistoryQueries, APassReachesOtherConnectionsWhenCommittedAndNoneIsLostAtClose) {
     std::string path = folder / "live.db";
     int64_t now = 1000;
-    auto db = std::make_unique<HistoryDatabase>(state, [&now] { return now; });
-    ASSERT_TRUE(db->openOrCreate(path));
+    auto db = std::make_unique<HistoryDatabase>([&now] { return now; });
+    ASSERT_TRUE(db->openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     const std::string count = "SELECT COUNT(*) FROM EVENTS";
     // The new recording's first event is on disk at once.
     EXPECT_EQ(queryRows(path, count), (SqlRows{{"1"}}));
 
     const float sweep[] = {-90.0f, -80.0f};
     now = 2000;
-    db->logSpectrum(sweep, 2, 0);
+    db->logSpectrum(sweep, 2, state.sweepCalibration(0));
     db->logMarker();
     // The loader reads through this connection and sees the pass before it is committed.
     EXPECT_EQ(db->eventsInRange(0, 10000, false).size(), 3u);
@@ -236,15 +236,15 @@ TEST_F(HistoryQueries, APassReachesOtherConnectionsWhenCommittedAndNoneIsLostAtC
     EXPECT_EQ(queryRows(copy, "PRAGMA journal_mode"), (SqlRows{{"delete"}}));
     const std::string header = fileBytes(copy).substr(18, 2);
     EXPECT_EQ(header, std::string("\x01\x01", 2));
-    HistoryDatabase capture(state);
+    HistoryDatabase capture;
     EXPECT_TRUE(capture.openExisting(copy));
 }
 
 TEST_F(HistoryQueries, AnExportOfAnOpenLiveHistoryTakesItsUncommittedPass) {
     std::string path = folder / "live.db";
     int64_t now = 1000;
-    HistoryDatabaseManager live(state, [&now] { return now; });
-    ASSERT_TRUE(live.openOrCreate(path));
+    HistoryDatabaseManager live([&now] { return now; });
+    ASSERT_TRUE(live.openOrCreate(path, state.hardwareInfoRow(), state.appStateRow()));
     now = 2000;
     live.logMarker();
     std::string capture = folder / "capture.db";
@@ -273,7 +273,7 @@ TEST_F(HistoryQueries, ExportOfAnEmptyRangeIsAnEmptyCapture) {
         EXPECT_EQ(queryRows(capture, std::string("SELECT COUNT(*) FROM ") + table), (SqlRows{{"0"}}))
             << table;
     }
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(capture));
     EXPECT_EQ(db.maxTimestamp(), -1);
 }
@@ -339,7 +339,7 @@ TEST_F(HistoryQueries, CaptureIsUnchangedByOpeningAndReading) {
     ASSERT_TRUE(exportRange(recordAt("live.db", {2000, 3000}), capture, -1, -1));
     const std::string before = fileBytes(capture);
 
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     ASSERT_TRUE(db.openExisting(capture));
     EXPECT_FALSE(db.openExisting(capture));  // already open
     EXPECT_EQ(db.eventsInRange(0, 10000, true).size(), 3u);
@@ -397,7 +397,7 @@ TEST_F(HistoryQueries, FilesThatAreNotCapturesFailToOpen) {
     for (const Case& c : cases) {
         const bool existed = fileExists(c.path);
         const std::string before = existed ? fileBytes(c.path) : "";
-        HistoryDatabase db(state);
+        HistoryDatabase db;
         EXPECT_FALSE(db.openExisting(c.path)) << c.name;
         EXPECT_FALSE(db.isOpen()) << c.name;
         EXPECT_EQ(fileExists(c.path), existed) << c.name;

@@ -26,8 +26,8 @@ TEST(HistoryThreads, InsertsAndRangeReadsShareOneFile) {
     state.hardwareInfo.calib2p4GHz.multiplier = 0.5f;
     state.hardwareInfo.calib2p4GHz.offset = -120.0f;
     std::atomic<int64_t> clock{1000};
-    HistoryDatabaseManager manager(state, [&clock] { return clock.fetch_add(1) + 1; });
-    ASSERT_TRUE(manager.openOrCreate(folder / "live.db"));
+    HistoryDatabaseManager manager([&clock] { return clock.fetch_add(1) + 1; });
+    ASSERT_TRUE(manager.openOrCreate(folder / "live.db", state.hardwareInfoRow(), state.appStateRow()));
 
     constexpr int kSweeps = 400;
     std::atomic<bool> writing{true};
@@ -37,11 +37,11 @@ TEST(HistoryThreads, InsertsAndRangeReadsShareOneFile) {
             for (size_t k = 0; k < sweep.size(); ++k) {
                 sweep[k] = -120.0f + 0.5f * static_cast<float>((i + k) % 200);
             }
-            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), 0);
+            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), state.sweepCalibration(0));
             if (i % 50 == 0) {
                 // The session's new settings take AppState's lock first, then the manager's.
-                manager.logHardwareInfo();
-                manager.logAppState(true);
+                manager.logHardwareInfo(state.hardwareInfoRow());
+                manager.logAppState(state.appStateRow(), true);
             }
         }
         writing = false;

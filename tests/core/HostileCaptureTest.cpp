@@ -93,16 +93,16 @@ class HostileCaptures : public ::testing::Test {
         const std::string live = scratch / ("live-" + name);
         {
             int64_t now = 1000;
-            HistoryDatabase db(state, [&now] { return now; });
-            EXPECT_TRUE(db.openOrCreate(live));
+            HistoryDatabase db([&now] { return now; });
+            EXPECT_TRUE(db.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
             std::vector<float> sweep(256, -80.0f);
             for (int i = 0; i < count; ++i) {
                 now = 2000 + i;
-                db.logSpectrum(sweep.data(), 256, 0);
+                db.logSpectrum(sweep.data(), 256, state.sweepCalibration(0));
             }
         }
         const std::string capture = folder / name;
-        HistoryDatabase destination(state);
+        HistoryDatabase destination;
         EXPECT_TRUE(destination.exportRange(live, capture, -1, -1));
         chmod(capture.c_str(), 0644);
         return capture;
@@ -112,7 +112,7 @@ class HostileCaptures : public ::testing::Test {
     void expectOpen(const std::string& path, CaptureRefusal expected, const std::string& what) {
         const std::set<std::string> before = folderEntries(folder.path());
         const std::string bytes = fileBytes(path);
-        HistoryDatabase db(state);
+        HistoryDatabase db;
         CaptureRefusal why = CaptureRefusal::None;
         EXPECT_EQ(db.openExisting(path, &why), expected == CaptureRefusal::None) << what;
         EXPECT_EQ(why, expected) << what;
@@ -182,7 +182,7 @@ TEST_F(HostileCaptures, AnEndlessViewDoesNotHoldTheManager) {
                       "INSERT INTO INFO VALUES ('version', '1'); DROP TABLE EVENTS; CREATE VIEW EVENTS AS WITH "
                       "RECURSIVE r(id, timestamp, event_type, appstate_index, data) AS (SELECT 1, 1, 2, 1, NULL "
                       "UNION ALL SELECT id + 1, timestamp + 1, 2, 1, NULL FROM r) SELECT * FROM r;");
-    HistoryDatabaseManager manager(state);
+    HistoryDatabaseManager manager;
     CaptureRefusal why = CaptureRefusal::None;
     EXPECT_FALSE(manager.openExisting(path, &why));
     EXPECT_EQ(why, CaptureRefusal::NotACapture);
@@ -208,7 +208,7 @@ TEST_F(HostileCaptures, DamagedPagesAreRefusedNotReadAsAShorterCapture) {
 
 TEST_F(HostileCaptures, FilesThatCannotBeReadAreUnreadable) {
     const std::string capture = savedCapture("capture.db", 3);
-    HistoryDatabase db(state);
+    HistoryDatabase db;
     CaptureRefusal why = CaptureRefusal::None;
     EXPECT_FALSE(db.openExisting(folder / "missing.db", &why));
     EXPECT_EQ(why, CaptureRefusal::Unreadable);
@@ -278,7 +278,7 @@ TEST_F(HostileCaptures, IntactCapturesOpenFromReadOnlyFoldersInEveryJournalState
         std::vector<EventRow> events;
         {
             ReadOnlyFolder readOnly(folder.path());
-            HistoryDatabase db(state);
+            HistoryDatabase db;
             CaptureRefusal why = CaptureRefusal::Unreadable;
             EXPECT_TRUE(db.openExisting(path, &why)) << path;
             EXPECT_EQ(why, CaptureRefusal::None) << path;
@@ -296,7 +296,7 @@ TEST_F(HostileCaptures, IntactCapturesOpenFromReadOnlyFoldersInEveryJournalState
 TEST_F(HostileCaptures, ExportFromAnOpenCaptureLeavesTheCaptureAlone) {
     const std::string capture = savedCapture("capture.db", 5);
     const std::string bytes = fileBytes(capture);
-    HistoryDatabaseManager manager(state);
+    HistoryDatabaseManager manager;
     ASSERT_TRUE(manager.openExisting(capture));
     EXPECT_EQ(manager.filePath(), capture);  // the user's path, not the private copy
     const std::string part = scratch / "part.db";

@@ -52,10 +52,10 @@ class CaptureMenuFixture : public MenuFixture {
         state.trimGuideEnabled = false;
         state.spectrumSettings.band = 0;
         if (!state.liveHistory) {
-            state.liveHistory = std::make_unique<HistoryDatabaseManager>(state);
+            state.liveHistory = std::make_unique<HistoryDatabaseManager>();
         }
-        live = std::make_unique<HistoryDatabaseManager>(state, [this] { return now_; });
-        ASSERT_TRUE(live->openOrCreate(liveHistoryPath()));
+        live = std::make_unique<HistoryDatabaseManager>([this] { return now_; });
+        ASSERT_TRUE(live->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow()));
         state.liveHistory.swap(live);
         recordSweeps(*state.liveHistory, 20);
         state.historyStartMs = kStartMs;
@@ -84,13 +84,13 @@ class CaptureMenuFixture : public MenuFixture {
 
     // `count` sweeps of 2.4 GHz, one every 100 ms from the start (the first at kStartMs).
     void recordSweeps(HistoryDatabaseManager& manager, int count) {
-        manager.logHardwareInfo();
-        manager.logAppState(true);
+        manager.logHardwareInfo(state.hardwareInfoRow());
+        manager.logAppState(state.appStateRow(), true);
         std::vector<float> sweep(64, -80.0f);
         for (int i = 0; i < count; ++i) {
             now_ = kStartMs + i * kSweepMs;
             sweep[static_cast<std::size_t>(i) % sweep.size()] = -30.0f;
-            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), historyBandCode(0, 0));
+            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), state.sweepCalibration(historyBandCode(0, 0)));
         }
         manager.commit();
     }

@@ -82,7 +82,7 @@ TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
     EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
                             {oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
     const std::string saved = dataFolder() + "site A.db";
-    HistoryDatabaseManager check(state);
+    HistoryDatabaseManager check;
     ASSERT_TRUE(check.openExisting(saved));
     EXPECT_EQ(check.allEvents(false).size(), state.liveHistory->allEvents(false).size());
     check.close();
@@ -92,9 +92,9 @@ TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
 
     // An older capture beside it: the list shows the newest first.
     {
-        HistoryDatabaseManager older(state, [] { return kStartMs - 86400000; });
-        ASSERT_TRUE(older.openOrCreate(dataFolder() + "older.db"));
-        older.logHardwareInfo();
+        HistoryDatabaseManager older([] { return kStartMs - 86400000; });
+        ASSERT_TRUE(older.openOrCreate(dataFolder() + "older.db", state.hardwareInfoRow(), state.appStateRow()));
+        older.logHardwareInfo(state.hardwareInfoRow());
         older.close();
         struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (dataFolder() + "older.db").c_str(), past, 0), 0);
@@ -154,7 +154,7 @@ TEST_F(HistoryMenuTest, TrimSaveOfTheGuideRangeReplaysTheNewFile) {
     click(menu->getSaveButton());
     EXPECT_TRUE(menu->getExportFromCapture());
     typeName("copy of trim");
-    HistoryDatabaseManager copy(state);
+    HistoryDatabaseManager copy;
     ASSERT_TRUE(copy.openExisting(dataFolder() + "copy of trim.db"));
     EXPECT_EQ(copy.allEvents(false).size(), state.captureHistory->allEvents(false).size());
     copy.close();
@@ -221,7 +221,7 @@ TEST_F(HistoryMenuTest, AnExistingNameIsReplacedOnlyOnceAgreed) {
     click(alertButton(0));
     EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
                             {oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
-    HistoryDatabaseManager replaced(*AppState::getInstance());
+    HistoryDatabaseManager replaced;
     EXPECT_TRUE(replaced.openExisting(dataFolder() + "kept.db"));
     EXPECT_GT(replaced.allEvents(false).size(), 20u);
     std::vector<std::string> left;

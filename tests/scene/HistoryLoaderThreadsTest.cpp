@@ -62,13 +62,13 @@ class HistoryLoaderFiles : public ::testing::Test {
         state.utilizationEditMode = false;
         state.noiseLevel = NAN;
         setWindow(0, 0, 300000);
-        state.liveHistory = std::make_unique<HistoryDatabaseManager>(state, [this] { return now.load(); });
-        state.captureHistory = std::make_unique<HistoryDatabaseManager>(state, [this] { return now.load(); });
+        state.liveHistory = std::make_unique<HistoryDatabaseManager>([this] { return now.load(); });
+        state.captureHistory = std::make_unique<HistoryDatabaseManager>([this] { return now.load(); });
     }
 
     void TearDown() override {
-        state.liveHistory = std::make_unique<HistoryDatabaseManager>(state);
-        state.captureHistory = std::make_unique<HistoryDatabaseManager>(state);
+        state.liveHistory = std::make_unique<HistoryDatabaseManager>();
+        state.captureHistory = std::make_unique<HistoryDatabaseManager>();
         state.replayActive = false;
     }
 
@@ -80,14 +80,14 @@ class HistoryLoaderFiles : public ::testing::Test {
 
     void openLive(int64_t atMs) {
         now = atMs;
-        ASSERT_TRUE(state.liveHistory->openOrCreate(folder / "history.db"));
+        ASSERT_TRUE(state.liveHistory->openOrCreate(folder / "history.db", state.hardwareInfoRow(), state.appStateRow()));
     }
 
     // A 2.4 GHz sweep of one level at a time.
     void recordSweep(int64_t atMs, float level, unsigned points = 256, uint8_t bandCode = 0) {
         now = atMs;
         std::vector<float> values(points, level);
-        state.liveHistory->logSpectrum(values.data(), points, bandCode);
+        state.liveHistory->logSpectrum(values.data(), points, state.sweepCalibration(bandCode));
     }
 
     // One pass on a thread of its own, as the worker runs it.
@@ -274,7 +274,7 @@ TEST_F(HistoryLoaderFiles, APowerModeCaptureRestoresItsSettingsAndDeviceAndFills
     std::vector<float> trace(240, -30.0f);
     for (int64_t t = 1100; t <= 1500; t += 100) {
         now = t;
-        state.liveHistory->logPower(trace.data(), 240, 0);
+        state.liveHistory->logPower(trace.data(), 240, 0, state.powerCalibration());
     }
     replayLiveHistoryAsCapture();
 
@@ -415,7 +415,7 @@ TEST_F(HistoryLoaderFiles, NoiseLevelsComeFromSteadyBinsAndEachNetworksSpan) {
         std::vector<float> values(256, -100.0f);
         for (std::size_t b = 100; b < values.size(); ++b)
             values[b] = i % 2 == 0 ? -60.0f : -40.0f;
-        state.liveHistory->logSpectrum(values.data(), 256, 0);
+        state.liveHistory->logSpectrum(values.data(), 256, state.sweepCalibration(0));
     }
     setWindow(0, 5000, 300000);
     pass();
@@ -447,7 +447,7 @@ TEST_F(HistoryLoaderFiles, PassesBesideARecordingThreadAndReloadRequestsLoseNoSw
         for (int i = 0; i < kSweeps; ++i) {
             std::vector<float> values(256, -70.0f);
             now = 2000 + i;
-            state.liveHistory->logSpectrum(values.data(), 256, 0);
+            state.liveHistory->logSpectrum(values.data(), 256, state.sweepCalibration(0));
             if (i % 50 == 0)
                 loader.setNeedsReload();
         }
