@@ -10,6 +10,7 @@
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
+#include "accessory/AccessoryModel.h"
 #include "accessory/DemoRecordings.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
@@ -38,16 +39,16 @@ void applyDemoPresets(AppState& app) {
     PowerSettings& power = app.powerSettings;
     power.triggerOnPower = 1;
     power.triggerHoldoff = 0.001f;
-    if (product == 2) {
+    if (isModel(product, ModelCode::Tavik)) {
         power.analogLevel = -31.7f;
         power.triggerPosition = 0.000016f;
         power.timeScaleIndex = 16;
     } else {
-        power.analogLevel = product == 6 ? -36.31f : -31.7f;
+        power.analogLevel = isModel(product, ModelCode::TavikPro) ? -36.31f : -31.7f;
         power.triggerPosition = 0.0000352f;
         power.timeScaleIndex = 15;
     }
-    if (product == 11) {
+    if (isModel(product, ModelCode::TavikS1G)) {
         app.spectrumSettings.band = 2;
         const uint8_t signal = app.demoSettings.signal;
         uint8_t region;
@@ -206,11 +207,12 @@ void AccessoryCommunicationDelegate::demoFeedingStep(int64_t now) {
     const HardwareInfo& hw = app.hardwareInfo;
     const DemoSettings& settings = app.demoSettings;
     const uint8_t model = settings.model;
+    const DemoHardware hardware = static_cast<DemoHardware>(model);
     const uint8_t signal = settings.signal;
     const bool internal = settings.internalHardware;
     if (!app.commonSettings.spectrumMode) {
         if (isDue(demo.powerFedMs, hw.powerTraceSeconds, now)) {
-            if (model != 2) {
+            if (hardware != DemoHardware::TavikJ4x) {  // the only recorded model without a power meter
                 playDemoPacket(demo.powerData, demo.powerOffset,
                                demoRecordingPath(model, DemoRecording::Power, signal, 0),
                                demoPacketSize(model, DemoRecording::Power));
@@ -233,7 +235,7 @@ void AccessoryCommunicationDelegate::demoFeedingStep(int64_t now) {
         }
     } else if (band == 1) {
         if (hw.supports5GHz && isDue(demo.spectrumFedMs, hw.sweepSeconds[HardwareInfo::Band5GHz], now)) {
-            if (!internal && (model == 2 || model == 5)) {
+            if (!internal && (hardware == DemoHardware::TavikJ4x || hardware == DemoHardware::TavikJ4xV2)) {
                 playDemoPacket(demo.spectrum5GHzData, demo.spectrum5GHzOffset,
                                demoRecordingPath(model, DemoRecording::Spectrum5GHz, signal, 0),
                                demoPacketSize(model, DemoRecording::Spectrum5GHz));

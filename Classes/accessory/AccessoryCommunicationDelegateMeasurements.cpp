@@ -9,6 +9,7 @@
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
+#include "accessory/AccessoryModel.h"
 #include "accessory/DataLogLines.h"
 #include "accessory/PowerPulseStatistics.h"
 #include "core/AppState.h"
@@ -80,7 +81,7 @@ uint32_t rollingDecimation(const AppState& app) {
     if (base < 0) {
         return 0;
     }
-    const bool firstModel = hw.product == 2;
+    const bool firstModel = isModel(hw.product, ModelCode::Tavik);
     const int32_t index = firstModel ? static_cast<int32_t>(hw.rollingScaleIndex) : base;
     if (index < 0 || static_cast<std::size_t>(index) >= scales.size() || !(scales[index] > 0.0f)) {
         return 0;
@@ -291,7 +292,8 @@ void AccessoryCommunicationDelegate::handlePowerPacket(const uint8_t* packet, ui
             }
             app.powerTraceUpdated = true;
             if (!kept.empty() && app.liveHistory && app.liveHistory->isOpen()) {
-                app.liveHistory->logPower(kept.data(), static_cast<unsigned>(kept.size()), 0, app.powerCalibration());
+                app.liveHistory->logPower(kept.data(), static_cast<unsigned>(kept.size()), 0,
+                                          app.powerCalibration());
             }
             const int32_t points = app.hardwareInfo.powerTracePoints;
             const std::size_t newest =
@@ -389,7 +391,8 @@ void AccessoryCommunicationDelegate::handleSpectrumPacket(const uint8_t* packet,
     }
     const std::size_t n = std::min(sweep.size(), cap);
     if (app.liveHistory && app.liveHistory->isOpen()) {
-        app.liveHistory->logSpectrum(sweep.data(), static_cast<unsigned>(n), app.sweepCalibration(historyBand));
+        app.liveHistory->logSpectrum(sweep.data(), static_cast<unsigned>(n),
+                                     app.sweepCalibration(historyBand));
     }
     const int32_t bins = app.hardwareInfo.waterfallBins[slot];
     writeDataLog(true, headerBand, sweep.data(), std::min(n, static_cast<std::size_t>(std::max(bins, 0))),

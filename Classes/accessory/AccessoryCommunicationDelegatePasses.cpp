@@ -10,6 +10,8 @@
 #include "accessory/AccessoryCommunication.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
+#include "accessory/AccessoryModel.h"
+#include "accessory/SettingsCommandValues.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/SpinLockGuard.h"
@@ -139,10 +141,12 @@ void AccessoryCommunicationDelegate::runScanPhaseTimers(int64_t now) {
     const int64_t scanStart = d.scanTimerMs;
     const int64_t lastPacket = d.lastSsidPacketMs;
     const uint32_t packets = d.ssidPacketCount;
-    const uint8_t model = hw.product;
-    const int64_t duration = model == 10 && app.ssidTableVisible ? kQ7xTableScanMs
-                             : model == 10 && spectrum.band == 1 ? kQ7x5GHzScanMs
-                                                                 : kScanMs;
+    const bool q7x = isModel(hw.product, ModelCode::TavikQ7x);
+    const ModelLayout* layout = modelLayout(hw.product);
+    const bool silentScanEnds = layout == nullptr || layout->silentScanEnds;
+    const int64_t duration = q7x && app.ssidTableVisible ? kQ7xTableScanMs
+                             : q7x && spectrum.band == 1 ? kQ7x5GHzScanMs
+                                                         : kScanMs;
     bool begin = false;
     bool end = false;
     if (interval <= 0 && !d.scanPhase) {
@@ -157,8 +161,8 @@ void AccessoryCommunicationDelegate::runScanPhaseTimers(int64_t now) {
                ((now >= lastPacket + kScanSettleMs && packets > 0) ||
                 (now >= lastPacket + kScanNowLimitMs && spectrum.ssidScanNow))) {
         end = true;
-    } else if (interval > 0 && d.scanPhase && model != 2 && model != 6 && model != 11 &&
-               !spectrum.ssidScanNow && now >= scanStart + duration && packets == 0) {
+    } else if (interval > 0 && d.scanPhase && silentScanEnds && !spectrum.ssidScanNow &&
+               now >= scanStart + duration && packets == 0) {
         end = true;  // nothing was heard
     }
     if (begin || end) {
@@ -194,7 +198,7 @@ void AccessoryCommunicationDelegate::liveStep(int64_t now, PassEffects& effects)
             d.deviceIdentified = true;
             d.resetDataRequested = true;
             d.keepAccessPoints = false;
-            d.spectrumBeforePower = hw.product == 2;
+            d.spectrumBeforePower = isModel(hw.product, ModelCode::Tavik);
             effects.logHardwareInfo = true;
             if (hw.requiresAuthentication) {
                 d.deviceReady = false;
@@ -242,9 +246,10 @@ void AccessoryCommunicationDelegate::liveStep(int64_t now, PassEffects& effects)
             AccessoryProtocol& protocol = *d.protocol;
             // The builders of the power-meter models read the scale tables.
             SpinLockGuard measurement(app.measurementDataLock);
-            if (addCommand(
-                    effects, protocol.settingsCommandLength(), kTagSettings,
-                    [&](uint8_t* b, uint32_t n) { return protocol.buildSettingsCommand(b, n, &app); })) {
+            if (addCommand(effects, protocol.settingsCommandLength(), kTagSettings,
+                           [&](uint8_t* b, uint32_t n) {
+                               return protocol.buildSettingsCommand(b, n, settingsCommandValues(app));
+                           })) {
                 setTimeoutPasses(kWaitPasses);
                 d.state = SessionState::AwaitSettingsAck;
             }
@@ -411,7 +416,7 @@ void AccessoryCommunicationDelegate::liveStartStreaming(int64_t now, PassEffects
                 d.scanCommandSent = true;
                 d.ssidPacketCount = 0;
                 d.lastScanCommandMs = now;
-                if (hw.product == 7 && !hw.scanAlongsideSpectrum) {
+                if (isModel(hw.product, ModelCode::TavikJ4x) && !hw.scanAlongsideSpectrum) {
                     addCommand(effects, protocol.ssidScanCommandLength(), kTagRepeatedScan, buildScan, true);
                 }
             }
@@ -480,7 +485,8 @@ void AccessoryCommunicationDelegate::applyPassEffects(PassEffects& effects) {
     AppState& app = *AppState::getInstance();
     HistoryDatabaseManager* history =
         app.liveHistory && app.liveHistory->isOpen() ? app.liveHistory.get() : nullptr;
-    if (history != nullptr && (effects.logHardwareInfo || effects.startHistorySession || effects.logAppState)) {
+    if (history != nullptr &&
+        (effects.logHardwareInfo || effects.startHistorySession || effects.logAppState)) {
         HardwareInfoRow hardware;
         {
             SpinLockGuard measurement(app.measurementDataLock);  // the silicon id

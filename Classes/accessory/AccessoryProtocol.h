@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "accessory/AccessoryModel.h"
+
 class AccessPoint;
-class AppState;
+struct SettingsCommandValues;
 struct HardwareInfo;
 
 // The packet type in bits 7-5 of byte 1 of every packet from the accessory.
@@ -67,10 +70,30 @@ inline PacketType packetTypeOf(uint8_t byte1) {
 // The access points decoded from one SSID packet; the caller owns them.
 using AccessPointList = std::vector<std::unique_ptr<AccessPoint>>;
 
+// How one level packet's raw bytes become values: raw x multiplier + offset, never below floorDbm.
+struct LevelScale {
+    float multiplier = 1.0f;
+    float offset = 0.0f;
+    float floorDbm = -std::numeric_limits<float>::infinity();  // power traces have no floor
+};
+
+// The length of the packet at bytes[0] under a model's layout, or a PacketLengthResult.
+int32_t packetLengthOf(const ModelLayout& layout, const uint8_t* bytes, uint32_t available);
+
+// Decodes a level packet of `type` laid out as `layout` into `values`: the count (0 until decoded) and
+// the segment (kNoSegment until decoded) when asked for. Checks in order: a packet, two bytes, the
+// sync byte, the type, an output buffer, the whole packet and room for every value.
+int32_t parseLevelPacket(const LevelPacketLayout& layout, PacketType type, const uint8_t* packet,
+                         uint32_t length, float* values, uint32_t capacity, int32_t* count, uint8_t* segment,
+                         const LevelScale& scale);
+
 // The packet format of one accessory model. Packets are given as a pointer to their
 // sync byte and the number of bytes available; command buffers as a pointer and a
 // capacity. Every byte from the device is treated as hostile: nothing is read beyond
 // the bytes given, whatever a length or count field claims.
+//
+// What is data (packet lengths, level-packet places, short commands, segment counts) comes
+// from the model's ModelLayout; a model class holds what it has to compute.
 //
 // The object has no lock: the device session keeps two threads from using it at once.
 // Only parseDeviceInfo, buildSettingsCommand and the fragment reassembly of
@@ -79,40 +102,48 @@ class AccessoryProtocol {
   public:
     virtual ~AccessoryProtocol();
 
+    const ModelLayout& layout() const { return layout_; }
+    const PacketRule& packetRule(PacketType type) const { return layout_.packets[static_cast<size_t>(type)]; }
+
     virtual void reset();
     // The length of the packet at bytes[0], or a PacketLengthResult.
-    virtual int32_t packetLength(const uint8_t* bytes, uint32_t available) const = 0;
+    int32_t packetLength(const uint8_t* bytes, uint32_t available) const;
     // True when the stream command must be repeated on every pass (and no stop is sent).
-    virtual bool requiresPolling() const;
+    bool requiresPolling() const;
     virtual bool supportsSsidScan() const = 0;
     virtual bool supportsSpectrum() const = 0;
     virtual bool supportsPower() const = 0;
-    virtual int32_t spectrumSegmentCount(int32_t bandCode) const;
-    virtual int32_t powerSegmentCount() const;
+    int32_t spectrumSegmentCount(int32_t bandCode) const;
+    int32_t powerSegmentCount() const;
     virtual int32_t reservedQuery1() const;
     virtual int32_t reservedQuery2() const;
     // Fills the model's state and, when given, `info` (a freshly constructed record).
     virtual int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) = 0;
     virtual int32_t parseAck(const uint8_t* packet, uint32_t length) const;
     // Returns the bytes written or -1; advances the settings sequence counter.
-    virtual int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity, const AppState* state) = 0;
+    virtual int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
+                                         const SettingsCommandValues& settings) = 0;
     virtual uint32_t settingsCommandLength() const = 0;
+    // The level packets of the layout, scaled by powerScale and spectrumScale; NotSupported for a model
+    // without power traces.
     virtual int32_t parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples, uint32_t capacity,
                                     int32_t* count, uint8_t* segment, uint8_t* triggered) const;
-    virtual int32_t buildPowerCommand(uint8_t* buffer, uint32_t capacity) const;
-    virtual uint32_t powerCommandLength() const;
+    int32_t buildPowerCommand(uint8_t* buffer, uint32_t capacity) const;
+    uint32_t powerCommandLength() const;
     virtual int32_t parseSpectrum(const uint8_t* packet, uint32_t length, float* points, uint32_t capacity,
-                                  int32_t* count, int32_t* bandCode, uint8_t* segment) const = 0;
-    virtual int32_t buildSpectrumCommand(uint8_t* buffer, uint32_t capacity) const;
-    virtual uint32_t spectrumCommandLength() const;
+                                  int32_t* count, int32_t* bandCode, uint8_t* segment) const;
+    int32_t buildSpectrumCommand(uint8_t* buffer, uint32_t capacity) const;
+    uint32_t spectrumCommandLength() const;
     // Decodes the records of one SSID packet into `list` (emptied first). Without a
-    // list nothing is decoded.
+    // list nothing is decoded. For the models of 64-byte records the layout's header rule says
+    // whether scanning goes on and whether the packet ends the list.
     virtual int32_t parseSsidRecords(const uint8_t* packet, uint32_t length, bool* inProgress, bool* complete,
                                      AccessPointList* list);
     virtual int32_t buildSsidScanCommand(uint8_t* buffer, uint32_t capacity, int32_t scanMode,
                                          const std::vector<uint8_t>& channels) const;
     virtual uint32_t ssidScanCommandLength() const;
-    virtual int32_t parseStopReply(const uint8_t* packet, uint32_t length) const;
+    // NotSupported for a model that sends no stop reply.
+    int32_t parseStopReply(const uint8_t* packet, uint32_t length) const;
     virtual int32_t buildStopCommand(uint8_t* buffer, uint32_t capacity) const;
     virtual uint32_t stopCommandLength() const;
     virtual int32_t parseAuthReply(const uint8_t* packet, uint32_t length, bool* accepted) const;
@@ -122,15 +153,28 @@ class AccessoryProtocol {
     virtual int32_t buildValueRequest(uint8_t* buffer, uint32_t capacity) const;
     virtual uint32_t valueRequestLength() const;
     // Puts the values of a multi-segment sweep or trace into sweep order.
-    virtual bool deinterleave(float* values, uint32_t count, const uint8_t* segments,
-                              uint8_t segmentCount) const;
+    bool deinterleave(float* values, uint32_t count, const uint8_t* segments, uint8_t segmentCount) const;
     // Lines describing the device information, each ended by a line feed.
     virtual std::string description() const = 0;
 
   protected:
-    AccessoryProtocol() = default;
+    explicit AccessoryProtocol(ModelCode model);
+
+    // The device's calibration of the level packets; 1 and 0 until it has described itself.
+    virtual LevelScale spectrumScale() const;
+    virtual LevelScale powerScale() const;
     AccessoryProtocol(const AccessoryProtocol&) = delete;
     AccessoryProtocol& operator=(const AccessoryProtocol&) = delete;
+
+    // The head of every parseDeviceInfo: the checks of checkPacketHead over the layout's length, then
+    // the model code of byte 2 (NotSupported for another model's packet).
+    int32_t checkDeviceInfoHead(const uint8_t* packet, uint32_t length) const;
+    // A short command (AA 03 id) when the layout lists it, else -1.
+    int32_t writeListedShortCommand(uint8_t* buffer, uint32_t capacity, AccessoryCommand command) const;
+    uint32_t listedShortCommandLength(AccessoryCommand command) const;
+
+  private:
+    const ModelLayout& layout_;
 };
 
 // The protocol object of a model code from a device-information packet, or null for a

@@ -7,7 +7,7 @@
 #include "accessory/DeviceInfoFields.h"
 #include "accessory/PacketFields.h"
 #include "accessory/PowerTriggerSettings.h"
-#include "core/AppState.h"
+#include "accessory/SettingsCommandValues.h"
 #include "core/HardwareInfo.h"
 
 struct AccessoryProtocolTavik::State {
@@ -84,68 +84,24 @@ struct AccessoryProtocolTavik::State {
         info.powerTraceSeconds = 0.1f;
         info.ssidDelaySeconds = 0.0f;
         info.ssidIntervalSeconds = 20.0f;
-        info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.begin() + kOfferedTimeScales);
-        info.rollingScaleIndex = 4;
-        info.rollingBaseScaleIndex = 4;
-        info.amplitudeScales.assign(1, amplitudeScale);
-        if (powerSupported) {
-            setPowerRange(info, powerMultiplier, powerOffset);
-            setCalibration(info.calibPower, powerMultiplier, powerOffset);
-        } else {
-            info.powerRangeLow = NAN;
-            info.powerRangeHigh = NAN;
-            setNaN(info.calibPower);
-        }
-        setNaN(info.subGHzRange);
-        setNaN(info.range5GHz);
-        setNaN(info.calib5GHz);
-        if (spectrumSupported) {
-            setSpectrumRange(info.range2p4GHz, spectrumMultiplier, spectrumOffset, spectrumFloorDbm);
-            setCalibration(info.calib2p4GHz, spectrumMultiplier, spectrumOffset);
-            info.noiseFloor2p4GHz = static_cast<int8_t>(rawNoise);
-        } else {
-            setNaN(info.range2p4GHz);
-            setNaN(info.calib2p4GHz);
-            info.noiseFloor2p4GHz = 0;
-        }
-        info.noiseFloor5GHz = 0;
+        PowerMeterCalibration calibration;
+        calibration.spectrumSupported = spectrumSupported;
+        calibration.powerSupported = powerSupported;
+        calibration.spectrumMultiplier = spectrumMultiplier;
+        calibration.spectrumOffset = spectrumOffset;
+        calibration.spectrumFloorDbm = spectrumFloorDbm;
+        calibration.rawNoise = rawNoise;
+        calibration.powerMultiplier = powerMultiplier;
+        calibration.powerOffset = powerOffset;
+        calibration.amplitudeScale = amplitudeScale;
+        fillPowerMeterCalibration(calibration, info);
     }
 };
 
-AccessoryProtocolTavik::AccessoryProtocolTavik() : state_(std::make_unique<State>()) {}
+AccessoryProtocolTavik::AccessoryProtocolTavik()
+    : AccessoryProtocol(kModel), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik::~AccessoryProtocolTavik() = default;
-
-int32_t AccessoryProtocolTavik::packetLength(const uint8_t* bytes, uint32_t available) const {
-    if (bytes == nullptr || available < 2) {
-        return PacketLengthResult::NeedMore;
-    }
-    if (bytes[0] != kPacketSync) {
-        return PacketLengthResult::SkipOneByte;
-    }
-    uint32_t length;
-    switch (packetTypeOf(bytes[1])) {
-        case PacketType::PowerTracePacket:
-            length = kPowerPacketLength;
-            break;
-        case PacketType::AckPacket:
-            length = 3;
-            break;
-        case PacketType::DeviceInfoPacket:
-            length = kDeviceInfoLength;
-            break;
-        case PacketType::SpectrumPacket:
-            length = kSpectrumPacketLength;
-            break;
-        default:
-            return PacketLengthResult::SkipTwoBytes;
-    }
-    return available < length ? PacketLengthResult::NeedMore : static_cast<int32_t>(length);
-}
-
-bool AccessoryProtocolTavik::requiresPolling() const {
-    return true;
-}
 
 bool AccessoryProtocolTavik::supportsSsidScan() const {
     return false;
@@ -159,21 +115,10 @@ bool AccessoryProtocolTavik::supportsPower() const {
     return state_->powerSupported;
 }
 
-int32_t AccessoryProtocolTavik::spectrumSegmentCount(int32_t) const {
-    return 2;
-}
-
-int32_t AccessoryProtocolTavik::powerSegmentCount() const {
-    return 6;
-}
-
 int32_t AccessoryProtocolTavik::parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) {
-    int32_t head = checkPacketHead(packet, length, kDeviceInfoLength, PacketType::DeviceInfoPacket);
+    const int32_t head = checkDeviceInfoHead(packet, length);
     if (head != ProtocolResult::Decoded) {
         return head;
-    }
-    if (packet[2] != kModelCode) {
-        return ProtocolResult::NotSupported;
     }
     State& s = *state_;
     s.modelCode = packet[2];
@@ -204,8 +149,8 @@ int32_t AccessoryProtocolTavik::parseDeviceInfo(const uint8_t* packet, uint32_t 
 }
 
 int32_t AccessoryProtocolTavik::buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
-                                                     const AppState* state) {
-    if (buffer == nullptr || state == nullptr || capacity < kSettingsCommandLength) {
+                                                     const SettingsCommandValues& settings) {
+    if (buffer == nullptr || capacity < kSettingsCommandLength) {
         return -1;
     }
     State& s = *state_;
@@ -216,13 +161,13 @@ int32_t AccessoryProtocolTavik::buildSettingsCommand(uint8_t* buffer, uint32_t c
     buffer[3] = kSettingsMarker;
     buffer[14] = 0xFF;
     buffer[22] = ++s.settingsSequence;
-    const bool spectrumMode = state->commonSettings.spectrumMode != 0;
+    const bool spectrumMode = settings.spectrumMode;
     buffer[23] = spectrumMode ? 0 : 1;
-    const uint8_t attenuatorStep = state->commonSettings.internalAttenIndex;
+    const uint8_t attenuatorStep = settings.internalAttenIndex;
     buffer[11] = attenuatorStep >= 1 && attenuatorStep <= 6 ? attenuatorStep : 0;
-    const int32_t f = clampedTimeScaleIndex(state->powerSettings.timeScaleIndex);
-    const bool rolling = state->isRollingMode();
-    buffer[6] = static_cast<uint8_t>(rolling && f == state->hardwareInfo.rollingScaleIndex - 1 ? 5 : f);
+    const int32_t f = clampedTimeScaleIndex(settings.timeScaleIndex);
+    const bool rolling = settings.rolling;
+    buffer[6] = static_cast<uint8_t>(rolling && f == settings.rollingScaleIndex - 1 ? 5 : f);
     if (spectrumMode) {
         return static_cast<int32_t>(kSettingsCommandLength);
     }
@@ -232,7 +177,7 @@ int32_t AccessoryProtocolTavik::buildSettingsCommand(uint8_t* buffer, uint32_t c
         putU32BE(buffer + 28, 0);
         return static_cast<int32_t>(kSettingsCommandLength);
     }
-    const PowerTriggerFields trigger = powerTriggerFields(*state, s.powerMultiplier, s.powerOffset, f);
+    const PowerTriggerFields trigger = powerTriggerFields(settings, s.powerMultiplier, s.powerOffset, f);
     putU16BE(buffer + 4, trigger.levelCode);
     buffer[9] = trigger.slope;
     buffer[10] = trigger.autoTrigger;
@@ -247,106 +192,15 @@ uint32_t AccessoryProtocolTavik::settingsCommandLength() const {
     return kSettingsCommandLength;
 }
 
-int32_t AccessoryProtocolTavik::parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples,
-                                                uint32_t capacity, int32_t* count, uint8_t* segment,
-                                                uint8_t* triggered) const {
-    if (packet == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < 2) {
-        return ProtocolResult::TooShort;
-    }
-    if (packet[0] != kPacketSync) {
-        return ProtocolResult::BadSync;
-    }
-    if (packetTypeOf(packet[1]) != PacketType::PowerTracePacket) {
-        return ProtocolResult::WrongType;
-    }
-    if (count != nullptr) {
-        *count = 0;
-    }
-    if (segment != nullptr) {
-        *segment = kNoSegment;
-    }
-    if (samples == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < kPowerPacketLength || capacity < kPowerSamplesPerPacket) {
-        return ProtocolResult::TooShort;
-    }
-    for (uint32_t i = 0; i < kPowerSamplesPerPacket; ++i) {
-        samples[i] = calibratedLevel(packet[2 + i], state_->powerMultiplier, state_->powerOffset);
-    }
-    if (count != nullptr) {
-        *count = static_cast<int32_t>(kPowerSamplesPerPacket);
-    }
-    if (segment != nullptr) {
-        *segment = packet[1] & 0x0F;
-    }
-    if (triggered != nullptr) {
-        *triggered = (packet[1] >> 4) & 1;
-    }
-    return ProtocolResult::Decoded;
+LevelScale AccessoryProtocolTavik::spectrumScale() const {
+    return LevelScale{state_->spectrumMultiplier, state_->spectrumOffset, state_->spectrumFloorDbm};
 }
 
-int32_t AccessoryProtocolTavik::buildPowerCommand(uint8_t* buffer, uint32_t capacity) const {
-    return writeShortCommand(buffer, capacity, AccessoryCommand::CommandPower);
-}
-
-uint32_t AccessoryProtocolTavik::powerCommandLength() const {
-    return kShortCommandLength;
-}
-
-int32_t AccessoryProtocolTavik::parseSpectrum(const uint8_t* packet, uint32_t length, float* points,
-                                              uint32_t capacity, int32_t* count, int32_t* bandCode,
-                                              uint8_t* segment) const {
-    if (packet == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < 2) {
-        return ProtocolResult::TooShort;
-    }
-    if (packet[0] != kPacketSync) {
-        return ProtocolResult::BadSync;
-    }
-    if (packetTypeOf(packet[1]) != PacketType::SpectrumPacket) {
-        return ProtocolResult::WrongType;
-    }
-    if (count != nullptr) {
-        *count = 0;
-    }
-    if (segment != nullptr) {
-        *segment = kNoSegment;
-    }
-    if (points == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < kSpectrumPacketLength || capacity < kSpectrumPointsPerPacket) {
-        return ProtocolResult::TooShort;
-    }
-    const State& s = *state_;
-    for (uint32_t i = 0; i < kSpectrumPointsPerPacket; ++i) {
-        points[i] = spectrumLevel(packet[2 + i], s.spectrumMultiplier, s.spectrumOffset, s.spectrumFloorDbm);
-    }
-    if (count != nullptr) {
-        *count = static_cast<int32_t>(kSpectrumPointsPerPacket);
-    }
-    if (bandCode != nullptr) {
-        *bandCode = SpectrumBandCode::Band2p4GHz;
-    }
-    if (segment != nullptr) {
-        *segment = packet[1] & 0x0F;
-    }
-    return ProtocolResult::Decoded;
-}
-
-int32_t AccessoryProtocolTavik::parseStopReply(const uint8_t*, uint32_t) const {
-    return ProtocolResult::NotSupported;
-}
-
-bool AccessoryProtocolTavik::deinterleave(float* values, uint32_t count, const uint8_t* segments,
-                                          uint8_t segmentCount) const {
-    return deinterleaveSegments(values, count, segments, segmentCount, SegmentOrder::Interleaved);
+LevelScale AccessoryProtocolTavik::powerScale() const {
+    LevelScale scale;
+    scale.multiplier = state_->powerMultiplier;
+    scale.offset = state_->powerOffset;
+    return scale;
 }
 
 std::string AccessoryProtocolTavik::description() const {

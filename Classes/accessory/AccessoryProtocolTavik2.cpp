@@ -6,9 +6,9 @@
 #include "accessory/DeviceInfoFields.h"
 #include "accessory/PacketFields.h"
 #include "accessory/PowerTriggerSettings.h"
+#include "accessory/SettingsCommandValues.h"
 #include "accessory/SsidRecord.h"
 #include "core/AccessPoint.h"
-#include "core/AppState.h"
 #include "core/HardwareInfo.h"
 
 struct AccessoryProtocolTavik2::State {
@@ -68,9 +68,9 @@ struct AccessoryProtocolTavik2::State {
         info.segmentCounts[2] = 1;
         info.segmentCounts[3] = 1;
         info.sweepPoints[Slot::SubGHz] = 0;
-        info.sweepPoints[Slot::Band2p4GHz] = static_cast<int32_t>(kSpectrumPointsPerPacket);
+        info.sweepPoints[Slot::Band2p4GHz] = static_cast<int32_t>(modelLayout(kModel).spectrum.values);
         info.sweepPoints[Slot::Band5GHz] = 0;
-        info.powerTracePoints = static_cast<int32_t>(kPowerSamplesPerPacket);
+        info.powerTracePoints = static_cast<int32_t>(modelLayout(kModel).power.values);
         info.waterfallBins[Slot::SubGHz] = 0;
         info.waterfallBins[Slot::Band2p4GHz] = 245;
         info.waterfallBins[Slot::Band5GHz] = 0;
@@ -83,73 +83,24 @@ struct AccessoryProtocolTavik2::State {
         info.powerTraceSeconds = 0.1f;
         info.ssidDelaySeconds = 110.0f;
         info.ssidIntervalSeconds = 20.0f;
-        info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.begin() + kOfferedTimeScales);
-        info.rollingScaleIndex = 4;
-        info.rollingBaseScaleIndex = 4;
-        info.amplitudeScales.assign(1, amplitudeScale);
-        if (powerSupported) {
-            setPowerRange(info, powerMultiplier, powerOffset);
-            setCalibration(info.calibPower, powerMultiplier, powerOffset);
-        } else {
-            info.powerRangeLow = NAN;
-            info.powerRangeHigh = NAN;
-            setNaN(info.calibPower);
-        }
-        setNaN(info.subGHzRange);
-        setNaN(info.range5GHz);
-        setNaN(info.calib5GHz);
-        info.noiseFloor5GHz = 0;
-        if (spectrumSupported) {
-            setSpectrumRange(info.range2p4GHz, spectrumMultiplier, spectrumOffset, spectrumFloorDbm);
-            setCalibration(info.calib2p4GHz, spectrumMultiplier, spectrumOffset);
-            info.noiseFloor2p4GHz = static_cast<int8_t>(rawNoise);
-        } else {
-            setNaN(info.range2p4GHz);
-            setNaN(info.calib2p4GHz);
-            info.noiseFloor2p4GHz = 0;
-        }
+        PowerMeterCalibration calibration;
+        calibration.spectrumSupported = spectrumSupported;
+        calibration.powerSupported = powerSupported;
+        calibration.spectrumMultiplier = spectrumMultiplier;
+        calibration.spectrumOffset = spectrumOffset;
+        calibration.spectrumFloorDbm = spectrumFloorDbm;
+        calibration.rawNoise = rawNoise;
+        calibration.powerMultiplier = powerMultiplier;
+        calibration.powerOffset = powerOffset;
+        calibration.amplitudeScale = amplitudeScale;
+        fillPowerMeterCalibration(calibration, info);
     }
 };
 
-AccessoryProtocolTavik2::AccessoryProtocolTavik2() : state_(std::make_unique<State>()) {}
+AccessoryProtocolTavik2::AccessoryProtocolTavik2()
+    : AccessoryProtocol(kModel), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik2::~AccessoryProtocolTavik2() = default;
-
-int32_t AccessoryProtocolTavik2::packetLength(const uint8_t* bytes, uint32_t available) const {
-    if (bytes == nullptr || available < 2) {
-        return PacketLengthResult::NeedMore;
-    }
-    if (bytes[0] != kPacketSync) {
-        return PacketLengthResult::SkipOneByte;
-    }
-    uint32_t length;
-    switch (packetTypeOf(bytes[1])) {
-        case PacketType::PowerTracePacket:
-            length = kPowerPacketLength;
-            break;
-        case PacketType::AckPacket:
-            length = 3;
-            break;
-        case PacketType::DeviceInfoPacket:
-            length = kDeviceInfoLength;
-            break;
-        case PacketType::SpectrumPacket:
-            length = kSpectrumPacketLength;
-            break;
-        case PacketType::StopReplyPacket:
-            length = 4;
-            break;
-        case PacketType::SsidRecordsPacket:
-            if (available < 3) {
-                return PacketLengthResult::NeedMore;
-            }
-            length = kSsidPacketHeaderLength + kSsidRecordLength * bytes[2];
-            break;
-        default:
-            return PacketLengthResult::SkipTwoBytes;
-    }
-    return available < length ? PacketLengthResult::NeedMore : static_cast<int32_t>(length);
-}
 
 bool AccessoryProtocolTavik2::supportsSsidScan() const {
     return true;
@@ -164,12 +115,9 @@ bool AccessoryProtocolTavik2::supportsPower() const {
 }
 
 int32_t AccessoryProtocolTavik2::parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) {
-    int32_t head = checkPacketHead(packet, length, kDeviceInfoLength, PacketType::DeviceInfoPacket);
+    const int32_t head = checkDeviceInfoHead(packet, length);
     if (head != ProtocolResult::Decoded) {
         return head;
-    }
-    if (packet[2] != kModelCode) {
-        return ProtocolResult::NotSupported;
     }
     State& s = *state_;
     s.modelCode = packet[2];
@@ -198,8 +146,8 @@ int32_t AccessoryProtocolTavik2::parseDeviceInfo(const uint8_t* packet, uint32_t
 }
 
 int32_t AccessoryProtocolTavik2::buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
-                                                      const AppState* state) {
-    if (buffer == nullptr || state == nullptr || capacity < kSettingsCommandLength) {
+                                                      const SettingsCommandValues& settings) {
+    if (buffer == nullptr || capacity < kSettingsCommandLength) {
         return -1;
     }
     State& s = *state_;
@@ -209,13 +157,13 @@ int32_t AccessoryProtocolTavik2::buildSettingsCommand(uint8_t* buffer, uint32_t 
     buffer[2] = static_cast<uint8_t>(AccessoryCommand::CommandSettings);
     buffer[3] = kSettingsMarker;
     buffer[4] = ++s.settingsSequence;
-    const int32_t f = clampedTimeScaleIndex(state->powerSettings.timeScaleIndex);
-    const bool rolling = state->isRollingMode();
+    const int32_t f = clampedTimeScaleIndex(settings.timeScaleIndex);
+    const bool rolling = settings.rolling;
     // The device counts its time scales from the slowest end.
     const int32_t lastScale = static_cast<int32_t>(kPowerTimeTable.size()) - 1;
-    buffer[5] = static_cast<uint8_t>(
-        lastScale - (rolling ? clampedTimeScaleIndex(state->hardwareInfo.rollingBaseScaleIndex) : f));
-    if (state->commonSettings.spectrumMode != 0) {
+    buffer[5] = static_cast<uint8_t>(lastScale -
+                                     (rolling ? clampedTimeScaleIndex(settings.rollingBaseScaleIndex) : f));
+    if (settings.spectrumMode) {
         return static_cast<int32_t>(kSettingsCommandLength);
     }
     if (rolling) {
@@ -224,7 +172,7 @@ int32_t AccessoryProtocolTavik2::buildSettingsCommand(uint8_t* buffer, uint32_t 
         putU32BE(buffer + 16, 1);
         return static_cast<int32_t>(kSettingsCommandLength);
     }
-    const PowerTriggerFields trigger = powerTriggerFields(*state, s.powerMultiplier, s.powerOffset, f);
+    const PowerTriggerFields trigger = powerTriggerFields(settings, s.powerMultiplier, s.powerOffset, f);
     putU16BE(buffer + 6, trigger.levelCode);
     buffer[8] = trigger.slope;
     buffer[9] = trigger.autoTrigger;
@@ -239,152 +187,15 @@ uint32_t AccessoryProtocolTavik2::settingsCommandLength() const {
     return kSettingsCommandLength;
 }
 
-int32_t AccessoryProtocolTavik2::parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples,
-                                                 uint32_t capacity, int32_t* count, uint8_t* segment,
-                                                 uint8_t* triggered) const {
-    if (packet == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < 2) {
-        return ProtocolResult::TooShort;
-    }
-    if (packet[0] != kPacketSync) {
-        return ProtocolResult::BadSync;
-    }
-    if (packetTypeOf(packet[1]) != PacketType::PowerTracePacket) {
-        return ProtocolResult::WrongType;
-    }
-    if (count != nullptr) {
-        *count = 0;
-    }
-    if (segment != nullptr) {
-        *segment = kNoSegment;
-    }
-    if (samples == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < kPowerPacketLength || capacity < kPowerSamplesPerPacket) {
-        return ProtocolResult::TooShort;
-    }
-    for (uint32_t i = 0; i < kPowerSamplesPerPacket; ++i) {
-        samples[i] = calibratedLevel(packet[4 + i], state_->powerMultiplier, state_->powerOffset);
-    }
-    if (count != nullptr) {
-        *count = static_cast<int32_t>(kPowerSamplesPerPacket);
-    }
-    if (segment != nullptr) {
-        *segment = packet[1] & 0x0F;
-    }
-    if (triggered != nullptr) {
-        *triggered = (packet[1] >> 4) & 1;
-    }
-    return ProtocolResult::Decoded;
+LevelScale AccessoryProtocolTavik2::spectrumScale() const {
+    return LevelScale{state_->spectrumMultiplier, state_->spectrumOffset, state_->spectrumFloorDbm};
 }
 
-int32_t AccessoryProtocolTavik2::buildPowerCommand(uint8_t* buffer, uint32_t capacity) const {
-    return writeShortCommand(buffer, capacity, AccessoryCommand::CommandPower);
-}
-
-uint32_t AccessoryProtocolTavik2::powerCommandLength() const {
-    return kShortCommandLength;
-}
-
-int32_t AccessoryProtocolTavik2::parseSpectrum(const uint8_t* packet, uint32_t length, float* points,
-                                               uint32_t capacity, int32_t* count, int32_t* bandCode,
-                                               uint8_t* segment) const {
-    if (packet == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < 2) {
-        return ProtocolResult::TooShort;
-    }
-    if (packet[0] != kPacketSync) {
-        return ProtocolResult::BadSync;
-    }
-    if (packetTypeOf(packet[1]) != PacketType::SpectrumPacket) {
-        return ProtocolResult::WrongType;
-    }
-    if (count != nullptr) {
-        *count = 0;
-    }
-    if (segment != nullptr) {
-        *segment = kNoSegment;
-    }
-    if (points == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < kSpectrumPacketLength || capacity < kSpectrumPointsPerPacket) {
-        return ProtocolResult::TooShort;
-    }
-    const State& s = *state_;
-    for (uint32_t i = 0; i < kSpectrumPointsPerPacket; ++i) {
-        points[i] = spectrumLevel(packet[4 + i], s.spectrumMultiplier, s.spectrumOffset, s.spectrumFloorDbm);
-    }
-    if (count != nullptr) {
-        *count = static_cast<int32_t>(kSpectrumPointsPerPacket);
-    }
-    if (bandCode != nullptr) {
-        *bandCode = SpectrumBandCode::Band2p4GHz;
-    }
-    if (segment != nullptr) {
-        *segment = 0;  // one packet is a whole sweep
-    }
-    return ProtocolResult::Decoded;
-}
-
-int32_t AccessoryProtocolTavik2::parseSsidRecords(const uint8_t* packet, uint32_t length, bool* inProgress,
-                                                  bool* complete, AccessPointList* list) {
-    if (list != nullptr) {
-        list->clear();
-    }
-    if (packet == nullptr) {
-        return ProtocolResult::NoBuffer;
-    }
-    if (length < kSsidPacketHeaderLength) {
-        return ProtocolResult::TooShort;
-    }
-    if (packet[0] != kPacketSync) {
-        return ProtocolResult::BadSync;
-    }
-    const uint32_t records = packet[2];
-    if (length < kSsidPacketHeaderLength + kSsidRecordLength * records) {
-        return ProtocolResult::TooShort;
-    }
-    if (inProgress != nullptr) {
-        *inProgress = packet[3] == 1;
-    }
-    if (complete != nullptr) {
-        *complete = true;  // every packet of this model ends its scan's list
-    }
-    logSsidSeparator();
-    if (list == nullptr) {
-        return ProtocolResult::Decoded;
-    }
-    for (uint32_t i = 0; i < records; ++i) {
-        const uint8_t* record = packet + kSsidPacketHeaderLength + kSsidRecordLength * i;
-        std::unique_ptr<AccessPoint> ap = decodeSsidRecord(record, i, SsidRecordFlavour::Pro);
-        if (ap) {
-            list->push_back(std::move(ap));
-        }
-    }
-    return ProtocolResult::Decoded;
-}
-
-int32_t AccessoryProtocolTavik2::buildSsidScanCommand(uint8_t* buffer, uint32_t capacity, int32_t,
-                                                      const std::vector<uint8_t>&) const {
-    return writeShortCommand(buffer, capacity, AccessoryCommand::CommandSsidScan);
-}
-
-uint32_t AccessoryProtocolTavik2::ssidScanCommandLength() const {
-    return kShortCommandLength;
-}
-
-int32_t AccessoryProtocolTavik2::buildStopCommand(uint8_t* buffer, uint32_t capacity) const {
-    return writeShortCommand(buffer, capacity, AccessoryCommand::CommandStop);
-}
-
-uint32_t AccessoryProtocolTavik2::stopCommandLength() const {
-    return kShortCommandLength;
+LevelScale AccessoryProtocolTavik2::powerScale() const {
+    LevelScale scale;
+    scale.multiplier = state_->powerMultiplier;
+    scale.offset = state_->powerOffset;
+    return scale;
 }
 
 std::string AccessoryProtocolTavik2::description() const {

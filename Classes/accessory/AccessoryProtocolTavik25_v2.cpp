@@ -6,13 +6,12 @@
 #include "accessory/BandSpectrum.h"
 #include "accessory/DeviceInfoFields.h"
 #include "accessory/PacketFields.h"
+#include "accessory/SettingsCommandValues.h"
 #include "core/AccessPoint.h"
-#include "core/AppState.h"
 #include "core/HardwareInfo.h"
 
 namespace {
 
-constexpr uint8_t kFlagSet = 0x53;  // "S": only this exact byte marks a capability
 constexpr uint8_t kAuthAccepted = 0x53;
 constexpr uint8_t kScanBlockFormat = 1;
 
@@ -89,17 +88,11 @@ uint16_t crc16(const uint8_t* bytes, size_t length) {
 }
 
 struct AccessoryProtocolTavik25_v2::State {
-    uint8_t modelCode = 0;
-    uint8_t version = 0;
-    uint8_t candidate = 0;
-    std::string siliconId;
+    State() { device.ssidScanSupported = true; }  // until the device says otherwise
+
+    DualBandDeviceInfo device;
     bool partnerVariant = false;
-    bool ssidScanSupported = true;
     bool spectrumSupported = false;
-    bool band2p4Supported = false;
-    bool band5Supported = false;
-    BandCalibration calib2p4;
-    BandCalibration calib5;
     // Fragments in reassemblyBuffer; 0 while no set is open.
     uint32_t fragmentCount = 0;
     // The fragment count announced by the first fragment of the open set.
@@ -112,51 +105,13 @@ struct AccessoryProtocolTavik25_v2::State {
     std::optional<AuthenticationSecrets> secrets;
 };
 
-AccessoryProtocolTavik25_v2::AccessoryProtocolTavik25_v2() : state_(std::make_unique<State>()) {}
+AccessoryProtocolTavik25_v2::AccessoryProtocolTavik25_v2()
+    : AccessoryProtocol(kModel), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25_v2::~AccessoryProtocolTavik25_v2() = default;
 
-int32_t AccessoryProtocolTavik25_v2::packetLength(const uint8_t* bytes, uint32_t available) const {
-    if (bytes == nullptr || available < 2) {
-        return PacketLengthResult::NeedMore;
-    }
-    if (bytes[0] != kPacketSync) {
-        return PacketLengthResult::SkipOneByte;
-    }
-    uint32_t length;
-    switch (packetTypeOf(bytes[1])) {
-        case PacketType::AuthReplyPacket:
-        case PacketType::ValueReplyPacket:
-        case PacketType::StopReplyPacket:
-            length = 4;
-            break;
-        case PacketType::AckPacket:
-            length = 3;
-            break;
-        case PacketType::DeviceInfoPacket:
-            length = kDeviceInfoLength;
-            break;
-        case PacketType::SpectrumPacket:
-            return dualBandSpectrumLength(bytes, available);
-        case PacketType::SsidRecordsPacket: {
-            if (available < 6) {
-                return PacketLengthResult::NeedMore;
-            }
-            const uint32_t payload = getU16LE(bytes + 4);
-            if (available >= kFragmentHeaderLength && payload > kMaxFragmentPayload) {
-                return PacketLengthResult::DropBuffer;
-            }
-            length = kFragmentHeaderLength + payload;
-            break;
-        }
-        default:
-            return PacketLengthResult::SkipTwoBytes;
-    }
-    return available < length ? PacketLengthResult::NeedMore : static_cast<int32_t>(length);
-}
-
 bool AccessoryProtocolTavik25_v2::supportsSsidScan() const {
-    return state_->ssidScanSupported;
+    return state_->device.ssidScanSupported;
 }
 
 bool AccessoryProtocolTavik25_v2::supportsSpectrum() const {
@@ -169,38 +124,17 @@ bool AccessoryProtocolTavik25_v2::supportsPower() const {
 
 int32_t AccessoryProtocolTavik25_v2::parseDeviceInfo(const uint8_t* packet, uint32_t length,
                                                      HardwareInfo* info) {
-    int32_t head = checkPacketHead(packet, length, kDeviceInfoLength, PacketType::DeviceInfoPacket);
+    const int32_t head = checkDeviceInfoHead(packet, length);
     if (head != ProtocolResult::Decoded) {
         return head;
     }
-    if (packet[2] != kModelCode) {
-        return ProtocolResult::NotSupported;
-    }
     State& s = *state_;
-    s.modelCode = kModelCode;
-    s.version = packet[3];
-    s.candidate = packet[4];
-    s.siliconId = hexDigits(packet + 12, 12);
-    s.ssidScanSupported = packet[8] == kFlagSet;
-    s.band2p4Supported = packet[9] == kFlagSet;
-    s.band5Supported = packet[10] == kFlagSet;
-    s.spectrumSupported = s.band2p4Supported || s.band5Supported;
-    s.calib2p4.set(getF32BE(packet + 24), getF32BE(packet + 28), packet[36]);
-    s.calib5.set(getF32BE(packet + 40), getF32BE(packet + 44), packet[52]);
+    s.device = readDualBandDeviceInfo(packet);
+    s.spectrumSupported = s.device.band2p4Supported || s.device.band5Supported;
     std::copy(packet + 56, packet + 56 + kChallengeLength, s.challengeCipherText);
     s.challengeSet = true;
     if (info != nullptr) {
-        DualBandDeviceInfo device;
-        device.product = kModelCode;
-        device.version = s.version;
-        device.candidate = s.candidate;
-        device.siliconId = s.siliconId;
-        device.ssidScanSupported = s.ssidScanSupported;
-        device.band2p4Supported = s.band2p4Supported;
-        device.band5Supported = s.band5Supported;
-        device.calib2p4 = s.calib2p4;
-        device.calib5 = s.calib5;
-        fillDualBandHardwareInfo(device, *info);
+        fillDualBandHardwareInfo(s.device, *info);
         info->requiresAuthentication = 1;  // the challenge is answered before any settings
         info->supportsValueRequest = 1;
         info->supportsRssiZoom = 1;
@@ -209,8 +143,8 @@ int32_t AccessoryProtocolTavik25_v2::parseDeviceInfo(const uint8_t* packet, uint
 }
 
 int32_t AccessoryProtocolTavik25_v2::buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
-                                                          const AppState* state) {
-    if (buffer == nullptr || state == nullptr || capacity < kSettingsCommandLength) {
+                                                          const SettingsCommandValues& settings) {
+    if (buffer == nullptr || capacity < kSettingsCommandLength) {
         return -1;
     }
     std::fill(buffer, buffer + kSettingsCommandLength, 0);
@@ -219,17 +153,17 @@ int32_t AccessoryProtocolTavik25_v2::buildSettingsCommand(uint8_t* buffer, uint3
     buffer[2] = static_cast<uint8_t>(AccessoryCommand::CommandSettings);
     buffer[3] = kSettingsMarker;
     buffer[4] = ++state_->settingsSequence;
-    const bool band5 = state->spectrumSettings.band == 1;
+    const bool band5 = settings.band == 1;
     buffer[5] = band5 ? 1 : 0;
-    if (!state->channelFocusActive) {
+    if (!settings.channelFocusActive) {
         return static_cast<int32_t>(kSettingsCommandLength);
     }
     // The sweep's bins over the band: 256 over 2,400-2,500 MHz, 512 over 5,145-5,860 MHz.
     const float bandStart = band5 ? 5145.0f : 2400.0f;
     const float bandEnd = band5 ? 5860.0f : 2500.0f;
     const float binsPerMHz = band5 ? 511.0f / 715.0f : 255.0f / 100.0f;
-    const float a = state->channelFocusLowMHz;
-    const float b = state->channelFocusHighMHz;
+    const float a = settings.channelFocusLowMHz;
+    const float b = settings.channelFocusHighMHz;
     const float lo = std::clamp(std::min(a, b), bandStart, bandEnd);
     const float hi = std::clamp(std::max(a, b), bandStart, bandEnd);
     if (hi > lo) {
@@ -249,8 +183,8 @@ uint32_t AccessoryProtocolTavik25_v2::settingsCommandLength() const {
 int32_t AccessoryProtocolTavik25_v2::parseSpectrum(const uint8_t* packet, uint32_t length, float* points,
                                                    uint32_t capacity, int32_t* count, int32_t* bandCode,
                                                    uint8_t* segment) const {
-    return parseDualBandSpectrum(packet, length, points, capacity, count, bandCode, segment, state_->calib2p4,
-                                 state_->calib5);
+    return parseDualBandSpectrum(packet, length, points, capacity, count, bandCode, segment,
+                                 state_->device.calib2p4, state_->device.calib5);
 }
 
 int32_t AccessoryProtocolTavik25_v2::parseSsidRecords(const uint8_t* packet, uint32_t length,
@@ -493,13 +427,7 @@ std::string AccessoryProtocolTavik25_v2::description() const {
     const State& s = *state_;
     std::string text;
     text += s.partnerVariant ? "Product Name: Ko-Rel Air\n" : "Product Name: Tavik Q7x\n";
-    text += "Product Id: " + std::to_string(s.modelCode) + "\n";
-    text += "Version No: " + std::to_string(s.version) + "\n";
-    text += "Candidate: " + std::to_string(s.candidate) + "\n";
-    text += std::string("spectrum (2.4GHz): ") + enabledText(s.band2p4Supported) + "\n";
-    text += std::string("spectrum (5GHz): ") + enabledText(s.band5Supported) + "\n";
-    text += std::string("SSID: ") + enabledText(s.ssidScanSupported) + "\n";
-    text += dualBandCalibrationLines(s.calib2p4, s.calib5);
+    text += dualBandDescriptionLines(s.device);
     return text;
 }
 

@@ -11,14 +11,13 @@
 // fragments and scan configurations; 0 for an empty range.
 uint16_t crc16(const uint8_t* bytes, size_t length);
 
-// The dual-band Q7x model (code 10) and its partner variant: 2.4 GHz sweeps of 256
+// The dual-band Q7x model and its partner variant: 2.4 GHz sweeps of 256
 // points and 5 GHz sweeps of 512, a battery value on request, SSID scans as raw 802.11
 // beacon frames in CRC-checked fragments, and a challenge the host must answer before
 // the device takes settings.
 class AccessoryProtocolTavik25_v2 : public AccessoryProtocol {
   public:
-    static constexpr uint8_t kModelCode = 10;
-    static constexpr uint32_t kDeviceInfoLength = 72;
+    static constexpr ModelCode kModel = ModelCode::TavikQ7x;
     static constexpr uint32_t kSettingsCommandLength = 12;
     static constexpr uint32_t kScanConfigurationLength = 244;
     static constexpr uint32_t kStopCommandLength = 4;
@@ -36,12 +35,12 @@ class AccessoryProtocolTavik25_v2 : public AccessoryProtocol {
     AccessoryProtocolTavik25_v2();
     ~AccessoryProtocolTavik25_v2() override;
 
-    int32_t packetLength(const uint8_t* bytes, uint32_t available) const override;
     bool supportsSsidScan() const override;
     bool supportsSpectrum() const override;
     bool supportsPower() const override;
     int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) override;
-    int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity, const AppState* state) override;
+    int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
+                                 const SettingsCommandValues& settings) override;
     uint32_t settingsCommandLength() const override;
     int32_t parseSpectrum(const uint8_t* packet, uint32_t length, float* points, uint32_t capacity,
                           int32_t* count, int32_t* bandCode, uint8_t* segment) const override;

@@ -6,7 +6,7 @@
 #include "accessory/BandSpectrum.h"
 #include "accessory/DeviceInfoFields.h"
 #include "accessory/PacketFields.h"
-#include "core/AppState.h"
+#include "accessory/SettingsCommandValues.h"
 #include "core/HardwareInfo.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct AccessoryProtocolTavikS1G::State {
     void fill(HardwareInfo& info) const {
         using Slot = HardwareInfo::BandSlot;
         const bool subGHz = m6xVariant || m3xVariant;
-        info.product = kModelCode;
+        info.product = productCodeOf(kModel);
         info.version = version;
         info.candidate = candidate;
         info.triggerCount = 0;
@@ -103,39 +103,10 @@ struct AccessoryProtocolTavikS1G::State {
     }
 };
 
-AccessoryProtocolTavikS1G::AccessoryProtocolTavikS1G() : state_(std::make_unique<State>()) {}
+AccessoryProtocolTavikS1G::AccessoryProtocolTavikS1G()
+    : AccessoryProtocol(kModel), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavikS1G::~AccessoryProtocolTavikS1G() = default;
-
-int32_t AccessoryProtocolTavikS1G::packetLength(const uint8_t* bytes, uint32_t available) const {
-    if (bytes == nullptr || available < 2) {
-        return PacketLengthResult::NeedMore;
-    }
-    if (bytes[0] != kPacketSync) {
-        return PacketLengthResult::SkipOneByte;
-    }
-    uint32_t length;
-    switch (packetTypeOf(bytes[1])) {
-        case PacketType::AckPacket:
-            length = 3;
-            break;
-        case PacketType::DeviceInfoPacket:
-            length = kDeviceInfoLength;
-            break;
-        case PacketType::SpectrumPacket:
-            if (available == kStatusPacketLength && (bytes[1] & 0x07) != 0) {
-                return static_cast<int32_t>(kStatusPacketLength);
-            }
-            length = kSpectrumPacketLength;
-            break;
-        case PacketType::StopReplyPacket:
-            length = 4;
-            break;
-        default:
-            return PacketLengthResult::SkipTwoBytes;
-    }
-    return available < length ? PacketLengthResult::NeedMore : static_cast<int32_t>(length);
-}
 
 bool AccessoryProtocolTavikS1G::supportsSsidScan() const {
     return state_->ssidScanSupported;
@@ -151,15 +122,12 @@ bool AccessoryProtocolTavikS1G::supportsPower() const {
 
 int32_t AccessoryProtocolTavikS1G::parseDeviceInfo(const uint8_t* packet, uint32_t length,
                                                    HardwareInfo* info) {
-    int32_t head = checkPacketHead(packet, length, kDeviceInfoLength, PacketType::DeviceInfoPacket);
+    const int32_t head = checkDeviceInfoHead(packet, length);
     if (head != ProtocolResult::Decoded) {
         return head;
     }
-    if (packet[2] != kModelCode) {
-        return ProtocolResult::NotSupported;
-    }
     State& s = *state_;
-    s.modelCode = kModelCode;
+    s.modelCode = productCodeOf(kModel);
     s.version = packet[3];
     s.candidate = packet[4];
     s.siliconId = hexDigits(packet + 12, 12);
@@ -176,8 +144,8 @@ int32_t AccessoryProtocolTavikS1G::parseDeviceInfo(const uint8_t* packet, uint32
 }
 
 int32_t AccessoryProtocolTavikS1G::buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
-                                                        const AppState* state) {
-    if (buffer == nullptr || state == nullptr || capacity < kSettingsCommandLength) {
+                                                        const SettingsCommandValues& settings) {
+    if (buffer == nullptr || capacity < kSettingsCommandLength) {
         return -1;
     }
     std::fill(buffer, buffer + kSettingsCommandLength, 0);
@@ -186,7 +154,7 @@ int32_t AccessoryProtocolTavikS1G::buildSettingsCommand(uint8_t* buffer, uint32_
     buffer[2] = static_cast<uint8_t>(AccessoryCommand::CommandSettings);
     buffer[3] = kSettingsMarker;
     buffer[4] = ++state_->settingsSequence;
-    buffer[5] = regionCode(state->spectrumSettings.subGHzRegion);
+    buffer[5] = regionCode(settings.subGHzRegion);
     return static_cast<int32_t>(kSettingsCommandLength);
 }
 
@@ -204,7 +172,7 @@ int32_t AccessoryProtocolTavikS1G::parseSpectrum(const uint8_t* packet, uint32_t
     if (isSpectrumStatusPacket(packet, length)) {
         return ProtocolResult::Decoded;
     }
-    if (length < kSpectrumPacketLength || capacity < kPointsPerSweep) {
+    if (length < packetRule(PacketType::SpectrumPacket).length || capacity < kPointsPerSweep) {
         return ProtocolResult::TooShort;
     }
     if (points == nullptr) {
@@ -221,14 +189,6 @@ int32_t AccessoryProtocolTavikS1G::parseSpectrum(const uint8_t* packet, uint32_t
         *segment = packet[1] & 0x0F;
     }
     return ProtocolResult::Decoded;
-}
-
-int32_t AccessoryProtocolTavikS1G::buildStopCommand(uint8_t* buffer, uint32_t capacity) const {
-    return writeShortCommand(buffer, capacity, AccessoryCommand::CommandStop);
-}
-
-uint32_t AccessoryProtocolTavikS1G::stopCommandLength() const {
-    return kShortCommandLength;
 }
 
 uint8_t AccessoryProtocolTavikS1G::regionCode(int32_t subGHzRegion) {

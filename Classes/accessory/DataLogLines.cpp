@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "accessory/AccessoryModel.h"
 #include "core/AppState.h"
 #include "core/DataLogFile.h"
 #include "core/Formatting.h"
@@ -73,13 +74,14 @@ bool createDataLogFile(DataLogFile& file, const std::string& folder, const std::
 std::string dataLogFrequencyRow(int32_t bandIndex, int32_t region, uint8_t product) {
     switch (bandIndex) {
         case 0:
-            if (product == 2) {
+            if (isModel(product, ModelCode::Tavik)) {
                 return frequencyRow(true, 96, 2400, 95, 95, 0);
             }
-            if (product == 6 || product == 7 || product == 10) {
+            if (isModel(product, ModelCode::TavikPro) || isModel(product, ModelCode::TavikJ4x) ||
+                isModel(product, ModelCode::TavikQ7x)) {
                 return frequencyRow(false, 245, 2400, 100, 255, 1);
             }
-            if (product == 11) {
+            if (isModel(product, ModelCode::TavikS1G)) {
                 return "Freq (MHz):,";
             }
             return "";

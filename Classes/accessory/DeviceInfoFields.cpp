@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessory/PacketFields.h"
+#include "accessory/PowerTriggerSettings.h"
+
 void setSpectrumRange(DbmRange& range, float multiplier, float offset, float floorDbm) {
     const float top = 255.0f * multiplier + offset;
     range.minimum = std::max(floorDbm, std::min(offset, top));
@@ -125,5 +128,60 @@ void fillDualBandHardwareInfo(const DualBandDeviceInfo& d, HardwareInfo& info) {
             setNaN(band.pair);
             band.noise = 0;
         }
+    }
+}
+
+DualBandDeviceInfo readDualBandDeviceInfo(const uint8_t* packet) {
+    constexpr uint8_t kFlagSet = 0x53;  // "S"
+    DualBandDeviceInfo device;
+    device.product = packet[2];
+    device.version = packet[3];
+    device.candidate = packet[4];
+    device.siliconId = hexDigits(packet + 12, 12);
+    device.ssidScanSupported = packet[8] == kFlagSet;
+    device.band2p4Supported = packet[9] == kFlagSet;
+    device.band5Supported = packet[10] == kFlagSet;
+    device.calib2p4.set(getF32BE(packet + 24), getF32BE(packet + 28), packet[36]);
+    device.calib5.set(getF32BE(packet + 40), getF32BE(packet + 44), packet[52]);
+    return device;
+}
+
+std::string dualBandDescriptionLines(const DualBandDeviceInfo& device) {
+    std::string text;
+    text += "Product Id: " + std::to_string(device.product) + "\n";
+    text += "Version No: " + std::to_string(device.version) + "\n";
+    text += "Candidate: " + std::to_string(device.candidate) + "\n";
+    text += std::string("spectrum (2.4GHz): ") + enabledText(device.band2p4Supported) + "\n";
+    text += std::string("spectrum (5GHz): ") + enabledText(device.band5Supported) + "\n";
+    text += std::string("SSID: ") + enabledText(device.ssidScanSupported) + "\n";
+    text += dualBandCalibrationLines(device.calib2p4, device.calib5);
+    return text;
+}
+
+void fillPowerMeterCalibration(const PowerMeterCalibration& d, HardwareInfo& info) {
+    info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.begin() + kOfferedTimeScales);
+    info.rollingScaleIndex = 4;
+    info.rollingBaseScaleIndex = 4;
+    info.amplitudeScales.assign(1, d.amplitudeScale);
+    if (d.powerSupported) {
+        setPowerRange(info, d.powerMultiplier, d.powerOffset);
+        setCalibration(info.calibPower, d.powerMultiplier, d.powerOffset);
+    } else {
+        info.powerRangeLow = NAN;
+        info.powerRangeHigh = NAN;
+        setNaN(info.calibPower);
+    }
+    setNaN(info.subGHzRange);
+    setNaN(info.range5GHz);
+    setNaN(info.calib5GHz);
+    info.noiseFloor5GHz = 0;
+    if (d.spectrumSupported) {
+        setSpectrumRange(info.range2p4GHz, d.spectrumMultiplier, d.spectrumOffset, d.spectrumFloorDbm);
+        setCalibration(info.calib2p4GHz, d.spectrumMultiplier, d.spectrumOffset);
+        info.noiseFloor2p4GHz = static_cast<int8_t>(d.rawNoise);
+    } else {
+        setNaN(info.range2p4GHz);
+        setNaN(info.calib2p4GHz);
+        info.noiseFloor2p4GHz = 0;
     }
 }

@@ -21,6 +21,22 @@ int32_t levelCount(float floorDbm, float offset, float multiplier);
 // 8 zeros and a count of 0: the model has no internal attenuator.
 void clearAttenuation(HardwareInfo& info);
 
+// What the first model and the Pro family report alike: a 2.4 GHz calibration and a power meter.
+struct PowerMeterCalibration {
+    bool spectrumSupported = false;
+    bool powerSupported = false;
+    float spectrumMultiplier = 1.0f;
+    float spectrumOffset = 0.0f;
+    float spectrumFloorDbm = -100.0f;
+    uint8_t rawNoise = 0;
+    float powerMultiplier = 1.0f;
+    float powerOffset = 0.0f;
+    float amplitudeScale = 1.0f;
+};
+// The time and amplitude scales, the ranges and the calibrations of those models; the bands they
+// lack are NaN.
+void fillPowerMeterCalibration(const PowerMeterCalibration& device, HardwareInfo& info);
+
 // The fields the two dual-band models fill alike.
 struct DualBandDeviceInfo {
     uint8_t product = 0;
@@ -34,3 +50,8 @@ struct DualBandDeviceInfo {
     BandCalibration calib5;
 };
 void fillDualBandHardwareInfo(const DualBandDeviceInfo& device, HardwareInfo& info);
+// The fields at the places both dual-band device-information packets keep them (bytes 2 to 52;
+// the caller has checked the packet's length). A capability is set only by the byte 0x53.
+DualBandDeviceInfo readDualBandDeviceInfo(const uint8_t* packet);
+// The description lines after the product name.
+std::string dualBandDescriptionLines(const DualBandDeviceInfo& device);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/AppState.h"
+#include "accessory/SettingsCommandValues.h"
 
 const std::array<float, 18> kPowerTimeTable = {1.0f,    0.4f,     0.2f,     0.1f,     0.04f,     0.02f,
                                                0.01f,   0.004f,   0.002f,   0.001f,   0.0004f,   0.0002f,
@@ -24,13 +24,12 @@ uint32_t clampedSampleCount(float count) {
     return static_cast<uint32_t>(count);
 }
 
-PowerTriggerFields powerTriggerFields(const AppState& state, float powerMultiplier, float powerOffset,
-                                      int32_t timeScaleIndex) {
-    const PowerSettings& power = state.powerSettings;
+PowerTriggerFields powerTriggerFields(const SettingsCommandValues& power, float powerMultiplier,
+                                      float powerOffset, int32_t timeScaleIndex) {
     PowerTriggerFields fields;
     fields.autoTrigger = power.triggerAuto;
     if (power.triggerOnPower) {
-        float code = (power.analogLevel - state.attenuationOffset() - powerOffset) / powerMultiplier;
+        float code = (power.analogLevel - power.attenuationOffset - powerOffset) / powerMultiplier;
         if (std::isnan(code)) {
             code = 0.0f;  // a device that reports a zero multiplier
         }
@@ -44,7 +43,7 @@ PowerTriggerFields powerTriggerFields(const AppState& state, float powerMultipli
         fields.slope = power.digitalSlope2 ? 3 : 0;
     }
     const float span = kPowerTimeTable[static_cast<size_t>(clampedTimeScaleIndex(timeScaleIndex))] * 10.0f;
-    const float rate = static_cast<float>(state.hardwareInfo.powerTracePoints.load()) / span;
+    const float rate = static_cast<float>(power.powerTracePoints) / span;
     const uint32_t position = clampedSampleCount((span * 0.5f + power.triggerPosition) * rate);
     const uint32_t holdoff = clampedSampleCount(power.triggerHoldoff * rate);
     uint32_t holdoffField = position > holdoff ? holdoff : holdoff - position;

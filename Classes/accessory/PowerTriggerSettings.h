@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-class AppState;
+struct SettingsCommandValues;
 
 // The power-meter part of the settings commands of the first model and the Pro family:
 // the time table, the trigger level code and the sample counts of the trigger.
@@ -32,7 +32,7 @@ struct PowerTriggerFields {
 };
 
 // `powerMultiplier` and `powerOffset` are the model's power pair; the trace holds
-// HardwareInfo::powerTracePoints samples over ten divisions of the table entry of
+// settings.powerTracePoints samples over ten divisions of the table entry of
 // `timeScaleIndex` (already clamped).
-PowerTriggerFields powerTriggerFields(const AppState& state, float powerMultiplier, float powerOffset,
-                                      int32_t timeScaleIndex);
+PowerTriggerFields powerTriggerFields(const SettingsCommandValues& settings, float powerMultiplier,
+                                      float powerOffset, int32_t timeScaleIndex);

@@ -8,7 +8,7 @@ std::atomic<int64_t (*)()> clockSource{nullptr};
 }
 
 int64_t wallClockMs() {
-    if (int64_t (*source)() = clockSource.load(std::memory_order_acquire)) {
+    if (int64_t(*source)() = clockSource.load(std::memory_order_acquire)) {
         return source();
     }
     using namespace std::chrono;

@@ -7,6 +7,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
+#include "accessory/AccessoryModel.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
@@ -200,7 +201,7 @@ void RssiLayer::placeDensitySprites() {
         if (sprite == fillSprite_)
             sprite->setVisible(!densityProgramState_);
         // The first model's persistence map is not meaningful: only the fill shows.
-        const bool hidden = sprite == persistenceSprite_ && info.product == 2;
+        const bool hidden = sprite == persistenceSprite_ && isModel(info.product, ModelCode::Tavik);
         sprite->setOpacity(hidden ? 0 : 255);
     }
 }

@@ -146,7 +146,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         SpinLockGuard measurement(state->measurementDataLock);
         hardware = state->hardwareInfoRow();
     }
-    state->liveHistory->openOrCreate(getTempDirectory() + kLiveHistoryFileName, hardware, state->appStateRow());
+    state->liveHistory->openOrCreate(getTempDirectory() + kLiveHistoryFileName, hardware,
+                                     state->appStateRow());
 
     cocos2d::Director* director = cocos2d::Director::getInstance();
     if (director->getOpenGLView() == nullptr) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
+#include "accessory/AccessoryModel.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HardwareInfo.h"
@@ -599,8 +600,8 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
     const int32_t nf24 = info.noiseFloor2p4GHz;
     const int32_t nf5 = info.noiseFloor5GHz;
     const int32_t nfSub = info.noiseFloorSubGHz;
-    switch (info.product) {
-        case 2:
+    switch (static_cast<ModelCode>(info.product.load())) {
+        case ModelCode::Tavik:
             info.supportsAttenuation = 1;
             info.calibAttenuationCount = 8;
             info.segmentCounts[0] = 6;  // power-trace packets: the shortest persistence is 6 ticks
@@ -613,7 +614,7 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
             info.amplitudeScales = {1.0f};
             info.rollingScaleIndex = 4;
             break;
-        case 6:
+        case ModelCode::TavikPro:
             info.supportsAttenuation = 0;
             info.calibAttenuationCount = 0;
             info.segmentCounts[0] = 1;
@@ -626,8 +627,8 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
             info.amplitudeScales = {1.0f};
             info.rollingScaleIndex = 4;
             break;
-        case 7:
-        case 10:
+        case ModelCode::TavikJ4x:
+        case ModelCode::TavikQ7x:
             info.supportsAttenuation = 0;
             info.calibAttenuationCount = 0;
             info.segmentCounts[0] = 1;
@@ -638,7 +639,7 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
             setTriple(info.sweepSeconds, 0.25f, 0.25f, 1.25f);
             info.rollingScaleIndex = -1;
             break;
-        case 11:
+        case ModelCode::TavikS1G:
             info.supportsAttenuation = 0;
             info.calibAttenuationCount = 0;
             info.segmentCounts[0] = 1;

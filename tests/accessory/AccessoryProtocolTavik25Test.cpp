@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocolTavik25.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -236,10 +237,10 @@ TEST(Tavik25Protocol, SettingsCommandNamesTheBand) {
     AccessoryProtocolTavik25 p;
     Bytes command(8, 0xEE);
     state.spectrumSettings.band = 1;
-    ASSERT_EQ(p.buildSettingsCommand(command.data(), 8, &state), 8);
+    ASSERT_EQ(p.buildSettingsCommand(command.data(), 8, settingsCommandValues(state)), 8);
     EXPECT_EQ(command, (Bytes{0xAA, 0x08, 0x02, 0x53, 1, 1, 0, 0}));
     state.spectrumSettings.band = 2;
-    ASSERT_EQ(p.buildSettingsCommand(command.data(), 8, &state), 8);
+    ASSERT_EQ(p.buildSettingsCommand(command.data(), 8, settingsCommandValues(state)), 8);
     EXPECT_EQ(command, (Bytes{0xAA, 0x08, 0x02, 0x53, 2, 0, 0, 0}));
 }
 

@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocolTavik25_v2.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(Tavik25v2Protocol, SettingsCommandWithChannelFocus) {
         state.channelFocusHighMHz = c.high;
         AccessoryProtocolTavik25_v2 p;
         Bytes command(12, 0xEE);
-        ASSERT_EQ(p.buildSettingsCommand(command.data(), 12, &state), 12) << c.name;
+        ASSERT_EQ(p.buildSettingsCommand(command.data(), 12, settingsCommandValues(state)), 12) << c.name;
         Bytes expected(12, 0);
         expected[0] = 0xAA, expected[1] = 0x0C, expected[2] = 0x02, expected[3] = 0x53, expected[4] = 1;
         std::copy(c.tail.begin(), c.tail.end(), expected.begin() + 5);
@@ -226,7 +227,7 @@ TEST(Tavik25v2Protocol, SettingsCommandWithChannelFocus) {
     AccessoryProtocolTavik25_v2 p;
     Bytes command(12);
     for (int i = 0; i < 256; ++i)
-        p.buildSettingsCommand(command.data(), 12, &state);
+        p.buildSettingsCommand(command.data(), 12, settingsCommandValues(state));
     EXPECT_EQ(command[4], 0) << "after 255 earlier commands";
 }
 

@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocolTavik2.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST(Tavik2Protocol, SettingsCommandCountsTimeScalesFromTheSlowEnd) {
         AccessoryProtocolTavik2 p;
         ASSERT_EQ(p.parseDeviceInfo(encodeTavik2DeviceInfo(comboDevice()).data(), 60, nullptr), 0);
         Bytes command(20, 0xEE);
-        ASSERT_EQ(p.buildSettingsCommand(command.data(), 20, &state), 20) << c.name;
+        ASSERT_EQ(p.buildSettingsCommand(command.data(), 20, settingsCommandValues(state)), 20) << c.name;
         EXPECT_EQ(command, c.expected) << c.name;
     }
 }

@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocolTavikS1G.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(TavikS1GProtocol, SettingsCommandCarriesTheRegionCode) {
         AppState& state = freshAppState();
         state.spectrumSettings.subGHzRegion = static_cast<uint8_t>(region);
         Bytes command(72, 0xEE);
-        ASSERT_EQ(p.buildSettingsCommand(command.data(), 72, &state), 72);
+        ASSERT_EQ(p.buildSettingsCommand(command.data(), 72, settingsCommandValues(state)), 72);
         Bytes expected(72, 0);
         expected[0] = 0xAA, expected[1] = 0x48, expected[2] = 0x02, expected[3] = 0x53;
         expected[4] = ++sequence;

@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocolTavik.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,7 @@ TEST(TavikProtocol, SettingsCommandFromTheConfiguration) {
         for (auto& [at, value] : c.bytes)
             expected[at] = value;
         Bytes command(32, 0xEE);
-        ASSERT_EQ(p.buildSettingsCommand(command.data(), 32, &state), 32) << c.name;
+        ASSERT_EQ(p.buildSettingsCommand(command.data(), 32, settingsCommandValues(state)), 32) << c.name;
         EXPECT_EQ(command, expected) << c.name;
     }
 }
@@ -286,12 +287,12 @@ TEST(TavikProtocol, SettingsSequenceWrapsFrom255To0) {
     AccessoryProtocolTavik p;
     Bytes command(32);
     for (int i = 1; i <= 256; ++i) {
-        ASSERT_EQ(p.buildSettingsCommand(command.data(), 32, &state), 32);
+        ASSERT_EQ(p.buildSettingsCommand(command.data(), 32, settingsCommandValues(state)), 32);
         ASSERT_EQ(command[22], static_cast<uint8_t>(i));
     }
     EXPECT_EQ(command[22], 0);
     ASSERT_EQ(p.parseDeviceInfo(encodeTavikDeviceInfo(sampleDevice()).data(), 68, nullptr), 0);
-    p.buildSettingsCommand(command.data(), 32, &state);
+    p.buildSettingsCommand(command.data(), 32, settingsCommandValues(state));
     EXPECT_EQ(command[22], 1) << "device information does not reset the counter";
 }
 

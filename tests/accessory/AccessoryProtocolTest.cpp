@@ -1,4 +1,5 @@
 #include "accessory/AccessoryProtocol.h"
+#include "accessory/SettingsCommandValues.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,9 @@ TEST(AccessoryProtocolBuilders, CheckTheCapacityTheyAreGiven) {
         };
         const std::vector<Builder> builders = {
             {"settings", p->settingsCommandLength(),
-             [&](uint8_t* b, uint32_t c) { return p->buildSettingsCommand(b, c, &state); }},
+             [&](uint8_t* b, uint32_t c) {
+                 return p->buildSettingsCommand(b, c, settingsCommandValues(state));
+             }},
             {"power", p->powerCommandLength(),
              [&](uint8_t* b, uint32_t c) { return p->buildPowerCommand(b, c); }},
             {"spectrum", p->spectrumCommandLength(),
@@ -110,7 +113,6 @@ TEST(AccessoryProtocolBuilders, CheckTheCapacityTheyAreGiven) {
             EXPECT_EQ(buffer[0], 0xAA);
             EXPECT_EQ(buffer[builder.length], 0xEE) << "nothing written past the command";
         }
-        EXPECT_EQ(p->buildSettingsCommand(std::vector<uint8_t>(80).data(), 80, nullptr), -1);
     }
 }
 

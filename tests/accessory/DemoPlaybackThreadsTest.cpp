@@ -39,7 +39,8 @@ class DemoPlayback : public ::testing::Test {
         app.liveHistory->close();
         // A fresh database for every run, also within a test of several cases.
         ASSERT_TRUE(
-            app.liveHistory->openOrCreate(home.folder() / ("history" + std::to_string(++runs) + ".db"), app.hardwareInfoRow(), app.appStateRow()));
+            app.liveHistory->openOrCreate(home.folder() / ("history" + std::to_string(++runs) + ".db"),
+                                          app.hardwareInfoRow(), app.appStateRow()));
         resourceRoot = cocos2d::FileUtils::getInstance()->getDefaultResourceRootPath();
         stepMs = 50;
         steppedSession = session.get();

@@ -41,7 +41,8 @@ class StateMachine : public ::testing::Test {
         app.powerSettings.timeScaleIndex = 9;
         app.commonSettings.internalAttenIndex = 3;
         app.liveHistory->close();
-        ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db", app.hardwareInfoRow(), app.appStateRow()));
+        ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db", app.hardwareInfoRow(),
+                                                  app.appStateRow()));
         cocos2d::UserDefault::getInstance()->setStringForKey(AccessoryDeviceFilter::kVendorIdKey, "1a2b");
         storeTestSecrets();
     }

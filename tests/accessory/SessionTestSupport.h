@@ -97,7 +97,8 @@ inline void prepareSessionState(AppState& app, const tavik_test::TempHome& home)
     app.menuBarNeedsUpdate = false;
     app.powerTrace.clear();
     app.liveHistory->close();
-    ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db", app.hardwareInfoRow(), app.appStateRow()));
+    ASSERT_TRUE(app.liveHistory->openOrCreate(home.folder() / "history.db", app.hardwareInfoRow(),
+                                              app.appStateRow()));
     storeTestSecrets();
 }
 

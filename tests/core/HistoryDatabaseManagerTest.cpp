@@ -46,7 +46,8 @@ TEST_F(HistoryManager, AppStateOwnsALiveAndACaptureManagerBothClosed) {
 TEST_F(HistoryManager, LiveHistoryLivesInTheTemporaryFolder) {
     const std::string expected = home.path() + "/Documents/Tavik/TEMP/history.db";
     EXPECT_EQ(liveHistoryPath(), expected);
-    ASSERT_TRUE(state.liveHistory->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow()));
+    ASSERT_TRUE(
+        state.liveHistory->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow()));
     EXPECT_TRUE(state.liveHistory->isOpen());
     EXPECT_EQ(state.liveHistory->filePath(), expected);
     EXPECT_EQ(queryRows(expected, "SELECT COUNT(*) FROM EVENTS"), (SqlRows{{"1"}}));

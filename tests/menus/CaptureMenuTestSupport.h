@@ -84,13 +84,15 @@ class CaptureMenuFixture : public MenuFixture {
 
     // `count` sweeps of 2.4 GHz, one every 100 ms from the start (the first at kStartMs).
     void recordSweeps(HistoryDatabaseManager& manager, int count) {
+        const AppState& state = *AppState::getInstance();
         manager.logHardwareInfo(state.hardwareInfoRow());
         manager.logAppState(state.appStateRow(), true);
         std::vector<float> sweep(64, -80.0f);
         for (int i = 0; i < count; ++i) {
             now_ = kStartMs + i * kSweepMs;
             sweep[static_cast<std::size_t>(i) % sweep.size()] = -30.0f;
-            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), state.sweepCalibration(historyBandCode(0, 0)));
+            manager.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()),
+                                state.sweepCalibration(historyBandCode(0, 0)));
         }
         manager.commit();
     }

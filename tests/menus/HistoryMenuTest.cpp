@@ -93,7 +93,8 @@ TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
     // An older capture beside it: the list shows the newest first.
     {
         HistoryDatabaseManager older([] { return kStartMs - 86400000; });
-        ASSERT_TRUE(older.openOrCreate(dataFolder() + "older.db", state.hardwareInfoRow(), state.appStateRow()));
+        ASSERT_TRUE(
+            older.openOrCreate(dataFolder() + "older.db", state.hardwareInfoRow(), state.appStateRow()));
         older.logHardwareInfo(state.hardwareInfoRow());
         older.close();
         struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};

@@ -9,6 +9,7 @@
 #include "MenuPanelTestSupport.h"
 #include "accessory/AccessoryProtocolTavik.h"
 #include "accessory/AccessoryProtocolTavik2.h"
+#include "accessory/SettingsCommandValues.h"
 #include "core/Formatting.h"
 #include "encoders/PacketEncoders.h"
 #include "ui/Button.h"
@@ -298,7 +299,9 @@ TEST_F(TriggerMenuTest, EachRowReachesTheSettingsCommandOfEveryModelWithAPowerMe
             {"B rising", [&] { click(menu->widget("b4")); }, [](SentTrigger& t) { t.slope = 3; }},
         };
         std::vector<uint8_t> command(protocol->settingsCommandLength());
-        ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()), &state), 0);
+        ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()),
+                                                 settingsCommandValues(state)),
+                  0);
         SentTrigger expected = decode(m, command);
         EXPECT_EQ(expected.autoTrigger, 1);
         for (const Step& s : steps) {
@@ -308,7 +311,8 @@ TEST_F(TriggerMenuTest, EachRowReachesTheSettingsCommandOfEveryModelWithAPowerMe
             ASSERT_GT(sequence(), before) << "no restart: the accessory would never hear of it";
             EXPECT_TRUE(lastRequest()->applySettings);
             s.expect(expected);
-            ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()), &state),
+            ASSERT_GT(protocol->buildSettingsCommand(command.data(), static_cast<uint32_t>(command.size()),
+                                                     settingsCommandValues(state)),
                       0);
             const SentTrigger sent = decode(m, command);
             EXPECT_EQ(sent.level, expected.level);

@@ -80,7 +80,8 @@ class HistoryLoaderFiles : public ::testing::Test {
 
     void openLive(int64_t atMs) {
         now = atMs;
-        ASSERT_TRUE(state.liveHistory->openOrCreate(folder / "history.db", state.hardwareInfoRow(), state.appStateRow()));
+        ASSERT_TRUE(state.liveHistory->openOrCreate(folder / "history.db", state.hardwareInfoRow(),
+                                                    state.appStateRow()));
     }
 
     // A 2.4 GHz sweep of one level at a time.
