@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state->resetMeasurements(false);
     }
     if (!state->captureHistory) {
-        state->captureHistory = std::make_unique<HistoryDatabaseManager>(*state);
+        state->captureHistory = std::make_unique<HistoryDatabaseManager>();
     }
     state->captureHistory->close();
     if (!state->captureHistory->openExisting(path)) {

@@ -81,12 +81,12 @@ class NoLinkHost : public SceneHost {
 bool recordDay(const std::string& scratchPath, const std::string& capturePath) {
     AppState& state = *AppState::getInstance();
     std::atomic<int64_t> now{kStartMs};
-    HistoryDatabaseManager recorder(state, [&now] { return now.load(); });
-    if (!recorder.openOrCreate(scratchPath)) {
+    HistoryDatabaseManager recorder([&now] { return now.load(); });
+    if (!recorder.openOrCreate(scratchPath, state.hardwareInfoRow(), state.appStateRow())) {
         return false;
     }
-    recorder.logHardwareInfo();
-    recorder.logAppState(true);
+    recorder.logHardwareInfo(state.hardwareInfoRow());
+    recorder.logAppState(state.appStateRow(), true);
     std::vector<float> sweep(512);
     std::vector<float> trace(240);
     std::vector<std::unique_ptr<AccessPoint>> points;
@@ -105,12 +105,12 @@ bool recordDay(const std::string& scratchPath, const std::string& capturePath) {
         for (std::size_t k = 0; k < sweep.size(); ++k) {
             sweep[k] = -100.0f + static_cast<float>((k * 7 + static_cast<std::size_t>(t / kSweepMs)) % 60);
         }
-        recorder.logSpectrum(sweep.data(), 512, historyBandCode(1, 0));
+        recorder.logSpectrum(sweep.data(), 512, state.sweepCalibration(historyBandCode(1, 0)));
         if (t % 1000 == 0) {
             for (std::size_t k = 0; k < trace.size(); ++k) {
                 trace[k] = -30.0f + static_cast<float>((k + static_cast<std::size_t>(t / 1000)) % 40) * 0.25f;
             }
-            recorder.logPower(trace.data(), static_cast<unsigned>(trace.size()), 0);
+            recorder.logPower(trace.data(), static_cast<unsigned>(trace.size()), 0, state.powerCalibration());
         }
         if (t % 4000 == 0) {
             recorder.logAccessPoints(points);
@@ -178,7 +178,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     stat(capture.c_str(), &info);
     bench.counters["capture_mb"] = static_cast<double>(info.st_size) / 1e6;
 
-    state.liveHistory->openOrCreate(liveHistoryPath());
+    state.liveHistory->openOrCreate(liveHistoryPath(), state.hardwareInfoRow(), state.appStateRow());
     MainScene* scene = MainScene::create(host);
     harness.runScene(scene);
     for (int i = 0; i < 10; ++i) {
