@@ -83,13 +83,18 @@ function(tavik_add_tests)
 endfunction()
 
 # tavik_add_benchmarks(LIBS libs...)
-# One Google Benchmark executable per *Bench.cpp in the calling folder.
+# One Google Benchmark executable per *Bench.cpp in the calling folder. The figures are
+# taken from the plain build; a sanitizer build builds a benchmark only when asked to by name.
 function(tavik_add_benchmarks)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
     foreach(src IN LISTS benches)
         get_filename_component(name ${src} NAME_WE)
-        add_executable(bench_${name} ${src})
+        if(TAVIK_SANITIZE STREQUAL "")
+            add_executable(bench_${name} ${src})
+        else()
+            add_executable(bench_${name} EXCLUDE_FROM_ALL ${src})
+        endif()
         tavik_target_warnings(bench_${name})
         target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
         target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
