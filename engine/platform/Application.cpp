@@ -64,6 +64,9 @@ int Application::run() {
         }
         view->pollEvents();
     }
+    // The window goes the moment the close is seen; the shutdown that follows (the scene's
+    // exit, the threads stopped, the history written out) may take a while on a busy machine.
+    view->hide();
     director->shutdown();
     view->release();
     return 0;

@@ -227,6 +227,12 @@ void GLView::end() {
     }
 }
 
+void GLView::hide() {
+    if (_window) {
+        glfwHideWindow(_window);
+    }
+}
+
 void GLView::pollEvents() {
     glfwPollEvents();
 }

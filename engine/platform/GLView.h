@@ -51,6 +51,8 @@ class GLView : public Ref {
     bool windowShouldClose() const;
     // Asks the window to close: the application loop ends.
     void end();
+    // Takes the window off the screen; it and its context stay until the view goes.
+    void hide();
     void pollEvents();
     void swapBuffers();
     GLFWwindow* getWindow() const { return _window; }

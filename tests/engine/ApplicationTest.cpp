@@ -20,6 +20,15 @@ namespace {
 
 std::vector<std::string> g_log;
 
+// Whether the running window is on the screen, as the X server has it.
+std::string windowState() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr || view->getWindow() == nullptr) {
+        return "no window";
+    }
+    return glfwGetWindowAttrib(view->getWindow(), GLFW_VISIBLE) == GLFW_TRUE ? "window shown" : "window hidden";
+}
+
 class LoggingScene : public Scene {
   public:
     static LoggingScene* create() {
@@ -33,7 +42,7 @@ class LoggingScene : public Scene {
         g_log.push_back("scene enter");
     }
     void onExit() override {
-        g_log.push_back("scene exit");
+        g_log.push_back("scene exit, " + windowState());
         Scene::onExit();
     }
     ~LoggingScene() override { g_log.push_back("scene destroyed"); }
@@ -72,6 +81,7 @@ class TestApp : public Application {
                 } else if (frames == 4) {
                     view->handleIconify(false);
                 } else if (frames == 6) {
+                    g_log.push_back("close, " + windowState());
                     view->end();  // the user closes the window
                 }
             },
@@ -87,6 +97,8 @@ class TestApp : public Application {
     int frames = 0;
 };
 
+// The window leaves the screen as soon as the loop ends, before the scene's exit: the user
+// (or a driver waiting for the close to be seen) does not wait for the shutdown.
 TEST(ApplicationTest, LoopRunsFromLaunchToWindowClose) {
     int result = 0;
     {
@@ -101,7 +113,8 @@ TEST(ApplicationTest, LoopRunsFromLaunchToWindowClose) {
     EXPECT_EQ(Application::getInstance(), nullptr);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"attrs", "launched", "scene enter", "background", "foreground",
-                                               "scene exit", "scene destroyed"}));
+                                               "close, window shown", "scene exit, window hidden",
+                                               "scene destroyed"}));
 }
 
 TEST(ApplicationTest, WindowHasTheContextAndSizeAskedFor) {

@@ -36,13 +36,19 @@ import sys
 import tempfile
 import time
 
+import Xlib.error
 from Xlib import X, display, protocol
 
 SCREEN_SIZE = (1280, 800)
 START_TIMEOUT_S = 60
-EXIT_TIMEOUT_S = 10
-# A program that ignored the first close request gets a second one, only to tell
-# "the request was lost" from "the exit hangs" in the failure message.
+# The program takes its window off the screen as soon as it sees a close request; a request
+# still unseen after this long was lost.
+CLOSE_SEEN_TIMEOUT_S = 10
+# From the window's going to the exit: the shutdown writes the history out and, in a
+# sanitizer build, checks the whole heap for leaks, which takes long on a busy machine.
+EXIT_TIMEOUT_S = 60
+# A program that left its window up after the first close request gets a second one, only to
+# tell "the request was lost" from "the program does not react" in the failure message.
 SECOND_REQUEST_WAIT_S = 10
 INPUT_SETTLE_S = 0.05  # lets a frame or two see one input step before the next
 
@@ -331,20 +337,38 @@ class Program:
 
     def close(self):
         """Asks the window to close as a window manager would (WM_DELETE_WINDOW) and
-        returns the exit status. Fails when the program does not end within
-        EXIT_TIMEOUT_S of that single request."""
+        returns the exit status. Fails when the window is still on the screen
+        CLOSE_SEEN_TIMEOUT_S after that single request, or when the program does not
+        end within EXIT_TIMEOUT_S of taking its window away."""
         self.request_close()
+        if not self._wait_for_close_seen(CLOSE_SEEN_TIMEOUT_S):
+            self.request_close()
+            if self._wait_for_close_seen(SECOND_REQUEST_WAIT_S):
+                raise Failure("the first close request was ignored: the window went only after a second one")
+            raise Failure("the window was still on the screen %d s after a close request (and after a second one)"
+                          % CLOSE_SEEN_TIMEOUT_S)
         try:
             return self.process.wait(timeout=EXIT_TIMEOUT_S)
         except subprocess.TimeoutExpired:
-            pass
-        self.request_close()
-        try:
-            self.process.wait(timeout=SECOND_REQUEST_WAIT_S)
-            raise Failure("the first close request was ignored: the program ended only after a second one")
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within %d s of a close request (nor of a second one)"
+            raise Failure("the program took its window away at the close request but did not end within %d s"
                           % EXIT_TIMEOUT_S)
+
+    def window_shown(self):
+        """Whether the program's window is on the screen (mapped) at this moment."""
+        try:
+            attributes = self._x.create_resource_object("window", self.window).get_attributes()
+        except Xlib.error.BadWindow:
+            return False  # destroyed
+        return attributes.map_state == X.IsViewable
+
+    def _wait_for_close_seen(self, timeout):
+        # Seen: the window is off the screen or the program has already ended.
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and self.window_shown():
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.02)
+        return True
 
     def request_close(self):
         """Sends one WM_DELETE_WINDOW and returns at once (close() also waits)."""
