@@ -12,14 +12,12 @@
 #include "accessory/ChannelUtilization.h"
 #include "base/Director.h"
 #include "core/AppState.h"
-#include "core/DataLogFile.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/SpinLockGuard.h"
 #include "core/UsageAnalytics.h"
 
 namespace {
 
-constexpr uint32_t kInitialReceiveCapacity = 1000;
 // A pass lasts at least this long; a longer one is followed at once by the next.
 constexpr auto kPassWithDevice = std::chrono::milliseconds(100);
 constexpr auto kPassWithoutDevice = std::chrono::milliseconds(50);
@@ -32,15 +30,21 @@ constexpr int32_t kCommandWriteTag = 3;
 
 }  // namespace
 
+AccessoryCommunicationDelegate::Private::Private(AccessoryCommunicationDelegate& session)
+    : demo([&session](const uint8_t* bytes,
+                      uint32_t length) { session.didReceiveData(nullptr, nullptr, bytes, length); },
+           [&session](const uint8_t* bytes, uint32_t available) {
+               return session.demoPacketLength(bytes, available);
+           }) {}
+
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate()
     : AccessoryCommunicationDelegate([director = cocos2d::Director::getInstance()] {
           return director->getRunningScene() != nullptr;  // the one director field other threads may read
       }) {}
 
 AccessoryCommunicationDelegate::AccessoryCommunicationDelegate(SceneRunningPredicate sceneIsRunning)
-    : d_(std::make_unique<Private>()) {
+    : d_(std::make_unique<Private>(*this)) {
     d_->sceneIsRunning = std::move(sceneIsRunning);
-    d_->receiveBuffer.resize(kInitialReceiveCapacity);
     startThread();
 }
 
@@ -151,49 +155,30 @@ void AccessoryCommunicationDelegate::runPass() {
 void AccessoryCommunicationDelegate::replayStep() {
     AppState& app = *AppState::getInstance();
     SpinLockGuard lock(d_->sessionMutex);
-    d_->state = SessionState::SendDiscover;
-    d_->resetReceiveBuffer = true;
+    d_->machine.replayReset();
+    d_->framer.discardOnNextReceive();
     emptyGatheringBuffers();
-    d_->scanTimerMs = 0;
-    d_->lastSsidPacketMs = 0;
-    d_->scanPhase = false;
-    DataLogFile::getInstance()->close();
-    d_->logStartMs = 0;
-    app.dataLogState = DataLogState::Idle;
+    d_->dataLog.stop(app);
     app.ssidScanInProgress = false;
-    d_->ssidPacketCount = 0;
-    d_->lastValueRequestMs = 0;
-    d_->lastScanCommandMs = 0;
     app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
     app.batteryAlertShown = 0;
     app.connectionPending = false;
 }
 
 void AccessoryCommunicationDelegate::emptyGatheringBuffers() {
-    d_->powerSegments.clear();
-    d_->powerSegmentOrder.clear();
-    for (auto& values : d_->spectrumSegments) {
-        values.clear();
-    }
-    for (auto& order : d_->spectrumSegmentOrder) {
-        order.clear();
-    }
-    d_->rollingSkipCount = 0;
+    d_->assembler.clear();
 }
 
 // ---- Acquisition operations ------------------------------------------------------
 
 void AccessoryCommunicationDelegate::setState(SessionState state) {
     SpinLockGuard lock(d_->sessionMutex);
-    d_->state = state;
-    if (state == SessionState::SendDiscover) {
-        d_->deviceIdentified = false;
-    }
+    d_->machine.setState(state);
 }
 
 SessionState AccessoryCommunicationDelegate::getState() const {
     SpinLockGuard lock(d_->sessionMutex);
-    return d_->state;
+    return d_->machine.state();
 }
 
 bool AccessoryCommunicationDelegate::isConnected() const {
@@ -222,34 +207,21 @@ AccessoryCommunicationDelegate::lastAcquisitionRequest() const {
 void AccessoryCommunicationDelegate::stopAcquisition() {
     SpinLockGuard lock(d_->sessionMutex);
     noteAcquisitionRequestLocked(AcquisitionRequestKind::Stop, false, false, false);
-    if (!d_->deviceReady) {
-        return;
-    }
-    d_->restartRequested = false;
-    d_->state = SessionState::StopStreaming;
+    d_->machine.stop();
 }
 
 void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool resetData,
                                                        bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
     noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume, applySettings, resetData, keepAccessPoints);
-    if (!d_->deviceReady) {
-        return;
-    }
-    if (applySettings) {
-        d_->resetDataRequested = resetData;
-        d_->keepAccessPoints = keepAccessPoints;
-        d_->state = SessionState::SendSettings;
-    } else {
-        d_->state = SessionState::StartStreaming;
-    }
+    d_->machine.resume(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisition(bool applySettings, bool resetData,
                                                         bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
     noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart, applySettings, resetData, keepAccessPoints);
-    restartLocked(applySettings, resetData, keepAccessPoints);
+    d_->machine.restart(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettings, bool resetData,
@@ -257,26 +229,7 @@ void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettin
     SpinLockGuard lock(d_->sessionMutex);
     noteAcquisitionRequestLocked(AcquisitionRequestKind::RestartWithScan, applySettings, resetData,
                                  keepAccessPoints);
-    if (restartLocked(applySettings, resetData, keepAccessPoints)) {
-        d_->scanPhase = true;
-        d_->forcedScan = true;
-        d_->scanTimerMs = 0;
-    }
-}
-
-bool AccessoryCommunicationDelegate::restartLocked(bool applySettings, bool resetData,
-                                                   bool keepAccessPoints) {
-    if (!d_->deviceReady) {
-        return false;
-    }
-    d_->restartRequested = true;
-    d_->applySettingsOnRestart = applySettings;
-    if (applySettings) {
-        d_->resetDataRequested = resetData;
-        d_->keepAccessPoints = keepAccessPoints;
-    }
-    d_->state = SessionState::StopStreaming;  // the stream stops, then starts again from Stopped
-    return true;
+    d_->machine.restartWithScan(applySettings, resetData, keepAccessPoints);
 }
 
 std::string AccessoryCommunicationDelegate::getDeviceDescription() const {
@@ -286,7 +239,7 @@ std::string AccessoryCommunicationDelegate::getDeviceDescription() const {
 
 void AccessoryCommunicationDelegate::resetValueRequestTimer() {
     SpinLockGuard lock(d_->sessionMutex);
-    d_->lastValueRequestMs = 0;
+    d_->machine.resetValueRequestTimer();
 }
 
 void AccessoryCommunicationDelegate::computeChannelUtilization(bool force) {
@@ -310,22 +263,13 @@ void AccessoryCommunicationDelegate::didConnect(AccessoryCommunication* link, Ac
     SpinLockGuard lock(d_->sessionMutex);
     d_->link = link;
     d_->device = device;
-    d_->resetReceiveBuffer = true;
+    d_->framer.discardOnNextReceive();
     emptyGatheringBuffers();
-    d_->connectPending = true;
-    d_->deviceIdentified = false;
-    d_->state = SessionState::SendDiscover;
+    d_->machine.connected();
     app.accessoryConnected = true;
-    d_->scanTimerMs = 0;
-    d_->lastSsidPacketMs = 0;
-    d_->scanPhase = false;
-    d_->scanCommandSent = false;
     app.ssidScanInProgress = false;
     app.clearRequested = true;
     app.recordHardwareFirstConnect();
-    d_->ssidPacketCount = 0;
-    d_->lastValueRequestMs = 0;
-    d_->lastScanCommandMs = 0;
     app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
     app.batteryAlertShown = 0;
     app.connectionPending = true;
@@ -340,7 +284,8 @@ void AccessoryCommunicationDelegate::didDisconnect(AccessoryCommunication*, Acce
     bool wasReady;
     {
         SpinLockGuard lock(d_->sessionMutex);
-        wasReady = AppState::getInstance()->accessoryConnected && d_->deviceIdentified && d_->deviceReady;
+        wasReady = AppState::getInstance()->accessoryConnected && d_->machine.deviceIdentified() &&
+                   d_->machine.deviceReady();
     }
     // The reporter is stopped without the session mutex: stopping joins its thread.
     UsageAnalytics* usage = UsageAnalytics::getInstance();
@@ -357,27 +302,16 @@ void AccessoryCommunicationDelegate::dropConnectionLocked(bool lostDevice) {
     AppState& app = *AppState::getInstance();
     d_->link = nullptr;
     d_->device = nullptr;
-    d_->resetReceiveBuffer = true;
+    d_->framer.discardOnNextReceive();
     emptyGatheringBuffers();
-    d_->state = SessionState::SendDiscover;
-    d_->deviceIdentified = false;  // deviceReady stays until the next discovery clears it
+    d_->machine.connectionDropped(lostDevice);
     app.accessoryConnected = false;
-    d_->scanTimerMs = 0;
-    d_->lastSsidPacketMs = 0;
-    d_->scanPhase = false;
-    d_->scanCommandSent = false;
 
-    DataLogFile::getInstance()->close();
-    d_->logStartMs = 0;
-    app.dataLogState = DataLogState::Idle;
+    d_->dataLog.stop(app);
     app.ssidScanInProgress = false;
     app.clearRequested = true;
-    d_->ssidPacketCount = 0;
     if (lostDevice) {
-        // A device that never connected leaves the value timer, the last scan and
-        // the battery reading as they were.
-        d_->lastValueRequestMs = 0;
-        d_->lastScanCommandMs = 0;
+        // A device that never connected leaves the battery reading as it was.
         app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
     }
     app.batteryAlertShown = 0;
@@ -404,8 +338,7 @@ void AccessoryCommunicationDelegate::setAccessoryConnected(bool connected) {
 
 void AccessoryCommunicationDelegate::closeDataLog() {
     SpinLockGuard lock(d_->sessionMutex);
-    DataLogFile::getInstance()->close();
-    d_->logStartMs = 0;
+    d_->dataLog.close();
 }
 
 void AccessoryCommunicationDelegate::mergeScannedAccessPoints(
@@ -481,23 +414,16 @@ void AccessoryCommunicationDelegate::sendModel10Command(Model10Command command) 
     }
     if (scanConfiguration) {
         SpinLockGuard lock(d_->sessionMutex);
-        d_->lastScanCommandMs = AppState::currentTimeMs();
+        d_->machine.scanConfigurationSent(AppState::currentTimeMs());
     }
 }
 
 void AccessoryCommunicationDelegate::setTimeoutPasses(int32_t passes) {
-    d_->timeoutPasses = passes;
+    d_->machine.setTimeoutPasses(passes);
 }
 
 bool AccessoryCommunicationDelegate::timeoutExpired(bool countDown) {
-    if (!countDown) {
-        return d_->timeoutPasses == 0;
-    }
-    if (d_->timeoutPasses == 0) {
-        return true;
-    }
-    --d_->timeoutPasses;
-    return d_->timeoutPasses == 0;
+    return d_->machine.timeoutExpired(countDown);
 }
 
 AccessoryDeviceFilter& AccessoryCommunicationDelegate::deviceFilter() {

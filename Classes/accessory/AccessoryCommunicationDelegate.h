@@ -14,17 +14,17 @@
 class AccessPoint;
 class AccessoryCommunication;
 class AccessoryDevice;
-namespace cocos2d {
-class Data;
-}
+struct PassEffects;
 
-// The device session: the one object that drives the attached accessory. It owns
-// the session record (state, flags, timers, the receive buffer, the gathering
-// buffers) and the current model's AccessoryProtocol; it takes the USB
+// The device session: the one object that drives the attached accessory. It is
+// the facade over its parts, which it owns with the current model's
+// AccessoryProtocol: the packet framer, the state machine, the measurement
+// assembler, the data-log writer and the demo player. It takes the USB
 // transport's events on the I/O thread; and its session thread runs a pass every
-// 100 ms with a device (50 ms without) that drives the device's state machine,
-// plays the demo recordings when no accessory is attached, and only keeps the
-// session reset while a saved capture is replayed.
+// 100 ms with a device (50 ms without) that steps the state machine, plays the
+// demo recordings when no accessory is attached, and only keeps the session
+// reset while a saved capture is replayed. The parts know no locks or threads:
+// the session's mutex is held around every use of them.
 //
 // Threads: every public operation may be called from any thread, and each takes
 // the session mutex (see AccessoryCommunicationDelegatePrivate.h for the rule
@@ -33,8 +33,6 @@ class Data;
 class AccessoryCommunicationDelegate {
   public:
     struct Private;
-    // What a pass does once it has let go of the session mutex (AccessoryCommunicationDelegatePrivate.h).
-    struct PassEffects;
 
     // Whether the engine runs a scene; polled by the session thread before each pass.
     using SceneRunningPredicate = std::function<bool()>;
@@ -146,10 +144,6 @@ class AccessoryCommunicationDelegate {
     // Passes the session thread has run with a scene up (for diagnostics and tests).
     uint64_t passCount() const;
 
-    // The session record, for the session's own sources and for tests; hold its
-    // session mutex while touching it when the session thread may run passes.
-    Private& record() { return *d_; }
-
   private:
     void sessionLoop();
     void runPass();
@@ -161,6 +155,7 @@ class AccessoryCommunicationDelegate {
 
     // Packet handling, with the session mutex held (AccessoryCommunicationDelegateReceive.cpp,
     // AccessoryCommunicationDelegateMeasurements.cpp).
+    class ReceiveClient;
     void receiveLocked(AccessoryDevice* device, const uint8_t* data, uint32_t length);
     void dispatchPacket(AccessoryDevice* device, const uint8_t* packet, uint32_t length);
     void handleDeviceInfoPacket(AccessoryDevice* device, const uint8_t* packet, uint32_t length);
@@ -171,21 +166,6 @@ class AccessoryCommunicationDelegate {
     // Readies a protocol object just made from a device-information packet.
     void prepareNewProtocol(AccessoryDevice* device);
 
-    // The data log, with the session mutex and the measurement's AppState lock
-    // held: advances AppState::dataLogState and writes the lines of one sweep or
-    // trace (`values`), or with `perSampleStepMs` one line per sample of the
-    // rolling strip, that many milliseconds apart.
-    void writeDataLog(bool isSpectrum, int32_t bandIndex, const float* values, std::size_t count,
-                      std::optional<int64_t> perSampleStepMs);
-    bool startDataLog();
-    std::string dataLogHeader(bool withScaleLine, bool isSpectrum, int32_t bandIndex, int32_t region) const;
-    std::string dataLogTimeStamp(bool absolute, int64_t offsetMs);
-    // Closes a log that cannot go on, back to Idle, and says why.
-    void abandonDataLog(const char* reason);
-
-    // The restart of the acquisition operations; false, changing nothing, before
-    // the device is ready.
-    bool restartLocked(bool applySettings, bool resetData, bool keepAccessPoints);
     // Records an acquisition request for lastAcquisitionRequest; session mutex held.
     void noteAcquisitionRequestLocked(AcquisitionRequestKind kind, bool applySettings, bool resetData,
                                       bool keepAccessPoints);
@@ -196,16 +176,14 @@ class AccessoryCommunicationDelegate {
     enum class Model10Command { ScanMode1, ScanMode2, ScanMode0, Stop2, Stop1 };
     void sendModel10Command(Model10Command command);
 
-    // Steps of the passes (AccessoryCommunicationDelegatePasses.cpp,
-    // AccessoryCommunicationDelegateDemo.cpp).
-    void liveStep(int64_t now, PassEffects& effects);
-    void liveStartStreaming(int64_t now, PassEffects& effects);
-    void runScanPhaseTimers(int64_t now);
-    void settingsTookEffect(int64_t now, PassEffects& effects, bool demo);
+    // What the passes do around the state machine's steps (AccessoryCommunicationDelegatePasses.cpp,
+    // AccessoryCommunicationDelegateDemo.cpp): the data log and trigger told of new
+    // settings (session mutex held), then the pass's effects without the mutex.
+    void settingsEffectsLocked(const PassEffects& effects);
     void applyPassEffects(PassEffects& effects);
-    void playDemoRecordingWhole(const std::string& path, uint32_t minimumSize);
-    void playDemoPacket(cocos2d::Data& data, int32_t& offset, const std::string& path, uint32_t size);
     void demoFeedingStep(int64_t now);
+    // The demo player's packet length: the current protocol's, under the session mutex.
+    int32_t demoPacketLength(const uint8_t* bytes, uint32_t available);
 
     std::unique_ptr<Private> d_;
 };

@@ -1,77 +1,14 @@
-// The demo pass: with no accessory attached, the recordings of the chosen demo model
-// are played into didReceiveData as if a device had sent them, every 50 ms on the
-// session thread. The pass walks the session states with steps of its own: the
+// The demo pass: with no accessory attached, the demo player plays the recordings of
+// the chosen demo model into didReceiveData as if a device had sent them, every 50 ms
+// on the session thread. The pass walks the session states with steps of its own: the
 // discover step plays the device information, the settings step the acknowledgement,
-// and the streaming states play spectrum, power and access-point packets at the
-// recorded device's own periods. It decides under the session mutex and feeds without
-// it (didReceiveData takes it).
-#include <cmath>
-#include <string>
-
+// and the streaming states the packets that are due. It decides under the session
+// mutex and plays without it (didReceiveData takes it).
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
-#include "accessory/AccessoryModel.h"
 #include "accessory/DemoRecordings.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
-#include "platform/FileUtils.h"
-
-namespace {
-
-// The smallest whole device-information recording each demo model can hold: the
-// device-information packet of the model it records.
-uint32_t deviceInfoSize(uint8_t demoModel) {
-    static const uint32_t sizes[] = {68, 60, 56, 40, 40, 72};
-    return demoModel < 6 ? sizes[demoModel] : 0;
-}
-constexpr uint32_t kAckSize = 3;
-
-// A packet kind is due when none was played yet or its period has passed; periods are
-// the device's seconds, fractions of a millisecond dropped.
-bool isDue(int64_t lastMs, float periodSeconds, int64_t now) {
-    const int64_t period = static_cast<int64_t>(static_cast<double>(periodSeconds) * 1000.0);
-    return lastMs == 0 || now >= lastMs + period;
-}
-
-// The power-trigger presets that make the recorded power signal trigger.
-void applyDemoPresets(AppState& app) {
-    const uint8_t product = app.hardwareInfo.product;
-    PowerSettings& power = app.powerSettings;
-    power.triggerOnPower = 1;
-    power.triggerHoldoff = 0.001f;
-    if (isModel(product, ModelCode::Tavik)) {
-        power.analogLevel = -31.7f;
-        power.triggerPosition = 0.000016f;
-        power.timeScaleIndex = 16;
-    } else {
-        power.analogLevel = isModel(product, ModelCode::TavikPro) ? -36.31f : -31.7f;
-        power.triggerPosition = 0.0000352f;
-        power.timeScaleIndex = 15;
-    }
-    if (isModel(product, ModelCode::TavikS1G)) {
-        app.spectrumSettings.band = 2;
-        const uint8_t signal = app.demoSettings.signal;
-        uint8_t region;
-        if (app.hardwareInfo.supports900MHz) {
-            region = signal >= 4 && signal <= 9 ? static_cast<uint8_t>(signal - 4) : 0;
-        } else {
-            region = signal == 10 ? 6 : 7;
-        }
-        app.spectrumSettings.subGHzRegion = region;
-    }
-}
-
-bool regionBandSupported(const HardwareInfo& hw, int32_t region) {
-    if (region >= 0 && region <= 5) {
-        return hw.supports900MHz;
-    }
-    if (region == 6) {
-        return hw.supports315MHz;
-    }
-    return region == 7 && hw.supports433MHz;
-}
-
-}  // namespace
 
 void AccessoryCommunicationDelegate::demoPass() {
     AppState& app = *AppState::getInstance();
@@ -86,81 +23,15 @@ void AccessoryCommunicationDelegate::demoPass() {
     SessionState state;
     {
         SpinLockGuard lock(d_->sessionMutex);
-        Private& d = *d_;
-        const HardwareInfo& hw = app.hardwareInfo;
-        const SpectrumSettings& spectrum = app.spectrumSettings;
-        if (!d.deviceIdentified && d.state != SessionState::SendDiscover) {
-            d.state = SessionState::SendDiscover;
+        state = d_->machine.demoStep(app, now, effects);
+        if (state == SessionState::DeviceIdentified) {
+            DemoPlayer::applyPresets(app);
         }
-        // The scan phase only makes the demo stop and start again; access points
-        // follow their own timers below.
-        if (d.deviceIdentified && app.commonSettings.spectrumMode && spectrum.ssidScanOn &&
-            spectrum.displayMode != 1 && !hw.scanAlongsideSpectrum &&
-            (d.state == SessionState::AwaitStream || d.state == SessionState::Streaming)) {
-            const float interval = spectrum.ssidRefreshInterval;
-            if (interval > 0 && !d.scanPhase &&
-                now >= d.scanTimerMs + static_cast<int64_t>(interval) * 1000) {
-                d.state = SessionState::StopStreaming;
-                d.restartRequested = true;
-                d.scanPhase = true;
-            }
-        }
-        if (spectrum.ssidScanOn && !hw.scanAlongsideSpectrum && spectrum.displayMode == 1) {
-            d.scanTimerMs = now;
-        }
-
-        state = d.state;
-        switch (state) {
-            case SessionState::SendDiscover:
-            case SessionState::AwaitDeviceInfo:
-                d.settingsCount = 0;
-                d.deviceIdentified = false;
-                d.deviceReady = false;
-                d.state = SessionState::AwaitDeviceInfo;
-                break;
-            case SessionState::DeviceIdentified:
-                d.deviceIdentified = true;
-                d.state = SessionState::Authenticated;
-                d.resetDataRequested = true;
-                d.keepAccessPoints = false;
-                d.firstSettingsPending = true;
-                applyDemoPresets(app);
-                effects.logHardwareInfo = true;
-                break;
-            case SessionState::SendAuthResponse:
-            case SessionState::AwaitAuthResult:
-            case SessionState::Authenticated:
-            case SessionState::AuthFailed:
-                d.deviceReady = true;  // recordings need no authentication
-                d.state = SessionState::SendSettings;
-                break;
-            case SessionState::SendSettings:
-            case SessionState::AwaitSettingsAck:
-                d.state = SessionState::AwaitSettingsAck;
-                break;
-            case SessionState::SettingsApplied:
-                settingsTookEffect(now, effects, true);
-                // A new demo model or signal takes effect here: its recordings are
-                // loaded when next needed.
-                d.demo.reset();
-                break;
-            case SessionState::StopStreaming:
-            case SessionState::AwaitStopReply:
-                d.state = SessionState::Stopped;
-                break;
-            case SessionState::Stopped:
-                if (d.restartRequested) {
-                    if (d.applySettingsOnRestart) {
-                        d.applySettingsOnRestart = false;
-                        d.state = SessionState::SendSettings;
-                    } else {
-                        d.state = SessionState::StartStreaming;
-                    }
-                    d.restartRequested = false;
-                }
-                break;
-            default:
-                break;  // the streaming states feed below
+        settingsEffectsLocked(effects);
+        if (state == SessionState::SettingsApplied) {
+            // A new demo model or signal takes effect here: its recordings are
+            // loaded when next needed.
+            d_->demo.reset();
         }
     }
     applyPassEffects(effects);
@@ -169,12 +40,11 @@ void AccessoryCommunicationDelegate::demoPass() {
         case SessionState::SendDiscover:
         case SessionState::AwaitDeviceInfo:
             // Played again every pass until the handler accepts it.
-            playDemoRecordingWhole(demoRecordingPath(model, DemoRecording::DeviceInfo, 0, 0),
-                                   deviceInfoSize(model));
+            d_->demo.playDeviceInfo(model);
             break;
         case SessionState::SendSettings:
         case SessionState::AwaitSettingsAck:
-            playDemoRecordingWhole(demoRecordingPath(model, DemoRecording::Settings, 0, 0), kAckSize);
+            d_->demo.playSettingsAck(model);
             break;
         case SessionState::RequestValue:
         case SessionState::AwaitValue:
@@ -197,127 +67,16 @@ void AccessoryCommunicationDelegate::demoFeedingStep(int64_t now) {
     const int32_t runState = app.runState;
     if (runState == 1 || runState == 3) {
         SpinLockGuard lock(d_->sessionMutex);
-        d_->state = SessionState::StopStreaming;
+        d_->machine.setState(SessionState::StopStreaming);
         return;
     }
     if (runState != 0 && runState != 2) {
         return;
     }
-    DemoPlayback& demo = d_->demo;
-    const HardwareInfo& hw = app.hardwareInfo;
-    const DemoSettings& settings = app.demoSettings;
-    const uint8_t model = settings.model;
-    const DemoHardware hardware = static_cast<DemoHardware>(model);
-    const uint8_t signal = settings.signal;
-    const bool internal = settings.internalHardware;
-    if (!app.commonSettings.spectrumMode) {
-        if (isDue(demo.powerFedMs, hw.powerTraceSeconds, now)) {
-            if (hardware != DemoHardware::TavikJ4x) {  // the only recorded model without a power meter
-                playDemoPacket(demo.powerData, demo.powerOffset,
-                               demoRecordingPath(model, DemoRecording::Power, signal, 0),
-                               demoPacketSize(model, DemoRecording::Power));
-            }
-            demo.powerFedMs = now;
-        }
-        return;
-    }
-    const int32_t band = app.spectrumSettings.band;
-    if (band == 2) {
-        const int32_t region = app.spectrumSettings.subGHzRegion;
-        if (hw.supportsSubGHz && regionBandSupported(hw, region) &&
-            isDue(demo.spectrumFedMs, hw.sweepSeconds[HardwareInfo::SubGHz], now)) {
-            if (!internal) {
-                playDemoPacket(demo.spectrumSubGHzData, demo.spectrumSubGHzOffset,
-                               demoRecordingPath(model, DemoRecording::SpectrumSubGHz, signal, region),
-                               demoPacketSize(model, DemoRecording::SpectrumSubGHz));
-            }
-            demo.spectrumFedMs = now;
-        }
-    } else if (band == 1) {
-        if (hw.supports5GHz && isDue(demo.spectrumFedMs, hw.sweepSeconds[HardwareInfo::Band5GHz], now)) {
-            if (!internal && (hardware == DemoHardware::TavikJ4x || hardware == DemoHardware::TavikJ4xV2)) {
-                playDemoPacket(demo.spectrum5GHzData, demo.spectrum5GHzOffset,
-                               demoRecordingPath(model, DemoRecording::Spectrum5GHz, signal, 0),
-                               demoPacketSize(model, DemoRecording::Spectrum5GHz));
-            }
-            demo.spectrumFedMs = now;
-        }
-    } else if (band == 0) {
-        if (hw.supports2p4GHz && isDue(demo.spectrumFedMs, hw.sweepSeconds[HardwareInfo::Band2p4GHz], now)) {
-            if (!internal) {
-                playDemoPacket(demo.spectrum2p4GHzData, demo.spectrum2p4GHzOffset,
-                               demoRecordingPath(model, DemoRecording::Spectrum2p4GHz, signal, 0),
-                               demoPacketSize(model, DemoRecording::Spectrum2p4GHz));
-            }
-            demo.spectrumFedMs = now;
-        }
-    }
-
-    if (!app.spectrumSettings.ssidScanOn || !(internal || (signal == 1 && settings.option))) {
-        return;
-    }
-    if (demo.ssidStartMs == 0) {
-        demo.ssidStartMs = now;
-    }
-    const float delay = internal ? 0.0f : static_cast<float>(hw.ssidDelaySeconds);
-    if (now < demo.ssidStartMs + static_cast<int64_t>(static_cast<double>(delay) * 1000.0) ||
-        !isDue(demo.ssidFedMs, hw.ssidIntervalSeconds, now)) {
-        return;
-    }
-    demo.ssidFedMs = now;
-    if (internal) {
-        demo.ssidOffset = 0;
-        return;
-    }
-    if (demo.ssidData.isNull()) {
-        demo.ssidData = cocos2d::FileUtils::getInstance()->getDataFromFile(
-            demoRecordingPath(model, DemoRecording::AccessPoints, 0, 0));
-    }
-    const std::size_t size = demo.ssidData.getSize();
-    if (size == 0) {
-        return;
-    }
-    const uint8_t* bytes = demo.ssidData.getBytes();
-    const std::size_t at = demo.ssidOffset >= 0 ? static_cast<std::size_t>(demo.ssidOffset) : size;
-    int32_t length = 0;
-    {
-        SpinLockGuard lock(d_->sessionMutex);
-        if (d_->protocol && at < size) {
-            length = d_->protocol->packetLength(bytes + at, static_cast<uint32_t>(size - at));
-        }
-    }
-    if (length >= 1 && at + static_cast<std::size_t>(length) <= size) {
-        didReceiveData(nullptr, nullptr, bytes + at, static_cast<uint32_t>(length));
-        demo.ssidOffset = static_cast<int32_t>(at + static_cast<std::size_t>(length));
-    } else {
-        demo.ssidOffset = 0;  // the next due time starts the recording over
-    }
+    d_->demo.playDuePackets(app, now);
 }
 
-void AccessoryCommunicationDelegate::playDemoRecordingWhole(const std::string& path, uint32_t minimumSize) {
-    cocos2d::Data data = cocos2d::FileUtils::getInstance()->getDataFromFile(path);
-    // A file shorter than the one packet it must hold is skipped: its bytes would only
-    // wait in the receive buffer for a rest that never comes.
-    if (data.getSize() < minimumSize || data.getSize() == 0) {
-        return;
-    }
-    didReceiveData(nullptr, nullptr, data.getBytes(), static_cast<uint32_t>(data.getSize()));
-}
-
-void AccessoryCommunicationDelegate::playDemoPacket(cocos2d::Data& data, int32_t& offset,
-                                                    const std::string& path, uint32_t size) {
-    if (data.isNull()) {
-        data = cocos2d::FileUtils::getInstance()->getDataFromFile(path);
-    }
-    const std::size_t length = data.getSize();
-    // A recording shorter than one packet is skipped, never read past its end.
-    if (size == 0 || length < size) {
-        return;
-    }
-    std::size_t at = offset >= 0 ? static_cast<std::size_t>(offset) : length;
-    if (length - std::min(at, length) < size) {
-        at = 0;  // the recording wraps; its last incomplete packet is never played
-    }
-    didReceiveData(nullptr, nullptr, data.getBytes() + at, size);
-    offset = static_cast<int32_t>(at + size);
+int32_t AccessoryCommunicationDelegate::demoPacketLength(const uint8_t* bytes, uint32_t available) {
+    SpinLockGuard lock(d_->sessionMutex);
+    return d_->protocol ? d_->protocol->packetLength(bytes, available) : 0;
 }

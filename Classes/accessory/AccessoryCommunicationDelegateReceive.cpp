@@ -1,9 +1,8 @@
-// Reception: the receive buffer, framing on the sync byte, the choice of the
+// Reception: the framing of the received bytes, the choice of the
 // model's protocol from the first device-information packet, and the dispatch of
 // control, device-information and access-point packets. Everything here runs
 // with the session mutex held.
 #include <algorithm>
-#include <cstring>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
@@ -22,10 +21,6 @@ namespace {
 // the partner's vendor id with this product id.
 constexpr const char* kPartnerProtocolString = "com.ko-rel.air";
 constexpr int32_t kPartnerProductId = 0xA500;
-// Bytes a grown buffer keeps in hand beyond what the call needed.
-constexpr uint32_t kReceiveGrowthMargin = 100;
-// Framing needs the sync byte, the type byte and the model code.
-constexpr uint32_t kMinimumFrame = 3;
 
 }  // namespace
 
@@ -60,82 +55,50 @@ void AccessoryCommunicationDelegate::prepareNewProtocol(AccessoryDevice* device)
     }
 }
 
-void AccessoryCommunicationDelegate::receiveLocked(AccessoryDevice* device, const uint8_t* data,
-                                                   uint32_t length) {
-    Private& d = *d_;
-    if (d.resetReceiveBuffer) {
-        d.receiveLength = 0;
-        d.resetReceiveBuffer = false;
-    }
-    const uint64_t needed = static_cast<uint64_t>(d.receiveLength) + length;
-    if (needed > d.receiveBuffer.size()) {
-        d.receiveBuffer.resize(static_cast<std::size_t>(needed + kReceiveGrowthMargin));
-    }
-    std::memcpy(d.receiveBuffer.data() + d.receiveLength, data, length);
-    d.receiveLength += length;
+// Frames for the session: until a device-information packet identifies the device
+// nothing else is looked at, and that packet chooses the protocol that frames the rest.
+class AccessoryCommunicationDelegate::ReceiveClient final : public PacketFramer::Client {
+  public:
+    ReceiveClient(AccessoryCommunicationDelegate& session, AccessoryDevice* device)
+        : session_(session), device_(device) {}
 
-    uint8_t* const bytes = d.receiveBuffer.data();
-    const uint32_t held = d.receiveLength;
-    uint32_t position = 0;
-    while (position < held) {
-        const uint8_t* sync =
-            static_cast<const uint8_t*>(std::memchr(bytes + position, kPacketSync, held - position));
-        if (sync == nullptr) {
-            position = held;
-            break;
-        }
-        position = static_cast<uint32_t>(sync - bytes);
-        const uint32_t remaining = held - position;
-        if (remaining < kMinimumFrame) {
-            break;
-        }
-        const PacketType type = packetTypeOf(bytes[position + 1]);
-
-        if (!d.deviceIdentified) {
-            // Until a device-information packet identifies the device, nothing else is
-            // looked at. One from a source the session does not expect must not
-            // replace the protocol of the device it waits for.
-            if (type != PacketType::DeviceInfoPacket || !isExpectedSource(device)) {
-                ++position;
-                continue;
+    PacketFramer::Start startAt(const uint8_t* frame) override {
+        Private& d = *session_.d_;
+        if (!d.machine.deviceIdentified()) {
+            // One from a source the session does not expect must not replace the
+            // protocol of the device it waits for.
+            if (packetTypeOf(frame[1]) != PacketType::DeviceInfoPacket ||
+                !session_.isExpectedSource(device_)) {
+                return PacketFramer::Start::Skip;
             }
             d.protocol.reset();
-            d.protocol = createAccessoryProtocol(bytes[position + 2]);
+            d.protocol = createAccessoryProtocol(frame[2]);
             if (!d.protocol) {
-                d.receiveLength = 0;  // a model no protocol knows: nothing held can be framed
-                return;
+                return PacketFramer::Start::DropAll;  // a model no protocol knows
             }
-            prepareNewProtocol(device);
+            session_.prepareNewProtocol(device_);
         }
-        if (!d.protocol) {
-            ++position;  // identified without a protocol cannot happen; never frame blind
-            continue;
-        }
-
-        const int32_t packetLength = d.protocol->packetLength(bytes + position, remaining);
-        if (packetLength > 0 && static_cast<uint32_t>(packetLength) <= remaining) {
-            dispatchPacket(device, bytes + position, static_cast<uint32_t>(packetLength));
-            position += static_cast<uint32_t>(packetLength);
-        } else if (packetLength > 0 || packetLength == PacketLengthResult::NeedMore || packetLength == 0) {
-            break;  // the rest of the packet comes with a later call
-        } else if (packetLength == PacketLengthResult::SkipOneByte) {
-            ++position;
-        } else if (packetLength == PacketLengthResult::SkipTwoBytes) {
-            position = std::min(position + 2, held);
-        } else if (packetLength == PacketLengthResult::DropBuffer) {
-            d.receiveLength = 0;
-            return;
-        } else {
-            break;
-        }
+        // Identified without a protocol cannot happen; never frame blind.
+        return d.protocol ? PacketFramer::Start::Frame : PacketFramer::Start::Skip;
     }
 
-    if (position < held) {
-        std::memmove(bytes, bytes + position, held - position);
-        d.receiveLength = held - position;
-    } else {
-        d.receiveLength = 0;
+    int32_t packetLength(const uint8_t* frame, uint32_t available) override {
+        return session_.d_->protocol->packetLength(frame, available);
     }
+
+    void packet(const uint8_t* packet, uint32_t length) override {
+        session_.dispatchPacket(device_, packet, length);
+    }
+
+  private:
+    AccessoryCommunicationDelegate& session_;
+    AccessoryDevice* device_;
+};
+
+void AccessoryCommunicationDelegate::receiveLocked(AccessoryDevice* device, const uint8_t* data,
+                                                   uint32_t length) {
+    ReceiveClient client(*this, device);
+    d_->framer.receive(data, length, client);
 }
 
 void AccessoryCommunicationDelegate::dispatchPacket(AccessoryDevice* device, const uint8_t* packet,
@@ -144,15 +107,14 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryDevice* device, con
     AccessoryProtocol& protocol = *d.protocol;
     switch (packetTypeOf(packet[1])) {
         case PacketType::AuthReplyPacket: {
-            if (d.state != SessionState::AwaitAuthResult) {
+            if (!d.machine.awaitsAuthReply()) {
                 return;
             }
             bool accepted = false;
             if (protocol.parseAuthReply(packet, length, &accepted) != 0) {
                 return;
             }
-            d.deviceReady = accepted;
-            d.state = accepted ? SessionState::Authenticated : SessionState::AuthFailed;
+            d.machine.authReplied(accepted);
             return;
         }
         case PacketType::PowerTracePacket:
@@ -163,10 +125,10 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryDevice* device, con
                 return;
             }
             emptyGatheringBuffers();
-            d.state = SessionState::SettingsApplied;
+            d.machine.settingsAcknowledged();
             return;
         case PacketType::DeviceInfoPacket:
-            if (d.state == SessionState::AwaitDeviceInfo) {
+            if (d.machine.state() == SessionState::AwaitDeviceInfo) {
                 handleDeviceInfoPacket(device, packet, length);
             }
             return;
@@ -176,9 +138,7 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryDevice* device, con
                 return;
             }
             AppState::getInstance()->batteryVoltage = value;
-            if (d.state == SessionState::AwaitValue || d.state == SessionState::RequestValue) {
-                d.state = SessionState::ValueReceived;
-            }
+            d.machine.valueReplied();
             return;
         }
         case PacketType::SpectrumPacket:
@@ -188,9 +148,7 @@ void AccessoryCommunicationDelegate::dispatchPacket(AccessoryDevice* device, con
             if (protocol.parseStopReply(packet, length) != 0) {
                 return;
             }
-            if (d.state == SessionState::StopStreaming || d.state == SessionState::AwaitStopReply) {
-                d.state = SessionState::Stopped;
-            }
+            d.machine.stopReplied();
             return;
         case PacketType::SsidRecordsPacket:
             handleSsidRecordsPacket(packet, length);
@@ -210,8 +168,7 @@ void AccessoryCommunicationDelegate::handleDeviceInfoPacket(AccessoryDevice* dev
     if (d.protocol->parseDeviceInfo(packet, length, &info) != 0) {
         return;
     }
-    d.deviceIdentified = true;
-    d.state = SessionState::DeviceIdentified;
+    d.machine.deviceInfoAccepted();
 
     AppState& app = *AppState::getInstance();
     {
@@ -251,29 +208,11 @@ void AccessoryCommunicationDelegate::handleSsidRecordsPacket(const uint8_t* pack
     if (d.protocol->parseSsidRecords(packet, length, &inProgress, &complete, &list) != 0) {
         return;
     }
-    if (inProgress) {
-        if (d.state == SessionState::AwaitStream) {
-            d.state = SessionState::Streaming;
-            d.ssidPacketCount = 0;
-        }
-    } else {
-        ++d.ssidPacketCount;
-        if (app.spectrumSettings.ssidScanOn && app.hardwareInfo.scanAlongsideSpectrum &&
-            app.ssidScanInProgress) {
-            app.ssidScanInProgress = false;
-        }
-        d.lastSsidPacketMs = AppState::currentTimeMs();
-        const bool refreshing =
-            app.spectrumSettings.ssidScanOn && app.spectrumSettings.ssidRefreshInterval > 0.0f;
-        if (complete && app.commonSettings.spectrumMode != 0 &&
-            (app.spectrumSettings.displayMode == 1 || refreshing) &&
-            !app.hardwareInfo.scanAlongsideSpectrum) {
-            // The device interrupted its spectrum stream for the scan: go back to it.
-            d.scanPhase = false;
-            d.restartRequested = true;
-            d.state = SessionState::StopStreaming;
-        }
+    if (!inProgress && app.spectrumSettings.ssidScanOn && app.hardwareInfo.scanAlongsideSpectrum &&
+        app.ssidScanInProgress) {
+        app.ssidScanInProgress = false;
     }
+    d.machine.accessPointsArrived(app, inProgress, complete, AppState::currentTimeMs());
     // A packet without accepted records gives no list; the history loader merges
     // the stored lists into AppState's.
     if (!list.empty()) {

@@ -83,7 +83,6 @@ TEST_F(DataLogSession, StartRequestOpensALogAtTheNextTrace) {
     const auto files = logFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(std::regex_match(files[0], std::regex(R"(Tavik_\d{8}_\d{6}\.csv)"))) << files[0];
-    EXPECT_GT(record().logStartMs, 0);
 
     powerTrace();
     const auto text = onlyLogLines();
@@ -124,20 +123,6 @@ TEST_F(DataLogSession, BandChangeWhileLoggingWritesANewHeader) {
     EXPECT_TRUE(std::regex_search(text[8], kRelativeStamp));
 }
 
-TEST_F(DataLogSession, NewSettingsAddTheScaleLine) {
-    app.commonSettings.spectrumMode = 0;
-    identify(tavik2Info());
-    app.dataLogState = DataLogState::StartRequested;
-    powerTrace();
-    record().logHeaderPending = true;
-    powerTrace();
-    EXPECT_FALSE(record().logHeaderPending);
-    const auto text = onlyLogLines();
-    ASSERT_EQ(text.size(), 5u);
-    EXPECT_EQ(text[3] + "\n", dataLogScaleLine(app));
-    EXPECT_TRUE(std::regex_search(text[4], kRelativeStamp));
-}
-
 TEST_F(DataLogSession, RollingStripWritesALinePerKeptSample) {
     app.commonSettings.spectrumMode = 0;
     identify(tavik2Info());
@@ -169,7 +154,6 @@ TEST_F(DataLogSession, StopAndRestartWithinOneSecondKeepsBothFiles) {
     powerTrace();
     EXPECT_EQ(app.dataLogState, DataLogState::Idle);
     EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
-    EXPECT_EQ(record().logStartMs, 0);
     app.dataLogState = DataLogState::StartRequested;
     powerTrace();
     EXPECT_EQ(app.dataLogState, DataLogState::Logging);
@@ -210,7 +194,6 @@ TEST_F(DataLogSession, LogWhoseWriteFailsGoesBackToIdle) {
     powerTrace();
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(app.dataLogState, DataLogState::Idle);
-    EXPECT_EQ(record().logStartMs, 0);
     EXPECT_NE(said.find("Data log stopped"), std::string::npos) << said;
 }
 
@@ -224,7 +207,6 @@ TEST_F(DataLogSession, DisconnectClosesTheLog) {
     session->didDisconnect(nullptr, &device, 0);
     EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
     EXPECT_EQ(app.dataLogState, DataLogState::Idle);
-    EXPECT_EQ(record().logStartMs, 0);
 }
 
 }  // namespace

@@ -242,7 +242,6 @@ TEST_F(DemoPlayback, RecordingsShorterThanOnePacketAreSkipped) {
     runPasses(20);
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
     EXPECT_EQ(app.hardwareInfo.product, 0);
-    EXPECT_EQ(session->record().receiveLength, 0u);  // nothing piles up waiting for the rest
 }
 
 TEST_F(DemoPlayback, AModelWithoutRecordingsPlaysNothing) {

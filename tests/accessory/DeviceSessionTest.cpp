@@ -45,59 +45,35 @@ TEST_F(DeviceSession, FilterAcceptsTheFamilysProductsOnly) {
     app.inBackground = false;
 }
 
+// What each operation does to the flags is the state machine's (SessionStateMachineTest);
+// here the session passes them on only once the device is ready.
 TEST_F(DeviceSession, AcquisitionOperationsWaitForAReadyDevice) {
     struct Case {
         const char* name;
         std::function<void(AccessoryCommunicationDelegate&)> call;
         SessionState state;
-        bool restart, applyOnRestart, resetData, keepAccessPoints, scanPhase;
     };
     const Case cases[] = {
-        {"stop", [](auto& s) { s.stopAcquisition(); }, SessionState::StopStreaming, false, false, false,
-         false, false},
-        {"resume", [](auto& s) { s.resumeAcquisition(false, true, true); }, SessionState::StartStreaming,
-         true, false, false, false, false},
-        {"resume with settings", [](auto& s) { s.resumeAcquisition(true, true, true); },
-         SessionState::SendSettings, true, false, true, true, false},
-        {"restart", [](auto& s) { s.restartAcquisition(false, true, true); }, SessionState::StopStreaming,
-         true, false, false, false, false},
-        {"restart with settings", [](auto& s) { s.restartAcquisition(true, true, false); },
-         SessionState::StopStreaming, true, true, true, false, false},
+        {"stop", [](auto& s) { s.stopAcquisition(); }, SessionState::StopStreaming},
+        {"resume", [](auto& s) { s.resumeAcquisition(false, true, true); }, SessionState::StartStreaming},
+        {"resume with settings", [](auto& s) { s.resumeAcquisition(true, true, true); }, SessionState::SendSettings},
+        {"restart", [](auto& s) { s.restartAcquisition(false, true, true); }, SessionState::StopStreaming},
         {"restart with a scan", [](auto& s) { s.restartAcquisitionWithScan(true, false, true); },
-         SessionState::StopStreaming, true, true, false, true, true},
+         SessionState::StopStreaming},
     };
-    identify(tavik2Info());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto preset = [&] {
-            session->setState(SessionState::Streaming);
-            record().restartRequested = true;  // as a pending restart leaves it
-            record().applySettingsOnRestart = false;
-            record().resetDataRequested = false;
-            record().keepAccessPoints = false;
-            record().scanPhase = false;
-            record().forcedScan = false;
-            record().scanTimerMs = 1234;
-        };
-        preset();
-        record().deviceReady = false;
+        // A fresh session: only a discovery pass forgets that a device was ready.
+        session = std::make_unique<AccessoryCommunicationDelegate>([] { return false; });
+        identify(tavik25v2Info());
+        session->setState(SessionState::Streaming);
         c.call(*session);
-        EXPECT_EQ(session->getState(), SessionState::Streaming);
-        EXPECT_TRUE(record().restartRequested);
-        EXPECT_FALSE(record().resetDataRequested);
-        EXPECT_FALSE(record().scanPhase);
+        EXPECT_EQ(session->getState(), SessionState::Streaming);  // identified, not yet authenticated
 
-        preset();
-        record().deviceReady = true;
+        authenticate();
+        session->setState(SessionState::Streaming);
         c.call(*session);
         EXPECT_EQ(session->getState(), c.state);
-        EXPECT_EQ(record().restartRequested, c.restart);
-        EXPECT_EQ(record().applySettingsOnRestart, c.applyOnRestart);
-        EXPECT_EQ(record().resetDataRequested, c.resetData);
-        EXPECT_EQ(record().keepAccessPoints, c.keepAccessPoints);
-        EXPECT_EQ(record().scanPhase, c.scanPhase);
-        EXPECT_EQ(record().forcedScan, c.scanPhase);
-        EXPECT_EQ(record().scanTimerMs, c.scanPhase ? 0 : 1234);
     }
 }
 
@@ -119,7 +95,10 @@ TEST_F(DeviceSession, LastAcquisitionRequestIsReadBackWhetherOrNotTheDeviceWasRe
     };
     uint64_t previous = 0;
     for (bool ready : {false, true}) {
-        session->record().deviceReady = ready;
+        if (ready) {
+            identify(tavik25v2Info());
+            authenticate();
+        }
         for (const Case& c : cases) {
             c.call(*session);
             auto request = session->lastAcquisitionRequest();
@@ -139,20 +118,21 @@ TEST_F(DeviceSession, DiscoveryAgainForgetsTheIdentification) {
     session->setState(SessionState::Streaming);
     session->setState(SessionState::SendDiscover);
     EXPECT_EQ(session->getState(), SessionState::SendDiscover);
-    EXPECT_FALSE(record().deviceIdentified);
+    // Unidentified, the session looks at nothing but device information.
+    session->setState(SessionState::Streaming);
+    feed(encodeAck());
+    EXPECT_EQ(session->getState(), SessionState::Streaming);
     // Any other state is taken as it is, identification kept.
     identify(tavik2Info());
     session->setState(SessionState::Stopped);
-    EXPECT_TRUE(record().deviceIdentified);
+    feed(encodeAck());
+    EXPECT_EQ(session->getState(), SessionState::SettingsApplied);
 }
 
 TEST_F(DeviceSession, ConnectionCallbacksResetTheSession) {
     StubDevice device(kFamilyVendorId, 6);
     identify(tavik2Info());
     feed({0xAA, 0x60});  // a fragment of the demo's last packet
-    record().scanPhase = true;
-    record().ssidPacketCount = 4;
-    record().lastValueRequestMs = 99;
     app.batteryAlertShown = 1;
     app.ssidScanInProgress = true;
 
@@ -165,22 +145,13 @@ TEST_F(DeviceSession, ConnectionCallbacksResetTheSession) {
     EXPECT_TRUE(std::isnan(app.batteryVoltage));
     EXPECT_EQ(app.batteryAlertShown, 0);
     EXPECT_EQ(session->getState(), SessionState::SendDiscover);
-    EXPECT_TRUE(record().connectPending);
-    EXPECT_FALSE(record().deviceIdentified);
-    EXPECT_FALSE(record().scanPhase);
-    EXPECT_EQ(record().ssidPacketCount, 0u);
-    EXPECT_EQ(record().lastValueRequestMs, 0);
-    EXPECT_TRUE(record().resetReceiveBuffer);
 
     // The device's first bytes start an empty buffer: the demo's fragment would
     // otherwise be taken for a device information of an unknown model.
     session->setState(SessionState::AwaitDeviceInfo);
     feed(tavik25Info(), &device);
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(record().receiveLength, 0u);
 
-    record().deviceReady = true;
-    record().lastValueRequestMs = 99;
     app.batteryVoltage = 3.5f;
     session->didDisconnect(nullptr, &device, 0);
     EXPECT_FALSE(session->isConnected());
@@ -188,9 +159,6 @@ TEST_F(DeviceSession, ConnectionCallbacksResetTheSession) {
     EXPECT_FALSE(app.connectionPending);
     EXPECT_TRUE(std::isnan(app.batteryVoltage));
     EXPECT_EQ(session->getState(), SessionState::SendDiscover);
-    EXPECT_FALSE(record().deviceIdentified);
-    EXPECT_TRUE(record().deviceReady);  // until the next discovery step
-    EXPECT_EQ(record().lastValueRequestMs, 0);
 }
 
 TEST_F(DeviceSession, DisconnectStopsUsageReportingAndQueuesAPacketOnlyForAReadyDevice) {
@@ -210,11 +178,13 @@ TEST_F(DeviceSession, DisconnectStopsUsageReportingAndQueuesAPacketOnlyForAReady
         StubDevice device(kFamilyVendorId, 10);
         usage->start(false);
         if (c.identified) {
-            identify(tavik2Info(), &device);
+            identify(tavik25v2Info(), &device);
+            if (c.ready) {
+                authenticate(&device);
+            }
         } else {
             session->didConnect(nullptr, &device);
         }
-        record().deviceReady = c.ready;
         session->didDisconnect(nullptr, &device, 0);
         EXPECT_FALSE(usage->isRunning());
         std::deque<UsagePacket> stored;
@@ -226,8 +196,6 @@ TEST_F(DeviceSession, DisconnectStopsUsageReportingAndQueuesAPacketOnlyForAReady
 
 TEST_F(DeviceSession, FailedConnectionKeepsTheValueTimerAndBattery) {
     StubDevice device(kFamilyVendorId, 6);
-    record().lastValueRequestMs = 99;
-    record().lastScanCommandMs = 77;
     app.batteryVoltage = 3.5f;
     app.connectionPending = true;
     app.dataLogState = DataLogState::Logging;
@@ -237,27 +205,11 @@ TEST_F(DeviceSession, FailedConnectionKeepsTheValueTimerAndBattery) {
     EXPECT_FALSE(app.connectionPending);
     EXPECT_EQ(app.dataLogState, DataLogState::Idle);
     EXPECT_EQ(app.batteryVoltage, 3.5f);
-    EXPECT_EQ(record().lastValueRequestMs, 99);
-    EXPECT_EQ(record().lastScanCommandMs, 77);
     EXPECT_EQ(session->getState(), SessionState::SendDiscover);
 }
 
+// The countdown itself is the state machine's (SessionStateMachineTest).
 TEST_F(DeviceSession, WaitingStateCountdown) {
-    struct Case {
-        int32_t passes;
-        bool countDown;
-        bool expired;
-        int32_t left;
-    };
-    const Case cases[] = {
-        {0, true, true, 0},    {1, true, true, 0},  {2, true, false, 1},
-        {50, true, false, 49}, {0, false, true, 0}, {3, false, false, 3},
-    };
-    for (const Case& c : cases) {
-        session->setTimeoutPasses(c.passes);
-        EXPECT_EQ(session->timeoutExpired(c.countDown), c.expired) << c.passes << " " << c.countDown;
-        EXPECT_EQ(record().timeoutPasses, c.left);
-    }
     // A wait of 50 passes expires on the 50th.
     session->setTimeoutPasses(50);
     int passes = 1;
@@ -265,6 +217,7 @@ TEST_F(DeviceSession, WaitingStateCountdown) {
         ++passes;
     }
     EXPECT_EQ(passes, 50);
+    EXPECT_TRUE(session->timeoutExpired(false));
 }
 
 TEST_F(DeviceSession, ScannedAccessPointsAreMergedIntoTheList) {
@@ -282,7 +235,7 @@ TEST_F(DeviceSession, DirectCommandsNeedADevice) {
     // Nothing to send through; the calls must simply do nothing.
     session->sendScanConfigurationMode1();
     session->sendStopSubcommand1();
-    EXPECT_EQ(record().lastScanCommandMs, 0);
+    EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
 }
 
 }  // namespace

@@ -48,10 +48,6 @@ class SessionThreads : public ::testing::Test {
         accessory.queueRead(info);
         ASSERT_TRUE(eventually([&] { return session->getState() == SessionState::DeviceIdentified; }));
     }
-    void setDeviceReady() {
-        SpinLockGuard lock(session->record().sessionMutex);
-        session->record().deviceReady = true;
-    }
     uint64_t passesDuring(std::chrono::milliseconds span) {
         const uint64_t before = session->passCount();
         std::this_thread::sleep_for(span);
@@ -125,10 +121,8 @@ TEST_F(SessionThreads, ReplayKeepsTheSessionResetAndSendsNothing) {
     session->setState(SessionState::Streaming);
     EXPECT_TRUE(eventually([&] { return session->getState() == SessionState::SendDiscover; }));
     EXPECT_TRUE(accessory.written().empty());
-    {
-        SpinLockGuard lock(session->record().sessionMutex);
-        EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
-    }
+    session->stopThread();  // no pass touches the log any more
+    EXPECT_FALSE(DataLogFile::getInstance()->isOpen());
 }
 
 TEST_F(SessionThreads, DirectCommandsOfTheQ7xGoThroughTheTransport) {
@@ -149,10 +143,6 @@ TEST_F(SessionThreads, DirectCommandsOfTheQ7xGoThroughTheTransport) {
     EXPECT_EQ(written[0], 0xAA);
     EXPECT_EQ(std::vector<uint8_t>(written.end() - 4, written.end()),
               (std::vector<uint8_t>{0xAA, 0x04, 0x06, 0x02}));
-    {
-        SpinLockGuard lock(session->record().sessionMutex);
-        EXPECT_GT(session->record().lastScanCommandMs, 0);
-    }
     link.stop();
 }
 
@@ -163,8 +153,7 @@ TEST_F(SessionThreads, DirectCommandsOfTheQ7xGoThroughTheTransport) {
 TEST_F(SessionThreads, AllThreadsAtOnce) {
     connect();
     identifyDevice(tavik2Info(true));
-    setDeviceReady();
-    sceneUp = true;
+    sceneUp = true;  // the first pass makes the identified device ready
 
     std::atomic<bool> running{true};
     std::thread accessoryFeed([&] {
@@ -235,7 +224,6 @@ TEST_F(SessionThreads, AllThreadsAtOnce) {
                 break;
             default:
                 session->setState(SessionState::AwaitDeviceInfo);
-                setDeviceReady();
                 break;
         }
         std::this_thread::sleep_for(1ms);

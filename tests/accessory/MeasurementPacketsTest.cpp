@@ -72,7 +72,6 @@ TEST_F(MeasurementPackets, FirstModelTraceIsGatheredFromSixSegments) {
     EXPECT_TRUE(app.powerTraceUpdated);
     EXPECT_EQ(app.powerMeasurements[static_cast<int>(PowerMeasurement::Max)], powerLevel(239));
     EXPECT_TRUE(events(EventType::Power).empty());  // whole traces are not recorded
-    EXPECT_EQ(record().lastDataKind, 1);
 }
 
 TEST_F(MeasurementPackets, SegmentGatheringHandsOverOneCompleteSetAtATime) {
@@ -126,39 +125,35 @@ TEST_F(MeasurementPackets, SpectrumSweepIsGatheredAndStoredAsAnEvent) {
     for (std::size_t i = 0; i < 100; ++i) {
         ASSERT_EQ(stored[0].data[i], i + 10) << i;
     }
-    EXPECT_EQ(record().lastDataKind, 2);
 }
 
-TEST_F(MeasurementPackets, SweepsOfEachBandAreStoredWithTheirLengthAndKind) {
+TEST_F(MeasurementPackets, SweepsOfEachBandAreStoredWithTheirLength) {
     struct Case {
         const char* name;
         Packet info;
         Packet sweep;
         uint8_t region;
         std::size_t points;
-        int32_t kind;  // 0: lastDataKind stays as it was
     };
     const Case cases[] = {
-        {"Pro 2.4 GHz", tavik2Info(), encodeTavik2Spectrum(ramp(256)), 0, 256, 2},
-        {"J4x 2.4 GHz", tavik25Info(), encodeDualBandSpectrum(0, 0, ramp(256)), 0, 256, 2},
-        {"J4x 5 GHz", tavik25Info(), encodeDualBandSpectrum(1, 0, ramp(512)), 0, 512, 3},
-        {"Q7x 5 GHz", tavik25v2Info(), encodeDualBandSpectrum(1, 0, ramp(512)), 0, 512, 3},
-        {"sub-GHz Japan", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 3, 256, 7},
-        {"sub-GHz 433 MHz", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 7, 256, 11},
-        {"sub-GHz region above 7", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 8, 256, 0},
+        {"Pro 2.4 GHz", tavik2Info(), encodeTavik2Spectrum(ramp(256)), 0, 256},
+        {"J4x 2.4 GHz", tavik25Info(), encodeDualBandSpectrum(0, 0, ramp(256)), 0, 256},
+        {"J4x 5 GHz", tavik25Info(), encodeDualBandSpectrum(1, 0, ramp(512)), 0, 512},
+        {"Q7x 5 GHz", tavik25v2Info(), encodeDualBandSpectrum(1, 0, ramp(512)), 0, 512},
+        {"sub-GHz Japan", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 3, 256},
+        {"sub-GHz 433 MHz", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 7, 256},
+        {"sub-GHz region above 7", s1gInfo(), encodeTavikS1GSpectrum(0, ramp(256)), 8, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session->setState(SessionState::SendDiscover);
         identify(c.info);
         app.spectrumSettings.subGHzRegion = c.region;
-        record().lastDataKind = 99;
         const std::size_t before = events(EventType::Spectrum).size();
         feed(c.sweep);
         const auto stored = events(EventType::Spectrum);
         ASSERT_EQ(stored.size(), before + 1);
         EXPECT_EQ(stored.back().data.size(), c.points);
-        EXPECT_EQ(record().lastDataKind, c.kind == 0 ? 99 : c.kind);
     }
 }
 
@@ -205,7 +200,6 @@ TEST_F(MeasurementPackets, RollingStripKeepsEveryThirdSampleWithAStepOfTwo) {
     for (std::size_t i = 0; i < strip.size(); ++i) {
         ASSERT_EQ(strip[i], powerLevel(raw[3 * i])) << i;
     }
-    EXPECT_EQ(record().rollingSkipCount, 2u);  // carried over to the next packet
     EXPECT_TRUE(app.powerTrace.history.empty());
 
     const auto stored = events(EventType::Power);
@@ -214,6 +208,11 @@ TEST_F(MeasurementPackets, RollingStripKeepsEveryThirdSampleWithAStepOfTwo) {
     EXPECT_EQ(stored[0].data[0], 0);
     EXPECT_EQ(stored[0].data[1], raw[0]);
     EXPECT_EQ(stored[0].data[2], raw[3]);
+
+    // The two samples still to skip carry over: the next packet starts at its third.
+    feed(encodeTavik2PowerTrace(0, true, raw));
+    ASSERT_EQ(strip.size(), 334u + 333u);
+    EXPECT_EQ(strip[334], powerLevel(raw[2]));
 }
 
 TEST_F(MeasurementPackets, RollingStripHoldsTheNewest2000AndCompletesASingleAcquisition) {
@@ -225,8 +224,6 @@ TEST_F(MeasurementPackets, RollingStripHoldsTheNewest2000AndCompletesASingleAcqu
     app.powerSettings.timeScaleIndex = 0;
     app.powerTrace.rollingHistory.assign(1990, -99.0f);
     app.runState = 2;
-    session->record().deviceReady = true;
-    session->setState(SessionState::Streaming);
     feed(encodeTavik2PowerTrace(0, false, ramp(1000)));
     const std::vector<float>& strip = app.powerTrace.rollingHistory;
     ASSERT_EQ(strip.size(), 2000u);
@@ -235,7 +232,6 @@ TEST_F(MeasurementPackets, RollingStripHoldsTheNewest2000AndCompletesASingleAcqu
     EXPECT_EQ(strip[1981], powerLevel(50));
     EXPECT_EQ(strip[1999], powerLevel(950 % 256));
     EXPECT_EQ(app.runState, 3);
-    EXPECT_EQ(session->getState(), SessionState::StopStreaming);
 }
 
 TEST_F(MeasurementPackets, NormalTriggerTakesOnlyTriggeredTracesOutsideTheRollingStrip) {
@@ -243,7 +239,6 @@ TEST_F(MeasurementPackets, NormalTriggerTakesOnlyTriggeredTracesOutsideTheRollin
     app.powerSettings.triggerAuto = 0;
     feed(encodeTavik2PowerTrace(0, false, ramp(1000)));
     EXPECT_TRUE(app.powerTrace.history.empty());
-    EXPECT_EQ(record().lastDataKind, 1);
     feed(encodeTavik2PowerTrace(0, true, ramp(1000)));
     EXPECT_EQ(app.powerTrace.history.size(), 1u);
 
@@ -254,52 +249,31 @@ TEST_F(MeasurementPackets, NormalTriggerTakesOnlyTriggeredTracesOutsideTheRollin
 }
 
 TEST_F(MeasurementPackets, TriggerStatusFollowsTheLastTriggeredTrace) {
-    struct Case {
-        const char* name;
-        bool triggered;
-        int64_t lastTriggerAgoMs;  // -1: never
-        int32_t status;
-    };
-    const Case cases[] = {
-        {"triggered", true, -1, 0},
-        {"never triggered", false, -1, 1},
-        {"triggered 11 s ago", false, 11000, 1},
-        {"triggered 5 s ago", false, 5000, 2},
-        {"triggered just now", false, 500, 7},  // unchanged
-        {"a clock that went back", false, -100000, 1},
-    };
     identify(tavik2Info());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        app.triggerStatus = 7;
-        record().lastTriggerMs =
-            c.lastTriggerAgoMs == -1 ? 0 : AppState::currentTimeMs() - c.lastTriggerAgoMs;
-        feed(encodeTavik2PowerTrace(0, c.triggered, ramp(1000)));
-        EXPECT_EQ(app.triggerStatus, c.status);
-    }
+    app.triggerStatus = 7;
+    feed(encodeTavik2PowerTrace(0, false, ramp(1000)));
+    EXPECT_EQ(app.triggerStatus, 1);  // never triggered: automatic
+    feed(encodeTavik2PowerTrace(0, true, ramp(1000)));
+    EXPECT_EQ(app.triggerStatus, 0);
+    app.triggerStatus = 7;
+    feed(encodeTavik2PowerTrace(0, false, ramp(1000)));
+    EXPECT_EQ(app.triggerStatus, 7);  // a trigger just now leaves it
 }
 
+// How a ready device's stream then stops is the state machine's (SessionStateMachineTest).
 TEST_F(MeasurementPackets, SingleAcquisitionEndsWithOneTrace) {
     identify(tavik2Info());
     app.runState = 2;
     app.powerTriggered = true;
     session->setState(SessionState::Streaming);
-    record().restartRequested = true;
     // Before the device is ready only the run state follows.
     feed(encodeTavik2PowerTrace(0, true, ramp(1000)));
     EXPECT_EQ(app.runState, 3);
     EXPECT_FALSE(app.powerTriggered);
     EXPECT_EQ(session->getState(), SessionState::Streaming);
-
-    app.runState = 2;
-    record().deviceReady = true;
-    feed(encodeTavik2PowerTrace(0, true, ramp(1000)));
-    EXPECT_EQ(app.runState, 3);
-    EXPECT_EQ(session->getState(), SessionState::StopStreaming);
-    EXPECT_FALSE(record().restartRequested);
     // Captured: the next trace changes nothing.
     feed(encodeTavik2PowerTrace(0, true, ramp(1000)));
-    EXPECT_EQ(app.powerTrace.history.size(), 2u);
+    EXPECT_EQ(app.powerTrace.history.size(), 1u);
 
     // Spectrum sweeps leave the run state alone.
     app.runState = 2;

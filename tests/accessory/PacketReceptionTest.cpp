@@ -17,20 +17,15 @@ TEST_F(PacketReception, PacketSplitOverCallsIsFramedWhenItsLastByteArrives) {
     const Packet info = tavik2Info();
     session->setState(SessionState::AwaitDeviceInfo);
     feed({info.begin(), info.begin() + 2});  // sync and type only: kept
-    EXPECT_EQ(record().receiveLength, 2u);
     feed({info.begin() + 2, info.end() - 1});
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
-    EXPECT_EQ(record().receiveLength, info.size() - 1);
     feed({info.end() - 1, info.end()});
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(record().receiveLength, 0u);
     EXPECT_EQ(app.hardwareInfo.product, 6);
 }
 
 TEST_F(PacketReception, BytesBeforeTheSyncByteAreDropped) {
     feed({0x01, 0x02, 0x03, 0x55});
-    EXPECT_EQ(record().receiveLength, 0u);  // no sync byte: nothing kept
-
     std::vector<uint8_t> bytes = {0x00, 0x13, 0x7F};
     const Packet info = tavik25Info();
     bytes.insert(bytes.end(), info.begin(), info.end());
@@ -38,14 +33,13 @@ TEST_F(PacketReception, BytesBeforeTheSyncByteAreDropped) {
     feed(bytes);
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
     EXPECT_EQ(app.hardwareInfo.product, 7);
-    EXPECT_EQ(record().receiveLength, 0u);
 }
 
 TEST_F(PacketReception, BeforeIdentificationOnlyDeviceInformationIsLookedAt) {
     session->setState(SessionState::Streaming);
     feed(concat({encodeAck(), encodeTavik2Spectrum(ramp(256)), encodeStopReply()}));
     EXPECT_EQ(session->getState(), SessionState::Streaming);
-    EXPECT_EQ(record().protocol, nullptr);
+    EXPECT_EQ(session->getDeviceDescription(), "");  // no protocol
     EXPECT_TRUE(events(EventType::Spectrum).empty());
 }
 
@@ -56,10 +50,8 @@ TEST_F(PacketReception, UnknownModelCodeDropsEverythingAndLeavesNoProtocol) {
     Packet unknown = tavik2Info();
     unknown[2] = 3;
     feed(concat({unknown, encodeAck()}));
-    EXPECT_EQ(record().protocol, nullptr);
-    EXPECT_EQ(record().receiveLength, 0u);
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
-    EXPECT_EQ(session->getDeviceDescription(), "");
+    EXPECT_EQ(session->getDeviceDescription(), "");  // no protocol
     // The next discovery finds the model.
     feed(s1gInfo());
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
@@ -69,9 +61,9 @@ TEST_F(PacketReception, UnknownModelCodeDropsEverythingAndLeavesNoProtocol) {
 TEST_F(PacketReception, LengthFieldOutOfRangeDropsTheBuffer) {
     identify(tavik25Info());
     Packet tooMany = {0xAA, 0xE0, 21, 0x00};  // a J4x packet holds at most 20 records
-    feed(concat({tooMany, encodeStopReply()}));
-    EXPECT_EQ(record().receiveLength, 0u);
     session->setState(SessionState::AwaitStopReply);
+    feed(concat({tooMany, encodeStopReply()}));
+    EXPECT_EQ(session->getState(), SessionState::AwaitStopReply);  // dropped with the bad packet
     feed(encodeStopReply());
     EXPECT_EQ(session->getState(), SessionState::Stopped);
 }
@@ -93,7 +85,6 @@ TEST_F(PacketReception, EveryModelIsIdentifiedFromItsDeviceInformation) {
         session->setState(SessionState::SendDiscover);
         identify(c.info);
         EXPECT_EQ(app.hardwareInfo.product, c.product);
-        ASSERT_NE(record().protocol, nullptr);
         const std::string description = session->getDeviceDescription();
         EXPECT_FALSE(description.empty());
         EXPECT_NE(description.find(c.descriptionPart), std::string::npos) << description;
@@ -135,8 +126,7 @@ TEST_F(PacketReception, DeviceInformationFromTheUnexpectedSourceIsIgnored) {
 
     feed(tavik2Info(), nullptr);  // the demo player
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
-    EXPECT_FALSE(record().deviceIdentified);
-    EXPECT_EQ(record().protocol, nullptr);
+    EXPECT_EQ(session->getDeviceDescription(), "");  // no protocol
     EXPECT_EQ(app.hardwareInfo.product, productBefore);
     EXPECT_EQ(app.accessPoints.size(), 1u);  // no reset of the measurements
 
@@ -153,7 +143,7 @@ TEST_F(PacketReception, DeviceInformationFromTheUnexpectedSourceIsIgnored) {
     session->didDisconnect(nullptr, &device, 0);
     session->setState(SessionState::AwaitDeviceInfo);
     feed(tavik2Info(), &device);  // no device is connected any more
-    EXPECT_FALSE(record().deviceIdentified);
+    EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
     EXPECT_EQ(app.hardwareInfo.product, 7);
 }
 
@@ -243,11 +233,9 @@ TEST_F(PacketReception, ControlPacketsMoveTheSession) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session->setState(c.before);
-        record().deviceReady = false;
         app.batteryVoltage = NAN;
         feed(c.packet);
         EXPECT_EQ(session->getState(), c.after);
-        EXPECT_EQ(record().receiveLength, 0u);
     }
     // The value reply's value is the battery voltage in any state; the verdict makes the device ready.
     session->setState(SessionState::Streaming);
@@ -255,21 +243,23 @@ TEST_F(PacketReception, ControlPacketsMoveTheSession) {
     EXPECT_NEAR(app.batteryVoltage, 3.7f, 1e-3f);
     session->setState(SessionState::AwaitAuthResult);
     feed(encodeAuthReply(true));
-    EXPECT_TRUE(record().deviceReady);
+    session->setState(SessionState::Streaming);
+    session->stopAcquisition();  // acts only for a ready device
+    EXPECT_EQ(session->getState(), SessionState::StopStreaming);
 }
 
 TEST_F(PacketReception, AcknowledgementEmptiesTheGatheringBuffers) {
-    identify(tavikInfo());
-    feed(encodeTavikPowerTrace(0, true, ramp(40)));
+    identify(tavikInfo());  // six power segments, two spectrum segments
+    for (uint8_t s = 0; s < 5; ++s) {
+        feed(encodeTavikPowerTrace(s, true, ramp(40)));
+    }
     feed(encodeTavikSpectrum(0, ramp(50)));
-    EXPECT_FALSE(record().powerSegmentOrder.empty());
-    EXPECT_FALSE(record().spectrumSegmentOrder[HardwareInfo::Band2p4GHz].empty());
-    record().rollingSkipCount = 3;
     feed(encodeAck());
-    EXPECT_TRUE(record().powerSegments.empty());
-    EXPECT_TRUE(record().powerSegmentOrder.empty());
-    EXPECT_TRUE(record().spectrumSegments[HardwareInfo::Band2p4GHz].empty());
-    EXPECT_EQ(record().rollingSkipCount, 0u);
+    // The segments before the acknowledgement no longer complete a set.
+    feed(encodeTavikPowerTrace(5, true, ramp(40)));
+    feed(encodeTavikSpectrum(1, ramp(50)));
+    EXPECT_TRUE(app.powerTrace.history.empty());
+    EXPECT_TRUE(events(EventType::Spectrum).empty());
 }
 
 std::array<uint8_t, kSsidRecordLength> ssidRecord(uint8_t lastBssidByte, SsidRecordFlavour flavour) {
@@ -298,15 +288,12 @@ TEST_F(PacketReception, AccessPointRecordsAreStoredInTheLiveHistory) {
     ASSERT_EQ(decoded.size(), 2u);
     EXPECT_EQ(decoded[1]->bssid[5], 2);
     EXPECT_EQ(app.ssidScanCount, scans + 1);
-    EXPECT_EQ(record().ssidPacketCount, 1u);
-    EXPECT_GT(record().lastSsidPacketMs, 0);
     EXPECT_TRUE(app.accessPoints.empty());  // the history loader merges, not the handler
 
-    // A packet of a running scan starts the stream and counts afresh.
+    // A packet of a running scan starts the stream.
     session->setState(SessionState::AwaitStream);
     feed(encodeTavik2SsidRecords({}, true));
     EXPECT_EQ(session->getState(), SessionState::Streaming);
-    EXPECT_EQ(record().ssidPacketCount, 0u);
     EXPECT_EQ(events(EventType::AccessPoints).size(), 1u);  // no records, no event
 }
 
@@ -333,13 +320,9 @@ TEST_F(PacketReception, CompleteScanEndsTheScanPhaseOfADeviceThatInterruptsItsSt
         app.spectrumSettings.ssidScanOn = c.scanOn;
         app.spectrumSettings.ssidRefreshInterval = c.interval;
         session->setState(SessionState::Streaming);
-        record().scanPhase = true;
-        record().restartRequested = false;
         // Fewer than 20 records end the scan's list.
         feed(encodeTavik25SsidRecords({ssidRecord(7, SsidRecordFlavour::DualBand)}, false));
         EXPECT_EQ(session->getState(), c.ends ? SessionState::StopStreaming : SessionState::Streaming);
-        EXPECT_EQ(record().scanPhase, !c.ends);
-        EXPECT_EQ(record().restartRequested, c.ends);
     }
 }
 

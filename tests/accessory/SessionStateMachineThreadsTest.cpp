@@ -282,7 +282,6 @@ TEST_F(StateMachine, ARefusedAuthenticationGoesBackToDiscovery) {
     ASSERT_TRUE(eventually([&] { return accessory.count(3) >= 3; }));
     EXPECT_EQ(accessory.count(2), 0);  // never configured
     EXPECT_FALSE(accessory.streaming());
-    EXPECT_FALSE(session->record().deviceReady);
     EXPECT_TRUE(app.connectionPending);
     // Each round answered the challenge and was refused.
     std::vector<Written> all = written();

@@ -11,7 +11,6 @@
 
 #include "ProtocolTestSupport.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
-#include "accessory/AccessoryCommunicationDelegatePrivate.h"
 #include "accessory/AccessoryDevice.h"
 #include "accessory/AuthenticationSettings.h"
 #include "core/AppState.h"
@@ -112,9 +111,6 @@ class SessionTest : public ::testing::Test {
         cocos2d::UserDefault::destroyInstance();
     }
 
-    using Private = AccessoryCommunicationDelegate::Private;
-    Private& record() { return session->record(); }
-
     void feed(const std::vector<uint8_t>& bytes, AccessoryDevice* device = nullptr) {
         session->didReceiveData(nullptr, device, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
@@ -127,7 +123,13 @@ class SessionTest : public ::testing::Test {
         session->setState(SessionState::AwaitDeviceInfo);
         feed(info, device);
         ASSERT_EQ(session->getState(), SessionState::DeviceIdentified);
-        ASSERT_TRUE(record().deviceIdentified);
+    }
+    // A Q7x's accepted authentication: the identified device becomes ready, so the
+    // acquisition operations act.
+    void authenticate(AccessoryDevice* device = nullptr) {
+        session->setState(SessionState::AwaitAuthResult);
+        feed(encodeAuthReply(true), device);
+        ASSERT_EQ(session->getState(), SessionState::Authenticated);
     }
 
     std::vector<EventRow> events(EventType type) {
