@@ -10,14 +10,26 @@ SpectrumRecord::SpectrumRecord(int pointCount) : pointCount_(pointCount) {
 bool SpectrumRecord::appendSweep(std::vector<float> points, int64_t timeMs) {
     if (maxSweeps > 0 && sweeps.size() >= static_cast<std::size_t>(maxSweeps)) {
         sweeps.pop_front();
+        ++sweepsDropped;
     }
     sweeps.push_back(SweepRecord{std::move(points), timeMs});
+    ++sweepsAppended;
     newSweep = true;
     return true;
 }
 
+std::vector<float> SpectrumRecord::dropOldestSweep() {
+    if (sweeps.empty())
+        return {};
+    std::vector<float> points = std::move(sweeps.front().points);
+    sweeps.pop_front();
+    ++sweepsDropped;
+    return points;
+}
+
 void SpectrumRecord::clear() {
     sweeps.clear();
+    ++sweepsGeneration;
     binCount = -1;
     newSweep = true;
     tracesNeedReset = true;

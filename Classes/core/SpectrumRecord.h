@@ -51,9 +51,22 @@ class SpectrumRecord {
     bool densityNeedsRedraw = false;
     bool waterfallNeedsRebuild = true;
 
+    // What happened to sweeps since a view last looked, for views that keep what they
+    // derived from the sweeps between frames instead of reading all of them again:
+    // sweepsAppended counts every sweep stored at the back, sweepsDropped every one
+    // taken from the front, and any other change (clear) moves sweepsGeneration on.
+    // Change sweeps only through appendSweep, dropOldestSweep and clear, or move
+    // sweepsGeneration on.
+    uint64_t sweepsGeneration = 0;
+    uint64_t sweepsAppended = 0;
+    uint64_t sweepsDropped = 0;
+
     // Stores one sweep as the newest, first dropping the oldest when maxSweeps are
     // stored, and raises newSweep. Always true.
     bool appendSweep(std::vector<float> points, int64_t timeMs);
+
+    // Removes the oldest sweep and hands back its points (empty when none is stored).
+    std::vector<float> dropOldestSweep();
 
     // Empties the measured data and raises the rebuild flags; the trace values
     // themselves stay (the view restarts them from the next sweep).

@@ -282,8 +282,7 @@ void HistoryLoader::trimHistories(int64_t cutoffMs) {
         AppState::AllLocksGuard locks(*state);
         for (SpectrumRecord* record : {&state->spectrum2p4GHz, &state->spectrum5GHz, &state->spectrumSubGHz}) {
             while (!record->sweeps.empty() && record->sweeps.front().timeMs < cutoffMs) {
-                buffers.push_back(std::move(record->sweeps.front().points));
-                record->sweeps.pop_front();
+                buffers.push_back(record->dropOldestSweep());
             }
         }
     }
