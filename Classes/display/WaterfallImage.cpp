@@ -232,64 +232,75 @@ std::vector<WaterfallImage::SpritePlacement> WaterfallImage::placeSprites(float 
     return out;
 }
 
+void WaterfallImage::insertPeak(PeakMarker* group, int32_t index, float level, float low) {
+    if (!(level >= low))
+        return;
+    std::size_t at = 0;
+    while (at < kPeaksPerGroup && !group[at].isEmpty() && !(group[at].value < level))
+        ++at;
+    if (at == kPeaksPerGroup)
+        return;
+    for (std::size_t k = kPeaksPerGroup - 1; k > at; --k)
+        group[k] = group[k - 1];
+    group[at].index = index;
+    group[at].value = level;
+}
+
+bool WaterfallImage::frequencyCursorBin(const PeakInput& in, std::size_t cursor, std::size_t& bin) {
+    const int32_t count = std::max<int32_t>(in.count, 0);
+    const float position = static_cast<float>(count) / in.width * in.frequencyCursors[cursor] * in.width;
+    if (!std::isfinite(position))
+        return false;
+    const double b = std::trunc(static_cast<double>(position));
+    if (b < 0.0 || b >= static_cast<double>(in.displayPoints))
+        return false;
+    bin = static_cast<std::size_t>(b);
+    return true;
+}
+
+void WaterfallImage::findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group) {
+    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+    for (std::size_t n = 0; n < sweeps.size(); ++n) {
+        const SweepRecord& sweep = sweeps[sweeps.size() - 1 - n];
+        if (bin < sweep.points.size())
+            insertPeak(group, static_cast<int32_t>(n), sweep.points[bin], in.low);
+    }
+}
+
+void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {
+    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+    const int32_t count = std::max<int32_t>(in.count, 0);
+    const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
+    const double back =
+        (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
+    const double timeMs = static_cast<double>(in.playPositionMs) - back;
+    if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
+        return;
+    const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
+    const int64_t rowStart = in.windowStartMs + rel - floorMod(rel, period);
+    for (std::size_t s = firstSweepFrom(sweeps, rowStart); s < sweeps.size(); ++s) {
+        const SweepRecord& sweep = sweeps[s];
+        if (sweep.timeMs >= rowStart + period)
+            break;
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), sweep.points.size());
+        for (std::size_t i = 0; i < n; ++i)
+            insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
+    }
+}
+
 void WaterfallImage::findPeaks(const PeakInput& in, PeakTable& peaks) {
     for (PeakMarker& peak : peaks)
         peak.clear();
     if (in.sweeps == nullptr || in.sweeps->empty())
         return;
-    const std::deque<SweepRecord>& sweeps = *in.sweeps;
-    const int32_t count = std::max<int32_t>(in.count, 0);
-
-    auto insert = [&](std::size_t group, int32_t index, float level) {
-        if (!(level >= in.low))
-            return;
-        PeakMarker* table = &peaks[group * kPeaksPerGroup];
-        std::size_t at = 0;
-        while (at < kPeaksPerGroup && !table[at].isEmpty() && !(table[at].value < level))
-            ++at;
-        if (at == kPeaksPerGroup)
-            return;
-        for (std::size_t k = kPeaksPerGroup - 1; k > at; --k)
-            table[k] = table[k - 1];
-        table[at].index = index;
-        table[at].value = level;
-    };
-
     for (std::size_t group = 0; group < 4; ++group) {
         const std::size_t cursor = group / 2;
-        if (group % 2 == 1) {
-            const float position =
-                static_cast<float>(count) / in.width * in.frequencyCursors[cursor] * in.width;
-            if (!std::isfinite(position))
-                continue;
-            const double bin = std::trunc(static_cast<double>(position));
-            if (bin < 0.0 || bin >= static_cast<double>(in.displayPoints))
-                continue;
-            const std::size_t b = static_cast<std::size_t>(bin);
-            for (std::size_t n = 0; n < sweeps.size(); ++n) {
-                const SweepRecord& sweep = sweeps[sweeps.size() - 1 - n];
-                if (b < sweep.points.size())
-                    insert(group, static_cast<int32_t>(n), sweep.points[b]);
-            }
-        } else {
-            const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
-            const double back =
-                (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
-            const double timeMs = static_cast<double>(in.playPositionMs) - back;
-            if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
-                continue;
-            const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
-            const int64_t rowStart = in.windowStartMs + rel - floorMod(rel, period);
-            for (std::size_t s = firstSweepFrom(sweeps, rowStart); s < sweeps.size(); ++s) {
-                const SweepRecord& sweep = sweeps[s];
-                if (sweep.timeMs >= rowStart + period)
-                    break;
-                const std::size_t n =
-                    std::min<std::size_t>(static_cast<std::size_t>(count), sweep.points.size());
-                for (std::size_t i = 0; i < n; ++i)
-                    insert(group, static_cast<int32_t>(i), sweep.points[i]);
-            }
-        }
+        PeakMarker* table = &peaks[group * kPeaksPerGroup];
+        std::size_t bin = 0;
+        if (group % 2 == 0)
+            findTimeCursorPeaks(in, cursor, table);
+        else if (frequencyCursorBin(in, cursor, bin))
+            findFrequencyCursorPeaks(in, bin, table);
     }
 }
 

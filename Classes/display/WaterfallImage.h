@@ -130,6 +130,15 @@ class WaterfallImage {
     // time cursor every bin of the sweeps in its row. Equal levels keep their order.
     static void findPeaks(const PeakInput& in, PeakTable& peaks);
 
+    // The pieces of findPeaks, for searches that reach the same table another way.
+    // insertPeak puts a level at or above low into a group of five kept highest first
+    // (an equal level goes after the ones already there). frequencyCursorBin gives the
+    // bin of frequency cursor 0 or 1, false when that cursor finds no peaks.
+    static void insertPeak(PeakMarker* group, int32_t index, float level, float low);
+    static bool frequencyCursorBin(const PeakInput& in, std::size_t cursor, std::size_t& bin);
+    static void findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group);
+    static void findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group);
+
     // The markers of a filled table: the first timeCount entries of each time group and
     // frequencyCount of each frequency group (at most five), at the peak's place in the
     // layer, coloured by ramp entry colourIndex(level).
