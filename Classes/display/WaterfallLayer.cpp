@@ -114,14 +114,14 @@ void WaterfallLayer::update(float dt) {
     for (std::size_t b = 0; b < 3; ++b) {
         SpectrumRecord& record = state.*kBands[b].record;
         if (shows[b] && record.waterfallNeedsRebuild)
-            repaint(record, kBands[b].slot);
+            repaint(record, kBands[b].slot, rowMaxima_[b]);
     }
 
     std::size_t used = 0;
     if (state.cursorSettings.cursorsOn) {
         for (std::size_t b = 0; b < 3; ++b)
             if (shows[b])
-                placePeakMarkers(state.*kBands[b].record, kBands[b].slot, used);
+                placePeakMarkers(state.*kBands[b].record, kBands[b].slot, rowMaxima_[b], used);
     }
     for (std::size_t i = used; i < peakMarkers_.size(); ++i)
         peakMarkers_.at(i)->setOpacity(0);
@@ -143,7 +143,7 @@ void WaterfallLayer::placeImageSprites() {
     }
 }
 
-void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot) {
+void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima) {
     const AppState& state = *AppState::getInstance();
     Director* director = Director::getInstance();
     const float visibleHeight = director->getVisibleSize().height;
@@ -169,8 +169,8 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot) {
     const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, kRampEntries);
     in.ramp = &ramp;
 
-    textureUses_ = WaterfallImage::repaint(
-        in, pixels_, [this](uint32_t texture, const uint32_t* pixels, int32_t count, uint32_t rows) {
+    textureUses_ = rowMaxima.repaint(
+        record, in, pixels_, [this](uint32_t texture, const uint32_t* pixels, int32_t count, uint32_t rows) {
             imageSprites_.at(texture)->getTexture()->updateWithData(pixels, 0, 0, count,
                                                                     static_cast<int>(rows));
         });
@@ -182,7 +182,8 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot) {
     record.waterfallNeedsRebuild = false;
 }
 
-void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t slot, std::size_t& used) {
+void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t slot,
+                                      WaterfallRowMaxima& rowMaxima, std::size_t& used) {
     AppState& state = *AppState::getInstance();
     const Size size = getContentSize();
     WaterfallImage::PeakInput in;
@@ -204,7 +205,7 @@ void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t 
     in.rowPeriodMs = rowPeriodMs_;
 
     WaterfallImage::PeakTable& table = state.waterfallPeaks;
-    WaterfallImage::findPeaks(in, table);
+    rowMaxima.findPeaks(record, in, table);
     const std::vector<WaterfallImage::Marker> markers = WaterfallImage::placeMarkers(
         in, table, state.spectrumSettings.peakCounts[5], state.spectrumSettings.peakCounts[6]);
     if (markers.empty())

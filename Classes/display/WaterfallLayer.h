@@ -6,6 +6,7 @@
 #include "2d/Layer.h"
 #include "base/Vector.h"
 #include "display/WaterfallImage.h"
+#include "display/WaterfallRowMaxima.h"
 #include "ui/ScissorClip.h"
 
 namespace cocos2d {
@@ -25,7 +26,9 @@ class SpectrumRecord;
 // the texture sprites with the row period of the last repaint, then, holding
 // AppState::measurementDataLock, repaints the whole window from the stored sweeps
 // whenever the band's SpectrumRecord::waterfallNeedsRebuild is up (and lowers it), and
-// searches the peaks. WaterfallImage holds the rules. The layer clips itself to its box.
+// searches the peaks. WaterfallImage holds the rules; each band's WaterfallRowMaxima
+// keeps the rows' maxima between repaints, so that a repaint reads only the sweeps
+// stored since the last one. The layer clips itself to its box.
 //
 // Memory: textureSet() textures of 512 x rows RGBA pixels (rows = 2,048 when the driver
 // allows it: 4 MiB of texture memory) and one CPU buffer of the same size, whatever the
@@ -61,8 +64,9 @@ class WaterfallLayer : public cocos2d::Layer {
   private:
     void placeImageSprites();
     // Caller holds AppState::measurementDataLock.
-    void repaint(SpectrumRecord& record, std::size_t slot);
-    void placePeakMarkers(const SpectrumRecord& record, std::size_t slot, std::size_t& used);
+    void repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima);
+    void placePeakMarkers(const SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima,
+                          std::size_t& used);
     cocos2d::Sprite* peakMarker(std::size_t index);
 
     bool showsSubGHz_ = false;
@@ -75,5 +79,6 @@ class WaterfallLayer : public cocos2d::Layer {
     std::vector<WaterfallImage::TextureUse> textureUses_;
     std::vector<uint32_t> pixels_;  // textureSet_.rows x 512, shared by every texture
     WaterfallImage::TextureSet textureSet_;
+    WaterfallRowMaxima rowMaxima_[3];  // by band, in the order 2.4 GHz, 5 GHz, sub-GHz
     cocos2d::ui::ScissorClip clip_;
 };

@@ -79,10 +79,9 @@ class WaterfallLayerTest : public ::testing::Test {
     template <typename F>
     void fill(SpectrumRecord& record, int points, int64_t seconds, F level) {
         SpinLockGuard lock(state->measurementDataLock);
-        record.sweeps.clear();
+        record.clear();
         for (int64_t t = kPlayMs - seconds * 1000; t < kPlayMs; t += 100)
-            record.sweeps.push_back(
-                {std::vector<float>(static_cast<std::size_t>(points), level(kPlayMs - t)), t});
+            record.appendSweep(std::vector<float>(static_cast<std::size_t>(points), level(kPlayMs - t)), t);
         record.binCount = points;
         record.waterfallNeedsRebuild = true;
     }

@@ -1,0 +1,471 @@
+#include "display/WaterfallRowMaxima.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "core/SpectrumRecord.h"
+#include "display/ColorRamp.h"
+
+namespace {
+
+constexpr float kNoLevel = -std::numeric_limits<float>::infinity();
+// Times and row periods within these limits leave room for every sum and product
+// below (a window of kMostRows rows included); beyond them the full repaint serves.
+constexpr int64_t kLargestTimeMs = int64_t(1) << 60;
+constexpr int64_t kLongestPeriodMs = int64_t(1) << 40;
+constexpr int64_t kNoRow = std::numeric_limits<int64_t>::min() / 2;
+
+bool usableTime(int64_t timeMs) {
+    return timeMs > -kLargestTimeMs && timeMs < kLargestTimeMs;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return a % b < 0 ? q - 1 : q;
+}
+
+int64_t floorMod(int64_t a, int64_t b) {
+    const int64_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+// The first sweep at or after timeMs (the times are in order wherever this is used).
+std::size_t firstFrom(const std::deque<SweepRecord>& sweeps, int64_t timeMs) {
+    const auto it = std::partition_point(sweeps.begin(), sweeps.end(),
+                                         [timeMs](const SweepRecord& s) { return s.timeMs < timeMs; });
+    return static_cast<std::size_t>(it - sweeps.begin());
+}
+
+uint32_t packColour(const uint8_t* rgb) {
+    const uint8_t bytes[4] = {rgb[0], rgb[1], rgb[2], 255};
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes, sizeof(pixel));
+    return pixel;
+}
+
+int32_t paintedBins(int32_t count, int32_t lastPaintedBin) {
+    return static_cast<int32_t>(
+        std::max<int64_t>(0, std::min<int64_t>(count, static_cast<int64_t>(lastPaintedBin) + 1)));
+}
+
+}  // namespace
+
+int64_t WaterfallRowMaxima::rowOf(int64_t timeMs) const {
+    return floorDiv(timeMs - key_.phase, key_.period);
+}
+
+void WaterfallRowMaxima::add(std::vector<float>& row, const SweepRecord& sweep) const {
+    if (row.empty())
+        row.assign(static_cast<std::size_t>(key_.count), kNoLevel);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(key_.bins), sweep.points.size());
+    const float* levels = sweep.points.data();
+    float* out = row.data();
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = levels[i] > out[i] ? levels[i] : out[i];  // NaN never wins
+}
+
+void WaterfallRowMaxima::remember(const SpectrumRecord& record) {
+    generation_ = record.sweepsGeneration;
+    appended_ = record.sweepsAppended;
+    dropped_ = record.sweepsDropped;
+    size_ = record.sweeps.size();
+    if (size_ > 0) {
+        newestTimeMs_ = record.sweeps.back().timeMs;
+        newestLevels_ = record.sweeps.back().points;
+    }
+}
+
+void WaterfallRowMaxima::forget() {
+    valid_ = false;
+    record_ = nullptr;
+    rows_ = {};
+}
+
+bool WaterfallRowMaxima::rebuild(const SpectrumRecord& record, const Key& key) {
+    forget();
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    int64_t previous = std::numeric_limits<int64_t>::min();
+    for (const SweepRecord& sweep : sweeps) {
+        if (!usableTime(sweep.timeMs) || sweep.timeMs < previous)
+            return false;
+        previous = sweep.timeMs;
+    }
+    record_ = &record;
+    key_ = key;
+    valid_ = true;
+    lo_ = 0;
+    newestRow_ = sweeps.empty() ? kNoRow : rowOf(sweeps.back().timeMs);
+    remember(record);
+    return true;
+}
+
+bool WaterfallRowMaxima::sync(const SpectrumRecord& record, const Key& key, int64_t needLo, int64_t needHi) {
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    bool fresh = !valid_ || record_ != &record || generation_ != record.sweepsGeneration || !(key_ == key);
+    if (!fresh) {
+        // Only appends at the back and drops at the front since the last look, by the
+        // record's counts and by the newest sweep seen then still being where it was.
+        const uint64_t appended = record.sweepsAppended - appended_;
+        const uint64_t dropped = record.sweepsDropped - dropped_;
+        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended;
+        if (!fresh && dropped < size_) {
+            const SweepRecord& newest = sweeps[size_ - 1 - static_cast<std::size_t>(dropped)];
+            fresh = newest.timeMs != newestTimeMs_ || newest.points.size() != newestLevels_.size() ||
+                    !std::equal(newest.points.begin(), newest.points.end(), newestLevels_.begin(),
+                                [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+        }
+        if (!fresh) {
+            const std::size_t firstNew = sweeps.size() - static_cast<std::size_t>(appended);
+            for (std::size_t j = firstNew; j < sweeps.size(); ++j) {
+                if (!usableTime(sweeps[j].timeMs) || (j > 0 && sweeps[j].timeMs < sweeps[j - 1].timeMs)) {
+                    forget();
+                    return false;
+                }
+            }
+            if (dropped > 0) {
+                // The dropped sweeps were the oldest: rows before the oldest stored
+                // sweep's row lost all theirs, that row some of its own.
+                if (sweeps.empty()) {
+                    for (std::vector<float>& row : rows_)
+                        row.clear();
+                    newestRow_ = kNoRow;
+                } else {
+                    const int64_t front = rowOf(sweeps.front().timeMs);
+                    for (int64_t g = lo_; g <= lastRow() && g <= front; ++g)
+                        rows_[static_cast<std::size_t>(g - lo_)].clear();
+                    if (front >= lo_ && front <= lastRow()) {
+                        std::vector<float>& row = rows_[static_cast<std::size_t>(front - lo_)];
+                        for (std::size_t s = 0; s < sweeps.size() && rowOf(sweeps[s].timeMs) == front; ++s)
+                            add(row, sweeps[s]);
+                    }
+                }
+            }
+            for (std::size_t j = firstNew; j < sweeps.size(); ++j) {
+                const SweepRecord& sweep = sweeps[j];
+                const int64_t g = rowOf(sweep.timeMs);
+                if (g >= lo_ && g <= lastRow()) {
+                    add(rows_[static_cast<std::size_t>(g - lo_)], sweep);
+                } else if (g > lastRow() && newestRow_ <= lastRow() && g - lo_ < kMostRows) {
+                    // No stored sweep lies between the kept rows and this one.
+                    while (lastRow() < g)
+                        rows_.emplace_back();
+                    add(rows_.back(), sweep);
+                }
+                newestRow_ = std::max(newestRow_, g);
+            }
+            remember(record);
+        }
+    }
+    if (fresh && !rebuild(record, key))
+        return false;
+    keep(needLo, needHi);
+    return true;
+}
+
+void WaterfallRowMaxima::keep(int64_t needLo, int64_t needHi) {
+    if (needHi < needLo)
+        return;
+    needHi = std::min(needHi, needLo + kMostRows - 1);
+    if (rows_.empty() || needLo > lastRow() || needHi < lo_) {
+        rows_.assign(static_cast<std::size_t>(needHi - needLo + 1), {});
+        lo_ = needLo;
+        fill(needLo, needHi);
+        return;
+    }
+    if (needLo < lo_) {
+        const int64_t oldLo = lo_;
+        rows_.insert(rows_.begin(), static_cast<std::size_t>(oldLo - needLo), std::vector<float>());
+        lo_ = needLo;
+        fill(needLo, oldLo - 1);
+    }
+    while (lo_ < needLo) {
+        rows_.pop_front();
+        ++lo_;
+    }
+    if (needHi > lastRow()) {
+        const int64_t oldHi = lastRow();
+        rows_.resize(static_cast<std::size_t>(needHi - lo_ + 1));
+        fill(oldHi + 1, needHi);
+    }
+    while (static_cast<int64_t>(rows_.size()) > kMostRows)
+        rows_.pop_back();
+}
+
+void WaterfallRowMaxima::fill(int64_t fromRow, int64_t toRow) {
+    const std::deque<SweepRecord>& sweeps = record_->sweeps;
+    const int64_t end = rowStart(toRow + 1);
+    for (std::size_t s = firstFrom(sweeps, rowStart(fromRow)); s < sweeps.size() && sweeps[s].timeMs < end;
+         ++s)
+        add(rows_[static_cast<std::size_t>(rowOf(sweeps[s].timeMs) - lo_)], sweeps[s]);
+}
+
+std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const SpectrumRecord& record,
+                                                                    const WaterfallImage::RepaintInput& in,
+                                                                    std::vector<uint32_t>& pixels,
+                                                                    const WaterfallImage::Upload& upload) {
+    const WaterfallImage::TextureSet set = in.textures;
+    const int32_t count = std::min<int32_t>(in.count, static_cast<int32_t>(WaterfallImage::kTextureWidth));
+    const int64_t period = in.rowPeriodMs;
+    const WaterfallImage::Window window = in.window;
+    const int64_t textureRows = set.rows;
+    const bool served = in.sweeps == &record.sweeps && !record.sweeps.empty() && count >= 1 && set.rows > 0 &&
+                        set.count > 0 &&
+                        pixels.size() >= static_cast<std::size_t>(set.rows) * WaterfallImage::kTextureWidth &&
+                        period >= 1 && period < kLongestPeriodMs && usableTime(window.start) &&
+                        window.rows <= textureRows && window.rows <= kMostRows;
+    if (!served)
+        return WaterfallImage::repaint(in, pixels, upload);
+
+    const float usedS = static_cast<float>(count) / static_cast<float>(WaterfallImage::kTextureWidth);
+    std::vector<WaterfallImage::TextureUse> uses(set.count, WaterfallImage::TextureUse{usedS, 0.0f, 0});
+    const int64_t used = std::max<int64_t>(window.rows, 0);  // the window fits the first texture
+    if (used < 1)
+        return uses;
+
+    const Key key{floorMod(window.start, period), period, count, paintedBins(count, in.lastPaintedBin)};
+    const int64_t first = floorDiv(window.start - key.phase, period);  // the window starts on the grid
+    if (!sync(record, key, first, first + used - 1))
+        return WaterfallImage::repaint(in, pixels, upload);
+
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const int64_t start = window.start;
+    uint32_t colours[256] = {};  // by colour index; index 0 stays transparent
+    const uint8_t* ramp = in.ramp != nullptr ? in.ramp->data() : nullptr;
+    const uint32_t rampSize = in.ramp != nullptr ? in.ramp->size() : 0;
+    for (uint32_t k = 1; k < 256; ++k)
+        colours[k] = k - 1 < rampSize ? packColour(ramp + 3 * (k - 1)) : 0;
+    const double bridgeLimitMs = 2.0 * 1000.0 * static_cast<double>(in.sweepSeconds);
+
+    auto rowAt = [&](int64_t r) { return pixels.data() + static_cast<std::size_t>(r) * count; };
+    auto indexLevels = [&](const float* levels, std::size_t n, uint32_t* out) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int k = WaterfallImage::colourIndex(levels[i], in.low, in.high);
+            out[i] = k > 0 ? static_cast<uint32_t>(k) : 0;
+        }
+        std::fill(out + n, out + count, 0u);
+    };
+    // Rows last + 1 to end - 1 had no sweep; the next row with one is v, its first
+    // sweep `next`. A gap of up to two sweep durations shows copies of that sweep.
+    auto fillGap = [&](int64_t last, int64_t end, int64_t v, const SweepRecord& next) {
+        if (last + 1 >= end)
+            return;
+        if (static_cast<double>(v - last) * static_cast<double>(period) <= bridgeLimitMs) {
+            const std::size_t n =
+                std::min<std::size_t>(static_cast<std::size_t>(key_.bins), next.points.size());
+            indexLevels(next.points.data(), n, rowAt(last + 1));
+            for (int64_t r = last + 2; r < end; ++r)
+                std::copy(rowAt(last + 1), rowAt(last + 2), rowAt(r));
+        } else {
+            std::fill(rowAt(last + 1), rowAt(end), 0u);
+        }
+    };
+
+    // The oldest row also takes the sweeps less than a row period before the window.
+    std::vector<float> oldest = rows_[static_cast<std::size_t>(first - lo_)];
+    for (std::size_t s = firstFrom(sweeps, start - period + 1); s < sweeps.size() && sweeps[s].timeMs < start;
+         ++s)
+        add(oldest, sweeps[s]);
+
+    int64_t last = -1;  // the newest row painted from its own sweeps
+    for (int64_t v = 0; v < used; ++v) {
+        const std::vector<float>& row = v == 0 ? oldest : rows_[static_cast<std::size_t>(first + v - lo_)];
+        if (row.empty())
+            continue;
+        if (last + 1 < v)
+            fillGap(last, v, v, sweeps[firstFrom(sweeps, start + v * period)]);
+        indexLevels(row.data(), static_cast<std::size_t>(count), rowAt(v));
+        last = v;
+    }
+    if (last + 1 < used) {
+        // After the newest painted row: bridged towards the texture's next row with a
+        // sweep (one still filling at the play position, say) or left empty.
+        const std::size_t s = firstFrom(sweeps, start + used * period);
+        const int64_t v = s < sweeps.size() ? (sweeps[s].timeMs - start) / period : textureRows;
+        if (v < textureRows)
+            fillGap(last, used, v, sweeps[s]);
+        else
+            std::fill(rowAt(last + 1), rowAt(used), 0u);
+    }
+
+    uint32_t* begin = rowAt(0);
+    uint32_t* end = rowAt(used);
+    for (uint32_t* p = begin; p != end; ++p)
+        *p = colours[*p & 0xFFu];
+    if (upload)
+        upload(0, begin, count, static_cast<uint32_t>(used));
+    uses[0] = {usedS, static_cast<float>(used) / static_cast<float>(set.rows), static_cast<uint32_t>(used)};
+    return uses;
+}
+
+namespace {
+
+bool full(const PeakMarker* group) {
+    return !group[WaterfallImage::kPeaksPerGroup - 1].isEmpty();
+}
+
+// The table a newest-first visit with WaterfallImage::insertPeak builds, whatever the
+// order of the visit: levels highest first, equal levels the newer sweep (smaller n) first.
+void insertByAge(PeakMarker* group, int32_t n, float level, float low) {
+    if (!(level >= low))
+        return;
+    std::size_t at = 0;
+    while (at < WaterfallImage::kPeaksPerGroup && !group[at].isEmpty() &&
+           (group[at].value > level || (group[at].value == level && group[at].index < n)))
+        ++at;
+    if (at == WaterfallImage::kPeaksPerGroup)
+        return;
+    for (std::size_t k = WaterfallImage::kPeaksPerGroup - 1; k > at; --k)
+        group[k] = group[k - 1];
+    group[at].index = n;
+    group[at].value = level;
+}
+
+}  // namespace
+
+bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
+                                             const WaterfallImage::PeakInput& in, std::size_t cursor,
+                                             PeakMarker* group) const {
+    const int64_t period = key_.period;
+    const double back =
+        (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
+    const double timeMs = static_cast<double>(in.playPositionMs) - back;
+    if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
+        return false;
+    const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
+    const int64_t from = in.windowStartMs + rel - floorMod(rel, period);
+    const int64_t g = rowOf(from);
+    if (g < lo_ || g > lastRow())
+        return false;
+    const std::vector<float>& maxima = rows_[static_cast<std::size_t>(g - lo_)];
+    if (maxima.empty())
+        return true;  // no sweep in the cursor's row
+
+    // Only bins whose row maximum reaches the fifth strongest one can hold one of the
+    // five strongest levels; bins the rows do not keep are searched all the same.
+    const std::size_t kept = static_cast<std::size_t>(key_.bins);
+    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
+    std::vector<float> strongest;
+    for (std::size_t i = 0; i < kept; ++i)
+        if (maxima[i] >= in.low)
+            strongest.push_back(maxima[i]);
+    float threshold = in.low;
+    if (strongest.size() > WaterfallImage::kPeaksPerGroup) {
+        auto fifth = strongest.begin() + static_cast<std::ptrdiff_t>(WaterfallImage::kPeaksPerGroup - 1);
+        std::nth_element(strongest.begin(), fifth, strongest.end(), std::greater<float>());
+        threshold = *fifth;
+    }
+    std::vector<std::size_t> bins;
+    for (std::size_t i = 0; i < kept; ++i)
+        if (maxima[i] >= threshold)
+            bins.push_back(i);
+    for (std::size_t i = kept; i < count; ++i)
+        bins.push_back(i);
+
+    // Once the fifth entry reaches the row's maximum, later candidates only tie with it
+    // and lose to it, or fall below it.
+    const bool allKept = count <= kept;
+    float top = -std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < kept; ++i)
+        top = maxima[i] > top ? maxima[i] : top;
+
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const std::size_t end = firstFrom(sweeps, from + period);
+    for (std::size_t s = firstFrom(sweeps, from); s < end; ++s) {
+        const SweepRecord& sweep = sweeps[s];
+        const std::size_t n = std::min(count, sweep.points.size());
+        for (std::size_t i : bins) {
+            if (i >= n)
+                break;
+            WaterfallImage::insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
+        }
+        if (allKept && full(group) && !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
+            break;
+    }
+    return true;
+}
+
+void WaterfallRowMaxima::findFrequencyCursorPeaks(const SpectrumRecord& record,
+                                                  const WaterfallImage::PeakInput& in, std::size_t bin,
+                                                  PeakMarker* group) const {
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const std::size_t n = sweeps.size();
+    auto visit = [&](std::size_t from, std::size_t to) {
+        for (std::size_t idx = from; idx < to; ++idx) {
+            const SweepRecord& sweep = sweeps[idx];
+            if (bin < sweep.points.size())
+                insertByAge(group, static_cast<int32_t>(n - 1 - idx), sweep.points[bin], in.low);
+        }
+    };
+    // The sweeps outside the kept rows are all searched.
+    const std::size_t keptFrom = firstFrom(sweeps, rowStart(lo_));
+    const std::size_t keptTo = firstFrom(sweeps, rowStart(lastRow() + 1));
+    visit(0, keptFrom);
+    visit(keptTo, n);
+
+    // Then the kept rows, strongest maximum at the bin first (the newer row first on
+    // equal maxima), until no row left can better the fifth entry.
+    struct RowPeak {
+        float level;
+        int64_t row;
+    };
+    std::vector<RowPeak> rowPeaks;
+    for (std::size_t k = 0; k < rows_.size(); ++k)
+        if (!rows_[k].empty() && rows_[k][bin] >= in.low)
+            rowPeaks.push_back({rows_[k][bin], lo_ + static_cast<int64_t>(k)});
+    std::sort(rowPeaks.begin(), rowPeaks.end(), [](const RowPeak& a, const RowPeak& b) {
+        return a.level > b.level || (a.level == b.level && a.row > b.row);
+    });
+    for (const RowPeak& candidate : rowPeaks) {
+        if (full(group)) {
+            const PeakMarker& fifth = group[WaterfallImage::kPeaksPerGroup - 1];
+            if (fifth.value > candidate.level)
+                break;
+            // Equal levels: every sweep of an older row is older than the fifth entry's.
+            if (fifth.value == candidate.level &&
+                candidate.row < rowOf(sweeps[n - 1 - static_cast<std::size_t>(fifth.index)].timeMs))
+                break;
+        }
+        visit(firstFrom(sweeps, rowStart(candidate.row)), firstFrom(sweeps, rowStart(candidate.row + 1)));
+    }
+}
+
+void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                                   WaterfallImage::PeakTable& peaks) {
+    for (PeakMarker& peak : peaks)
+        peak.clear();
+    if (in.sweeps == nullptr || in.sweeps->empty())
+        return;
+    const int64_t period = in.rowPeriodMs;
+    const int32_t count = std::min<int32_t>(std::max<int32_t>(in.count, 0),
+                                            static_cast<int32_t>(WaterfallImage::kTextureWidth));
+    const Key key{period >= 1 ? floorMod(in.windowStartMs, period) : 0, period, count,
+                  paintedBins(count, in.displayPoints)};
+    const bool served = in.sweeps == &record.sweeps && count >= 1 && period >= 1 &&
+                        period < kLongestPeriodMs && usableTime(in.windowStartMs) &&
+                        usableTime(in.playPositionMs);
+    bool kept = false;
+    if (served) {
+        const int64_t first = floorDiv(in.windowStartMs - key.phase, period);
+        const int64_t rows = std::min((in.playPositionMs - in.windowStartMs) / period, kMostRows);
+        kept = sync(record, key, first, first + rows - 1) && !rows_.empty();
+    }
+
+    for (std::size_t group = 0; group < 4; ++group) {
+        const std::size_t cursor = group / 2;
+        PeakMarker* table = &peaks[group * WaterfallImage::kPeaksPerGroup];
+        std::size_t bin = 0;
+        if (group % 2 == 0) {
+            if (!kept || !findTimeCursorPeaks(record, in, cursor, table))
+                WaterfallImage::findTimeCursorPeaks(in, cursor, table);
+        } else if (WaterfallImage::frequencyCursorBin(in, cursor, bin)) {
+            if (kept && bin < static_cast<std::size_t>(key_.bins))
+                findFrequencyCursorPeaks(record, in, bin, table);
+            else
+                WaterfallImage::findFrequencyCursorPeaks(in, bin, table);
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "display/WaterfallImage.h"
+
+class SpectrumRecord;
+
+// Each waterfall row's strongest level per bin, kept between repaints of one band so
+// that a repaint reads only the sweeps stored since the last one instead of every
+// stored sweep: while sweeps are appended the rows before the newest do not change,
+// and a new colour scale or scheme only converts the kept maxima. The search along
+// the frequency cursors reads the kept maxima too, and looks only into the rows that
+// can hold one of the five strongest levels.
+//
+// repaint() and findPeaks() give exactly what WaterfallImage::repaint and
+// WaterfallImage::findPeaks give over the same record. They hand the work to those
+// whenever the kept rows cannot serve: stored times out of order, a window of more
+// rows than one texture holds, times too far from today's clock to do arithmetic on.
+//
+// Rows lie on the grid of the row period that passes through the window's start
+// (the history's start); grid row g covers the times phase + g x period to the next
+// row's start, phase being the window's start modulo the period. What is kept is
+// dropped when the record is cleared, or the row period, the grid, the bin count or
+// the painted bins change; the record's append and drop counts tell what else changed.
+// Memory: one float per bin for each row of the last window, at most kMostRows rows.
+class WaterfallRowMaxima {
+  public:
+    static constexpr int64_t kMostRows = 4096;
+
+    // in.sweeps must be &record.sweeps. Caller holds AppState::measurementDataLock.
+    std::vector<WaterfallImage::TextureUse> repaint(const SpectrumRecord& record,
+                                                    const WaterfallImage::RepaintInput& in,
+                                                    std::vector<uint32_t>& pixels,
+                                                    const WaterfallImage::Upload& upload);
+    // in.sweeps must be &record.sweeps; the painted bins are those up to
+    // in.displayPoints, as in the repaint.
+    void findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                   WaterfallImage::PeakTable& peaks);
+
+    // Rows kept now, for tests and benchmarks.
+    std::size_t keptRows() const { return rows_.size(); }
+
+  private:
+    struct Key {
+        int64_t phase = 0;
+        int64_t period = 0;
+        int32_t count = 0;  // floats per kept row
+        int32_t bins = 0;   // bins painted: 0 .. bins - 1
+        bool operator==(const Key& o) const {
+            return phase == o.phase && period == o.period && count == o.count && bins == o.bins;
+        }
+    };
+
+    // Brings the kept rows up to date with the record and makes sure the grid rows
+    // needLo to needHi are kept (as many of them as kMostRows allows). False when the
+    // kept rows cannot serve this record: then nothing is kept.
+    bool sync(const SpectrumRecord& record, const Key& key, int64_t needLo, int64_t needHi);
+    bool rebuild(const SpectrumRecord& record, const Key& key);
+    void keep(int64_t needLo, int64_t needHi);
+    void fill(int64_t fromRow, int64_t toRow);  // rows kept and empty; adds their stored sweeps
+    void add(std::vector<float>& row, const SweepRecord& sweep) const;
+    void remember(const SpectrumRecord& record);
+    void forget();
+    // Searches using the kept rows; the time cursor's false: its row is not kept.
+    bool findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                             std::size_t cursor, PeakMarker* group) const;
+    void findFrequencyCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                                  std::size_t bin, PeakMarker* group) const;
+
+    int64_t rowOf(int64_t timeMs) const;
+    int64_t rowStart(int64_t row) const { return key_.phase + row * key_.period; }
+    int64_t lastRow() const { return lo_ + static_cast<int64_t>(rows_.size()) - 1; }
+
+    const SpectrumRecord* record_ = nullptr;
+    bool valid_ = false;
+    Key key_;
+    // What the record held when last looked at.
+    uint64_t generation_ = 0;
+    uint64_t appended_ = 0;
+    uint64_t dropped_ = 0;
+    std::size_t size_ = 0;
+    int64_t newestTimeMs_ = 0;
+    std::vector<float> newestLevels_;
+    int64_t newestRow_ = 0;  // grid row of the newest stored sweep (none stored: far below any)
+    // rows_[k] holds grid row lo_ + k: the maxima of count floats (-infinity where no
+    // sweep gave a level), or nothing when no stored sweep lies in the row. Every
+    // stored sweep in the kept rows is in them.
+    std::deque<std::vector<float>> rows_;
+    int64_t lo_ = 0;
+};
