@@ -3,14 +3,21 @@
 // 3-hour span, and the per-frame peak search along two frequency and two time cursors
 // over the same stores. The upload itself is GL work and is left out here (the frame
 // benchmarks include it). Live, a repaint runs about ten times a second.
+//
+// BM_WaterfallRepaint and BM_WaterfallPeakSearch read every stored sweep, as a first
+// repaint after a clear or a new row period does. The Kept variants are what the layer
+// does live with its row maxima: each repaint follows one new sweep (the oldest one
+// dropped, the window a sweep later); a recolour follows a colour-scale change alone.
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
 #include <deque>
 #include <vector>
 
+#include "core/SpectrumRecord.h"
 #include "display/ColorRamp.h"
 #include "display/WaterfallImage.h"
+#include "display/WaterfallRowMaxima.h"
 
 namespace {
 
@@ -83,6 +90,108 @@ void BM_WaterfallPeakSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WaterfallPeakSearch)->Arg(300)->Arg(10800)->Unit(benchmark::kMillisecond);
+
+// A record holding `spanMs` of sweeps up to the play position, as the live history keeps it.
+struct LiveBand {
+    explicit LiveBand(int64_t span) : spanMs(span) {
+        record.maxSweeps = 0;
+        for (SweepRecord& sweep : sweepsOf(span))
+            record.appendSweep(std::move(sweep.points), sweep.timeMs);
+        record.binCount = 512;
+        ramp = ColorRamp::forWaterfall(0, 256);
+        repaint.sweeps = &record.sweeps;
+        repaint.count = 512;
+        repaint.lastPaintedBin = 1000;
+        repaint.sweepSeconds = 0.1f;
+        repaint.low = -85.0f;
+        repaint.high = -37.0f;
+        repaint.rowPeriodMs = WaterfallImage::rowPeriodFor(span, kPlotPixels);
+        repaint.textures = WaterfallImage::chooseTextureSet(16384);
+        repaint.ramp = &ramp;
+        pixels.assign(static_cast<std::size_t>(repaint.textures.rows) * WaterfallImage::kTextureWidth, 0u);
+        peaks.sweeps = &record.sweeps;
+        peaks.count = 512;
+        peaks.displayPoints = 1000;
+        peaks.low = -85.0f;
+        peaks.high = -37.0f;
+        peaks.width = 958.0f;
+        peaks.height = 563.0f;
+        peaks.frequencyCursors = {0.25f, 0.75f};
+        peaks.timeCursors = {0.25f, 0.75f};
+        peaks.shownSpanMs = span;
+        peaks.rowPeriodMs = repaint.rowPeriodMs;
+        at(kPlayMs);
+    }
+    void at(int64_t play) {
+        playMs = play;
+        repaint.window = WaterfallImage::windowFor(kPlayMs - spanMs, play, spanMs, repaint.rowPeriodMs);
+        peaks.playPositionMs = play;
+        peaks.windowStartMs = repaint.window.start;
+    }
+    // One more sweep at the play position, the oldest dropped, the window moved on.
+    void nextSweep() {
+        std::vector<float> levels = record.dropOldestSweep();
+        for (int i = 0; i < 512; ++i)
+            levels[static_cast<std::size_t>(i)] =
+                -95.0f + static_cast<float>((i * 7 + playMs / 100 * 13) % 60);
+        record.appendSweep(std::move(levels), playMs);
+        at(playMs + 100);
+    }
+    uint32_t paint() {
+        uint32_t rows = 0;
+        const auto uses =
+            kept.repaint(record, repaint, pixels, [&](uint32_t, const uint32_t* p, int32_t, uint32_t n) {
+                rows = n;
+                benchmark::DoNotOptimize(p);
+            });
+        benchmark::DoNotOptimize(uses);
+        return rows;
+    }
+
+    int64_t spanMs;
+    int64_t playMs = kPlayMs;
+    SpectrumRecord record{512};
+    ColorRamp ramp;
+    WaterfallImage::RepaintInput repaint;
+    WaterfallImage::PeakInput peaks;
+    std::vector<uint32_t> pixels;
+    WaterfallRowMaxima kept;
+};
+
+void BM_WaterfallRepaintKept(benchmark::State& state) {
+    LiveBand band(state.range(0) * 1000);
+    band.paint();  // the first repaint reads every sweep
+    uint32_t rows = 0;
+    for (auto _ : state) {
+        band.nextSweep();
+        rows = band.paint();
+    }
+    state.counters["sweeps"] = static_cast<double>(band.record.sweeps.size());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WaterfallRepaintKept)->Arg(300)->Arg(10800)->Unit(benchmark::kMillisecond);
+
+void BM_WaterfallRecolourKept(benchmark::State& state) {
+    LiveBand band(state.range(0) * 1000);
+    band.paint();
+    int k = 0;
+    for (auto _ : state) {
+        band.repaint.low = -85.0f + static_cast<float>(++k % 10);  // a colour-scale handle dragged
+        band.paint();
+    }
+}
+BENCHMARK(BM_WaterfallRecolourKept)->Arg(300)->Arg(10800)->Unit(benchmark::kMillisecond);
+
+void BM_WaterfallPeakSearchKept(benchmark::State& state) {
+    LiveBand band(state.range(0) * 1000);
+    band.paint();
+    WaterfallImage::PeakTable table;
+    for (auto _ : state) {
+        band.kept.findPeaks(band.record, band.peaks, table);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_WaterfallPeakSearchKept)->Arg(300)->Arg(10800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
