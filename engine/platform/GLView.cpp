@@ -52,8 +52,16 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (!view) {
         return;
     }
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    // The press belongs where the pointer was when it happened. Asking the server now
+    // (glfwGetCursorPos) gives where it is after every motion still queued behind the press,
+    // so on a busy frame a quick drag would begin at its end and read as a tap there.
+    float x = 0, y = 0;
+    if (!view->lastPointerPosition(&x, &y)) {
+        double px = 0, py = 0;
+        glfwGetCursorPos(window, &px, &py);
+        x = static_cast<float>(px);
+        y = static_cast<float>(py);
+    }
     EventMouse::MouseButton which = EventMouse::MouseButton::BUTTON_UNSET;
     switch (button) {
         case GLFW_MOUSE_BUTTON_LEFT:
@@ -68,7 +76,7 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
         default:
             return;
     }
-    view->handleMouseButton(which, action == GLFW_PRESS, static_cast<float>(x), static_cast<float>(y));
+    view->handleMouseButton(which, action == GLFW_PRESS, x, y);
 }
 
 void onCursorPos(GLFWwindow* window, double x, double y) {
@@ -471,8 +479,18 @@ void GLView::handleMouseButton(EventMouse::MouseButton button, bool pressed, flo
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
+bool GLView::lastPointerPosition(float* x, float* y) const {
+    if (!_cursorKnown) {
+        return false;
+    }
+    *x = _cursor.x;
+    *y = _cursor.y;
+    return true;
+}
+
 void GLView::handleMouseMove(float x, float y) {
     _cursor = Vec2(x, y);
+    _cursorKnown = true;
     if (_mouseLeftDown) {
         const intptr_t id = 0;
         handleTouchesMove(1, &id, &x, &y);

@@ -99,6 +99,8 @@ class GLView : public Ref {
     void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
     void handleMouseButton(EventMouse::MouseButton button, bool pressed, float x, float y);
     void handleMouseMove(float x, float y);
+    // Where the last motion event put the pointer; false before the first one.
+    bool lastPointerPosition(float* x, float* y) const;
     // Wheel steps: y > 0 when turned away from the user.
     void handleMouseScroll(float dx, float dy);
     void handleKey(EventKeyboard::KeyCode key, bool pressed);
@@ -143,6 +145,7 @@ class GLView : public Ref {
     std::map<intptr_t, Touch*> _touches;  // retained while down
     bool _mouseLeftDown = false;
     Vec2 _cursor;  // view coordinates
+    bool _cursorKnown = false;
     TextInputDelegate* _textInputDelegate = nullptr;
 };
 

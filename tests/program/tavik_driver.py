@@ -451,6 +451,16 @@ class Program:
         self._xdotool("mouseup", 1)
         time.sleep(INPUT_SETTLE_S)
 
+    def flick(self, points):
+        """The same gesture as drag, but sent in one go, as a quick hand does: every step
+        usually reaches the program within one frame, behind the press."""
+        check(len(points) >= 2, "a flick needs two points at least")
+        steps = ["mousemove", "--window", self.window, int(points[0][0]), int(points[0][1]), "mousedown", 1]
+        for x, y in points[1:]:
+            steps += ["mousemove", "--window", self.window, int(x), int(y)]
+        self._xdotool(*steps, "mouseup", 1)
+        time.sleep(INPUT_SETTLE_S)
+
     def scroll(self, x, y, clicks):
         """Wheel clicks at (x, y): positive scrolls up, negative down."""
         self.move(x, y)
