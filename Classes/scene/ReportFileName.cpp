@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/Utf8.h"
 #include "core/DataFolderNames.h"
 
 namespace {
@@ -12,43 +13,6 @@ namespace {
 constexpr std::size_t kSuffixRoom = 3;
 constexpr int kHighestSuffix = 99;
 const char* const kExtension = ".pdf";
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when none starts there.
-std::size_t validSequenceLength(const std::string& text, std::size_t i) {
-    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    if (byte(i + 1) < low || byte(i + 1) > high) {
-        return 0;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -61,16 +25,16 @@ std::string safeReportNamePart(const std::string& part, std::size_t maxBytes) {
     std::string safe;
     std::size_t i = 0;
     while (i < part.size()) {
-        const std::size_t length = validSequenceLength(part, i);
+        const cocos2d::utf8::Character ch = cocos2d::utf8::characterAt(part, i);
         std::string piece;
-        if (length == 0) {
+        if (!ch.wellFormed) {
+            // One "_" a byte: the bytes after the first are judged again, each on its own.
             piece = "_";
             i += 1;
         } else {
-            piece = part.substr(i, length);
-            i += length;
-            const auto byte = static_cast<unsigned char>(piece[0]);
-            if (length == 1 && (piece[0] == '/' || piece[0] == '\\' || byte < 0x20 || byte == 0x7F)) {
+            piece = part.substr(i, ch.length);
+            i += ch.length;
+            if (ch.codepoint == '/' || ch.codepoint == '\\' || ch.codepoint < 0x20 || ch.codepoint == 0x7F) {
                 piece = "_";
             }
         }
