@@ -71,8 +71,33 @@ enum ShortCommandBits : uint8_t {
     kShortSsidScan = 1 << 7,
 };
 
+// The HardwareInfo fields that every device of a model reports alike, whatever its device
+// information says. The per-band arrays are indexed as HardwareInfo::BandSlot.
+struct ModelHardware {
+    // A sweepPoints entry that the device information leaves as the record had it.
+    static constexpr int32_t kKept = -1;
+
+    bool supportsAttenuation;
+    bool scanAlongsideSpectrum;  // false: a scan interrupts the spectrum stream
+    bool keepsDiscoveryState;
+    bool hasSiliconId;
+    bool requiresAuthentication;  // the challenge is answered before any settings
+    bool supportsValueRequest;
+    bool supportsRssiZoom;
+    // Packets per power trace, per sub-GHz, 2.4 GHz and 5 GHz sweep.
+    std::array<uint8_t, 4> segmentCounts;
+    std::array<int32_t, 3> sweepPoints;
+    int32_t powerTracePoints;
+    std::array<int32_t, 3> waterfallBins;
+    std::array<float, 3> sweepSeconds;
+    float powerTraceSeconds;
+    float ssidDelaySeconds;
+    float ssidIntervalSeconds;
+};
+
 struct ModelLayout {
     ModelCode model;
+    uint32_t settingsCommandLength;
     std::array<PacketRule, 8> packets;  // by PacketType
     LevelPacketLayout spectrum;
     LevelPacketLayout power;
@@ -88,6 +113,7 @@ struct ModelLayout {
     // A periodic SSID scan that has heard nothing by its time limit is ended by the host; the other
     // models end their scans themselves.
     bool silentScanEnds;
+    ModelHardware hardware;
 };
 
 // The layout of a product code; null for a code no model uses.

@@ -101,7 +101,8 @@ int32_t parseLevelPacket(const LevelPacketLayout& layout, PacketType type, const
     return ProtocolResult::Decoded;
 }
 
-AccessoryProtocol::AccessoryProtocol(ModelCode model) : layout_(modelLayout(model)) {}
+AccessoryProtocol::AccessoryProtocol(ModelCode model, DeviceCapabilities beforeDeviceInfo)
+    : layout_(modelLayout(model)), capabilities_(beforeDeviceInfo) {}
 
 AccessoryProtocol::~AccessoryProtocol() = default;
 
@@ -131,13 +132,30 @@ int32_t AccessoryProtocol::reservedQuery2() const {
     return 0;
 }
 
-int32_t AccessoryProtocol::checkDeviceInfoHead(const uint8_t* packet, uint32_t length) const {
+int32_t AccessoryProtocol::parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) {
     const int32_t head = checkPacketHead(packet, length, packetRule(PacketType::DeviceInfoPacket).length,
                                          PacketType::DeviceInfoPacket);
     if (head != ProtocolResult::Decoded) {
         return head;
     }
-    return isModel(packet[2], layout_.model) ? ProtocolResult::Decoded : ProtocolResult::NotSupported;
+    if (!isModel(packet[2], layout_.model)) {
+        return ProtocolResult::NotSupported;
+    }
+    decodeDeviceInfo(packet, info);
+    return ProtocolResult::Decoded;
+}
+
+bool AccessoryProtocol::startSettingsCommand(uint8_t* buffer, uint32_t capacity) const {
+    const uint32_t length = settingsCommandLength();
+    if (buffer == nullptr || capacity < length) {
+        return false;
+    }
+    std::fill(buffer, buffer + length, 0);
+    buffer[0] = kPacketSync;
+    buffer[1] = static_cast<uint8_t>(length);
+    buffer[2] = static_cast<uint8_t>(AccessoryCommand::CommandSettings);
+    buffer[3] = kSettingsMarker;
+    return true;
 }
 
 int32_t AccessoryProtocol::writeListedShortCommand(uint8_t* buffer, uint32_t capacity,
@@ -156,14 +174,6 @@ int32_t AccessoryProtocol::parseAck(const uint8_t* packet, uint32_t length) cons
     return checkShortReply(packet, length, 3, PacketType::AckPacket);
 }
 
-LevelScale AccessoryProtocol::spectrumScale() const {
-    return LevelScale{};
-}
-
-LevelScale AccessoryProtocol::powerScale() const {
-    return LevelScale{};
-}
-
 int32_t AccessoryProtocol::parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples,
                                            uint32_t capacity, int32_t* count, uint8_t* segment,
                                            uint8_t* triggered) const {
@@ -171,7 +181,7 @@ int32_t AccessoryProtocol::parsePowerTrace(const uint8_t* packet, uint32_t lengt
         return ProtocolResult::NotSupported;
     }
     const int32_t result = parseLevelPacket(layout_.power, PacketType::PowerTracePacket, packet, length,
-                                            samples, capacity, count, segment, powerScale());
+                                            samples, capacity, count, segment, powerScale_);
     if (result == ProtocolResult::Decoded && triggered != nullptr) {
         *triggered = (packet[1] >> 4) & 1;
     }
@@ -182,7 +192,7 @@ int32_t AccessoryProtocol::parseSpectrum(const uint8_t* packet, uint32_t length,
                                          uint32_t capacity, int32_t* count, int32_t* bandCode,
                                          uint8_t* segment) const {
     const int32_t result = parseLevelPacket(layout_.spectrum, PacketType::SpectrumPacket, packet, length,
-                                            points, capacity, count, segment, spectrumScale());
+                                            points, capacity, count, segment, spectrumScale_);
     if (result == ProtocolResult::Decoded && bandCode != nullptr) {
         *bandCode = layout_.spectrum.bandCode;
     }

@@ -70,6 +70,14 @@ inline PacketType packetTypeOf(uint8_t byte1) {
 // The access points decoded from one SSID packet; the caller owns them.
 using AccessPointList = std::vector<std::unique_ptr<AccessPoint>>;
 
+// What a device can do: as its last device information said, and before that what the model
+// assumes.
+struct DeviceCapabilities {
+    bool ssidScan = false;
+    bool spectrum = false;
+    bool power = false;
+};
+
 // How one level packet's raw bytes become values: raw x multiplier + offset, never below floorDbm.
 struct LevelScale {
     float multiplier = 1.0f;
@@ -110,21 +118,23 @@ class AccessoryProtocol {
     int32_t packetLength(const uint8_t* bytes, uint32_t available) const;
     // True when the stream command must be repeated on every pass (and no stop is sent).
     bool requiresPolling() const;
-    virtual bool supportsSsidScan() const = 0;
-    virtual bool supportsSpectrum() const = 0;
-    virtual bool supportsPower() const = 0;
+    bool supportsSsidScan() const { return capabilities_.ssidScan; }
+    bool supportsSpectrum() const { return capabilities_.spectrum; }
+    bool supportsPower() const { return capabilities_.power; }
     int32_t spectrumSegmentCount(int32_t bandCode) const;
     int32_t powerSegmentCount() const;
     virtual int32_t reservedQuery1() const;
     virtual int32_t reservedQuery2() const;
-    // Fills the model's state and, when given, `info` (a freshly constructed record).
-    virtual int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) = 0;
+    // Checks the packet (checkPacketHead over the layout's length, then the model code of byte 2:
+    // NotSupported for another model's packet); then fills the model's state and, when given,
+    // `info` (a freshly constructed record).
+    int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info);
     virtual int32_t parseAck(const uint8_t* packet, uint32_t length) const;
     // Returns the bytes written or -1; advances the settings sequence counter.
     virtual int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
                                          const SettingsCommandValues& settings) = 0;
-    virtual uint32_t settingsCommandLength() const = 0;
-    // The level packets of the layout, scaled by powerScale and spectrumScale; NotSupported for a model
+    uint32_t settingsCommandLength() const { return layout_.settingsCommandLength; }
+    // The level packets of the layout, scaled by the device's calibration; NotSupported for a model
     // without power traces.
     virtual int32_t parsePowerTrace(const uint8_t* packet, uint32_t length, float* samples, uint32_t capacity,
                                     int32_t* count, uint8_t* segment, uint8_t* triggered) const;
@@ -158,23 +168,35 @@ class AccessoryProtocol {
     virtual std::string description() const = 0;
 
   protected:
-    explicit AccessoryProtocol(ModelCode model);
+    AccessoryProtocol(ModelCode model, DeviceCapabilities beforeDeviceInfo);
 
-    // The device's calibration of the level packets; 1 and 0 until it has described itself.
-    virtual LevelScale spectrumScale() const;
-    virtual LevelScale powerScale() const;
     AccessoryProtocol(const AccessoryProtocol&) = delete;
     AccessoryProtocol& operator=(const AccessoryProtocol&) = delete;
 
-    // The head of every parseDeviceInfo: the checks of checkPacketHead over the layout's length, then
-    // the model code of byte 2 (NotSupported for another model's packet).
-    int32_t checkDeviceInfoHead(const uint8_t* packet, uint32_t length) const;
+    // The model's part of parseDeviceInfo, given a checked packet of the layout's length.
+    virtual void decodeDeviceInfo(const uint8_t* packet, HardwareInfo* info) = 0;
+    // Set by parseDeviceInfo from what the device said.
+    void setCapabilities(DeviceCapabilities capabilities) { capabilities_ = capabilities; }
+    // The device's calibration of the layout's level packets; 1 and 0 until it has described itself.
+    void setLevelScales(const LevelScale& spectrum, const LevelScale& power) {
+        spectrumScale_ = spectrum;
+        powerScale_ = power;
+    }
+    // The head every settings command starts with (sync, length, command, marker) over a zeroed
+    // command of the layout's length; false, with nothing written, without room for it.
+    bool startSettingsCommand(uint8_t* buffer, uint32_t capacity) const;
+    // The settings sequence number of the next command: 1 for the first, then counting on.
+    uint8_t nextSettingsSequence() { return ++settingsSequence_; }
     // A short command (AA 03 id) when the layout lists it, else -1.
     int32_t writeListedShortCommand(uint8_t* buffer, uint32_t capacity, AccessoryCommand command) const;
     uint32_t listedShortCommandLength(AccessoryCommand command) const;
 
   private:
     const ModelLayout& layout_;
+    DeviceCapabilities capabilities_;
+    LevelScale spectrumScale_;
+    LevelScale powerScale_;
+    uint8_t settingsSequence_ = 0;
 };
 
 // The protocol object of a model code from a device-information packet, or null for a

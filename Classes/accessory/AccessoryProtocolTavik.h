@@ -10,7 +10,6 @@
 class AccessoryProtocolTavik : public AccessoryProtocol {
   public:
     static constexpr ModelCode kModel = ModelCode::Tavik;
-    static constexpr uint32_t kSettingsCommandLength = 32;
     // The fixed spectrum pair: raw 255 gives -7.46 dBm.
     static constexpr float kSpectrumMultiplier = 0.36290324f;
     static constexpr float kSpectrumOffset = -100.0f;
@@ -18,18 +17,12 @@ class AccessoryProtocolTavik : public AccessoryProtocol {
     AccessoryProtocolTavik();
     ~AccessoryProtocolTavik() override;
 
-    bool supportsSsidScan() const override;
-    bool supportsSpectrum() const override;
-    bool supportsPower() const override;
-    int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) override;
     int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
                                  const SettingsCommandValues& settings) override;
-    uint32_t settingsCommandLength() const override;
     std::string description() const override;
 
   protected:
-    LevelScale spectrumScale() const override;
-    LevelScale powerScale() const override;
+    void decodeDeviceInfo(const uint8_t* packet, HardwareInfo* info) override;
 
   private:
     struct State;

@@ -10,21 +10,18 @@
 class AccessoryProtocolTavik25 : public AccessoryProtocol {
   public:
     static constexpr ModelCode kModel = ModelCode::TavikJ4x;
-    static constexpr uint32_t kSettingsCommandLength = 8;
 
     AccessoryProtocolTavik25();
     ~AccessoryProtocolTavik25() override;
 
-    bool supportsSsidScan() const override;
-    bool supportsSpectrum() const override;
-    bool supportsPower() const override;
-    int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) override;
     int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
                                  const SettingsCommandValues& settings) override;
-    uint32_t settingsCommandLength() const override;
     int32_t parseSpectrum(const uint8_t* packet, uint32_t length, float* points, uint32_t capacity,
                           int32_t* count, int32_t* bandCode, uint8_t* segment) const override;
     std::string description() const override;
+
+  protected:
+    void decodeDeviceInfo(const uint8_t* packet, HardwareInfo* info) override;
 
   private:
     struct State;

@@ -92,12 +92,10 @@ struct AccessoryProtocolTavik25_v2::State {
 
     DualBandDeviceInfo device;
     bool partnerVariant = false;
-    bool spectrumSupported = false;
     // Fragments in reassemblyBuffer; 0 while no set is open.
     uint32_t fragmentCount = 0;
     // The fragment count announced by the first fragment of the open set.
     uint8_t setFragmentTotal = 0;
-    uint8_t settingsSequence = 0;
     std::vector<uint8_t> reassemblyBuffer;
     // The challenge as the device sent it; deciphered only while the response is built.
     uint8_t challengeCipherText[kChallengeLength] = {};
@@ -106,57 +104,31 @@ struct AccessoryProtocolTavik25_v2::State {
 };
 
 AccessoryProtocolTavik25_v2::AccessoryProtocolTavik25_v2()
-    : AccessoryProtocol(kModel), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kModel, DeviceCapabilities{true, false, false}), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25_v2::~AccessoryProtocolTavik25_v2() = default;
 
-bool AccessoryProtocolTavik25_v2::supportsSsidScan() const {
-    return state_->device.ssidScanSupported;
-}
-
-bool AccessoryProtocolTavik25_v2::supportsSpectrum() const {
-    return state_->spectrumSupported;
-}
-
-bool AccessoryProtocolTavik25_v2::supportsPower() const {
-    return false;
-}
-
-int32_t AccessoryProtocolTavik25_v2::parseDeviceInfo(const uint8_t* packet, uint32_t length,
-                                                     HardwareInfo* info) {
-    const int32_t head = checkDeviceInfoHead(packet, length);
-    if (head != ProtocolResult::Decoded) {
-        return head;
-    }
+void AccessoryProtocolTavik25_v2::decodeDeviceInfo(const uint8_t* packet, HardwareInfo* info) {
     State& s = *state_;
     s.device = readDualBandDeviceInfo(packet);
-    s.spectrumSupported = s.device.band2p4Supported || s.device.band5Supported;
+    setCapabilities(dualBandCapabilities(s.device));
     std::copy(packet + 56, packet + 56 + kChallengeLength, s.challengeCipherText);
     s.challengeSet = true;
     if (info != nullptr) {
-        fillDualBandHardwareInfo(s.device, *info);
-        info->requiresAuthentication = 1;  // the challenge is answered before any settings
-        info->supportsValueRequest = 1;
-        info->supportsRssiZoom = 1;
+        fillDualBandHardwareInfo(s.device, layout().hardware, *info);
     }
-    return ProtocolResult::Decoded;
 }
 
 int32_t AccessoryProtocolTavik25_v2::buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
                                                           const SettingsCommandValues& settings) {
-    if (buffer == nullptr || capacity < kSettingsCommandLength) {
+    if (!startSettingsCommand(buffer, capacity)) {
         return -1;
     }
-    std::fill(buffer, buffer + kSettingsCommandLength, 0);
-    buffer[0] = kPacketSync;
-    buffer[1] = static_cast<uint8_t>(kSettingsCommandLength);
-    buffer[2] = static_cast<uint8_t>(AccessoryCommand::CommandSettings);
-    buffer[3] = kSettingsMarker;
-    buffer[4] = ++state_->settingsSequence;
+    buffer[4] = nextSettingsSequence();
     const bool band5 = settings.band == 1;
     buffer[5] = band5 ? 1 : 0;
     if (!settings.channelFocusActive) {
-        return static_cast<int32_t>(kSettingsCommandLength);
+        return static_cast<int32_t>(settingsCommandLength());
     }
     // The sweep's bins over the band: 256 over 2,400-2,500 MHz, 512 over 5,145-5,860 MHz.
     const float bandStart = band5 ? 5145.0f : 2400.0f;
@@ -173,11 +145,7 @@ int32_t AccessoryProtocolTavik25_v2::buildSettingsCommand(uint8_t* buffer, uint3
         putU16BE(buffer + 8, first);
         putU16BE(buffer + 10, static_cast<uint16_t>(end - first));
     }
-    return static_cast<int32_t>(kSettingsCommandLength);
-}
-
-uint32_t AccessoryProtocolTavik25_v2::settingsCommandLength() const {
-    return kSettingsCommandLength;
+    return static_cast<int32_t>(settingsCommandLength());
 }
 
 int32_t AccessoryProtocolTavik25_v2::parseSpectrum(const uint8_t* packet, uint32_t length, float* points,

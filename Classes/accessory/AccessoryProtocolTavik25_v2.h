@@ -18,7 +18,6 @@ uint16_t crc16(const uint8_t* bytes, size_t length);
 class AccessoryProtocolTavik25_v2 : public AccessoryProtocol {
   public:
     static constexpr ModelCode kModel = ModelCode::TavikQ7x;
-    static constexpr uint32_t kSettingsCommandLength = 12;
     static constexpr uint32_t kScanConfigurationLength = 244;
     static constexpr uint32_t kStopCommandLength = 4;
     static constexpr uint32_t kAuthResponseLength = 20;
@@ -35,13 +34,8 @@ class AccessoryProtocolTavik25_v2 : public AccessoryProtocol {
     AccessoryProtocolTavik25_v2();
     ~AccessoryProtocolTavik25_v2() override;
 
-    bool supportsSsidScan() const override;
-    bool supportsSpectrum() const override;
-    bool supportsPower() const override;
-    int32_t parseDeviceInfo(const uint8_t* packet, uint32_t length, HardwareInfo* info) override;
     int32_t buildSettingsCommand(uint8_t* buffer, uint32_t capacity,
                                  const SettingsCommandValues& settings) override;
-    uint32_t settingsCommandLength() const override;
     int32_t parseSpectrum(const uint8_t* packet, uint32_t length, float* points, uint32_t capacity,
                           int32_t* count, int32_t* bandCode, uint8_t* segment) const override;
     // One fragment of a scan set. Fragments are joined in arrival order; one out of
@@ -83,6 +77,9 @@ class AccessoryProtocolTavik25_v2 : public AccessoryProtocol {
     int32_t buildScanAllCommand1(uint8_t* buffer, uint32_t capacity) const;
     int32_t buildScanAllCommand2(uint8_t* buffer, uint32_t capacity) const;
     int32_t buildScanClearCommand(uint8_t* buffer, uint32_t capacity) const;
+
+  protected:
+    void decodeDeviceInfo(const uint8_t* packet, HardwareInfo* info) override;
 
   private:
     std::unique_ptr<State> state_;

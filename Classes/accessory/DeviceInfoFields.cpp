@@ -53,60 +53,87 @@ void clearAttenuation(HardwareInfo& info) {
     info.calibAttenuationCount = 0;
 }
 
-void fillDualBandHardwareInfo(const DualBandDeviceInfo& d, HardwareInfo& info) {
-    using Slot = HardwareInfo::BandSlot;
-    info.product = d.product;
-    info.version = d.version;
-    info.candidate = d.candidate;
+void fillModelHardware(const ModelHardware& h, HardwareInfo& info) {
+    info.supportsAttenuation = h.supportsAttenuation;
+    info.scanAlongsideSpectrum = h.scanAlongsideSpectrum;
+    info.keepsDiscoveryState = h.keepsDiscoveryState;
+    info.hasSiliconId = h.hasSiliconId;
+    info.requiresAuthentication = h.requiresAuthentication;
+    info.supportsValueRequest = h.supportsValueRequest;
+    info.supportsRssiZoom = h.supportsRssiZoom;
+    for (std::size_t i = 0; i < h.segmentCounts.size(); ++i) {
+        info.segmentCounts[i] = h.segmentCounts[i];
+    }
+    for (std::size_t slot = 0; slot < h.sweepPoints.size(); ++slot) {
+        if (h.sweepPoints[slot] != ModelHardware::kKept) {
+            info.sweepPoints[slot] = h.sweepPoints[slot];
+        }
+        info.waterfallBins[slot] = h.waterfallBins[slot];
+        info.sweepSeconds[slot] = h.sweepSeconds[slot];
+    }
+    info.powerTracePoints = h.powerTracePoints;
+    info.powerTraceSeconds = h.powerTraceSeconds;
+    info.ssidDelaySeconds = h.ssidDelaySeconds;
+    info.ssidIntervalSeconds = h.ssidIntervalSeconds;
+}
+
+void clearPowerMeter(HardwareInfo& info) {
     info.triggerCount = 0;
     info.sampleRateMsps = 0;
     info.fpgaProtocol = 0;
     info.fpgaVersion = 0;
-    info.supportsSubGHz = 0;
-    info.supports900MHz = 0;
-    info.supports433MHz = 0;
-    info.supports315MHz = 0;
     info.supportsPower = 0;
-    info.supportsAttenuation = 0;
-    info.scanAlongsideSpectrum = 0;  // a scan interrupts the spectrum stream
-    info.keepsDiscoveryState = 0;
     info.deviceInfoWord = 0;
-    info.supports2p4GHz = d.band2p4Supported;
-    info.supports5GHz = d.band5Supported;
-    info.supportsSsidScan[0] = 0;
-    info.supportsSsidScan[1] = d.ssidScanSupported && d.band2p4Supported;
-    info.supportsSsidScan[2] = d.ssidScanSupported && d.band5Supported;
-    info.siliconId = d.siliconId;
-    info.hasSiliconId = 1;
     clearAttenuation(info);
-    info.segmentCounts[0] = 1;
-    info.segmentCounts[1] = 0;
-    info.segmentCounts[2] = 1;
-    info.segmentCounts[3] = 1;
-    info.sweepPoints[Slot::Band2p4GHz] = static_cast<int32_t>(kPoints2p4GHz);
-    info.sweepPoints[Slot::Band5GHz] = static_cast<int32_t>(kPoints5GHz);
-    info.powerTracePoints = 0;
-    info.waterfallBins[Slot::SubGHz] = 0;
-    info.waterfallBins[Slot::Band2p4GHz] = 245;
-    info.waterfallBins[Slot::Band5GHz] = 512;
-    info.levelCounts[Slot::SubGHz] = 256;
-    info.levelCounts[Slot::Band2p4GHz] =
-        levelCount(d.calib2p4.floorDbm, d.calib2p4.offset, d.calib2p4.multiplier);
-    info.levelCounts[Slot::Band5GHz] = levelCount(d.calib5.floorDbm, d.calib5.offset, d.calib5.multiplier);
-    info.sweepSeconds[Slot::SubGHz] = 0.25f;
-    info.sweepSeconds[Slot::Band2p4GHz] = 0.25f;
-    info.sweepSeconds[Slot::Band5GHz] = 1.25f;
-    info.powerTraceSeconds = 0.1f;
-    info.ssidDelaySeconds = 0.0f;
-    info.ssidIntervalSeconds = 4.0f;
     info.timeScales.clear();
     info.amplitudeScales.clear();
     info.rollingScaleIndex = -1;
     info.rollingBaseScaleIndex = -1;
     info.powerRangeLow = NAN;
     info.powerRangeHigh = NAN;
-    setNaN(info.subGHzRange);
     setNaN(info.calibPower);
+}
+
+void fillModelIdentity(const ModelHardware& hardware, uint8_t product, uint8_t version, uint8_t candidate,
+                       HardwareInfo& info) {
+    fillModelHardware(hardware, info);
+    info.product = product;
+    info.version = version;
+    info.candidate = candidate;
+}
+
+std::string identityLines(uint8_t product, uint8_t version, uint8_t candidate) {
+    std::string text;
+    text += "Product Id: " + std::to_string(product) + "\n";
+    text += "Version No: " + std::to_string(version) + "\n";
+    text += "Candidate: " + std::to_string(candidate) + "\n";
+    return text;
+}
+
+DeviceCapabilities dualBandCapabilities(const DualBandDeviceInfo& d) {
+    return DeviceCapabilities{d.ssidScanSupported, d.band2p4Supported || d.band5Supported, false};
+}
+
+void fillDualBandHardwareInfo(const DualBandDeviceInfo& d, const ModelHardware& hardware,
+                              HardwareInfo& info) {
+    using Slot = HardwareInfo::BandSlot;
+    fillModelIdentity(hardware, d.product, d.version, d.candidate, info);
+    info.supportsSubGHz = 0;
+    info.supports900MHz = 0;
+    info.supports433MHz = 0;
+    info.supports315MHz = 0;
+    info.supports2p4GHz = d.band2p4Supported;
+    info.supports5GHz = d.band5Supported;
+    info.supportsSsidScan[0] = 0;
+    info.supportsSsidScan[1] = d.ssidScanSupported && d.band2p4Supported;
+    info.supportsSsidScan[2] = d.ssidScanSupported && d.band5Supported;
+    info.siliconId = d.siliconId;
+    clearPowerMeter(info);
+    info.levelCounts[Slot::SubGHz] = 256;
+    info.levelCounts[Slot::Band2p4GHz] =
+        levelCount(d.calib2p4.floorDbm, d.calib2p4.offset, d.calib2p4.multiplier);
+    info.levelCounts[Slot::Band5GHz] = levelCount(d.calib5.floorDbm, d.calib5.offset, d.calib5.multiplier);
+    setNaN(info.subGHzRange);
     const struct {
         bool supported;
         const BandCalibration& calibration;
@@ -147,10 +174,7 @@ DualBandDeviceInfo readDualBandDeviceInfo(const uint8_t* packet) {
 }
 
 std::string dualBandDescriptionLines(const DualBandDeviceInfo& device) {
-    std::string text;
-    text += "Product Id: " + std::to_string(device.product) + "\n";
-    text += "Version No: " + std::to_string(device.version) + "\n";
-    text += "Candidate: " + std::to_string(device.candidate) + "\n";
+    std::string text = identityLines(device.product, device.version, device.candidate);
     text += std::string("spectrum (2.4GHz): ") + enabledText(device.band2p4Supported) + "\n";
     text += std::string("spectrum (5GHz): ") + enabledText(device.band5Supported) + "\n";
     text += std::string("SSID: ") + enabledText(device.ssidScanSupported) + "\n";
@@ -158,7 +182,30 @@ std::string dualBandDescriptionLines(const DualBandDeviceInfo& device) {
     return text;
 }
 
-void fillPowerMeterCalibration(const PowerMeterCalibration& d, HardwareInfo& info) {
+void fillPowerMeterHardwareInfo(const PowerMeterDeviceInfo& d, const ModelHardware& hardware,
+                                HardwareInfo& info) {
+    using Slot = HardwareInfo::BandSlot;
+    fillModelIdentity(hardware, d.product, d.version, d.candidate, info);
+    info.triggerCount = d.triggerCount;
+    info.sampleRateMsps = d.sampleRateMsps;
+    // The record's protocol field, too, holds the FPGA version byte; the protocol byte is only
+    // described.
+    info.fpgaProtocol = d.fpgaVersion;
+    info.fpgaVersion = d.fpgaVersion;
+    info.supportsSubGHz = 0;
+    info.supports900MHz = 0;
+    info.supports433MHz = 0;
+    info.supports315MHz = 0;
+    info.supports5GHz = 0;
+    info.supports2p4GHz = d.spectrumSupported;
+    info.supportsPower = d.powerSupported;
+    for (auto& flag : info.supportsSsidScan) {
+        flag = 0;
+    }
+    info.levelCounts[Slot::SubGHz] = 256;
+    info.levelCounts[Slot::Band2p4GHz] =
+        levelCount(d.spectrumFloorDbm, d.spectrumOffset, d.spectrumMultiplier);
+    info.levelCounts[Slot::Band5GHz] = 256;
     info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.begin() + kOfferedTimeScales);
     info.rollingScaleIndex = 4;
     info.rollingBaseScaleIndex = 4;
@@ -184,4 +231,35 @@ void fillPowerMeterCalibration(const PowerMeterCalibration& d, HardwareInfo& inf
         setNaN(info.calib2p4GHz);
         info.noiseFloor2p4GHz = 0;
     }
+}
+
+LevelScale powerMeterSpectrumScale(const PowerMeterDeviceInfo& d) {
+    return LevelScale{d.spectrumMultiplier, d.spectrumOffset, d.spectrumFloorDbm};
+}
+
+LevelScale powerMeterPowerScale(const PowerMeterDeviceInfo& d) {
+    LevelScale scale;
+    scale.multiplier = d.powerMultiplier;
+    scale.offset = d.powerOffset;
+    return scale;
+}
+
+std::string powerMeterCapabilityLines(const PowerMeterDeviceInfo& d) {
+    std::string text;
+    text += "Num of Trigger: " + std::to_string(d.triggerCount) + "\n";
+    text += "msps: " + std::to_string(d.sampleRateMsps) + "\n";
+    text += std::string("spectrum: ") + enabledText(d.spectrumSupported) + "\n";
+    text += std::string("power: ") + enabledText(d.powerSupported) + "\n";
+    text += "FPGA Protocol: " + std::to_string(d.fpgaProtocol) + "\n";
+    text += "FPGA Protocol: " + std::to_string(d.fpgaVersion) + "\n";
+    return text;
+}
+
+std::string powerMeterCalibrationLines(const PowerMeterDeviceInfo& d, const char* spectrumPairName) {
+    std::string text;
+    text += std::string(spectrumPairName) + " (M,b): (" + fixed5(d.spectrumMultiplier) + "," +
+            fixed5(d.spectrumOffset) + ")\n";
+    text += "RSSI Noise: " + fixed5(d.spectrumFloorDbm) + "dBm (" + std::to_string(d.rawNoise) + ")\n";
+    text += "Power (M,b): (" + fixed5(d.powerMultiplier) + "," + fixed5(d.powerOffset) + ")\n";
+    return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessory/PacketFields.h"
 #include "accessory/SettingsCommandValues.h"
 
 const std::array<float, 18> kPowerTimeTable = {1.0f,    0.4f,     0.2f,     0.1f,     0.04f,     0.02f,
@@ -56,4 +57,24 @@ PowerTriggerFields powerTriggerFields(const SettingsCommandValues& power, float 
     fields.holdoffCount = holdoffField;
     fields.positionCount = position;
     return fields;
+}
+
+void writePowerTrigger(uint8_t* command, const PowerTriggerPlaces& places,
+                       const SettingsCommandValues& settings, float powerMultiplier, float powerOffset,
+                       int32_t timeScaleIndex) {
+    PowerTriggerFields trigger;
+    if (settings.rolling) {
+        trigger.autoTrigger = 2;
+        trigger.holdoffCount = 1;
+        trigger.positionCount = places.rollingPositionCount;
+    } else {
+        trigger = powerTriggerFields(settings, powerMultiplier, powerOffset, timeScaleIndex);
+    }
+    putU16BE(command + places.levelCode, trigger.levelCode);
+    command[places.slope] = trigger.slope;
+    command[places.autoTrigger] = trigger.autoTrigger;
+    command[places.digitalType] = trigger.digitalType;
+    command[places.digitalSources] = trigger.digitalSources;
+    putU32BE(command + places.holdoffCount, trigger.holdoffCount);
+    putU32BE(command + places.positionCount, trigger.positionCount);
 }

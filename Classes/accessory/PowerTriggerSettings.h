@@ -24,7 +24,7 @@ uint32_t clampedSampleCount(float count);
 struct PowerTriggerFields {
     uint16_t levelCode = 0;      // analog trigger level in raw units; 0 with a digital trigger
     uint8_t slope = 0;           // analog slope, or 3 for a digital trigger on the second slope
-    uint8_t autoTrigger = 0;     // 1 automatic, 0 normal
+    uint8_t autoTrigger = 0;     // 1 automatic, 0 normal, 2 the rolling view
     uint8_t digitalType = 0;     // digital trigger type + 1; 0 with an analog trigger
     uint8_t digitalSources = 0;  // source 1 in bits 3-0, source 2 in bits 7-4
     uint32_t holdoffCount = 0;
@@ -36,3 +36,23 @@ struct PowerTriggerFields {
 // `timeScaleIndex` (already clamped).
 PowerTriggerFields powerTriggerFields(const SettingsCommandValues& settings, float powerMultiplier,
                                       float powerOffset, int32_t timeScaleIndex);
+
+// Where a model's settings command keeps the trigger fields: the level code big-endian in 16
+// bits, the sample counts big-endian in 32, the rest one byte each.
+struct PowerTriggerPlaces {
+    uint32_t levelCode;
+    uint32_t slope;
+    uint32_t autoTrigger;
+    uint32_t digitalType;
+    uint32_t digitalSources;
+    uint32_t holdoffCount;
+    uint32_t positionCount;
+    // The position count of the rolling view's fixed trigger.
+    uint32_t rollingPositionCount;
+};
+// The trigger fields of a power-mode settings command, written into a zeroed command: with
+// settings.rolling the fixed trigger of the rolling view (automatic, a hold-off of one sample, the
+// model's position count), else the powerTriggerFields of the settings.
+void writePowerTrigger(uint8_t* command, const PowerTriggerPlaces& places,
+                       const SettingsCommandValues& settings, float powerMultiplier, float powerOffset,
+                       int32_t timeScaleIndex);

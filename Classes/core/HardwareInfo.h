@@ -37,7 +37,7 @@ struct HardwareInfo {
     static constexpr std::size_t kCalibAttenuationSlots = 8;
     enum BandSlot : std::size_t { SubGHz = 0, Band2p4GHz = 1, Band5GHz = 2 };
 
-    RelaxedAtomic<uint8_t> product;  // model code: 2, 6, 7, 10 or 11
+    RelaxedAtomic<uint8_t> product;  // the model's product code (ModelCode)
     RelaxedAtomic<uint8_t> version;
     RelaxedAtomic<uint8_t> candidate;
     RelaxedAtomic<uint8_t> triggerCount;
