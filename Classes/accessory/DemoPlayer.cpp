@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accessory/AccessoryModel.h"
+#include "accessory/AccessoryProtocol.h"
 #include "accessory/DemoRecordings.h"
 #include "core/AppState.h"
 #include "platform/FileUtils.h"
@@ -12,8 +13,11 @@ namespace {
 // The smallest whole device-information recording each demo model can hold: the
 // device-information packet of the model it records.
 uint32_t deviceInfoSize(uint8_t demoModel) {
-    static const uint32_t sizes[] = {68, 60, 56, 40, 40, 72};
-    return demoModel < 6 ? sizes[demoModel] : 0;
+    if (!isDemoHardware(demoModel)) {
+        return 0;
+    }
+    const ModelLayout& layout = modelLayout(recordedModel(static_cast<DemoHardware>(demoModel)));
+    return layout.packets[static_cast<size_t>(PacketType::DeviceInfoPacket)].length;
 }
 constexpr uint32_t kAckSize = 3;
 

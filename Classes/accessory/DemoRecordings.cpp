@@ -1,12 +1,29 @@
 #include "accessory/DemoRecordings.h"
 
+#include "accessory/AccessoryProtocol.h"
+#include "accessory/BandSpectrum.h"
+
 namespace {
 
-// Case matters: the folders are looked up on a case-sensitive file system.
-const char* const kPrefixes[] = {
-    "packets/Tavik/Tavik_",           "packets/Tavik2/Tavik2_",         "packets/TavikJ4x/TavikJ4x_",
-    "packets/TavikS1G/M6X/TavikS1G_", "packets/TavikS1G/M3x/TavikS1G_", "packets/TavikQ7/TavikQ7_",
+struct DemoFolder {
+    DemoHardware hardware;
+    ModelCode model;
+    // Case matters: the folders are looked up on a case-sensitive file system.
+    const char* prefix;
 };
+
+constexpr DemoFolder kFolders[kDemoHardwareCount] = {
+    {DemoHardware::Tavik, ModelCode::Tavik, "packets/Tavik/Tavik_"},
+    {DemoHardware::TavikPro, ModelCode::TavikPro, "packets/Tavik2/Tavik2_"},
+    {DemoHardware::TavikJ4x, ModelCode::TavikJ4x, "packets/TavikJ4x/TavikJ4x_"},
+    {DemoHardware::Tavik900MHz, ModelCode::TavikS1G, "packets/TavikS1G/M6X/TavikS1G_"},
+    {DemoHardware::Tavik433MHz, ModelCode::TavikS1G, "packets/TavikS1G/M3x/TavikS1G_"},
+    {DemoHardware::TavikJ4xV2, ModelCode::TavikQ7x, "packets/TavikQ7/TavikQ7_"},
+};
+
+const DemoFolder& folderOf(DemoHardware hardware) {
+    return kFolders[demoHardwareByte(hardware)];
+}
 
 const char* const kSignalSuffixes[] = {"None.bin", "Wifi.bin", "Dect.bin", "Dsss.bin"};
 
@@ -19,8 +36,12 @@ std::string signalSuffix(uint8_t signal) {
 
 }  // namespace
 
+ModelCode recordedModel(DemoHardware hardware) {
+    return folderOf(hardware).model;
+}
+
 std::string demoRecordingPrefix(uint8_t model) {
-    return model < 6 ? kPrefixes[model] : "";
+    return isDemoHardware(model) ? folderOf(static_cast<DemoHardware>(model)).prefix : "";
 }
 
 std::string demoRecordingPath(uint8_t model, DemoRecording recording, uint8_t signal, int32_t region) {
@@ -51,15 +72,23 @@ std::string demoRecordingPath(uint8_t model, DemoRecording recording, uint8_t si
 }
 
 uint32_t demoPacketSize(uint8_t model, DemoRecording recording) {
+    if (!isDemoHardware(model)) {
+        return 0;
+    }
+    const ModelLayout& layout = modelLayout(recordedModel(static_cast<DemoHardware>(model)));
     switch (recording) {
         case DemoRecording::Spectrum2p4GHz:
-            return model == 0 ? 52 : 260;
+            // A model of band packets has no fixed spectrum layout: its 2.4 GHz packet then.
+            return layout.spectrum.length != 0 ? layout.spectrum.length
+                                               : kSpectrumHeaderLength + kPoints2p4GHz;
         case DemoRecording::Spectrum5GHz:
-            return 516;
+            return kSpectrumHeaderLength + kPoints5GHz;
         case DemoRecording::SpectrumSubGHz:
-            return 260;
+            return modelLayout(ModelCode::TavikS1G)
+                .packets[static_cast<size_t>(PacketType::SpectrumPacket)]
+                .length;
         case DemoRecording::Power:
-            return model == 1 ? 1254 : 62;
+            return layout.power.length;
         default:
             return 0;
     }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "accessory/AccessoryModel.h"
+#include "core/DemoSettings.h"
+
 // The demo recordings: resource files under "packets/", one folder per demo model (the
 // sub-GHz model has one per variant), that stand in for an accessory when none is
 // attached. A file holds packets of the model's own format back to back.
@@ -16,6 +19,9 @@ enum class DemoRecording {
     Power,           // "power" + signal
 };
 
+// The accessory model a demo model's recordings were made with.
+ModelCode recordedModel(DemoHardware hardware);
+
 // The folder and name prefix of a demo model (`DemoSettings::model`), such as
 // "packets/Tavik2/Tavik2_"; empty for a model byte that has no recordings.
 std::string demoRecordingPrefix(uint8_t model);
@@ -26,7 +32,7 @@ std::string demoRecordingPrefix(uint8_t model);
 // no prefix or the region has no name.
 std::string demoRecordingPath(uint8_t model, DemoRecording recording, uint8_t signal, int32_t region);
 
-// The size of the packets a fixed-size recording is played in, by demo model: 52 or 260
+// The size of the packets a fixed-size recording is played in, the recorded model's: 52 or 260
 // bytes for 2.4 GHz, 516 for 5 GHz, 260 for sub-GHz, 1,254 or 62 for power. 0 for the
-// recordings played whole or cut by the protocol.
+// recordings played whole or cut by the protocol, and for a model byte that has no recordings.
 uint32_t demoPacketSize(uint8_t model, DemoRecording recording);

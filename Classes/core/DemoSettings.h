@@ -6,7 +6,9 @@
 
 #include "core/RelaxedAtomic.h"
 
-// The demo recording folders, one per accessory model.
+// The demo recording folders, one per accessory model (the sub-GHz model has one per variant):
+// the demo's own numbering, stored in DemoSettings::model. Not the product code a device reports
+// (the accessory's ModelCode).
 enum class DemoHardware : uint8_t {
     Tavik = 0,
     TavikPro = 1,
@@ -15,6 +17,21 @@ enum class DemoHardware : uint8_t {
     Tavik433MHz = 4,
     TavikJ4xV2 = 5,
 };
+constexpr std::size_t kDemoHardwareCount = 6;
+// Every demo model, in the order of their numbers.
+constexpr std::array<DemoHardware, kDemoHardwareCount> kAllDemoHardware = {
+    DemoHardware::Tavik,       DemoHardware::TavikPro,    DemoHardware::TavikJ4x,
+    DemoHardware::Tavik900MHz, DemoHardware::Tavik433MHz, DemoHardware::TavikJ4xV2,
+};
+
+// The byte DemoSettings::model stores for a demo model.
+constexpr uint8_t demoHardwareByte(DemoHardware hardware) {
+    return static_cast<uint8_t>(hardware);
+}
+// True when a stored DemoSettings::model byte names a demo model.
+constexpr bool isDemoHardware(uint8_t byte) {
+    return byte < kDemoHardwareCount;
+}
 
 // The recording played within a model's folder.
 enum class DemoSignal : uint8_t {

@@ -13,8 +13,11 @@
 
 namespace {
 
-constexpr int kModelCount = 6;
-constexpr int kRowModels[kModelCount] = {0, 1, 2, 4, 3, 5};  // 433 MHz above 900 MHz
+constexpr int kModelCount = static_cast<int>(kDemoHardwareCount);
+// The picker's rows: 433 MHz above 900 MHz.
+constexpr DemoHardware kRowModels[kModelCount] = {DemoHardware::Tavik,       DemoHardware::TavikPro,
+                                                  DemoHardware::TavikJ4x,    DemoHardware::Tavik433MHz,
+                                                  DemoHardware::Tavik900MHz, DemoHardware::TavikJ4xV2};
 
 bool isSubGHzModel(int model) {
     return model == static_cast<int>(DemoHardware::Tavik900MHz) ||
@@ -28,20 +31,22 @@ struct SignalRange {
     int fallback;
 };
 SignalRange signalRange(int model) {
-    switch (model) {
-        case 0:
-        case 1:
-            return {0, 4, 1};
-        case 2:
-        case 5:
-            return {0, 2, 1};
-        case 3:
-            return {4, 6, 4};
-        case 4:
-            return {10, 2, 10};
-        default:
-            return {0, 0, -1};
+    if (model < 0 || model >= kModelCount) {
+        return {0, 0, -1};
     }
+    switch (static_cast<DemoHardware>(model)) {
+        case DemoHardware::Tavik:
+        case DemoHardware::TavikPro:
+            return {0, 4, 1};
+        case DemoHardware::TavikJ4x:
+        case DemoHardware::TavikJ4xV2:
+            return {0, 2, 1};
+        case DemoHardware::Tavik900MHz:
+            return {4, 6, 4};
+        case DemoHardware::Tavik433MHz:
+            return {10, 2, 10};
+    }
+    return {0, 0, -1};
 }
 
 }  // namespace
@@ -55,20 +60,22 @@ std::string DemoMenu::hardwareTitle(int model) {
 
 std::string DemoMenu::signalTitle(int signal) {
     static const char* const kKeys[12] = {
-        "DEMO_SIGNAL_TYPE_NONE",          "DEMO_SIGNAL_TYPE_WIFI",         "DEMO_SIGNAL_TYPE_DECT",
-        "DEMO_SIGNAL_TYPE_DSSS",          "DEMO_SIGNAL_TYPE_900MHZ_USA",   "DEMO_SIGNAL_TYPE_900MHZ_CHINA",
-        "DEMO_SIGNAL_TYPE_900MHZ_EUROPE", "DEMO_SIGNAL_TYPE_900MHZ_JAPAN", "DEMO_SIGNAL_TYPE_900MHZ_KOREA",
-        "DEMO_SIGNAL_TYPE_900MHZ_SINGAPORE", "DEMO_SIGNAL_TYPE_315MHZ",    "DEMO_SIGNAL_TYPE_433MHZ"};
+        "DEMO_SIGNAL_TYPE_NONE",          "DEMO_SIGNAL_TYPE_WIFI",
+        "DEMO_SIGNAL_TYPE_DECT",          "DEMO_SIGNAL_TYPE_DSSS",
+        "DEMO_SIGNAL_TYPE_900MHZ_USA",    "DEMO_SIGNAL_TYPE_900MHZ_CHINA",
+        "DEMO_SIGNAL_TYPE_900MHZ_EUROPE", "DEMO_SIGNAL_TYPE_900MHZ_JAPAN",
+        "DEMO_SIGNAL_TYPE_900MHZ_KOREA",  "DEMO_SIGNAL_TYPE_900MHZ_SINGAPORE",
+        "DEMO_SIGNAL_TYPE_315MHZ",        "DEMO_SIGNAL_TYPE_433MHZ"};
     return signal >= 0 && signal < 12 ? localizedString(kKeys[signal]) : "Unknown";
 }
 
 int DemoMenu::modelForRow(int row) {
-    return row >= 0 && row < kModelCount ? kRowModels[row] : 0;
+    return row >= 0 && row < kModelCount ? static_cast<int>(kRowModels[row]) : 0;
 }
 
 int DemoMenu::rowForModel(int model) {
     for (int row = 0; row < kModelCount; ++row) {
-        if (kRowModels[row] == model) {
+        if (static_cast<int>(kRowModels[row]) == model) {
             return row;
         }
     }
@@ -176,7 +183,8 @@ void DemoMenu::layoutRow(cocos2d::ui::Layout* row) {
         auto* label = row == rows_[1] ? hardwareLabel_ : signalLabel_;
         label->ignoreContentAdaptWithSize(false);
         setWidgetWidth(label, labelWidth);
-        setWidgetWidth(row == rows_[1] ? hardwareButton_ : signalButton_, w - (labelWidth + getItemSpacing()));
+        setWidgetWidth(row == rows_[1] ? hardwareButton_ : signalButton_,
+                       w - (labelWidth + getItemSpacing()));
     }
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "accessory/AccessoryCommunicationDelegate.h"
 #include "2d/Scene.h"
+#include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
@@ -26,8 +26,6 @@ using cocos2d::ui::Slider;
 using cocos2d::ui::Text;
 namespace rules = spectrum_menu;
 
-constexpr uint8_t kDemoModel900MHz = 3;
-constexpr uint8_t kDemoModel433MHz = 4;
 constexpr uint8_t kWaveDecay = 2;
 constexpr uint8_t kWaveAverage = 3;
 
@@ -238,7 +236,9 @@ void SpectrumMenu::layoutRow(Layout* row) {
 
     if (row == bandRow_ || row == internalRow_ || row == externalRow_) {
         Text* title = row == bandRow_ ? bandTitle_ : row == internalRow_ ? internalTitle_ : externalTitle_;
-        Button* value = row == bandRow_ ? bandButton_ : row == internalRow_ ? internalButton_ : externalButton_;
+        Button* value = row == bandRow_       ? bandButton_
+                        : row == internalRow_ ? internalButton_
+                                              : externalButton_;
         setWidgetWidth(value, inner - (widthOf(title) + s));
     } else if (row == modeRow_ || row == scanRow_) {
         Text* title = row == modeRow_ ? modeTitle_ : scanTitle_;
@@ -258,7 +258,8 @@ void SpectrumMenu::layoutRow(Layout* row) {
         // One column for the three titles, so the sliders line up; wide enough for the
         // longest title in any language.
         float title = textWidth(averageTitle_->getString() + "  ", font);
-        title = std::max({title, textWidth(holdTitle_->getString(), font), textWidth(decayTitle_->getString(), font)});
+        title = std::max(
+            {title, textWidth(holdTitle_->getString(), font), textWidth(decayTitle_->getString(), font)});
         const float value = textWidth("10.00dBm  ", font);
         Text* titleText = row == holdRow_ ? holdTitle_ : row == decayRow_ ? decayTitle_ : averageTitle_;
         Text* valueText = row == holdRow_ ? holdValue_ : row == decayRow_ ? decayValue_ : averageValue_;
@@ -299,7 +300,8 @@ void SpectrumMenu::refreshFromState() {
 
     bandButton_->setTitleText(bandTitleForRow(currentBandRow()));
     const uint8_t demoModel = state->demoSettings.model;
-    if (!connected && (demoModel == kDemoModel900MHz || demoModel == kDemoModel433MHz)) {
+    if (!connected && (demoModel == demoHardwareByte(DemoHardware::Tavik900MHz) ||
+                       demoModel == demoHardwareByte(DemoHardware::Tavik433MHz))) {
         setButtonDisabled(bandButton_);
     } else {
         setButtonSelected(bandButton_, false);
@@ -366,7 +368,8 @@ void SpectrumMenu::refreshFromState() {
     }
 
     if (internalButton_ != nullptr) {
-        internalButton_->setTitleText(rules::internalAttenuationTitle(state->commonSettings.internalAttenIndex));
+        internalButton_->setTitleText(
+            rules::internalAttenuationTitle(state->commonSettings.internalAttenIndex));
         if (connected && hardware.supportsAttenuation) {
             setButtonSelected(internalButton_, false);
         } else {
@@ -374,7 +377,8 @@ void SpectrumMenu::refreshFromState() {
         }
     }
     if (externalButton_ != nullptr) {
-        externalButton_->setTitleText(rules::externalAttenuationTitle(state->commonSettings.externalAttenuation));
+        externalButton_->setTitleText(
+            rules::externalAttenuationTitle(state->commonSettings.externalAttenuation));
         if (connected) {
             setButtonSelected(externalButton_, false);
         } else {
@@ -385,8 +389,9 @@ void SpectrumMenu::refreshFromState() {
 
 void SpectrumMenu::updateRefreshLabel() {
     if (refreshValue_ != nullptr) {
-        refreshValue_->setString(rules::refreshIntervalText(AppState::getInstance()->spectrumSettings.ssidRefreshInterval,
-                                                            localizedString("SPECTRUM_MENU_REFRESH_ALWAYS")));
+        refreshValue_->setString(
+            rules::refreshIntervalText(AppState::getInstance()->spectrumSettings.ssidRefreshInterval,
+                                       localizedString("SPECTRUM_MENU_REFRESH_ALWAYS")));
     }
 }
 
@@ -399,7 +404,8 @@ void SpectrumMenu::updateDecayLabel() {
 }
 
 void SpectrumMenu::updateAverageLabel() {
-    averageValue_->setString(rules::averageAmountText(AppState::getInstance()->spectrumSettings.averageAmount));
+    averageValue_->setString(
+        rules::averageAmountText(AppState::getInstance()->spectrumSettings.averageAmount));
 }
 
 // ---- Sliders ----------------------------------------------------------------------
@@ -448,7 +454,8 @@ void SpectrumMenu::setDisplayMode(uint8_t displayMode) {
 
 void SpectrumMenu::onReal() {
     setDisplayMode(0);
-    rules::requestRestart(session(), rules::displayModeRestart(0, AppState::getInstance()->hardwareInfo.scanAlongsideSpectrum));
+    rules::requestRestart(
+        session(), rules::displayModeRestart(0, AppState::getInstance()->hardwareInfo.scanAlongsideSpectrum));
 }
 
 void SpectrumMenu::onWaterfall() {
@@ -462,7 +469,8 @@ void SpectrumMenu::onWaterfall() {
 
 void SpectrumMenu::onBoth() {
     setDisplayMode(2);
-    rules::requestRestart(session(), rules::displayModeRestart(2, AppState::getInstance()->hardwareInfo.scanAlongsideSpectrum));
+    rules::requestRestart(
+        session(), rules::displayModeRestart(2, AppState::getInstance()->hardwareInfo.scanAlongsideSpectrum));
 }
 
 void SpectrumMenu::clearAccessPointsUnlessEditing() {
@@ -608,8 +616,9 @@ void SpectrumMenu::onScaleOn() {
 }
 
 void SpectrumMenu::onInternalAttenuation() {
-    openPicker(InternalAttenuationPicker,
-               {rules::internalAttenuationStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
+    openPicker(
+        InternalAttenuationPicker,
+        {rules::internalAttenuationStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
 }
 
 void SpectrumMenu::onExternalAttenuation() {
@@ -655,8 +664,9 @@ unsigned SpectrumMenu::numberOfComponents() {
 unsigned SpectrumMenu::numberOfRowsInComponent(unsigned component) {
     switch (openPicker_) {
         case BandPicker:
-            return component == 0 ? static_cast<unsigned>(rules::bandRows(AppState::getInstance()->hardwareInfo).size())
-                                  : 0;
+            return component == 0
+                       ? static_cast<unsigned>(rules::bandRows(AppState::getInstance()->hardwareInfo).size())
+                       : 0;
         case TracePicker1:
         case TracePicker2:
         case TracePicker3:
@@ -801,7 +811,8 @@ void SpectrumMenu::showAlert(const char* titleKey, const char* messageKey, bool 
     if (withWebsite) {
         buttons.push_back(localizedString("ALERTVIEW_WEBSITE"));
     }
-    AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey), "", buttons);
+    AlertViewLayer* alert =
+        AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey), "", buttons);
     if (alert == nullptr) {
         return;
     }

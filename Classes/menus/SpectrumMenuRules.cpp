@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/Formatting.h"
@@ -12,11 +13,15 @@ namespace spectrum_menu {
 
 namespace {
 
-const char* const kSubGHzRegionKeys[6] = {
+// The 900 MHz regions, by SpectrumSettings::subGHzRegion; 315 and 433 MHz follow them.
+const char* const kSubGHzRegionKeys[] = {
     "SPECTRUM_MENU_BAND_900MHZ_US",     "SPECTRUM_MENU_BAND_900MHZ_CHINA",
     "SPECTRUM_MENU_BAND_900MHZ_EUROPE", "SPECTRUM_MENU_BAND_900MHZ_JAPAN",
     "SPECTRUM_MENU_BAND_900MHZ_KOREA",  "SPECTRUM_MENU_BAND_900MHZ_SINGAPORE",
 };
+
+constexpr uint8_t kRegion315MHz = std::size(kSubGHzRegionKeys);
+constexpr uint8_t kRegion433MHz = kRegion315MHz + 1;
 
 const char* const kWaveTitleKeys[kWaveTypeCount] = {
     "SPECTRUM_WAVE_NONE",     "SPECTRUM_WAVE_RAW",      "SPECTRUM_WAVE_DECAY",    "SPECTRUM_WAVE_AVERAGE",
@@ -78,15 +83,15 @@ std::vector<BandRow> bandRows(const HardwareInfo& hardware) {
     }
     if (hardware.supportsSubGHz) {
         if (hardware.supports900MHz) {
-            for (uint8_t region = 0; region < 6; ++region) {
+            for (uint8_t region = 0; region < std::size(kSubGHzRegionKeys); ++region) {
                 rows.push_back({kSubGHzRegionKeys[region], 2, region});
             }
         }
         if (hardware.supports315MHz) {
-            rows.push_back({"SPECTRUM_MENU_BAND_315MHZ", 2, 6});
+            rows.push_back({"SPECTRUM_MENU_BAND_315MHZ", 2, kRegion315MHz});
         }
         if (hardware.supports433MHz) {
-            rows.push_back({"SPECTRUM_MENU_BAND_433MHZ", 2, 7});
+            rows.push_back({"SPECTRUM_MENU_BAND_433MHZ", 2, kRegion433MHz});
         }
     }
     return rows;

@@ -168,9 +168,9 @@ void MainScene::update(float dt) {
     // A demo that stands for an internal accessory plays the scanning model.
     if (!state->accessoryConnected && state->demoSettings.internalHardware) {
         state->spectrumSettings.ssidScanOn = 1;
-        if (state->demoSettings.model != 5) {
-            state->demoSettings.model = 5;
-            state->demoSettings.signal = 1;
+        if (state->demoSettings.model != demoHardwareByte(DemoHardware::TavikJ4xV2)) {
+            state->demoSettings.model = demoHardwareByte(DemoHardware::TavikJ4xV2);
+            state->demoSettings.signal = static_cast<uint8_t>(DemoSignal::Wifi);
             if (AccessoryCommunicationDelegate* session = deviceSession()) {
                 session->setState(SessionState::SendDiscover);
             }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -64,12 +65,14 @@ void setUpState(AppState& state) {
     info.powerRangeHigh = 0.0f;
     state.commonSettings.spectrumMode = 0;
     state.powerSettings.timeScaleIndex = 0;
-    const int8_t slots[6] = {19, 17, 18, 1, 5, 21};
-    for (int i = 0; i < 6; ++i)
+    // What each measurement slot shows, and the value it shows.
+    const int8_t slots[] = {19, 17, 18, 1, 5, 21};
+    const float values[] = {-20.0f, -10.5f, -36.0f, 120.0f, 66.7f, -15.2f};
+    static_assert(std::size(slots) == std::size(values));
+    for (std::size_t i = 0; i < std::size(slots); ++i) {
         state.powerSettings.measurementSlots[i] = slots[i];
-    const float values[6] = {-20.0f, -10.5f, -36.0f, 120.0f, 66.7f, -15.2f};
-    for (int i = 0; i < 6; ++i)
         state.powerMeasurements[static_cast<std::size_t>(slots[i])] = values[i];
+    }
     state.cursorSettings.cursorsOn = 1;
     state.cursorSettings.horizontalOn = 1;
     state.accessoryConnected = true;

@@ -10,7 +10,8 @@
 // Recording the day takes a minute or two; TAVIK_BENCH_CAPTURE names a file (in /tmp) where the
 // recorded capture is kept for the next run, which then uses it as it is.
 // Run it under a virtual display:
-//   [TAVIK_BENCH_CAPTURE=/tmp/tavik-day.db] xvfb-run -a -s "-screen 0 1280x800x24" build/bench/menus/bench_CaptureOpenBench
+//   [TAVIK_BENCH_CAPTURE=/tmp/tavik-day.db] xvfb-run -a -s "-screen 0 1280x800x24"
+//   build/bench/menus/bench_CaptureOpenBench
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "accessory/AccessoryModel.h"
 #include "base/Director.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
@@ -147,7 +149,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     state.deviceClass = 3;
     {
         HardwareInfo info;
-        info.product = 7;
+        info.product = productCodeOf(ModelCode::TavikJ4x);
         info.supports2p4GHz = 1;
         info.supports5GHz = 1;
         info.calib5GHz.multiplier = 0.5f;

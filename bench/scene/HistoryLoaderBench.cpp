@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "accessory/AccessoryModel.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
@@ -41,7 +42,7 @@ void BM_RestartedPass(benchmark::State& bench) {
     }
     AppState& state = *AppState::getInstance();
     HardwareInfo info;
-    info.product = 7;
+    info.product = productCodeOf(ModelCode::TavikJ4x);
     info.supports2p4GHz = 1;
     info.supports5GHz = 1;
     info.calib2p4GHz.multiplier = 0.5f;

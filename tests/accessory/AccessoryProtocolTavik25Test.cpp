@@ -70,7 +70,7 @@ TEST(Tavik25Protocol, DeviceInformationOfBothBands) {
     EXPECT_TRUE(p.supportsSsidScan());
     EXPECT_TRUE(p.supportsSpectrum());
     EXPECT_FALSE(p.supportsPower());
-    EXPECT_EQ(info.product, 7);
+    EXPECT_EQ(info.product, productCodeOf(ModelCode::TavikJ4x));
     EXPECT_EQ(info.siliconId, "a0a1a2a3a4a5a6a7a8a9aaab");
     EXPECT_EQ(info.supports2p4GHz, 1);
     EXPECT_EQ(info.supports5GHz, 1);

@@ -78,7 +78,7 @@ TEST(Tavik25v2Protocol, DeviceInformationAsksForAuthentication) {
     HardwareInfo info;
     const Packet packet = encodeTavik25v2DeviceInfo(q7x(), kChallenge, testSecrets());
     ASSERT_EQ(p.parseDeviceInfo(packet.data(), 72, &info), 0);
-    EXPECT_EQ(info.product, 10);
+    EXPECT_EQ(info.product, productCodeOf(ModelCode::TavikQ7x));
     EXPECT_EQ(info.version, 5);
     EXPECT_EQ(info.requiresAuthentication, 1);
     EXPECT_EQ(info.supportsValueRequest, 1);

@@ -65,7 +65,7 @@ TEST(Tavik2Protocol, DeviceInformationLowersThePowerOffsetBy5dB) {
     AccessoryProtocolTavik2 p;
     HardwareInfo info;
     ASSERT_EQ(p.parseDeviceInfo(encodeTavik2DeviceInfo(comboDevice()).data(), 60, &info), 0);
-    EXPECT_EQ(info.product, 6);
+    EXPECT_EQ(info.product, productCodeOf(ModelCode::TavikPro));
     EXPECT_EQ(info.version, 9);
     EXPECT_EQ(info.triggerCount, 3);
     EXPECT_EQ(info.fpgaProtocol, 6);

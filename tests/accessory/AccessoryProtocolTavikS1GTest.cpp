@@ -49,7 +49,7 @@ TEST(TavikS1GProtocol, VariantsDecideTheBands) {
         EXPECT_FALSE(p.supportsSsidScan());
         EXPECT_FALSE(p.supportsPower());
         EXPECT_EQ(p.supportsSpectrum(), c.m6x || c.m3x);
-        EXPECT_EQ(info.product, 11);
+        EXPECT_EQ(info.product, productCodeOf(ModelCode::TavikS1G));
         EXPECT_EQ(info.supportsSubGHz, c.subGHz);
         EXPECT_EQ(info.supports900MHz, c.band900);
         EXPECT_EQ(info.supports433MHz, c.band433);

@@ -43,7 +43,7 @@ TEST(TavikProtocol, DeviceInformationFillsTheRecordWithTheFixedSpectrumPair) {
     EXPECT_TRUE(p.supportsSpectrum());
     EXPECT_TRUE(p.supportsPower());
     EXPECT_FALSE(p.supportsSsidScan());
-    EXPECT_EQ(info.product, 2);
+    EXPECT_EQ(info.product, productCodeOf(ModelCode::Tavik));
     EXPECT_EQ(info.version, 3);
     EXPECT_EQ(info.candidate, 4);
     EXPECT_EQ(info.triggerCount, 5);

@@ -19,6 +19,11 @@
 
 namespace {
 
+const uint8_t kEveryModel[] = {productCodeOf(ModelCode::Tavik), productCodeOf(ModelCode::TavikPro),
+                               productCodeOf(ModelCode::TavikJ4x), productCodeOf(ModelCode::TavikQ7x),
+                               productCodeOf(ModelCode::TavikS1G)};
+
+// The product codes of the device-information packets, as the devices send them.
 TEST(AccessoryProtocolFactory, ChoosesTheClassOfEachModelCodeAndNoneForOthers) {
     EXPECT_NE(dynamic_cast<AccessoryProtocolTavik*>(createAccessoryProtocol(2).get()), nullptr);
     EXPECT_NE(dynamic_cast<AccessoryProtocolTavik2*>(createAccessoryProtocol(6).get()), nullptr);
@@ -33,19 +38,21 @@ TEST(AccessoryProtocolFactory, ChoosesTheClassOfEachModelCodeAndNoneForOthers) {
 // What each model can do and how long its commands are, as the session sizes them.
 TEST(AccessoryProtocolFactory, CapabilitiesAndCommandLengthsOfEveryModel) {
     struct Row {
-        uint8_t model;
+        ModelCode model;
         bool polling;
         int32_t spectrumSegments, powerSegments;
         uint32_t settings, power, spectrum, scan, stop, auth, value;
     };
     const Row rows[] = {
-        {2, true, 2, 6, 32, 3, 3, 0, 0, 0, 0},   {6, false, 1, 1, 20, 3, 3, 3, 3, 0, 0},
-        {7, false, 1, 1, 8, 0, 3, 3, 3, 0, 0},   {10, false, 1, 1, 12, 0, 3, 244, 4, 20, 3},
-        {11, false, 1, 1, 72, 0, 3, 0, 3, 0, 0},
+        {ModelCode::Tavik, true, 2, 6, 32, 3, 3, 0, 0, 0, 0},
+        {ModelCode::TavikPro, false, 1, 1, 20, 3, 3, 3, 3, 0, 0},
+        {ModelCode::TavikJ4x, false, 1, 1, 8, 0, 3, 3, 3, 0, 0},
+        {ModelCode::TavikQ7x, false, 1, 1, 12, 0, 3, 244, 4, 20, 3},
+        {ModelCode::TavikS1G, false, 1, 1, 72, 0, 3, 0, 3, 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(int(row.model));
-        auto p = createAccessoryProtocol(row.model);
+        SCOPED_TRACE(int(productCodeOf(row.model)));
+        auto p = createAccessoryProtocol(productCodeOf(row.model));
         EXPECT_EQ(p->requiresPolling(), row.polling);
         EXPECT_EQ(p->spectrumSegmentCount(1), row.spectrumSegments);
         EXPECT_EQ(p->powerSegmentCount(), row.powerSegments);
@@ -65,15 +72,15 @@ TEST(AccessoryProtocolFactory, CapabilitiesAndCommandLengthsOfEveryModel) {
 // short or missing; a command the model lacks is -1 with a length of 0.
 TEST(AccessoryProtocolBuilders, CheckTheCapacityTheyAreGiven) {
     AppState& state = freshAppState();
-    for (uint8_t model : {2, 6, 7, 10, 11}) {
+    for (uint8_t model : kEveryModel) {
         SCOPED_TRACE(int(model));
         auto p = createAccessoryProtocol(model);
-        if (model == 10) {
+        if (isModel(model, ModelCode::TavikQ7x)) {
             static_cast<AccessoryProtocolTavik25_v2&>(*p).setAuthenticationSecrets(testSecrets());
             std::vector<uint8_t> info(72, 0);
             info[0] = 0xAA;
             info[1] = 0x60;
-            info[2] = 10;
+            info[2] = productCodeOf(ModelCode::TavikQ7x);
             ASSERT_EQ(p->parseDeviceInfo(info.data(), 72, nullptr), 0);
         }
         struct Builder {
@@ -123,7 +130,7 @@ TEST(AccessoryProtocolBuilders, ShortCommandsOfTheStreamedModels) {
         b.resize(static_cast<size_t>(std::max(0, build(b.data(), 8u))));
         return b;
     };
-    auto pro = createAccessoryProtocol(6);
+    auto pro = createAccessoryProtocol(productCodeOf(ModelCode::TavikPro));
     EXPECT_EQ(built([&](uint8_t* b, uint32_t c) { return pro->buildPowerCommand(b, c); }),
               (Bytes{0xAA, 3, 1}));
     EXPECT_EQ(built([&](uint8_t* b, uint32_t c) { return pro->buildSpectrumCommand(b, c); }),
@@ -134,12 +141,12 @@ TEST(AccessoryProtocolBuilders, ShortCommandsOfTheStreamedModels) {
                   return pro->buildSsidScanCommand(b, c, 3, {1, 6});
               }),
               (Bytes{0xAA, 3, 7}));
-    auto q7x = createAccessoryProtocol(10);
+    auto q7x = createAccessoryProtocol(productCodeOf(ModelCode::TavikQ7x));
     EXPECT_EQ(built([&](uint8_t* b, uint32_t c) { return q7x->buildStopCommand(b, c); }),
               (Bytes{0xAA, 4, 6, 3}));
     EXPECT_EQ(built([&](uint8_t* b, uint32_t c) { return q7x->buildValueRequest(b, c); }),
               (Bytes{0xAA, 3, 4}));
-    auto s1g = createAccessoryProtocol(11);
+    auto s1g = createAccessoryProtocol(productCodeOf(ModelCode::TavikS1G));
     EXPECT_EQ(built([&](uint8_t* b, uint32_t c) { return s1g->buildStopCommand(b, c); }),
               (Bytes{0xAA, 3, 6}));
 }
@@ -157,13 +164,14 @@ TEST(AccessoryProtocolReplies, AckAndStopReplyResultCodes) {
         {{0xAB, 0xC0, 0x00, 0x00}, -1, -1},
         {{0xAA, 0x40}, -2, -2},
     };
-    for (uint8_t model : {2, 6, 7, 10, 11}) {
+    for (uint8_t model : kEveryModel) {
         auto p = createAccessoryProtocol(model);
         EXPECT_EQ(p->parseAck(nullptr, 3), -3);
         for (const Case& c : cases) {
             const auto n = static_cast<uint32_t>(c.bytes.size());
             EXPECT_EQ(p->parseAck(c.bytes.data(), n), c.ack) << int(model);
-            EXPECT_EQ(p->parseStopReply(c.bytes.data(), n), model == 2 ? -99 : c.stop) << int(model);
+            EXPECT_EQ(p->parseStopReply(c.bytes.data(), n), isModel(model, ModelCode::Tavik) ? -99 : c.stop)
+                << int(model);
         }
     }
 }
@@ -240,10 +248,12 @@ TEST(Deinterleave, PutsSegmentsIntoSweepOrderAndRefusesAnythingButAPermutation) 
 TEST(Deinterleave, TheFirstModelInterleavesAndTheOthersDoNot) {
     std::vector<float> values = {0, 1, 2, 3};
     const uint8_t segments[] = {1, 0};
-    EXPECT_TRUE(createAccessoryProtocol(2)->deinterleave(values.data(), 4, segments, 2));
+    EXPECT_TRUE(createAccessoryProtocol(productCodeOf(ModelCode::Tavik))
+                    ->deinterleave(values.data(), 4, segments, 2));
     EXPECT_EQ(values, (std::vector<float>{2, 0, 3, 1}));
     values = {0, 1, 2, 3};
-    EXPECT_TRUE(createAccessoryProtocol(6)->deinterleave(values.data(), 4, segments, 2));
+    EXPECT_TRUE(createAccessoryProtocol(productCodeOf(ModelCode::TavikPro))
+                    ->deinterleave(values.data(), 4, segments, 2));
     EXPECT_EQ(values, (std::vector<float>{2, 3, 0, 1}));
 }
 

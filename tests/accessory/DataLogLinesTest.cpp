@@ -1,3 +1,4 @@
+#include "accessory/AccessoryModel.h"
 #include "accessory/DataLogLines.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_F(DataLogStateTest, ScaleLineFollowsTheMode) {
 
 TEST_F(DataLogStateTest, HeaderBlocks) {
     state.commonSettings.spectrumMode = 1;
-    state.hardwareInfo.product = 11;
+    state.hardwareInfo.product = productCodeOf(ModelCode::TavikS1G);
     EXPECT_EQ(dataLogHeader(state, true, true, 0, 0),
               "Spectrum\nSpectrum Mode :: Frequency: MHz :: Amplitude: dBm\nFreq (MHz):,\n");
     EXPECT_EQ(dataLogHeader(state, false, true, 2, 8), "Spectrum\n");

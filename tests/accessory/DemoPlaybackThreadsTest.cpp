@@ -18,6 +18,12 @@ namespace {
 
 using namespace session_test;
 
+constexpr uint8_t kTavikDemo = demoHardwareByte(DemoHardware::Tavik);
+constexpr uint8_t kProDemo = demoHardwareByte(DemoHardware::TavikPro);
+constexpr uint8_t kJ4xDemo = demoHardwareByte(DemoHardware::TavikJ4x);
+constexpr uint8_t k900MHzDemo = demoHardwareByte(DemoHardware::Tavik900MHz);
+constexpr uint8_t kQ7xDemo = demoHardwareByte(DemoHardware::TavikJ4xV2);
+
 constexpr int64_t kEpochMs = 1700000000000;
 std::atomic<const AccessoryCommunicationDelegate*> steppedSession{nullptr};
 std::atomic<int64_t> stepMs{50};
@@ -94,10 +100,10 @@ class DemoPlayback : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void writeProRecordings(const std::vector<uint8_t>& spectrum) {
-        writeRecording(1, DemoRecording::DeviceInfo, tavik2Info());
-        writeRecording(1, DemoRecording::Settings, encodeAck());
-        writeRecording(1, DemoRecording::Spectrum2p4GHz, spectrum);
-        app.demoSettings.model = 1;
+        writeRecording(kProDemo, DemoRecording::DeviceInfo, tavik2Info());
+        writeRecording(kProDemo, DemoRecording::Settings, encodeAck());
+        writeRecording(kProDemo, DemoRecording::Spectrum2p4GHz, spectrum);
+        app.demoSettings.model = kProDemo;
     }
 
     tavik_test::TempHome home;
@@ -112,11 +118,11 @@ class DemoPlayback : public ::testing::Test {
 
 TEST_F(DemoPlayback, DefaultModelPlaysIntoTheLiveHistoryAtItsPacing) {
     // The defaults: the Q7x model with the Wi-Fi signal and its access points.
-    ASSERT_EQ(app.demoSettings.model, 5);
+    ASSERT_EQ(app.demoSettings.model, kQ7xDemo);
     ASSERT_EQ(app.demoSettings.signal, 1);
     runPasses(100);  // 5 s of stepped time
 
-    EXPECT_EQ(app.hardwareInfo.product, 10);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikQ7x));
     EXPECT_EQ(session->getState(), SessionState::Streaming);
     std::vector<EventRow> sweeps = events(EventType::Spectrum);
     ASSERT_GE(sweeps.size(), 15u);
@@ -143,10 +149,10 @@ TEST_F(DemoPlayback, EachModelKeepsItsOwnPacing) {
         int64_t sweepGapMs;
     };
     const Case cases[] = {
-        {0, 1, 0, 50, 40, 200},    // two 52-byte segments a sweep, one every 100 ms
-        {1, 3, 0, 50, 40, 200},    // one 260-byte sweep every 200 ms
-        {2, 1, 1, 250, 40, 1250},  // 5 GHz
-        {3, 6, 2, 50, 40, 250},    // sub-GHz, Europe chosen by the signal
+        {kTavikDemo, 1, 0, 50, 40, 200},   // two 52-byte segments a sweep, one every 100 ms
+        {kProDemo, 3, 0, 50, 40, 200},     // one 260-byte sweep every 200 ms
+        {kJ4xDemo, 1, 1, 250, 40, 1250},   // 5 GHz
+        {k900MHzDemo, 6, 2, 50, 40, 250},  // sub-GHz, Europe chosen by the signal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.model));
@@ -172,7 +178,7 @@ TEST_F(DemoPlayback, EachModelKeepsItsOwnPacing) {
 TEST_F(DemoPlayback, AccessPointsPlayOnlyWithTheWifiSignalAfterTheDevicesDelay) {
     // The Pro waits 110 s before its first scan, then scans every 20 s.
     stepMs = 5000;
-    app.demoSettings.model = 1;
+    app.demoSettings.model = kProDemo;
     app.demoSettings.signal = 1;
     app.demoSettings.option = 1;
     runPasses(60);
@@ -195,7 +201,7 @@ TEST_F(DemoPlayback, AccessPointsPlayOnlyWithTheWifiSignalAfterTheDevicesDelay) 
         session = std::make_unique<AccessoryCommunicationDelegate>([this] { return sceneUp.load(); });
         steppedSession = session.get();
         stepMs = 5000;
-        app.demoSettings.model = 1;
+        app.demoSettings.model = kProDemo;
         app.demoSettings.signal = c.signal;
         app.demoSettings.option = c.option;
         runPasses(40);
@@ -226,7 +232,7 @@ TEST_F(DemoPlayback, RecordingsShorterThanOnePacketAreSkipped) {
     Packet sweep = encodeTavik2Spectrum(repeated(256, 120));
     writeProRecordings(Packet(sweep.begin(), sweep.begin() + 200));
     runPasses(30);
-    EXPECT_EQ(app.hardwareInfo.product, 6);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikPro));
     EXPECT_TRUE(events(EventType::Spectrum).empty());
     EXPECT_NE(session->getState(), SessionState::AwaitDeviceInfo);  // the demo went on streaming nothing
 
@@ -237,15 +243,15 @@ TEST_F(DemoPlayback, RecordingsShorterThanOnePacketAreSkipped) {
     session = std::make_unique<AccessoryCommunicationDelegate>([this] { return sceneUp.load(); });
     steppedSession = session.get();
     Packet info = tavik2Info();
-    writeRecording(1, DemoRecording::DeviceInfo, Packet(info.begin(), info.begin() + 40));
-    app.demoSettings.model = 1;
+    writeRecording(kProDemo, DemoRecording::DeviceInfo, Packet(info.begin(), info.begin() + 40));
+    app.demoSettings.model = kProDemo;
     runPasses(20);
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
     EXPECT_EQ(app.hardwareInfo.product, 0);
 }
 
 TEST_F(DemoPlayback, AModelWithoutRecordingsPlaysNothing) {
-    app.demoSettings.model = 6;
+    app.demoSettings.model = kDemoHardwareCount;  // one past the last
     session->setState(SessionState::Streaming);
     const size_t before = app.liveHistory->allEvents(false).size();
     runPasses(20);

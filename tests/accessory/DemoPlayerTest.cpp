@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kProDemo = 1;  // 60-byte device information
+constexpr uint8_t kProDemo = demoHardwareByte(DemoHardware::TavikPro);  // 60-byte device information
 constexpr int64_t kStartMs = 1700000000000;
 
 Bytes numbered(std::size_t packets, std::size_t size, std::size_t extra = 0) {

@@ -12,7 +12,7 @@ namespace {
 
 // The Pro's segments follow one another: two of 2 values make a sweep of 4.
 std::unique_ptr<AccessoryProtocol> proProtocol() {
-    return createAccessoryProtocol(6);
+    return createAccessoryProtocol(productCodeOf(ModelCode::TavikPro));
 }
 
 TEST(MeasurementAssembler, BandsGatherTheirSetsApartAndClearForgetsThemAll) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SessionTestSupport.h"
+#include "accessory/AccessoryModel.h"
 #include "core/AccessPoint.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_F(PacketReception, PacketSplitOverCallsIsFramedWhenItsLastByteArrives) {
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
     feed({info.end() - 1, info.end()});
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(app.hardwareInfo.product, 6);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikPro));
 }
 
 TEST_F(PacketReception, BytesBeforeTheSyncByteAreDropped) {
@@ -32,7 +33,7 @@ TEST_F(PacketReception, BytesBeforeTheSyncByteAreDropped) {
     session->setState(SessionState::AwaitDeviceInfo);
     feed(bytes);
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(app.hardwareInfo.product, 7);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikJ4x));
 }
 
 TEST_F(PacketReception, BeforeIdentificationOnlyDeviceInformationIsLookedAt) {
@@ -55,7 +56,7 @@ TEST_F(PacketReception, UnknownModelCodeDropsEverythingAndLeavesNoProtocol) {
     // The next discovery finds the model.
     feed(s1gInfo());
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(app.hardwareInfo.product, 11);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikS1G));
 }
 
 TEST_F(PacketReception, LengthFieldOutOfRangeDropsTheBuffer) {
@@ -72,19 +73,21 @@ TEST_F(PacketReception, EveryModelIsIdentifiedFromItsDeviceInformation) {
     struct Case {
         const char* name;
         Packet info;
-        uint8_t product;
+        ModelCode product;
         std::string descriptionPart;
     };
     const Case cases[] = {
-        {"first model", tavikInfo(), 2, ""}, {"Pro", tavik2Info(), 6, ""},
-        {"J4x", tavik25Info(), 7, ""},       {"Q7x", tavik25v2Info(), 10, "Tavik Q7x"},
-        {"sub-GHz", s1gInfo(), 11, ""},
+        {"first model", tavikInfo(), ModelCode::Tavik, ""},
+        {"Pro", tavik2Info(), ModelCode::TavikPro, ""},
+        {"J4x", tavik25Info(), ModelCode::TavikJ4x, ""},
+        {"Q7x", tavik25v2Info(), ModelCode::TavikQ7x, "Tavik Q7x"},
+        {"sub-GHz", s1gInfo(), ModelCode::TavikS1G, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session->setState(SessionState::SendDiscover);
         identify(c.info);
-        EXPECT_EQ(app.hardwareInfo.product, c.product);
+        EXPECT_EQ(app.hardwareInfo.product, productCodeOf(c.product));
         const std::string description = session->getDeviceDescription();
         EXPECT_FALSE(description.empty());
         EXPECT_NE(description.find(c.descriptionPart), std::string::npos) << description;
@@ -132,19 +135,19 @@ TEST_F(PacketReception, DeviceInformationFromTheUnexpectedSourceIsIgnored) {
 
     feed(tavik25Info(), &device);  // the device it waits for
     EXPECT_EQ(session->getState(), SessionState::DeviceIdentified);
-    EXPECT_EQ(app.hardwareInfo.product, 7);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikJ4x));
 
     // Once identified, a demo device information cannot replace the device's either.
     session->setState(SessionState::AwaitDeviceInfo);
     feed(tavik2Info(), nullptr);
-    EXPECT_EQ(app.hardwareInfo.product, 7);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikJ4x));
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
 
     session->didDisconnect(nullptr, &device, 0);
     session->setState(SessionState::AwaitDeviceInfo);
     feed(tavik2Info(), &device);  // no device is connected any more
     EXPECT_EQ(session->getState(), SessionState::AwaitDeviceInfo);
-    EXPECT_EQ(app.hardwareInfo.product, 7);
+    EXPECT_EQ(app.hardwareInfo.product, productCodeOf(ModelCode::TavikJ4x));
 }
 
 TEST_F(PacketReception, DeviceInformationReplacesTheHardwareAndResetsMeasurements) {

@@ -12,6 +12,7 @@
 #include "2d/DrawNode.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "accessory/AccessoryModel.h"
 #include "core/AppState.h"
 #include "display/RssiLayer.h"
 #include "display/WaveType.h"
@@ -154,13 +155,13 @@ TEST_F(RssiLayerTest, DensityHitLandsUnderItsTracePoint) {
     struct Case {
         const char* name;
         float low, high;
-        uint8_t product;
+        ModelCode product;
         int persistenceAlpha;  // 0: only the fill texture shows
     };
     const Case cases[] = {
-        {"the band fills the plot", -90, -10, 10, 89},
-        {"the band inside a wider range", -100, 0, 10, 89},
-        {"first model: fill only", -90, -10, 2, 0},
+        {"the band fills the plot", -90, -10, ModelCode::TavikQ7x, 89},
+        {"the band inside a wider range", -100, 0, ModelCode::TavikQ7x, 89},
+        {"first model: fill only", -90, -10, ModelCode::Tavik, 0},
     };
     constexpr int kColumns = 64, kRows = 64, kColumn = 30, kRow = 20;
     for (const Case& c : cases) {
@@ -168,7 +169,7 @@ TEST_F(RssiLayerTest, DensityHitLandsUnderItsTracePoint) {
         scene->removeAllChildren();
         setSlots(WaveType::HeatMap, WaveType::None, WaveType::None);
         setRange(c.low, c.high);
-        state->hardwareInfo.product = c.product;
+        state->hardwareInfo.product = productCodeOf(c.product);
         SpectrumRecord& record = state->spectrum2p4GHz;
         record.densityRows = kRows;
         record.densityColumns = kColumns;

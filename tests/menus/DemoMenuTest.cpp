@@ -2,22 +2,33 @@
 // and what the session is asked when a picker closes.
 #include "menus/DemoMenu.h"
 
+#include <iterator>
+
 #include "MenuPanelTestSupport.h"
+#include "core/DemoSettings.h"
 #include "core/Localization.h"
 #include "ui/Button.h"
 
 namespace {
 
+constexpr int kTavik = static_cast<int>(DemoHardware::Tavik);
+constexpr int kPro = static_cast<int>(DemoHardware::TavikPro);
+constexpr int kJ4x = static_cast<int>(DemoHardware::TavikJ4x);
+constexpr int k900MHz = static_cast<int>(DemoHardware::Tavik900MHz);
+constexpr int k433MHz = static_cast<int>(DemoHardware::Tavik433MHz);
+constexpr int kJ4xV2 = static_cast<int>(DemoHardware::TavikJ4xV2);
+constexpr int kUnknownModel = static_cast<int>(kDemoHardwareCount);
+
 TEST(DemoMenuRules, RowsAndSignalsPerModel) {
     // Hardware rows from the top: 433 MHz above 900 MHz, and back.
-    const int models[] = {0, 1, 2, 4, 3, 5};
-    for (int row = 0; row < 6; ++row) {
+    const int models[] = {kTavik, kPro, kJ4x, k433MHz, k900MHz, kJ4xV2};
+    for (int row = 0; row < static_cast<int>(std::size(models)); ++row) {
         EXPECT_EQ(DemoMenu::modelForRow(row), models[row]);
         EXPECT_EQ(DemoMenu::rowForModel(models[row]), row);
     }
-    EXPECT_EQ(DemoMenu::modelForRow(6), 0);
-    EXPECT_EQ(DemoMenu::rowForModel(9), 0);
-    EXPECT_EQ(DemoMenu::hardwareTitle(6), "Unknown");
+    EXPECT_EQ(DemoMenu::modelForRow(static_cast<int>(std::size(models))), kTavik);
+    EXPECT_EQ(DemoMenu::rowForModel(kUnknownModel), 0);
+    EXPECT_EQ(DemoMenu::hardwareTitle(kUnknownModel), "Unknown");
     EXPECT_EQ(DemoMenu::signalTitle(12), "Unknown");
 
     struct Case {
@@ -26,7 +37,8 @@ TEST(DemoMenuRules, RowsAndSignalsPerModel) {
         int firstSignal;
         int invalidBecomes;  // for signal 3 (DSSS) or 0 (none) where DSSS is valid
     };
-    const Case cases[] = {{0, 4, 0, 3}, {1, 4, 0, 3}, {2, 2, 0, 1}, {5, 2, 0, 1}, {3, 6, 4, 4}, {4, 2, 10, 10}};
+    const Case cases[] = {{kTavik, 4, 0, 3}, {kPro, 4, 0, 3},    {kJ4x, 2, 0, 1},
+                          {kJ4xV2, 2, 0, 1}, {k900MHz, 6, 4, 4}, {k433MHz, 2, 10, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         EXPECT_EQ(DemoMenu::signalRowCount(c.model), c.rows);
@@ -39,10 +51,10 @@ TEST(DemoMenuRules, RowsAndSignalsPerModel) {
         EXPECT_EQ(DemoMenu::signalForRow(c.model, static_cast<int>(c.rows)), 0) << "past the rows: none";
         EXPECT_EQ(DemoMenu::clampSignal(c.model, 3), c.invalidBecomes);
     }
-    EXPECT_EQ(DemoMenu::clampSignal(0, 0), 0) << "Tavik keeps the signal none";
-    EXPECT_EQ(DemoMenu::clampSignal(4, 6), 10);
-    EXPECT_EQ(DemoMenu::signalRowCount(6), 0u);
-    EXPECT_EQ(DemoMenu::clampSignal(6, 9), 9) << "an unknown model clamps nothing";
+    EXPECT_EQ(DemoMenu::clampSignal(kTavik, 0), 0) << "Tavik keeps the signal none";
+    EXPECT_EQ(DemoMenu::clampSignal(k433MHz, 6), 10);
+    EXPECT_EQ(DemoMenu::signalRowCount(kUnknownModel), 0u);
+    EXPECT_EQ(DemoMenu::clampSignal(kUnknownModel, 9), 9) << "an unknown model clamps nothing";
     // A J4x with DSSS stored starts past its two rows, as the stored value says.
     EXPECT_EQ(DemoMenu::rowForSignal(2, 3), 3);
 }
@@ -60,7 +72,7 @@ class DemoMenuTest : public menu_test::PanelFixture {
 };
 
 TEST_F(DemoMenuTest, PickersWriteTheChoiceAndTheSessionFollows) {
-    state.demoSettings.model = 0;
+    state.demoSettings.model = kTavik;
     state.demoSettings.signal = 3;
     DemoMenu* menu = open<DemoMenu>();
     EXPECT_EQ(menu->signalButton()->getTitleText(), localizedString("DEMO_SIGNAL_TYPE_DSSS"));
@@ -71,7 +83,7 @@ TEST_F(DemoMenuTest, PickersWriteTheChoiceAndTheSessionFollows) {
     ASSERT_NE(topPicker(), nullptr);
     EXPECT_EQ(topPicker()->currentRows(), std::vector<int32_t>({0}));
     choose(2);
-    EXPECT_EQ(state.demoSettings.model, 2);
+    EXPECT_EQ(state.demoSettings.model, kJ4x);
     EXPECT_EQ(state.demoSettings.signal, 1);
     EXPECT_EQ(scene->session->getState(), SessionState::SendDiscover);
     EXPECT_FALSE(lastRequest().has_value());
@@ -97,7 +109,7 @@ TEST_F(DemoMenuTest, PickersWriteTheChoiceAndTheSessionFollows) {
     // 900 MHz (fifth row): the signal becomes USA; a region change starts discovery over.
     click(menu->hardwareButton());
     choose(4);
-    EXPECT_EQ(state.demoSettings.model, 3);
+    EXPECT_EQ(state.demoSettings.model, k900MHz);
     EXPECT_EQ(state.demoSettings.signal, 4);
     scene->session->setState(SessionState::SettingsApplied);
     click(menu->signalButton());

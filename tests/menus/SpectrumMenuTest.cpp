@@ -164,7 +164,8 @@ class SpectrumMenuTest : public ::testing::Test {
     }
     PickerViewMenu* openPicker() { return dynamic_cast<PickerViewMenu*>(controller->getTopMenu()); }
     // Brings rows under the band, one tap per wheel (each within two rows of where it stands).
-    void turnWheels(PickerViewMenu* picker, const std::vector<std::pair<std::size_t, std::size_t>>& wheelRows) {
+    void turnWheels(PickerViewMenu* picker,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& wheelRows) {
         ASSERT_NE(picker, nullptr);
         for (const auto& [wheel, row] : wheelRows) {
             ASSERT_LT(wheel, picker->getWheels().size());
@@ -213,10 +214,12 @@ class SpectrumMenuTest : public ::testing::Test {
 };
 
 bool selected(Button* button) {
-    return button != nullptr && button->isEnabled() && button->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT;
+    return button != nullptr && button->isEnabled() &&
+           button->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT;
 }
 bool enabledNotSelected(Button* button) {
-    return button != nullptr && button->isEnabled() && button->getBrightStyle() != Widget::BrightStyle::HIGHLIGHT;
+    return button != nullptr && button->isEnabled() &&
+           button->getBrightStyle() != Widget::BrightStyle::HIGHLIGHT;
 }
 bool disabled(Widget* widget) {
     return widget != nullptr && !widget->isEnabled();
@@ -236,9 +239,9 @@ TEST_F(SpectrumMenuTest, TheToolBarsTypeOpensThePanelWithItsRows) {
     EXPECT_EQ(menu->getExternalAttenuationButton(), nullptr);
     // Every widget inside the panel, none past its right edge.
     const float right = menu->convertToWorldSpace(Vec2(menu->getContentSize().width, 0)).x;
-    for (Widget* w : std::initializer_list<Widget*>{menu->getBandButton(), menu->getModeButton(2),
-                                                    menu->getTableButton(), menu->getHoldValue(),
-                                                    menu->getScaleOnButton()}) {
+    for (Widget* w :
+         std::initializer_list<Widget*>{menu->getBandButton(), menu->getModeButton(2), menu->getTableButton(),
+                                        menu->getHoldValue(), menu->getScaleOnButton()}) {
         EXPECT_LE(w->convertToWorldSpace(Vec2(w->getContentSize().width, 0)).x, right + 0.5f);
     }
     // The panel is drawn: its grey title text and blue selected buttons over the dim layer.
@@ -261,8 +264,8 @@ TEST_F(SpectrumMenuTest, RowsFollowTheAccessoryAtOpening) {
     };
     const Case cases[] = {
         {"scans alongside", [](AppState&) {}, true, false, false, false},
-        {"scans interrupt the stream",
-         [](AppState& s) { s.hardwareInfo.scanAlongsideSpectrum = 0; }, true, true, false, false},
+        {"scans interrupt the stream", [](AppState& s) { s.hardwareInfo.scanAlongsideSpectrum = 0; }, true,
+         true, false, false},
         {"cannot scan",
          [](AppState& s) {
              s.hardwareInfo.supportsSsidScan[1] = 0;
@@ -270,7 +273,8 @@ TEST_F(SpectrumMenuTest, RowsFollowTheAccessoryAtOpening) {
              s.hardwareInfo.scanAlongsideSpectrum = 0;
          },
          false, false, false, false},
-        {"connected, no attenuator", [](AppState& s) { s.accessoryConnected = true; }, true, false, false, true},
+        {"connected, no attenuator", [](AppState& s) { s.accessoryConnected = true; }, true, false, false,
+         true},
         {"connected with attenuator",
          [](AppState& s) {
              s.accessoryConnected = true;
@@ -334,8 +338,7 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
              openAlert()->dismiss(-1);
          },
          std::nullopt},
-        {"scanning OFF clears the access points",
-         [this](AppState&, PanelScene&) { addAccessPoint(); },
+        {"scanning OFF clears the access points", [this](AppState&, PanelScene&) { addAccessPoint(); },
          [this](SpectrumMenu* m) { click(m->getScanOffButton()); },
          [](AppState& s, PanelScene&) {
              EXPECT_EQ(s.spectrumSettings.ssidScanOn, 0);
@@ -531,8 +534,7 @@ TEST_F(SpectrumMenuTest, TheRefreshEnablesWhatTheStateAllows) {
              EXPECT_TRUE(disabled(m->getScaleOffButton()));
              EXPECT_TRUE(disabled(m->getScaleOnButton()));
          }},
-        {"defaults: scanning on, scale off, heat map only",
-         [](AppState&) {},
+        {"defaults: scanning on, scale off, heat map only", [](AppState&) {},
          [](SpectrumMenu* m) {
              EXPECT_TRUE(selected(m->getScanOnButton()));
              EXPECT_TRUE(enabledNotSelected(m->getScanOffButton()));
@@ -566,16 +568,14 @@ TEST_F(SpectrumMenuTest, TheRefreshEnablesWhatTheStateAllows) {
              EXPECT_EQ(m->getTraceButton(1)->getTitleColor(), cocos2d::Color3B(255, 0, 0));
          }},
         {"the 900 MHz demo has no band to choose",
-         [](AppState& s) { s.demoSettings.model = 3; },
+         [](AppState& s) { s.demoSettings.model = demoHardwareByte(DemoHardware::Tavik900MHz); },
          [](SpectrumMenu* m) { EXPECT_TRUE(disabled(m->getBandButton())); }},
-        {"a band the accessory does not offer has no title",
-         [](AppState& s) { s.spectrumSettings.band = 2; },
+        {"a band the accessory does not offer has no title", [](AppState& s) { s.spectrumSettings.band = 2; },
          [](SpectrumMenu* m) {
              EXPECT_EQ(m->getBandButton()->getTitleText(), "");
              EXPECT_TRUE(enabledNotSelected(m->getBandButton()));
          }},
-        {"a wave type past the heat map",
-         [](AppState& s) { s.spectrumSettings.waveTypes[0] = 9; },
+        {"a wave type past the heat map", [](AppState& s) { s.spectrumSettings.waveTypes[0] = 9; },
          [](SpectrumMenu* m) { EXPECT_EQ(m->getTraceButton(0)->getTitleText(), "UNKNOWN"); }},
         {"attenuations of a connected accessory",
          [](AppState& s) {
@@ -656,7 +656,8 @@ TEST_F(SpectrumMenuTest, APickersChoiceTakesEffectWhenItLeavesHoweverClosed) {
     };
     const Way ways[] = {
         {"a click beside it", [this] { clickBeside(); }},
-        {"the tool bar's button again", [this] {
+        {"the tool bar's button again",
+         [this] {
              controller->toggleMenu(MenuType::SpectrumMenu, cocos2d::Rect(100, 0, 80, 75));
              settle();
          }},

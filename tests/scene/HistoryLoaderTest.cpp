@@ -1,5 +1,6 @@
 // The history loader's pure parts: the density histogram, the device description
 // and the settings a replay restores from its rows, and the sweep cap.
+#include "accessory/AccessoryModel.h"
 #include "scene/HistoryLoader.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,9 @@ HardwareInfoRow dualBandRow(uint8_t product) {
 }
 
 TEST(ReplayHardwareInfo, ADualBandCaptureKeepsItsRangesAndLeavesSubGHzUnknown) {
-    const HardwareInfo info = HistoryLoader::hardwareInfoFromRow(dualBandRow(7));
-    EXPECT_EQ(info.product, 7);
+    const HardwareInfo info =
+        HistoryLoader::hardwareInfoFromRow(dualBandRow(productCodeOf(ModelCode::TavikJ4x)));
+    EXPECT_EQ(info.product, productCodeOf(ModelCode::TavikJ4x));
     EXPECT_EQ(info.version, 3);
     EXPECT_EQ(info.siliconId, "ABC");
     EXPECT_EQ(info.calibAttenuation[7], 7.0f);
@@ -170,7 +172,7 @@ TEST(ReplayHardwareInfo, ADualBandCaptureKeepsItsRangesAndLeavesSubGHzUnknown) {
 }
 
 TEST(ReplayHardwareInfo, ModelTablesAndTheSubGHzBandsOrderOfChoice) {
-    HardwareInfoRow row = dualBandRow(2);
+    HardwareInfoRow row = dualBandRow(productCodeOf(ModelCode::Tavik));
     row.support_power = 1;
     row.calib_power_multiplier = 0.25f;
     row.calib_power_offset = -60.0f;
@@ -192,7 +194,7 @@ TEST(ReplayHardwareInfo, ModelTablesAndTheSubGHzBandsOrderOfChoice) {
     // Sub-GHz takes 900 MHz, else 433 MHz, else 315 MHz.
     HardwareInfoRow sub;
     sub.id = 1;
-    sub.product = 11;
+    sub.product = productCodeOf(ModelCode::TavikS1G);
     sub.support_433MHz = 1;
     sub.support_315MHz = 1;
     sub.calib_433MHz_multiplier = 0.5f;

@@ -1,6 +1,7 @@
 // The history loader over real history files, each pass run on a worker thread of
 // its own as the application runs it: incremental passes, markers, restarts, the
 // replay of captures and the access-point window.
+#include "accessory/AccessoryModel.h"
 #include "scene/HistoryLoader.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class HistoryLoaderFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         HardwareInfo info;
-        info.product = 7;
+        info.product = productCodeOf(ModelCode::TavikJ4x);
         info.supports2p4GHz = 1;
         info.supports5GHz = 1;
         info.supportsPower = 1;
@@ -255,7 +256,7 @@ TEST_F(HistoryLoaderFiles, SwitchingToAndFromACaptureRestartsWithoutARequest) {
 TEST_F(HistoryLoaderFiles, APowerModeCaptureRestoresItsSettingsAndDeviceAndFillsNoSpectrum) {
     {
         AppState::AllLocksGuard locks(state);
-        state.hardwareInfo.product = 6;
+        state.hardwareInfo.product = productCodeOf(ModelCode::TavikPro);
         state.hardwareInfo.supports5GHz = 0;
         state.hardwareInfo.noiseFloor2p4GHz = 20;
         state.hardwareInfo.calibAttenuationCount = 8;  // the attenuator step is recorded only with steps
@@ -303,7 +304,7 @@ TEST_F(HistoryLoaderFiles, APowerModeCaptureRestoresItsSettingsAndDeviceAndFills
     EXPECT_EQ(state.powerSettings.digitalType, 2);
     {
         SpinLockGuard measurement(state.measurementDataLock);
-        EXPECT_EQ(state.hardwareInfo.product, 6);
+        EXPECT_EQ(state.hardwareInfo.product, productCodeOf(ModelCode::TavikPro));
         EXPECT_EQ(state.hardwareInfo.timeScales.size(), 18u);
         EXPECT_EQ(state.hardwareInfo.rollingScaleIndex, 4);
         EXPECT_EQ(state.hardwareInfo.levelCounts[HardwareInfo::Band2p4GHz], 236);
@@ -323,7 +324,7 @@ TEST_F(HistoryLoaderFiles, ReplayPassesSetTheRecordedBandBackAfterTheUserChanged
     state.spectrumSettings.subGHzRegion = 3;
     {
         AppState::AllLocksGuard locks(state);
-        state.hardwareInfo.product = 11;
+        state.hardwareInfo.product = productCodeOf(ModelCode::TavikS1G);
         state.hardwareInfo.supports900MHz = 1;
         state.hardwareInfo.supportsSubGHz = 1;
         state.hardwareInfo.calibSubGHz.multiplier = kMultiplier;

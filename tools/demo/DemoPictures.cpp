@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             wanted = static_cast<size_t>(std::lround(60.0 / hardware.sweepSeconds[slot]));
         } else {
             low = -62;
-            trigger = hardware.product == 2 ? -31.7f : -36.31f;
+            trigger = isModel(hardware.product, ModelCode::Tavik) ? -31.7f : -36.31f;
             wanted = 40 * static_cast<size_t>(protocol->powerSegmentCount());
         }
         bool bad = bytes.size() % size != 0;

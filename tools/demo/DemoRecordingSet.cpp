@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "accessory/AccessoryProtocolTavik.h"
 #include "accessory/ChallengeCipher.h"
 #include "core/AccessPoint.h"
 #include "demo/BandScene.h"
@@ -15,24 +16,24 @@
 
 namespace {
 
-enum Model : uint8_t {
-    kTavik = 0,
-    kTavikPro = 1,
-    kTavikJ4x = 2,
-    kTavik900MHz = 3,
-    kTavik433MHz = 4,
-    kTavikQ7 = 5
-};
+// The demo models as DemoRecordingFile::model stores them.
+constexpr uint8_t kTavik = demoHardwareByte(DemoHardware::Tavik);
+constexpr uint8_t kTavikPro = demoHardwareByte(DemoHardware::TavikPro);
+constexpr uint8_t kTavikJ4x = demoHardwareByte(DemoHardware::TavikJ4x);
+constexpr uint8_t kTavik900MHz = demoHardwareByte(DemoHardware::Tavik900MHz);
+constexpr uint8_t kTavik433MHz = demoHardwareByte(DemoHardware::Tavik433MHz);
+constexpr uint8_t kTavikQ7 = demoHardwareByte(DemoHardware::TavikJ4xV2);
 
 // The fixed spectrum pair of the first model: the host converts with it whatever the
 // device reports.
-constexpr float kFirstModelMultiplier = 0.36290324f;
-constexpr float kFirstModelOffset = -100.0f;
+constexpr float kFirstModelMultiplier = AccessoryProtocolTavik::kSpectrumMultiplier;
+constexpr float kFirstModelOffset = AccessoryProtocolTavik::kSpectrumOffset;
 
-// Seconds between the demo's access-point packets, as the models' device information
-// sets them: 20 for the first model and the Pro family, 4 for the later models.
+// The demo's access-point packets come at the scan interval the recorded model's device
+// information sets.
 int scansPerLoop(uint8_t model) {
-    const double interval = model == kTavik || model == kTavikPro ? 20.0 : 4.0;
+    const ModelLayout& layout = modelLayout(recordedModel(static_cast<DemoHardware>(model)));
+    const double interval = layout.hardware.ssidIntervalSeconds;
     return static_cast<int>(std::ceil(kDemoSpectrumLoopS / interval));
 }
 
@@ -322,7 +323,8 @@ std::vector<DemoRecordingFile> demoRecordingFiles() {
         f.path = demoRecordingPath(model, recording, signal, region);
         files.push_back(f);
     };
-    for (uint8_t model = 0; model < 6; ++model) {
+    for (DemoHardware hardware : kAllDemoHardware) {
+        const uint8_t model = demoHardwareByte(hardware);
         add(model, DemoRecording::DeviceInfo, 0, 0);
         add(model, DemoRecording::Settings, 0, 0);
         const bool scans = model == kTavikPro || model == kTavikJ4x || model == kTavikQ7;

@@ -44,8 +44,8 @@ Packet ssidPacket(const std::vector<std::array<uint8_t, kSsidRecordLength>>& rec
     return packet;
 }
 
-void putDualBandFields(Packet& p, const DualBandDeviceInfoFields& f, uint8_t model) {
-    p[2] = model;
+void putDualBandFields(Packet& p, const DualBandDeviceInfoFields& f, ModelCode model) {
+    p[2] = productCodeOf(model);
     p[3] = f.version;
     p[4] = f.candidate;
     p[8] = f.ssidScan ? 0x53 : 0;
@@ -76,7 +76,7 @@ Packet encodeSpectrumStatus() {
 
 Packet encodeTavikDeviceInfo(const TavikDeviceInfoFields& f) {
     Packet p = header(68, PacketType::DeviceInfoPacket);
-    p[2] = 2;
+    p[2] = productCodeOf(ModelCode::Tavik);
     p[3] = f.version;
     p[4] = f.candidate;
     p[6] = f.triggerCount;
@@ -113,7 +113,7 @@ Packet encodeTavikPowerTrace(uint8_t segment, bool triggered, const std::vector<
 
 Packet encodeTavik2DeviceInfo(const Tavik2DeviceInfoFields& f) {
     Packet p = header(60, PacketType::DeviceInfoPacket);
-    p[2] = 6;
+    p[2] = productCodeOf(ModelCode::TavikPro);
     p[3] = f.version;
     p[4] = f.candidate;
     p[5] = f.rfCount;
@@ -245,7 +245,7 @@ std::array<uint8_t, kSsidRecordLength> encodeSsidRecord(const AccessPoint& ap, S
 
 Packet encodeTavik25DeviceInfo(const DualBandDeviceInfoFields& fields) {
     Packet p = header(56, PacketType::DeviceInfoPacket);
-    putDualBandFields(p, fields, 7);
+    putDualBandFields(p, fields, ModelCode::TavikJ4x);
     return p;
 }
 
@@ -269,7 +269,7 @@ Packet encodeTavik25v2DeviceInfo(const DualBandDeviceInfoFields& fields,
                                  const std::array<uint8_t, 16>& challenge,
                                  const AuthenticationSecrets& secrets) {
     Packet p = header(72, PacketType::DeviceInfoPacket);
-    putDualBandFields(p, fields, 10);
+    putDualBandFields(p, fields, ModelCode::TavikQ7x);
     std::copy(challenge.begin(), challenge.end(), p.begin() + 56);
     encipherBlocks(p.data() + 56, challenge.size(), secrets);
     return p;
@@ -341,7 +341,7 @@ std::vector<Packet> encodeScanFragments(const std::vector<uint8_t>& block, uint3
 
 Packet encodeTavikS1GDeviceInfo(const S1GDeviceInfoFields& f) {
     Packet p = header(40, PacketType::DeviceInfoPacket);
-    p[2] = 11;
+    p[2] = productCodeOf(ModelCode::TavikS1G);
     p[3] = f.version;
     p[4] = f.candidate;
     p[8] = f.m6x ? 0x53 : 0;

@@ -129,7 +129,16 @@ std::vector<const AccessPoint*> everyNetworkOf(
     return networks;
 }
 
-const uint8_t kModelCodes[] = {2, 6, 7, 11, 11, 10};
+// The demo models as the recording functions take them.
+constexpr uint8_t kTavik = demoHardwareByte(DemoHardware::Tavik);
+constexpr uint8_t kPro = demoHardwareByte(DemoHardware::TavikPro);
+constexpr uint8_t kJ4x = demoHardwareByte(DemoHardware::TavikJ4x);
+constexpr uint8_t kJ4xV2 = demoHardwareByte(DemoHardware::TavikJ4xV2);
+
+// The accessory model each demo model's device information must name, by demo model.
+const ModelCode kRecordedModels[kDemoHardwareCount] = {ModelCode::Tavik,    ModelCode::TavikPro,
+                                                       ModelCode::TavikJ4x, ModelCode::TavikS1G,
+                                                       ModelCode::TavikS1G, ModelCode::TavikQ7x};
 
 // The plot and its waterfall show five minutes.
 constexpr double kLongerThanAPlotS = 300.0;
@@ -145,12 +154,13 @@ size_t slotOf(DemoRecording band) {
 TEST(DemoRecordings, EveryRecordingThePlayerCanAskForExists) {
     // What the player asks for follows what the recorded device reports (band and meter
     // support) and the demo model, as the feeding step does.
-    for (uint8_t model = 0; model < 6; ++model) {
+    for (DemoHardware hardware : kAllDemoHardware) {
+        const uint8_t model = demoHardwareByte(hardware);
         SCOPED_TRACE(demoRecordingPrefix(model));
         std::unique_ptr<DemoDevice> device = deviceOf(model);
         ASSERT_NE(device, nullptr);
         const HardwareInfo& info = device->info;
-        EXPECT_EQ(info.product, kModelCodes[model]);
+        EXPECT_EQ(info.product, productCodeOf(kRecordedModels[model]));
         std::vector<std::string> expected = {demoRecordingPath(model, DemoRecording::DeviceInfo, 0, 0),
                                              demoRecordingPath(model, DemoRecording::Settings, 0, 0)};
         if (info.supportsSsidScan[0] || info.supportsSsidScan[1] || info.supportsSsidScan[2]) {
@@ -160,10 +170,10 @@ TEST(DemoRecordings, EveryRecordingThePlayerCanAskForExists) {
             if (info.supports2p4GHz) {
                 expected.push_back(demoRecordingPath(model, DemoRecording::Spectrum2p4GHz, signal, 0));
             }
-            if (info.supports5GHz && (model == 2 || model == 5)) {
+            if (info.supports5GHz && (model == kJ4x || model == kJ4xV2)) {
                 expected.push_back(demoRecordingPath(model, DemoRecording::Spectrum5GHz, signal, 0));
             }
-            if (info.supportsPower && model != 2) {
+            if (info.supportsPower && model != kJ4x) {
                 expected.push_back(demoRecordingPath(model, DemoRecording::Power, signal, 0));
             }
         }
@@ -241,9 +251,11 @@ TEST(DemoRecordings, EveryScannedNetworkShowsOnItsChannelAndQuietChannelsStayQui
         float quietHighMHz;
     };
     const Case cases[] = {
-        {1, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500}, {2, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
-        {2, DemoRecording::Spectrum5GHz, 1, 5300, 5480},   {5, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
-        {5, DemoRecording::Spectrum5GHz, 1, 5300, 5480},
+        {kPro, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
+        {kJ4x, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
+        {kJ4x, DemoRecording::Spectrum5GHz, 1, 5300, 5480},
+        {kJ4xV2, DemoRecording::Spectrum2p4GHz, 0, 2485, 2500},
+        {kJ4xV2, DemoRecording::Spectrum5GHz, 1, 5300, 5480},
     };
     for (const Case& c : cases) {
         std::string path = demoRecordingPath(c.model, c.band, 1, 0);
@@ -316,7 +328,7 @@ TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
         float triggerDbm;
         size_t triggerIndex;
     };
-    for (const Case& c : {Case{0, -31.7f, 24}, Case{1, -36.31f, 148}}) {
+    for (const Case& c : {Case{kTavik, -31.7f, 24}, Case{kPro, -36.31f, 148}}) {
         std::unique_ptr<DemoDevice> device = deviceOf(c.model);
         ASSERT_NE(device, nullptr);
         for (uint8_t signal = 0; signal < 4; ++signal) {
@@ -377,9 +389,9 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
         DemoRecording band;
     };
     const Case cases[] = {
-        {1, DemoRecording::Spectrum2p4GHz}, {2, DemoRecording::Spectrum2p4GHz},
-        {2, DemoRecording::Spectrum5GHz},   {5, DemoRecording::Spectrum2p4GHz},
-        {5, DemoRecording::Spectrum5GHz},
+        {kPro, DemoRecording::Spectrum2p4GHz}, {kJ4x, DemoRecording::Spectrum2p4GHz},
+        {kJ4x, DemoRecording::Spectrum5GHz},   {kJ4xV2, DemoRecording::Spectrum2p4GHz},
+        {kJ4xV2, DemoRecording::Spectrum5GHz},
     };
     for (const Case& c : cases) {
         std::string path = demoRecordingPath(c.model, c.band, 1, 0);
@@ -492,7 +504,7 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
 TEST(DemoRecordings, ScansCarryEveryNetworkThroughTheirModelsFormat) {
     // Hidden, 40 and 80 MHz networks, a 32-byte name and one in kana and kanji: each model's
     // record or beacon format must bring every network of its bands across as the list has it.
-    for (uint8_t model : {1, 2, 5}) {
+    for (uint8_t model : {kPro, kJ4x, kJ4xV2}) {
         SCOPED_TRACE(demoRecordingPrefix(model));
         std::unique_ptr<DemoDevice> device = deviceOf(model);
         ASSERT_NE(device, nullptr);
