@@ -76,8 +76,12 @@ def segment_selected(shot, point):
 
 
 def alert_button(shot):
-    """The centre of an alert's OK button (the blue bar across the alert at the window's centre), or None."""
-    rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200]
+    """The centre of an alert's OK button (the blue bar across the alert at the window's centre), or None.
+
+    The file list's selected row, darkened while the list fades out, has the button's blue
+    too; it runs wider than the alert, past x = 285, where the button's bar never reaches."""
+    rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200
+            and shot.count_pixels(alert_blue, (255, y, 285, y + 1)) < 5]
     return (480, (rows[0] + rows[-1]) // 2) if len(rows) >= 10 else None
 
 
@@ -137,6 +141,12 @@ def open_the_only_capture(app):
     app.click(*OPEN_BUTTON)
     app.wait_until(lambda s: s.count_pixels(list_row_blue, (250, 330, 710, 355)) > 3000, "the capture file list")
     app.click(*SELECT_BUTTON)
+    # The selected row's ends, beside where an alert would stand, in its own blue or the
+    # darker one it passes through as the list fades out.
+    def row_blue(r, g, b):
+        return list_row_blue(r, g, b) or alert_blue(r, g, b)
+    app.wait_until(lambda s: s.count_pixels(row_blue, (250, 330, 285, 355))
+                   + s.count_pixels(row_blue, (675, 330, 710, 355)) < 50, "the capture file list closed")
 
 
 def test(binary):
