@@ -21,6 +21,16 @@ constexpr DemoFolder kFolders[kDemoHardwareCount] = {
     {DemoHardware::TavikJ4xV2, ModelCode::TavikQ7x, "packets/TavikQ7/TavikQ7_"},
 };
 
+constexpr bool foldersInDemoOrder() {
+    for (std::size_t i = 0; i < kDemoHardwareCount; ++i) {
+        if (demoHardwareByte(kFolders[i].hardware) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(foldersInDemoOrder(), "a demo model's folder is found by its number");
+
 const DemoFolder& folderOf(DemoHardware hardware) {
     return kFolders[demoHardwareByte(hardware)];
 }
@@ -84,9 +94,7 @@ uint32_t demoPacketSize(uint8_t model, DemoRecording recording) {
         case DemoRecording::Spectrum5GHz:
             return kSpectrumHeaderLength + kPoints5GHz;
         case DemoRecording::SpectrumSubGHz:
-            return modelLayout(ModelCode::TavikS1G)
-                .packets[static_cast<size_t>(PacketType::SpectrumPacket)]
-                .length;
+            return layout.packets[static_cast<size_t>(PacketType::SpectrumPacket)].length;
         case DemoRecording::Power:
             return layout.power.length;
         default:
