@@ -197,7 +197,7 @@ float AccessPointOverlay::animationInterval(float frameInterval, bool updatedSin
     return frameInterval;
 }
 
-void AccessPointOverlay::animate(AccessPoint& ap, float interval) {
+void AccessPointOverlay::animate(AccessPoint& ap, float interval, float settleWithin) {
     if (ap.appearProgress < 1.0f) {
         ap.appearProgress = std::min(1.0f, ap.appearProgress + interval * (1.0f / kFadeSeconds));
     }
@@ -228,6 +228,11 @@ void AccessPointOverlay::animate(AccessPoint& ap, float interval) {
         next = ap.targetLevel;
     }
     ap.displayedLevel = next;
+    if (std::fabs(rssi - next) < settleWithin) {
+        ap.displayedLevel = rssi;
+        ap.targetLevel = rssi;
+        return;
+    }
     // A falling level starts again from where it is every frame: it approaches the RSSI
     // by a third of what remains per second.
     if (ap.displayedLevel > ap.targetLevel) {

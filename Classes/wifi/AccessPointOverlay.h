@@ -68,8 +68,10 @@ class AccessPointOverlay {
     static float animationInterval(float frameInterval, bool updatedSinceLastDraw);
     // One frame of the fade and the level animation of an access point of the list (the
     // caller holds AppState::accessPointListLock). The level moves towards the RSSI and
-    // never beyond it; a NaN RSSI leaves the level where it is.
-    static void animate(AccessPoint& ap, float interval);
+    // never beyond it; a NaN RSSI leaves the level where it is. A level that comes closer to
+    // the RSSI than settleWithin (dB, the height of one device pixel on the plot) lands on
+    // it: a falling level would otherwise creep towards it by invisible amounts for ever.
+    static void animate(AccessPoint& ap, float interval, float settleWithin = 0.0f);
 
     // Height of a level on the plot's amplitude scale: clamped to [low, high] and scaled to
     // the content height; 0 for a NaN level or an empty range.

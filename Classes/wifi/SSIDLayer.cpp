@@ -1,5 +1,6 @@
 #include "wifi/SSIDLayer.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -101,6 +102,7 @@ void SSIDLayer::update(float dt) {
 void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {
     AppState* state = AppState::getInstance();
     SpinLockGuard lock(state->accessPointListLock);
+    previousShapes_.swap(shapes_);
     shapes_.clear();
 
     const float interval = AccessPointOverlay::animationInterval(frameInterval_, updatedSinceDraw_);
@@ -113,6 +115,10 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
     const float high = state->displayRangeHigh;
     const bool highlight = state->spectrumSettings.showSsidInfo != 0;
     const std::array<uint8_t, 6> selected = state->selectedAccessPoint.bssid;
+    // One device pixel, in the layer's points and in dB of the amplitude scale.
+    const float pixelsPerPoint = devicePixelsPerPoint();
+    const float pixel = pixelsPerPoint > 0.0f ? 1.0f / pixelsPerPoint : 0.0f;
+    const float settleWithin = high > low && size.height > 0.0f ? (high - low) * pixel / size.height : 0.0f;
 
     std::size_t n = 0;
     std::size_t m = 0;
@@ -128,8 +134,16 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         const float bottomWidth = span.bottomMHz * scale;
         const float topWidth = span.topMHz * scale;
 
-        AccessPointOverlay::animate(ap, interval);
-        const float h = AccessPointOverlay::levelHeight(ap.displayedLevel, low, high, size.height);
+        AccessPointOverlay::animate(ap, interval, settleWithin);
+        float h = AccessPointOverlay::levelHeight(ap.displayedLevel, low, high, size.height);
+        // A moving level is drawn where the last frame drew it until it has moved a whole
+        // device pixel: a frame that repeats the last one is not drawn at all, and the
+        // slow end of an easing would otherwise redraw the screen every frame for movements
+        // no one can see. A level at its RSSI is drawn exactly.
+        if (ap.displayedLevel != ap.rssi && n < previousShapes_.size() &&
+            previousShapes_[n].bssid == ap.bssid && std::fabs(previousShapes_[n].height - h) < pixel) {
+            h = previousShapes_[n].height;
+        }
 
         DrawNode* node = nullptr;
         if (n < drawNodes_.size()) {
@@ -230,6 +244,15 @@ void SSIDLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
     afterVisitCommand_.init(getGlobalZOrder());
     afterVisitCommand_.func = [] { Director::getInstance()->getRenderer()->setScissorTest(false); };
     renderer->addCommand(&afterVisitCommand_);
+}
+
+float SSIDLayer::devicePixelsPerPoint() const {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) {
+        return 0.0f;
+    }
+    const float scale = getNodeToWorldTransform().m[5] * view->getScaleY() * view->getPixelScale();
+    return scale > 0.0f ? scale : 0.0f;
 }
 
 float SSIDLayer::touchMargin() const {

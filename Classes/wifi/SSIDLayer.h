@@ -80,15 +80,18 @@ class SSIDLayer : public cocos2d::Layer,
     void showConfirmAlert(const AccessPointShape& candidate);
     void showPicker();
     float touchMargin() const;
+    // Device pixels per point of the layer's height; 0 without a view.
+    float devicePixelsPerPoint() const;
 
     bool showsBand2p4GHz_ = true;
     bool showsBand5GHz_ = true;
     float frameInterval_ = 0.0f;
     bool updatedSinceDraw_ = false;
-    std::vector<cocos2d::DrawNode*> drawNodes_;  // retained, children, reused by position
-    std::vector<cocos2d::Label*> labels_;        // retained, children, reused by position
-    std::vector<AccessPointShape> shapes_;       // of the last draw pass, in drawing order
-    std::vector<AccessPointShape> candidates_;   // under the last touch, ascending shape index
+    std::vector<cocos2d::DrawNode*> drawNodes_;     // retained, children, reused by position
+    std::vector<cocos2d::Label*> labels_;           // retained, children, reused by position
+    std::vector<AccessPointShape> shapes_;          // of the last draw pass, in drawing order
+    std::vector<AccessPointShape> previousShapes_;  // of the pass before, kept for its heights
+    std::vector<AccessPointShape> candidates_;      // under the last touch, ascending shape index
     // The alert and picker this layer opened, retained so that a layer taken away while
     // they are up can tell them it is gone.
     AlertViewLayer* alert_ = nullptr;

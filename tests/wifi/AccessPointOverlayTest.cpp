@@ -3,6 +3,7 @@
 // what a touch hits, and the picker's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -183,6 +184,42 @@ TEST(AccessPointOverlay, FallingLevelApproachesTheRssiWithoutPassingIt) {
     EXPECT_FLOAT_EQ(ap.displayedLevel, -80.0f);
     run(ap, 60, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(ap.displayedLevel, -80.0f);
+}
+
+TEST(AccessPointOverlay, LevelWithinAPixelOfTheRssiLandsOnIt) {
+    // settleWithin is one device pixel in dB; a level that comes closer lands on the RSSI
+    // and stays there, one still further away keeps easing.
+    struct Case {
+        float from, rssi, settleWithin;
+        bool lands;
+    } const cases[] = {
+        {-50.0f, -80.0f, 0.2f, false},   // far above: eases down
+        {-79.9f, -80.0f, 0.2f, true},    // falling, a fraction of a pixel left
+        {-80.1f, -80.0f, 0.2f, true},    // rising, likewise
+        {-79.0f, -80.0f, 0.2f, false},   // five pixels left
+        {-79.99f, -80.0f, 0.0f, false},  // no pixel size known: the easing as it is
+    };
+    for (const Case& c : cases) {
+        AccessPoint ap = rescanned(c.from, c.rssi);
+        AccessPointOverlay::animate(ap, 1.0f / 60.0f, c.settleWithin);
+        EXPECT_EQ(ap.displayedLevel == c.rssi, c.lands) << c.from << " " << c.settleWithin;
+        EXPECT_GE(ap.displayedLevel, std::min(c.from, c.rssi));
+        EXPECT_LE(ap.displayedLevel, std::max(c.from, c.rssi));
+        if (c.lands) {
+            AccessPointOverlay::animate(ap, 1.0f / 60.0f, c.settleWithin);
+            EXPECT_EQ(ap.displayedLevel, c.rssi);
+            EXPECT_EQ(ap.targetLevel, c.rssi);
+        }
+    }
+
+    // A fall of 30 dB at a fifth of a dB per pixel settles in about 3 ln(150) = 15 s.
+    AccessPoint ap = rescanned(-50.0f, -80.0f);
+    int frames = 0;
+    while (ap.displayedLevel != -80.0f && frames < 60 * 60) {
+        AccessPointOverlay::animate(ap, 1.0f / 60.0f, 0.2f);
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.0f, 3.0f * std::log(150.0f), 0.5f);
 }
 
 TEST(AccessPointOverlay, FrameAfterAPauseCountsAsNoTime) {

@@ -10,6 +10,7 @@
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
+#include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "core/AppState.h"
@@ -201,6 +202,42 @@ TEST_F(SSIDLayerTest, NewAccessPointFadesInWithTheFrames) {
         EXPECT_NEAR(state->accessPoints[0]->appearProgress, 0.5f, 0.02f);
     }
     EXPECT_FLOAT_EQ(layer->getFrameInterval(), 1.0f / 60.0f);
+}
+
+TEST_F(SSIDLayerTest, AFallingLevelMovesByWholePixelsAndThenStopsTheFrames) {
+    // One point is one device pixel here, a fifth of a dB.
+    AccessPoint& ap = add("Fernwood_2G", 1, 6, kBgn, 20, -60.0f);
+    harness.stepFrames(3);
+    ASSERT_FLOAT_EQ(layer->getShapes().at(0).height, 200.0f);
+    {
+        AppState::AllLocksGuard locks(*state);
+        ap.rssi = -80.0f;  // rescanned 20 dB lower: 100 pixels to fall
+    }
+    Director* director = Director::getInstance();
+    float drawnHeight = 200.0f;
+    int frames = 0;
+    for (; frames < 60 * 30 && layer->getShapes().at(0).height != 100.0f; ++frames) {
+        harness.step();
+        const float h = layer->getShapes().at(0).height;
+        ASSERT_LE(h, drawnHeight) << "frame " << frames;
+        ASSERT_GE(h, 100.0f) << "frame " << frames;
+        if (h != drawnHeight) {
+            // What moves on screen has moved at least a pixel, or has landed.
+            EXPECT_TRUE(drawnHeight - h >= 1.0f || h == 100.0f) << drawnHeight << " to " << h;
+            EXPECT_TRUE(director->lastFrameDrawn()) << "frame " << frames;
+            drawnHeight = h;
+        }
+    }
+    EXPECT_EQ(layer->getShapes().at(0).height, 100.0f) << "settled after " << frames << " frames";
+    {
+        AppState::AllLocksGuard locks(*state);
+        EXPECT_EQ(ap.displayedLevel, -80.0f);
+    }
+    for (int i = 0; i < 10; ++i) {
+        harness.step();
+        EXPECT_FALSE(director->lastFrameDrawn()) << "a settled overlay asks for no frame, " << i;
+    }
+    EXPECT_EQ(redNear(300, 200), 96) << "the top edge stands at its new level";
 }
 
 TEST_F(SSIDLayerTest, OneAccessPointUnderTheFingerAsksForConfirmation) {
