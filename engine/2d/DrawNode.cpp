@@ -320,6 +320,14 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (_runCount == 0 || !_programState) {
         return;
     }
+    // Under a blend weighted by the source's alpha a fully transparent node leaves every pixel as
+    // it was. It is left out, so that a hidden node still being redrawn (the bar of a faded-out
+    // panel following the clock) neither costs fill nor makes a steady frame look changed; its
+    // geometry is uploaded when it shows again.
+    if (_displayedOpacity == 0 &&
+        (_blendFunc == BlendFunc::ALPHA_NON_PREMULTIPLIED || _blendFunc == BlendFunc::ADDITIVE)) {
+        return;
+    }
     Mat4 mvp;
     Mat4::multiply(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), transform,
                    &mvp);

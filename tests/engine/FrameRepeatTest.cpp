@@ -80,12 +80,34 @@ TEST_F(FrameRepeat, EveryKindOfChangeIsDrawn) {
     EXPECT_TRUE(drawn());
 }
 
-TEST_F(FrameRepeat, AFullyTransparentSpriteMovingIsNoChange) {
+TEST_F(FrameRepeat, FullyTransparentNodesChangingAreNoChange) {
     sprite->setOpacity(0);
     EXPECT_TRUE(drawn());  // the sprite is gone from the picture
     sprite->setPosition(700, 500);
     EXPECT_FALSE(drawn());
     EXPECT_EQ(harness.pixelAt(300, 300), Color4B(0, 0, 0, 255));
+
+    // Lines faded out with the panel that holds them, still redrawn while hidden.
+    Node* panel = Node::create();
+    panel->setCascadeOpacityEnabled(true);
+    lines->retain();
+    lines->removeFromParent();
+    panel->addChild(lines);
+    lines->release();
+    Director::getInstance()->getRunningScene()->addChild(panel);
+    panel->setOpacity(0);
+    EXPECT_TRUE(drawn());  // the line is gone
+    EXPECT_EQ(harness.pixelAt(550, 100), Color4B(0, 0, 0, 255));
+    for (int y : {120, 130}) {
+        lines->clear();
+        lines->drawLine(Vec2(500, y), Vec2(600, y), Color4F::WHITE);
+        EXPECT_FALSE(drawn()) << y;
+    }
+    panel->setOpacity(255);
+    EXPECT_TRUE(drawn());
+    // Shown again where it was last drawn (a one-pixel line lands on a row beside y).
+    EXPECT_TRUE(harness.pixelAt(550, 129).r == 255 || harness.pixelAt(550, 130).r == 255);
+    EXPECT_EQ(harness.pixelAt(550, 120).r, 0);
 }
 
 TEST_F(FrameRepeat, ACaptureGetsItsFrameDrawn) {
