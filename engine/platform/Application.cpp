@@ -51,16 +51,17 @@ int Application::run() {
             AutoreleasePool::getInstance()->clear();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (now - last >= interval) {
-            last = now;
+            // Frames keep their cadence through a wake-up that came a little late; after a
+            // longer stall the next frames are spaced from now rather than hurried.
+            last = now - last < 2 * interval ? last + std::chrono::duration_cast<clock::duration>(interval)
+                                             : now;
             director->mainLoop();
         } else {
-            auto rest = interval - (now - last);
-            // Leave a millisecond for the sleep's own lateness.
-            if (rest > std::chrono::milliseconds(2)) {
-                std::this_thread::sleep_for(rest - std::chrono::milliseconds(1));
-            } else {
-                std::this_thread::yield();
-            }
+            // Until the next frame is due the loop waits for events, handling each as it
+            // arrives, instead of spinning through the last millisecond for the frame's start:
+            // on an idle screen that spin was a good part of the program's processor time.
+            view->waitEvents(std::chrono::duration<double>(interval - (now - last)).count());
+            continue;
         }
         view->pollEvents();
     }

@@ -245,6 +245,14 @@ void GLView::pollEvents() {
     glfwPollEvents();
 }
 
+void GLView::waitEvents(double timeout) {
+    if (timeout > 0.0) {
+        glfwWaitEventsTimeout(timeout);
+    } else {
+        glfwPollEvents();
+    }
+}
+
 void GLView::swapBuffers() {
     if (_window) {
         glfwSwapBuffers(_window);

@@ -54,6 +54,8 @@ class GLView : public Ref {
     // Takes the window off the screen; it and its context stay until the view goes.
     void hide();
     void pollEvents();
+    // Handles events as they arrive until one has, or until the timeout (seconds) is up.
+    void waitEvents(double timeout);
     void swapBuffers();
     GLFWwindow* getWindow() const { return _window; }
     const std::string& getViewName() const { return _viewName; }
