@@ -19,6 +19,27 @@
 
 namespace cocos2d {
 
+namespace {
+
+// On a software rasterizer the multi-texture program samples every texture it has for each
+// fragment (a branch on the texture index runs all of its cases), and each texture sampled beyond
+// the first costs about as much as a draw call of its own spread over some 2,400 pixels. So a run
+// takes a further texture only while the points it covers, times the textures its program samples
+// beyond the first, stay within this budget: labels and the small boxes and icons between them
+// still share a draw, but buttons, images and anything larger draw one texture per call.
+constexpr float kWideRunBudget = 2048.0f;
+
+// The textures the program of a run of `textures` samples: 1, 2, 4 or 8.
+uint32_t programSlots(uint32_t textures) {
+    return textures <= 1 ? 1 : (textures <= 2 ? 2 : (textures <= 4 ? 4 : 8));
+}
+
+bool wideRunFits(float area, uint32_t textures) {
+    return textures <= 1 || area * static_cast<float>(programSlots(textures) - 1) <= kWideRunBudget;
+}
+
+}  // namespace
+
 Renderer::Renderer() {
     _queue.reserve(1024);
     _vertices.reserve(16384);
@@ -151,7 +172,7 @@ void Renderer::addCommand(RenderCommand* command) {
         addQuads(static_cast<const QuadCommand*>(command));
         return;
     }
-    _queue.push_back(Item{command, z, _sequence++, {}, 0, false, nullptr, BlendFunc::DISABLE, 0, 0});
+    _queue.push_back(Item{command, z, _sequence++, {}, 0, 0.0f, nullptr, BlendFunc::DISABLE, 0, 0});
 }
 
 void Renderer::addQuads(const QuadCommand* command) {
@@ -192,18 +213,15 @@ void Renderer::addQuads(const QuadCommand* command) {
     const BlendFunc& blend = command->getBlendFunc();
     const uint32_t first = static_cast<uint32_t>(_vertices.size());
     const Mat4& mv = command->getModelView();
-    // Quads covering more than this many points are drawn with the single-texture program: the
-    // multi-texture one samples once per branch on a software rasterizer.
-    const float kBulkyArea = 128.0f * 128.0f;
+    // The command's area in points, counted only as far as a widened run could take it.
     const float scaleArea = std::fabs(mv.m[0] * mv.m[5] - mv.m[1] * mv.m[4]);
     float area = 0.0f;
-    for (std::size_t q = 0; q < count && area <= kBulkyArea; ++q) {
+    for (std::size_t q = 0; q < count && area <= kWideRunBudget; ++q) {
         const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
         area += std::fabs((quad.br.x - quad.bl.x) * (quad.tl.y - quad.bl.y) -
                           (quad.br.y - quad.bl.y) * (quad.tl.x - quad.bl.x)) *
                 scaleArea;
     }
-    const bool bulky = area > kBulkyArea;
 
     // Join the run before when it draws with the same state and blend and has the texture or
     // room for it.
@@ -217,12 +235,11 @@ void Renderer::addQuads(const QuadCommand* command) {
                 ++slot;
             }
             if (slot < last.textureCount) {
-                if (!bulky || last.textureCount == 1) {
+                if (wideRunFits(last.area + area, last.textureCount)) {
                     run = &last;
-                    last.bulky = last.bulky || bulky;
                 }
-            } else if (state == _defaultQuadState && !bulky && !last.bulky &&
-                       last.textureCount < MAX_RUN_TEXTURES) {
+            } else if (state == _defaultQuadState && last.textureCount < MAX_RUN_TEXTURES &&
+                       wideRunFits(last.area + area, last.textureCount + 1)) {
                 last.textures[last.textureCount++] = texture;
                 run = &last;
             }
@@ -230,10 +247,11 @@ void Renderer::addQuads(const QuadCommand* command) {
     }
     if (!run) {
         state->retain();
-        _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, bulky, state, blend, first, 0});
+        _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, 0.0f, state, blend, first, 0});
         run = &_queue.back();
         slot = 0;
     }
+    run->area += area;
     run->vertexCount += static_cast<uint32_t>(shown * 4);
 
     const bool tinted = !(tint == Color4B::WHITE);
@@ -359,8 +377,7 @@ void Renderer::setBlend(bool enabled, const BlendFunc& blend) {
 }
 
 bool Renderer::ItemKey::operator==(const ItemKey& o) const {
-    if (command != o.command || z != o.z || textureCount != o.textureCount || bulky != o.bulky ||
-        programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
+    if (command != o.command || z != o.z || textureCount != o.textureCount || programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
         vertexCount != o.vertexCount || drawType != o.drawType || primitive != o.primitive ||
         lineWidth != o.lineWidth || drawStart != o.drawStart || drawCount != o.drawCount ||
         customBlend != o.customBlend) {
@@ -377,7 +394,6 @@ void Renderer::captureFrameKey(FrameKey& key) const {
         k.z = item.z;
         std::copy(item.textures, item.textures + item.textureCount, k.textures);
         k.textureCount = item.textureCount;
-        k.bulky = item.bulky;
         k.programState = item.programState;
         k.blend = item.blend;
         k.firstVertex = item.firstVertex;

@@ -2,12 +2,12 @@
 // z. Quads are copied into one vertex stream as they are added and uploaded once per frame;
 // runs of quads that share program state and blend become one draw. With the engine's sprite
 // program a run may use up to eight textures (each vertex says which; such a run draws with a
-// program that picks among them, which costs a little per pixel, so only runs of small quads
-// are widened this way), so labels, the boxes under them and icons in between still
-// draw together; a program state of the caller's own samples one texture, so its runs share
-// one. Custom and
-// callback commands end a run, so a callback's GL state change (scissor) applies exactly from
-// its place in the queue.
+// program that picks among them, which a software rasterizer pays for by sampling all of them
+// for every fragment, so only runs that cover few points in all are widened this way), so
+// labels, the small boxes under them and icons in between still draw together; a program state
+// of the caller's own samples one texture, so its runs share one. Custom and callback commands
+// end a run, so a callback's GL state change (scissor) applies exactly from its place in the
+// queue.
 #pragma once
 
 #include <cstddef>
@@ -98,7 +98,7 @@ class Renderer {
         uint32_t sequence;
         uint32_t textures[MAX_RUN_TEXTURES];  // quads: GL textures by slot
         uint32_t textureCount;
-        bool bulky;                           // holds large quads: never widened to several textures
+        float area;                           // quads: points covered (counted up to a limit)
         backend::ProgramState* programState;  // quads: retained until the frame ends
         BlendFunc blend;
         uint32_t firstVertex;
@@ -111,7 +111,6 @@ class Renderer {
         float z;
         uint32_t textures[MAX_RUN_TEXTURES];
         uint32_t textureCount;
-        bool bulky;
         const backend::ProgramState* programState;
         BlendFunc blend;
         uint32_t firstVertex;

@@ -470,36 +470,55 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureBatchAndCallbacksSplitTheBatch)
     EXPECT_EQ(renderer->getDrawCalls(), 2u);
 }
 
-TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndKeepTheirOwnTexels) {
-    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndLargerOnesDrawOneTextureEach) {
+    // Kept (the test's own reference) while the scene is emptied between the cases.
+    Vector<Texture2D*> kept;
+    auto solid = [&kept](uint8_t r, uint8_t g, uint8_t b) {
         const uint8_t pixel[4] = {r, g, b, 255};
         auto* texture = new Texture2D();
         texture->initWithData(pixel, 4, backend::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
         texture->autorelease();
+        kept.pushBack(texture);
         return texture;
     };
-    // Six textures and the white one of the boxes: the eight-slot program. The first five
-    // sprites (two textures and white) run with the four-slot one before the run widens.
     Texture2D* textures[6] = {solid(255, 0, 0),   solid(0, 255, 0),   solid(0, 0, 255),
                               solid(255, 255, 0), solid(255, 0, 255), solid(0, 255, 255)};
     const Color4B colours[6] = {
         kRed, kGreen, kBlue, Color4B(255, 255, 0, 255), Color4B(255, 0, 255, 255), Color4B(0, 255, 255, 255)};
-    for (int i = 0; i < 30; ++i) {
-        Sprite* sprite = Sprite::createWithTexture(textures[i % 6]);
-        sprite->setAnchorPoint(Vec2::ZERO);
-        sprite->setScale(10);
-        sprite->setPosition(static_cast<float>(i * 10), 0);
-        scene->addChild(sprite);
-        if (i % 5 == 0) {
-            scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 4, 4));  // a box in between
+    // Thirty sprites cycling through six textures, with a white box after every fifth: six
+    // textures and the white one of the boxes. Sprites of `side` points square, 10 apart (a larger
+    // one covers part of the next, which covers it back from its own left edge).
+    struct Case {
+        const char* what;
+        float side;
+        std::size_t drawCalls;
+    };
+    const Case cases[] = {
+        // 30 x 4 + 6 x 16 points in all: one draw with the eight-slot program.
+        // 46 x 46 points each: sampling even two textures over one of them would cost more than
+        // the draw it saves, so every change of texture starts a draw (30 sprites, 6 boxes).
+        {"small quads share a draw", 2.0f, 1u},
+        {"larger quads draw one texture each", 46.0f, 36u},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        for (int i = 0; i < 30; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(textures[i % 6]);
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setScale(c.side);
+            sprite->setPosition(static_cast<float>(i * 10), 0);
+            scene->addChild(sprite);
+            if (i % 5 == 0) {
+                scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 4, 4));  // a box in between
+            }
         }
+        harness->step();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), c.drawCalls) << c.what;
+        for (int i = 1; i < 30; ++i) {
+            EXPECT_TRUE(near(at(i * 10 + 1, 1), colours[i % 6])) << c.what << " " << i;
+        }
+        EXPECT_TRUE(near(at(1, 1), kWhite)) << c.what;
     }
-    harness->step();
-    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 1u);
-    for (int i = 1; i < 30; ++i) {
-        EXPECT_TRUE(near(at(i * 10 + 5, 5), colours[i % 6])) << i;
-    }
-    EXPECT_TRUE(near(at(1, 1), kWhite));
 
     // A large quad keeps to a draw of its own texture.
     Sprite* big = Sprite::createWithTexture(textures[0]);
@@ -508,8 +527,76 @@ TEST_F(RenderTest, SmallQuadsOfSeveralTexturesShareADrawAndKeepTheirOwnTexels) {
     big->setPosition(0, 100);
     scene->addChild(big);
     harness->step();
-    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 2u);
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 37u);
     EXPECT_TRUE(near(at(100, 150), kRed));
+}
+
+TEST_F(RenderTest, AWidenedRunDrawsTheSamePixelsAsOneDrawPerTexture) {
+    // Ends the run it stands in, as any callback does.
+    class RunBreak : public Node {
+      public:
+        void draw(Renderer* r, const Mat4&, uint32_t) override {
+            command.init(_globalZOrder);
+            command.func = [] {};
+            r->addCommand(&command);
+        }
+        CallbackCommand command;
+    };
+    uint8_t ramp[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        ramp[i * 4 + 0] = static_cast<uint8_t>(i * 16);
+        ramp[i * 4 + 1] = static_cast<uint8_t>(255 - i * 12);
+        ramp[i * 4 + 2] = static_cast<uint8_t>((i % 4) * 60);
+        ramp[i * 4 + 3] = static_cast<uint8_t>(120 + i * 8);
+    }
+    auto* smooth = new Texture2D();
+    smooth->initWithData(ramp, sizeof(ramp), backend::PixelFormat::RGBA8888, 4, 4, Size(4, 4));
+    smooth->setAntiAliasTexParameters();
+    smooth->autorelease();
+    Texture2D* sharp = quadrantTexture();
+    Vector<Texture2D*> kept;  // while the scene is emptied between the two frames
+    kept.pushBack(smooth);
+    kept.pushBack(sharp);
+
+    // Small sprites of two textures at fractional places and scales, tinted and translucent, with
+    // a translucent box between them: one widened run, or one draw each with breaks between.
+    auto build = [&](bool broken) {
+        scene->removeAllChildren();
+        for (int i = 0; i < 4; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(i % 2 == 0 ? smooth : sharp);
+            sprite->setPosition(20.3f + static_cast<float>(i) * 9.6f, 30.7f);
+            sprite->setScale(2.35f, -1.8f);
+            sprite->setColor(Color3B(255, static_cast<uint8_t>(200 - i * 30), 180));
+            sprite->setOpacity(static_cast<uint8_t>(255 - i * 40));
+            scene->addChild(sprite);
+            if (broken) {
+                auto* cut = new RunBreak();
+                cut->autorelease();
+                scene->addChild(cut);
+            }
+            if (i == 1) {
+                LayerColor* box = LayerColor::create(Color4B(90, 140, 255, 128), 5, 4);
+                box->setPosition(25.5f, 28.25f);
+                scene->addChild(box);
+                if (broken) {
+                    auto* cut = new RunBreak();
+                    cut->autorelease();
+                    scene->addChild(cut);
+                }
+            }
+        }
+    };
+    build(false);
+    harness->step();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 1u);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> widened = harness->readFrame(&width, &height);
+    build(true);
+    harness->step();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 5u);
+    const std::vector<uint8_t> separate = harness->readFrame(&width, &height);
+    EXPECT_TRUE(widened == separate);
+    EXPECT_FALSE(near(at(30, 30), kBlack));  // something was drawn
 }
 
 TEST_F(RenderTest, GlobalZOrderSortsTheQueueStably) {
