@@ -36,7 +36,8 @@ void DensityMap::cumulate(uint16_t* counts, std::size_t rows, std::size_t column
     }
 }
 
-DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers) {
+DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers,
+                                       int32_t* rowsWithContent) {
     record.densityNeedsRebuild = false;
 
     const std::size_t rows = record.densityRows > 0 ? static_cast<std::size_t>(record.densityRows) : 0;
@@ -60,6 +61,7 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
 
     uint16_t* counts = record.densityCounts.data();
     const bool alreadyCumulative = record.densityNeedsRedraw;
+    std::size_t contentRows = 0;  // one past the highest row with a texel that is not zero
 
     // Persistence alpha from each cell's own count. Cumulative counts give the own
     // count back as the difference to the cell above (exact in wrapping 16-bit
@@ -70,7 +72,10 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
             uint16_t own = counts[k];
             if (alreadyCumulative && r + 1 < rows)
                 own = static_cast<uint16_t>(own - counts[k + columns]);
-            buffers.persistence[4 * k + 3] = persistenceAlpha(own);
+            const uint8_t alpha = persistenceAlpha(own);
+            buffers.persistence[4 * k + 3] = alpha;
+            if (alpha != 0)
+                contentRows = r + 1;
         }
     }
 
@@ -95,7 +100,10 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
         fill[1] = persistence[1] = rgb[1];
         fill[2] = persistence[2] = rgb[2];
         fill[3] = kFillAlpha;
+        contentRows = std::max(contentRows, k / columns + 1);
     }
+    if (rowsWithContent != nullptr)
+        *rowsWithContent = static_cast<int32_t>(contentRows);
     return Result::Painted;
 }
 
@@ -117,4 +125,16 @@ DensityMap::Placement DensityMap::place(const PlacementInput& in) {
     out.visible = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.scaleX) &&
                   std::isfinite(out.scaleY);
     return out;
+}
+
+float DensityMap::contentTop(const PlacementInput& in, int32_t emptyFrom) {
+    const float usedRows = std::round(in.usedT * in.textureHeight);
+    const float range = in.high - in.low;
+    const float band = in.bandMax - in.bandMin;
+    if (!(usedRows >= 2.0f) || !(range > 0.0f) || !(band > 0.0f) || !std::isfinite(range) ||
+        !std::isfinite(band) || !std::isfinite(in.height))
+        return in.height;
+    const float rowHeight = band / (usedRows - 1.0f) * in.height / range;
+    const float top = (in.bandMin - in.low) * in.height / range + static_cast<float>(emptyFrom) * rowHeight;
+    return std::isfinite(top) ? top : in.height;
 }

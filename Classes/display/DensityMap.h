@@ -48,8 +48,12 @@ class DensityMap {
     // Paints the record's counts with the ramp of `scheme` (ColorRamp::forDensity,
     // one entry per row). Unless record.densityNeedsRedraw is set the counts are first
     // made cumulative in place; with it set they already are and the flag is cleared.
-    // Clears record.densityNeedsRebuild in every case.
-    static Result rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers);
+    // Clears record.densityNeedsRebuild in every case. When Painted, *rowsWithContent
+    // (if given) is one past the highest row with a texel that is not fully zero in
+    // either buffer (0 when none is); the fill reaches down from each column's highest
+    // hit, so every row below it has content too.
+    static Result rebuild(SpectrumRecord& record, int32_t scheme, const Buffers& buffers,
+                          int32_t* rowsWithContent = nullptr);
 
     // Where a density sprite goes in a layer of width x height points so that the
     // centre of texel (column c, row r) lies at x = c x width / (columns - 1) and
@@ -74,4 +78,12 @@ class DensityMap {
     // Not visible when nothing is used, when the display range is empty (high equal
     // to low) or when one column or one row is used: those would divide by zero.
     static Placement place(const PlacementInput& in);
+
+    // The height in the layer from which up the placed sprites show nothing when the
+    // textures hold only zero texels from row `emptyFrom` up: the centre of that row,
+    // where the fill's linear filtering stops reaching the row below. Rows beyond the
+    // used ones lie on the same scale. The layer's height (nothing to leave out) when
+    // the rows do not climb the layer evenly: an empty, inverted or unknown range or
+    // band, or fewer than two used rows.
+    static float contentTop(const PlacementInput& in, int32_t emptyFrom);
 };

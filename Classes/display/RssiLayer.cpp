@@ -161,6 +161,7 @@ void RssiLayer::update(float dt) {
 }
 
 void RssiLayer::placeDensitySprites() {
+    densityPlaced_ = fillSprite_ != nullptr || persistenceSprite_ != nullptr;
     const AppState& state = *AppState::getInstance();
     const HardwareInfo& info = state.hardwareInfo;
     DensityMap::PlacementInput in;
@@ -190,6 +191,7 @@ void RssiLayer::placeDensitySprites() {
         const DensityMap::Placement p = DensityMap::place(in);
         if (!p.visible) {
             sprite->setOpacity(0);
+            densityPlaced_ = false;
             continue;
         }
         sprite->setAnchorPoint(Vec2(p.anchorX, p.anchorY));
@@ -203,6 +205,8 @@ void RssiLayer::placeDensitySprites() {
         // The first model's persistence map is not meaningful: only the fill shows.
         const bool hidden = sprite == persistenceSprite_ && isModel(info.product, ModelCode::Tavik);
         sprite->setOpacity(hidden ? 0 : 255);
+        // Both textures have the same size and used part: one placement serves both.
+        densityPlacement_ = in;
     }
 }
 
@@ -231,7 +235,19 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
     const int32_t scheme = AppState::getInstance()->spectrumSettings.colorSchemeSelection;
     const int columns = record.densityColumns, rows = record.densityRows;
 
-    const DensityMap::Result result = DensityMap::rebuild(record, scheme, buffers);
+    int32_t contentRows = 0;
+    const DensityMap::Result result = DensityMap::rebuild(record, scheme, buffers, &contentRows);
+    if (result == DensityMap::Result::Cleared) {
+        densityRowsInUse_ = 0;
+        paintedColumns_ = 0;
+        paintedRows_ = 0;
+    } else if (result == DensityMap::Result::Painted) {
+        // Texels outside this paint keep what an earlier, larger one left there.
+        const bool coversEarlier = columns >= paintedColumns_ && rows >= paintedRows_;
+        densityRowsInUse_ = coversEarlier ? contentRows : std::max(contentRows, densityRowsInUse_);
+        paintedColumns_ = std::max(paintedColumns_, columns);
+        paintedRows_ = std::max(paintedRows_, rows);
+    }
     const std::pair<Sprite*, const std::vector<uint8_t>*> targets[] = {
         {fillSprite_, &fillPixels_}, {persistenceSprite_, &persistencePixels_}};
     for (const auto& [sprite, pixels] : targets) {
@@ -249,6 +265,11 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
 }
 
 void RssiLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    // The density sprites (the children below z 0) are queued by now: what follows is clipped to
+    // the whole layer again.
+    densityDoneCommand_.init(getGlobalZOrder());
+    densityDoneCommand_.func = [this] { onAfterDensityScissor(); };
+    renderer->addCommand(&densityDoneCommand_);
     Layer::draw(renderer, transform, flags);
     AppState& state = *AppState::getInstance();
     SpinLockGuard lock(state.measurementDataLock);
@@ -394,6 +415,12 @@ void RssiLayer::removeSurplusMarkers(std::size_t used) {
 void RssiLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!isVisible())
         return;
+    // From the sprites as placed and the textures as they are now (update placed the sprites
+    // before it painted the frame's counts).
+    densityClipTop_ = getContentSize().height;
+    if (densityPlaced_)
+        densityClipTop_ =
+            std::min(densityClipTop_, DensityMap::contentTop(densityPlacement_, densityRowsInUse_));
     beginScissorCommand_.init(getGlobalZOrder());
     beginScissorCommand_.func = [this] { onBeforeVisitScissor(); };
     renderer->addCommand(&beginScissorCommand_);
@@ -406,7 +433,16 @@ void RssiLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
 void RssiLayer::onBeforeVisitScissor() {
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->setScissorTest(true);
-    renderer->setScissorRect(getPositionX(), getPositionY(), getContentSize().width, getContentSize().height);
+    // A point above the bound, so that rounding to whole pixels never cuts a fragment below it.
+    const float height = clipsDensity_
+                             ? std::max(0.0f, std::min(getContentSize().height, densityClipTop_ + 1.0f))
+                             : getContentSize().height;
+    renderer->setScissorRect(getPositionX(), getPositionY(), getContentSize().width, height);
+}
+
+void RssiLayer::onAfterDensityScissor() {
+    Director::getInstance()->getRenderer()->setScissorRect(getPositionX(), getPositionY(),
+                                                           getContentSize().width, getContentSize().height);
 }
 
 void RssiLayer::onAfterVisitScissor() {

@@ -7,6 +7,7 @@
 #include "2d/Layer.h"
 #include "base/Color.h"
 #include "base/Vector.h"
+#include "display/DensityMap.h"
 #include "display/SpectrumTraces.h"
 #include "renderer/CallbackCommand.h"
 #include "renderer/backend/Types.h"
@@ -66,6 +67,11 @@ class RssiLayer : public cocos2d::Layer {
     cocos2d::Sprite* persistenceSprite() const { return persistenceSprite_; }
     const cocos2d::Vector<cocos2d::Sprite*>& peakMarkers() const { return peakMarkers_; }
     bool hasDensityProgram() const { return densityProgramState_ != nullptr; }
+    // The height in the layer above which the density sprites are left out (their
+    // textures hold nothing that would show there), or the layer's height.
+    float densityClipTop() const { return densityClipTop_; }
+    // Off: the density sprites are drawn over the whole layer (to compare the pictures).
+    void setClipsDensityToContent(bool clips) { clipsDensity_ = clips; }
 
   private:
     // Per band that is set: the traces from new sweeps, then the density textures.
@@ -82,6 +88,7 @@ class RssiLayer : public cocos2d::Layer {
     cocos2d::Sprite* createPeakMarker();
     void removeSurplusMarkers(std::size_t used);
     void onBeforeVisitScissor();
+    void onAfterDensityScissor();
     void onAfterVisitScissor();
 
     bool showsSubGHz_ = false;
@@ -109,6 +116,20 @@ class RssiLayer : public cocos2d::Layer {
     // fill sprite, placed and tinted as always, is not drawn itself.
     cocos2d::Sprite* fillSprite_ = nullptr;         // retained
     cocos2d::Sprite* persistenceSprite_ = nullptr;  // retained; the density program draws it
+    // The density sprites cover the whole plot, but a sweep seldom reaches its top: the rows
+    // above the highest level any column reached are empty, and the rasterizer would still fill
+    // them. The sprites are drawn under a scissor that ends where their content does.
+    // densityRowsInUse_: one past the highest texture row that may hold a texel that is not
+    // zero; painted*: how much of the textures was written since they were last cleared
+    // (a smaller paint leaves the rest as it was).
+    int32_t densityRowsInUse_ = 0;
+    int32_t paintedColumns_ = 0;
+    int32_t paintedRows_ = 0;
+    DensityMap::PlacementInput densityPlacement_;  // how both sprites were placed last
+    bool densityPlaced_ = false;                   // ... and both were
+    float densityClipTop_ = 0.0f;
+    bool clipsDensity_ = true;
     cocos2d::CallbackCommand beginScissorCommand_;
+    cocos2d::CallbackCommand densityDoneCommand_;  // the layer's own box again, after the sprites
     cocos2d::CallbackCommand endScissorCommand_;
 };

@@ -13,6 +13,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "accessory/AccessoryModel.h"
+#include "base/Director.h"
 #include "core/AppState.h"
 #include "display/RssiLayer.h"
 #include "display/WaveType.h"
@@ -203,6 +204,79 @@ TEST_F(RssiLayerTest, DensityHitLandsUnderItsTracePoint) {
             << "below the hit: reached, not landed on";
         EXPECT_TRUE(isBlack(atCentre(x, y + 3 * cell))) << "above the hit";
         EXPECT_TRUE(isBlack(atCentre(x + 30, y))) << "three columns to the right";
+    }
+}
+
+TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
+    // The heat map is drawn only up to where its textures hold something; the picture must be the
+    // one drawn over the whole plot, byte for byte.
+    struct Paint {
+        int rows;
+        int topRow;  // the highest hit of the columns that reach highest; -1: no hits
+    };
+    struct Case {
+        const char* name;
+        float low, high;
+        ModelCode product;
+        std::vector<Paint> paints;  // in turn; the picture is compared after the last
+        bool cuts;                  // the clip leaves part of the plot out
+    };
+    const Case cases[] = {
+        {"the band fills the plot", -90, -10, ModelCode::TavikQ7x, {{64, 40}}, true},
+        {"the band inside a wider range", -100, 0, ModelCode::TavikQ7x, {{64, 40}}, true},
+        {"the band above the plot's top", -90, -50, ModelCode::TavikQ7x, {{64, 40}}, false},
+        {"hits in the top row", -90, -10, ModelCode::TavikQ7x, {{64, 63}}, false},
+        {"hits in the row under the top one", -90, -10, ModelCode::TavikQ7x, {{64, 62}}, false},
+        {"first model: the fill alone", -90, -10, ModelCode::Tavik, {{64, 30}}, true},
+        {"no hits", -90, -10, ModelCode::TavikQ7x, {{64, -1}}, true},
+        {"a smaller paint leaves the larger one's rows",
+         -100,
+         0,
+         ModelCode::TavikQ7x,
+         {{64, 60}, {32, 5}},
+         false},
+        {"a larger paint after a smaller one", -90, -10, ModelCode::TavikQ7x, {{32, 28}, {64, 20}}, true},
+    };
+    constexpr int kColumns = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        setSlots(WaveType::HeatMap, WaveType::None, WaveType::None);
+        setRange(c.low, c.high);
+        state->hardwareInfo.product = productCodeOf(c.product);
+        const float width = 611, height = 377;
+        RssiLayer* layer = addLayer(3.3f, 7.6f, width, height);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(layer->hasDensityProgram());
+        for (const Paint& paint : c.paints) {
+            SpectrumRecord& record = state->spectrum2p4GHz;
+            record.densityRows = paint.rows;
+            record.densityColumns = kColumns;
+            record.densityCounts.assign(static_cast<std::size_t>(paint.rows) * kColumns, 0);
+            // A ragged top, a few hits below each column's highest and a column that reaches the top.
+            for (int column = 0; paint.topRow >= 0 && column < kColumns; ++column) {
+                const int top = column == 37 ? paint.topRow : std::max(0, paint.topRow - (column * 7) % 5);
+                for (int row = top; row >= 0 && row > top - 4; row -= 2)
+                    record.densityCounts[static_cast<std::size_t>(row) * kColumns + column] =
+                        static_cast<uint16_t>(1 + (column + row) % 23);
+            }
+            record.densityNeedsRebuild = true;
+            record.densityNeedsRedraw = false;
+            harness->stepFrames(3);
+        }
+        int w = 0, h = 0;
+        const std::vector<uint8_t> clipped = harness->readFrame(&w, &h);
+        if (c.cuts)
+            EXPECT_LT(layer->densityClipTop(), height - 10.0f);
+        else
+            EXPECT_GT(layer->densityClipTop(), height - 1.0f);
+
+        layer->setClipsDensityToContent(false);
+        Director::getInstance()->requestRedraw();
+        harness->step();
+        const std::vector<uint8_t> whole = harness->readFrame(&w, &h);
+        EXPECT_TRUE(clipped == whole);
+        layer->setClipsDensityToContent(true);
     }
 }
 
