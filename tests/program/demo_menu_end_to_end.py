@@ -40,8 +40,8 @@ def main():
     os.makedirs(keep, exist_ok=True)
     try:
         with Program(BINARY, home, name="demo_menu_end_to_end") as app:
-            app.wait_until(lambda shot: True, "the window")
-            time.sleep(3)
+            app.wait_until(lambda shot: sum(plot_signature(shot)) > 500, "the demo's spectrum")
+            time.sleep(1)
             previous = None
             app.click(*DEMO_BUTTON)
             time.sleep(1.2)
@@ -56,13 +56,21 @@ def main():
                 app.click(*BESIDE)  # closes the picker: the choice applies
                 time.sleep(1.0)
                 app.click(*BESIDE)  # closes the menu
-                time.sleep(6.0)
+                time.sleep(1.0)
+                # The new recording starts with its first sweeps; a busy machine takes a while to
+                # draw them, so the plot is watched until it shows them, not read once after a pause.
+                def shows_this_model(shot):
+                    signature = plot_signature(shot)
+                    return sum(signature) > 500 and signature != previous
+                try:
+                    shot = app.wait_until(shows_this_model, "%s's recording on the plot" % name, timeout=60)
+                except Failure:
+                    shot = app.screenshot()
+                    check(sum(plot_signature(shot)) > 500, "%s: the plot shows nothing" % name)
+                    check(False, "%s: the plot looks as before" % name)
+                time.sleep(2.0)  # a few more sweeps, so the kept screenshot shows the recording
                 shot = app.screenshot(os.path.join(keep, "model-%d-%s.png" % (row, name)))
-                signature = plot_signature(shot)
-                check(sum(signature) > 500, "%s: the plot shows nothing" % name)
-                if previous is not None:
-                    check(signature != previous, "%s: the plot looks as before" % name)
-                previous = signature
+                previous = plot_signature(shot)
                 print("ok: %s shows its recording" % name)
                 app.click(*DEMO_BUTTON)
                 time.sleep(1.2)
