@@ -296,14 +296,14 @@ TEST_F(StateMachine, ThePolledModelGetsItsCommandEveryPass) {
     connect(accessory);
     ASSERT_TRUE(eventually([&] { return accessory.count(1) >= 2; }));
     const int before = accessory.count(1);
-    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1000ms);
     const int perSecond = accessory.count(1) - before;
-    // One a pass, passes of 100 ms; a busy machine may oversleep the wait itself.
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(perSecond, 5);
-    EXPECT_LE(perSecond, static_cast<int>(elapsed / 100) + 1);
+    EXPECT_GE(perSecond, 5);  // passes of 100 ms
+    // Never more than one a pass: every command written so far came from a pass of its own.
+    // Counted against the passes, not the clock: on a busy machine the link thread delivers
+    // what it has queued in bursts, closer together than the passes that wrote it.
+    const int total = accessory.count(1);
+    EXPECT_LE(static_cast<uint64_t>(total), session->passCount());
     EXPECT_EQ(session->getState(), SessionState::StartStreaming);
 
     // One spectrum command first, then the power command on every pass.
