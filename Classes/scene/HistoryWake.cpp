@@ -33,6 +33,14 @@ void HistoryWake::passDone() {
 }
 
 bool HistoryWake::waitForPass(uint64_t request, std::chrono::microseconds ceiling) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return passEnded_.wait_for(lock, ceiling, [this, request] { return served_ >= request; });
+    const auto start = std::chrono::steady_clock::now();
+    bool served = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        served = passEnded_.wait_for(lock, ceiling, [this, request] { return served_ >= request; });
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    passWaitMicros_.fetch_add(static_cast<uint64_t>(waited.count()), std::memory_order_relaxed);
+    return served;
 }

@@ -6,6 +6,7 @@
 // Threads: notify and waitForPass from any thread, wait and passDone from the worker only.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,9 @@ class HistoryWake {
     void passDone();
     // Returns once a pass that serves `request` has ended (true), or after ceiling (false).
     bool waitForPass(uint64_t request, std::chrono::microseconds ceiling);
+    // All the time spent in waitForPass so far, in microseconds: a frame's own drawing cost is
+    // its time less what it waited here.
+    uint64_t passWaitMicros() const { return passWaitMicros_.load(std::memory_order_relaxed); }
 
   private:
     std::mutex mutex_;
@@ -35,4 +39,5 @@ class HistoryWake {
     uint64_t requests_ = 0;  // requests made; guarded by mutex_
     uint64_t taken_ = 0;     // requests the pass under way serves; guarded by mutex_
     uint64_t served_ = 0;    // requests served by ended passes; guarded by mutex_
+    std::atomic<uint64_t> passWaitMicros_{0};
 };

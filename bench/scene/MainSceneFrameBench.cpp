@@ -11,7 +11,8 @@
 //   then one blended textured quad over the whole 960 x 640 window), so that both are
 //   timed under the same load: the median and 99th percentile of the scene's frame
 //   (update, visit, render and GL finish) over all frames and over the frames it drew,
-//   the reference's median and the ratio of the drawn frames' median to it;
+//   the reference's median and the ratio of the drawn frames' median to it, also less the time
+//   a drawn frame waited for the worker's pass of a new sweep (a hand-off, not drawing);
 // - 600 frames of the scene alone: the processor time of the whole process (main,
 //   session, worker and rasterizer threads) in percent of one core, the loader's pass
 //   and a sweep's way from its packet to the screen.
@@ -147,6 +148,9 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
 
     std::vector<double> frameMs;
     std::vector<double> drawnMs;
+    // The same frames less the time they waited for the worker's pass of a new sweep: what drawing
+    // them cost. Most drawn frames take in a new sweep, as the scene skips frames with no change.
+    std::vector<double> drawnLessWaitMs;
     std::vector<double> referenceMs;
     // Packet to screen: from a sweep's storing (its time stamp, taken as its packet is handled) to
     // the end of the first frame that drew it (the spectrum view had taken it: newSweep cleared).
@@ -162,6 +166,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             const auto wallStart = std::chrono::steady_clock::now();
             auto next = wallStart;
             for (int frame = 0; frame < kFrames; ++frame) {
+                const uint64_t waitedBefore = HistoryWake::shared().passWaitMicros();
                 const auto start = std::chrono::steady_clock::now();
                 harness.step(1.0f / 60.0f);
                 glFinish();
@@ -170,6 +175,8 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                     frameMs.push_back(ms);
                     if (director->lastFrameDrawn()) {
                         drawnMs.push_back(ms);
+                        const uint64_t waited = HistoryWake::shared().passWaitMicros() - waitedBefore;
+                        drawnLessWaitMs.push_back(ms - static_cast<double>(waited) / 1000.0);
                     }
                     const auto referenceStart = std::chrono::steady_clock::now();
                     reference.draw();
@@ -214,6 +221,9 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["reference_median_ms"] = referenceMedian;
     bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
     bench.counters["drawn_to_reference"] = referenceMedian > 0.0 ? percentile(drawnMs, 0.5) / referenceMedian : 0.0;
+    bench.counters["drawn_less_wait_median_ms"] = percentile(drawnLessWaitMs, 0.5);
+    bench.counters["drawn_less_wait_to_reference"] =
+        referenceMedian > 0.0 ? percentile(drawnLessWaitMs, 0.5) / referenceMedian : 0.0;
     bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
     bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
     bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);
