@@ -123,6 +123,40 @@ TEST_F(DataLogSession, BandChangeWhileLoggingWritesANewHeader) {
     EXPECT_TRUE(std::regex_search(text[8], kRelativeStamp));
 }
 
+// A sub-GHz sweep's kind is its region's own: sweeps of one region go on under one header,
+// and a change of region starts a new one.
+TEST_F(DataLogSession, SubGhzSweepsKeepTheirHeaderUntilTheRegionChanges) {
+    app.commonSettings.spectrumMode = 1;
+    app.spectrumSettings.band = 2;
+    app.spectrumSettings.subGHzRegion = 3;
+    identify(s1gInfo());
+    app.dataLogState = DataLogState::StartRequested;
+    feed(encodeTavikS1GSpectrum(0, ramp(256)));
+    feed(encodeTavikS1GSpectrum(0, ramp(256)));
+    app.spectrumSettings.subGHzRegion = 7;
+    feed(encodeTavikS1GSpectrum(0, ramp(256)));
+    feed(encodeTavikS1GSpectrum(0, ramp(256)));
+
+    const auto text = onlyLogLines();
+    std::vector<std::size_t> headers;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == "Spectrum") {
+            headers.push_back(i);
+        }
+    }
+    ASSERT_EQ(headers.size(), 2u) << text.size() << " lines";
+    // Each header is followed by the region's two sweeps and nothing else.
+    const std::size_t second = headers[1];
+    ASSERT_GE(second, 2u);
+    EXPECT_TRUE(std::regex_search(text[second - 1], kRelativeStamp));
+    EXPECT_TRUE(std::regex_search(text[second - 2], kRelativeStamp) ||
+                std::regex_search(text[second - 2], kAbsoluteStamp));
+    ASSERT_GE(text.size(), second + 2);
+    EXPECT_TRUE(std::regex_search(text[text.size() - 1], kRelativeStamp));
+    EXPECT_TRUE(std::regex_search(text[text.size() - 2], kRelativeStamp));
+    EXPECT_FALSE(std::regex_search(text[text.size() - 3], kRelativeStamp));
+}
+
 TEST_F(DataLogSession, RollingStripWritesALinePerKeptSample) {
     app.commonSettings.spectrumMode = 0;
     identify(tavik2Info());
