@@ -2,9 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
@@ -19,16 +17,8 @@ namespace {
 GLView* sharedView(int width, int height) {
     static GLView* view = nullptr;
     if (!view) {
-        // The suite's tests share one virtual display. Now and then, with many of them starting
-        // at once on a busy machine, the display refuses a connection it accepts a moment later;
-        // a test is not failed for that.
-        for (int attempt = 0; attempt < 5 && !view; ++attempt) {
-            if (attempt > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
-            }
-            view = GLView::createHidden("Tavik test",
-                                        Size(static_cast<float>(width), static_cast<float>(height)));
-        }
+        view =
+            GLView::createHidden("Tavik test", Size(static_cast<float>(width), static_cast<float>(height)));
         if (!view) {
             std::fprintf(stderr, "test harness: no window (is an X display set?)\n");
             return nullptr;
