@@ -61,46 +61,71 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
 
     uint16_t* counts = record.densityCounts.data();
     const bool alreadyCumulative = record.densityNeedsRedraw;
-    std::size_t contentRows = 0;  // one past the highest row with a texel that is not zero
-
-    // Persistence alpha from each cell's own count. Cumulative counts give the own
-    // count back as the difference to the cell above (exact in wrapping 16-bit
-    // arithmetic), so a repaint shows the same picture as the rebuild before it.
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::size_t k = r * columns + c;
-            uint16_t own = counts[k];
-            if (alreadyCumulative && r + 1 < rows)
-                own = static_cast<uint16_t>(own - counts[k + columns]);
-            const uint8_t alpha = persistenceAlpha(own);
-            buffers.persistence[4 * k + 3] = alpha;
-            if (alpha != 0)
-                contentRows = r + 1;
-        }
-    }
-
     if (alreadyCumulative)
         record.densityNeedsRedraw = false;
-    else
-        cumulate(counts, rows, columns);
 
+    // Every texel depends on a count through one of kSaturatingHits + 1 values, so the texels
+    // are looked up: the fill's by the cumulative count (its colour, translucent), the
+    // persistence's by the cumulative count (the same colour) and the cell's own count (alpha).
+    constexpr std::size_t kValues = kSaturatingHits + 1;
     const ColorRamp ramp = ColorRamp::forDensity(scheme, static_cast<uint32_t>(rows));
     const uint8_t* colours = ramp.data();
-    for (std::size_t k = 0; k < cells; ++k) {
-        const uint16_t n = counts[k];
-        uint8_t* fill = buffers.fill + 4 * k;
-        uint8_t* persistence = buffers.persistence + 4 * k;
-        if (n == 0) {
-            fill[0] = fill[1] = fill[2] = fill[3] = 0;
-            persistence[0] = persistence[1] = persistence[2] = 0;
-            continue;
+    uint32_t fillOf[kValues];
+    uint32_t persistenceOf[kValues][kValues];  // [cumulative][own]
+    for (uint16_t n = 0; n < kValues; ++n) {
+        uint8_t texel[4] = {0, 0, 0, 0};
+        if (n != 0) {
+            const uint8_t* rgb = colours + 3 * rampEntry(n, rows);
+            texel[0] = rgb[0];
+            texel[1] = rgb[1];
+            texel[2] = rgb[2];
+            texel[3] = kFillAlpha;
         }
-        const uint8_t* rgb = colours + 3 * rampEntry(n, rows);
-        fill[0] = persistence[0] = rgb[0];
-        fill[1] = persistence[1] = rgb[1];
-        fill[2] = persistence[2] = rgb[2];
-        fill[3] = kFillAlpha;
-        contentRows = std::max(contentRows, k / columns + 1);
+        std::memcpy(&fillOf[n], texel, 4);
+        for (uint16_t own = 0; own < kValues; ++own) {
+            texel[3] = persistenceAlpha(own);
+            std::memcpy(&persistenceOf[n][own], texel, 4);
+        }
+    }
+    auto clamp = [](uint16_t n) -> std::size_t { return n < kSaturatingHits ? n : kSaturatingHits; };
+
+    // One pass from the top row down, row by row: a cell's own count gives its persistence
+    // alpha, then (unless the counts are cumulative already) it takes in the cumulative count
+    // of the cell above, the same 16-bit wrapping sums as cumulate(); a cumulative count
+    // gives the own count back as the difference to the cell above, so a repaint shows the
+    // same picture as the rebuild before it.
+    std::size_t contentRows = 0;  // one past the highest row with a texel that is not zero
+    // One loop per kind of row, so that the inner loop carries no test of its own.
+    auto paintRow = [&](std::size_t r, auto ownOf) {
+        uint16_t* row = counts + r * columns;
+        uint8_t* fill = buffers.fill + 4 * r * columns;
+        uint8_t* persistence = buffers.persistence + 4 * r * columns;
+        uint32_t content = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t own = clamp(ownOf(row, c));
+            const std::size_t n = clamp(row[c]);
+            const uint32_t texel = persistenceOf[n][own];
+            std::memcpy(fill + 4 * c, &fillOf[n], 4);
+            std::memcpy(persistence + 4 * c, &texel, 4);
+            content |= texel | fillOf[n];
+        }
+        if (content != 0 && contentRows == 0)
+            contentRows = r + 1;
+    };
+    for (std::size_t r = rows; r-- > 0;) {
+        const uint16_t* above = counts + (r + 1) * columns;
+        if (r + 1 == rows)
+            paintRow(r, [](const uint16_t* row, std::size_t c) { return row[c]; });
+        else if (alreadyCumulative)
+            paintRow(r, [above](const uint16_t* row, std::size_t c) {
+                return static_cast<uint16_t>(row[c] - above[c]);
+            });
+        else
+            paintRow(r, [above](uint16_t* row, std::size_t c) {
+                const uint16_t own = row[c];
+                row[c] = static_cast<uint16_t>(own + above[c]);
+                return own;
+            });
     }
     if (rowsWithContent != nullptr)
         *rowsWithContent = static_cast<int32_t>(contentRows);

@@ -31,14 +31,14 @@ struct Fixture {
     uint16_t& count(std::size_t row, std::size_t column) {
         return record.densityCounts[row * columns + column];
     }
-    DensityMap::Result rebuild(int32_t scheme = 0) {
+    DensityMap::Result rebuild(int32_t scheme = 0, int32_t* rowsWithContent = nullptr) {
         DensityMap::Buffers buffers;
         buffers.fill = fill.data();
         buffers.persistence = persistence.data();
         buffers.bytes = kBufferBytes;
         buffers.textureWidth = kTextureWidth;
         buffers.textureHeight = kTextureHeight;
-        return DensityMap::rebuild(record, scheme, buffers);
+        return DensityMap::rebuild(record, scheme, buffers, rowsWithContent);
     }
     std::array<int, 4> fillPixel(std::size_t row, std::size_t column) const {
         return pixel(fill, row, column);
@@ -152,6 +152,58 @@ TEST(DensityMap, RepaintOfCumulativeCountsGivesTheSamePicture) {
     const std::size_t used = 256 * 3 * 4;
     EXPECT_TRUE(std::equal(fill.begin(), fill.begin() + used, f.fill.begin()));
     EXPECT_TRUE(std::equal(persistence.begin(), persistence.begin() + used, f.persistence.begin()));
+}
+
+// Every texel against the rule stated cell by cell (own count for the persistence alpha,
+// cumulative count for the colour), over counts that saturate and wrap, both for fresh counts
+// and for a repaint of cumulative ones; and the rows with content. The grey scheme's first
+// colour is black, so a coloured texel can be all zero but for its alpha.
+TEST(DensityMap, EveryTexelFollowsItsCellsCounts) {
+    constexpr std::size_t kRows = 64, kColumns = 37;
+    for (int32_t scheme : {0, 99}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        Fixture f(kRows, kColumns);
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (std::size_t r = 0; r < 50; ++r)  // rows 50 and up stay empty
+            for (std::size_t c = 0; c < kColumns; ++c) {
+                const uint32_t pick = next() >> 16;
+                f.count(r, c) = static_cast<uint16_t>(pick % 4 == 0 ? 0 : (pick % 7 == 0 ? 40000 + pick : pick % 23));
+            }
+        f.count(49, 3) = 0;
+        f.count(48, 3) = 65535;  // with row 49's hits below it wraps
+        const std::vector<uint16_t> own = f.record.densityCounts;
+        std::vector<uint16_t> cumulative = own;
+        DensityMap::cumulate(cumulative.data(), kRows, kColumns);
+        const ColorRamp ramp = ColorRamp::forDensity(scheme, kRows);
+
+        for (bool repaint : {false, true}) {
+            SCOPED_TRACE(repaint ? "repaint of cumulative counts" : "fresh counts");
+            if (repaint) {
+                f.record.densityNeedsRebuild = true;
+                f.record.densityNeedsRedraw = true;
+            }
+            int32_t contentRows = -1;
+            ASSERT_EQ(f.rebuild(scheme, &contentRows), DensityMap::Result::Painted);
+            EXPECT_EQ(f.record.densityCounts, cumulative);
+            std::size_t expectedRows = 0;
+            for (std::size_t r = 0; r < kRows; ++r)
+                for (std::size_t c = 0; c < kColumns; ++c) {
+                    const uint16_t n = cumulative[r * kColumns + c];
+                    const int alpha = DensityMap::persistenceAlpha(own[r * kColumns + c]);
+                    std::array<int, 4> fill = {0, 0, 0, 0}, persistence = {0, 0, 0, alpha};
+                    if (n != 0) {
+                        fill = rgba(ramp, DensityMap::rampEntry(n, kRows), 85);
+                        persistence = rgba(ramp, DensityMap::rampEntry(n, kRows), alpha);
+                    }
+                    if (n != 0 || alpha != 0)
+                        expectedRows = r + 1;
+                    ASSERT_EQ(f.fillPixel(r, c), fill) << "row " << r << " column " << c;
+                    ASSERT_EQ(f.persistencePixel(r, c), persistence) << "row " << r << " column " << c;
+                }
+            EXPECT_EQ(contentRows, static_cast<int32_t>(expectedRows));
+        }
+    }
 }
 
 TEST(DensityMap, NoCountsClearsTheWholeTextures) {
