@@ -5,8 +5,11 @@
 // spectrum, 1 waterfall, 2 both; one layout per run, as the scene's singletons keep
 // their state). The spectrum shows its busiest content: the default heat map with the
 // raw and max-hold traces over it and their five peak markers each
-// (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the heat map alone). Two
-// phases of frames paced at 60 per second:
+// (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the heat map alone). The view is
+// stepped to a minute, and a warm-up of that long (TAVIK_BENCH_WARMUP_S, default 65) fills
+// the waterfall and the history before anything is timed (TAVIK_BENCH_SHOT=file.png saves
+// the screen it leaves). Then two phases of frames paced at
+// 60 per second:
 // - 600 frames, each followed by a bare reference frame drawn through plain GL (clear,
 //   then one blended textured quad over the whole 960 x 640 window), so that both are
 //   timed under the same load: the median and 99th percentile of the scene's frame
@@ -39,6 +42,7 @@
 #include "core/SpectrumRecord.h"
 #include "core/SpinLockGuard.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 #include "scene/HistoryWake.h"
 #include "scene/MainScene.h"
 #include "support/BareReferenceFrame.h"
@@ -145,6 +149,31 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             HistoryWake::shared().wait(std::chrono::milliseconds(100));
         }
     });
+
+    // Until the waterfall is full: a screen with the most to draw.
+    {
+        const char* warmup = getenv("TAVIK_BENCH_WARMUP_S");
+        const int seconds = warmup != nullptr ? atoi(warmup) : 65;
+        auto next = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < seconds * 60; ++frame) {
+            // The shortest span the waterfall shows, as a user steps to it with the arrow keys
+            // (going live sets five minutes): the warm-up fills it.
+            state->viewSpanMs = 60000;
+            harness.step(1.0f / 60.0f);
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+        bench.counters["warmup_s"] = static_cast<double>(seconds);
+        if (const char* shot = getenv("TAVIK_BENCH_SHOT")) {
+            // What the timed frames start from, to look at.
+            harness.step(1.0f / 60.0f);
+            int width = 0, height = 0;
+            const std::vector<uint8_t> pixels = harness.readFrame(&width, &height);
+            cocos2d::Image image;
+            if (image.initWithRawData(pixels.data(), pixels.size(), width, height, 8))
+                image.saveToFile(shot);
+        }
+    }
 
     std::vector<double> frameMs;
     std::vector<double> drawnMs;
