@@ -112,7 +112,18 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
         if (content != 0 && contentRows == 0)
             contentRows = r + 1;
     };
-    for (std::size_t r = rows; r-- > 0;) {
+    // Above the highest row with a count every count is zero, cumulative or not (the highest
+    // hit's cumulative count is its own): those texels are all zero, cleared in one go.
+    std::size_t top = rows;
+    while (top > 0) {
+        const uint16_t* row = counts + (top - 1) * columns;
+        if (std::any_of(row, row + columns, [](uint16_t n) { return n != 0; }))
+            break;
+        --top;
+    }
+    std::memset(buffers.fill + 4 * top * columns, 0, 4 * (rows - top) * columns);
+    std::memset(buffers.persistence + 4 * top * columns, 0, 4 * (rows - top) * columns);
+    for (std::size_t r = top; r-- > 0;) {
         const uint16_t* above = counts + (r + 1) * columns;
         if (r + 1 == rows)
             paintRow(r, [](const uint16_t* row, std::size_t c) { return row[c]; });

@@ -237,6 +237,9 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
 
     int32_t contentRows = 0;
     const DensityMap::Result result = DensityMap::rebuild(record, scheme, buffers, &contentRows);
+    // Texture rows from densityRowsInUse_ up hold nothing, and neither do the painted rows from
+    // contentRows up: rows above both need no upload.
+    const int uploadRows = std::min(rows, std::max(contentRows, densityRowsInUse_));
     if (result == DensityMap::Result::Cleared) {
         densityRowsInUse_ = 0;
         paintedColumns_ = 0;
@@ -257,7 +260,8 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
             texture->setMaxS(0.0f);
             texture->setMaxT(0.0f);
         } else if (result == DensityMap::Result::Painted) {
-            texture->updateWithData(pixels->data(), 0, 0, columns, rows);
+            if (uploadRows > 0)
+                texture->updateWithData(pixels->data(), 0, 0, columns, uploadRows);
             texture->setMaxS(static_cast<float>(columns) / texture->getContentSize().width);
             texture->setMaxT(static_cast<float>(rows) / texture->getContentSize().height);
         }

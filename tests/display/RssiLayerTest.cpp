@@ -236,6 +236,8 @@ TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
          {{64, 60}, {32, 5}},
          false},
         {"a larger paint after a smaller one", -90, -10, ModelCode::TavikQ7x, {{32, 28}, {64, 20}}, true},
+        // The same rows with lower hits: the old top rows must be emptied on screen too.
+        {"a lower paint after a higher one", -90, -10, ModelCode::TavikQ7x, {{64, 60}, {64, 20}}, true},
     };
     constexpr int kColumns = 80;
     for (const Case& c : cases) {
