@@ -26,13 +26,12 @@ std::size_t DensityMap::rampEntry(uint16_t count, std::size_t rows) {
 }
 
 void DensityMap::cumulate(uint16_t* counts, std::size_t rows, std::size_t columns) {
-    for (std::size_t c = 0; c < columns; ++c) {
-        uint16_t above = 0;
-        for (std::size_t r = rows; r-- > 0;) {
-            uint16_t& cell = counts[r * columns + c];
-            cell = static_cast<uint16_t>(cell + above);
-            above = cell;
-        }
+    // Row by row from the top down, so that each pass runs along memory.
+    for (std::size_t r = rows > 0 ? rows - 1 : 0; r-- > 0;) {
+        uint16_t* row = counts + r * columns;
+        const uint16_t* above = row + columns;
+        for (std::size_t c = 0; c < columns; ++c)
+            row[c] = static_cast<uint16_t>(row[c] + above[c]);
     }
 }
 
@@ -60,9 +59,10 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
         return Result::Unchanged;
 
     uint16_t* counts = record.densityCounts.data();
-    const bool alreadyCumulative = record.densityNeedsRedraw;
-    if (alreadyCumulative)
-        record.densityNeedsRedraw = false;
+    if (record.densityNeedsRedraw)
+        record.densityNeedsRedraw = false;  // cumulative already
+    else
+        cumulate(counts, rows, columns);
 
     // Every texel depends on a count through one of kSaturatingHits + 1 values, so the texels
     // are looked up: the fill's by the cumulative count (its colour, translucent), the
@@ -89,31 +89,9 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
     }
     auto clamp = [](uint16_t n) -> std::size_t { return n < kSaturatingHits ? n : kSaturatingHits; };
 
-    // One pass from the top row down, row by row: a cell's own count gives its persistence
-    // alpha, then (unless the counts are cumulative already) it takes in the cumulative count
-    // of the cell above, the same 16-bit wrapping sums as cumulate(); a cumulative count
-    // gives the own count back as the difference to the cell above, so a repaint shows the
-    // same picture as the rebuild before it.
-    std::size_t contentRows = 0;  // one past the highest row with a texel that is not zero
-    // One loop per kind of row, so that the inner loop carries no test of its own.
-    auto paintRow = [&](std::size_t r, auto ownOf) {
-        uint16_t* row = counts + r * columns;
-        uint8_t* fill = buffers.fill + 4 * r * columns;
-        uint8_t* persistence = buffers.persistence + 4 * r * columns;
-        uint32_t content = 0;
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::size_t own = clamp(ownOf(row, c));
-            const std::size_t n = clamp(row[c]);
-            const uint32_t texel = persistenceOf[n][own];
-            std::memcpy(fill + 4 * c, &fillOf[n], 4);
-            std::memcpy(persistence + 4 * c, &texel, 4);
-            content |= texel | fillOf[n];
-        }
-        if (content != 0 && contentRows == 0)
-            contentRows = r + 1;
-    };
-    // Above the highest row with a count every count is zero, cumulative or not (the highest
-    // hit's cumulative count is its own): those texels are all zero, cleared in one go.
+    // Above the highest row with a count every cumulative count is zero, and so is every texel:
+    // those rows are cleared in one go. The highest row's counts are its own, so it has content,
+    // and every row below it has the fill.
     std::size_t top = rows;
     while (top > 0) {
         const uint16_t* row = counts + (top - 1) * columns;
@@ -123,21 +101,31 @@ DensityMap::Result DensityMap::rebuild(SpectrumRecord& record, int32_t scheme, c
     }
     std::memset(buffers.fill + 4 * top * columns, 0, 4 * (rows - top) * columns);
     std::memset(buffers.persistence + 4 * top * columns, 0, 4 * (rows - top) * columns);
+
+    // A cell's own count is the difference to the cumulative count of the cell above (exact in
+    // wrapping 16-bit arithmetic), so a repaint shows the same picture as the rebuild before it.
+    // One loop per kind of row, so that the inner loop carries no test of its own.
+    auto paintRow = [&](std::size_t r, auto ownOf) {
+        const uint16_t* row = counts + r * columns;
+        uint8_t* fill = buffers.fill + 4 * r * columns;
+        uint8_t* persistence = buffers.persistence + 4 * r * columns;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t n = clamp(row[c]);
+            std::memcpy(fill + 4 * c, &fillOf[n], 4);
+            std::memcpy(persistence + 4 * c, &persistenceOf[n][clamp(ownOf(row, c))], 4);
+        }
+    };
     for (std::size_t r = top; r-- > 0;) {
-        const uint16_t* above = counts + (r + 1) * columns;
-        if (r + 1 == rows)
+        if (r + 1 == rows) {
             paintRow(r, [](const uint16_t* row, std::size_t c) { return row[c]; });
-        else if (alreadyCumulative)
+        } else {
+            const uint16_t* above = counts + (r + 1) * columns;
             paintRow(r, [above](const uint16_t* row, std::size_t c) {
                 return static_cast<uint16_t>(row[c] - above[c]);
             });
-        else
-            paintRow(r, [above](uint16_t* row, std::size_t c) {
-                const uint16_t own = row[c];
-                row[c] = static_cast<uint16_t>(own + above[c]);
-                return own;
-            });
+        }
     }
+    const std::size_t contentRows = top;  // one past the highest row with a texel that is not zero
     if (rowsWithContent != nullptr)
         *rowsWithContent = static_cast<int32_t>(contentRows);
     return Result::Painted;

@@ -27,8 +27,8 @@ class DensityMap {
     // steps (entries 0, 13, ..., 234 for 256 rows), then the last entry from 20 on.
     static std::size_t rampEntry(uint16_t count, std::size_t rows);
 
-    // In place, per column from the top row down: each cell becomes its own count
-    // plus all counts above it (16-bit sums that wrap).
+    // In place: each cell becomes its own count plus all counts above it in its
+    // column (16-bit sums that wrap).
     static void cumulate(uint16_t* counts, std::size_t rows, std::size_t columns);
 
     // The two pixel buffers (RGBA8888) and the size of the textures they fill.
