@@ -87,6 +87,13 @@ class RssiLayerTest : public ::testing::Test {
         state->displayRangeLow = low;
         state->displayRangeHigh = high;
     }
+    // A fresh scene for a case that shows the heat map alone over `low` to `high` on `model`.
+    void startHeatMapCase(float low, float high, ModelCode model) {
+        scene->removeAllChildren();
+        setSlots(WaveType::HeatMap, WaveType::None, WaveType::None);
+        setRange(low, high);
+        state->hardwareInfo.product = productCodeOf(model);
+    }
     // What the history loader does with one sweep.
     void appendSweep(std::vector<float> points) {
         SpectrumRecord& record = state->spectrum2p4GHz;
@@ -167,10 +174,7 @@ TEST_F(RssiLayerTest, DensityHitLandsUnderItsTracePoint) {
     constexpr int kColumns = 64, kRows = 64, kColumn = 30, kRow = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
-        setSlots(WaveType::HeatMap, WaveType::None, WaveType::None);
-        setRange(c.low, c.high);
-        state->hardwareInfo.product = productCodeOf(c.product);
+        startHeatMapCase(c.low, c.high, c.product);
         SpectrumRecord& record = state->spectrum2p4GHz;
         record.densityRows = kRows;
         record.densityColumns = kColumns;
@@ -242,10 +246,7 @@ TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
     constexpr int kColumns = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
-        setSlots(WaveType::HeatMap, WaveType::None, WaveType::None);
-        setRange(c.low, c.high);
-        state->hardwareInfo.product = productCodeOf(c.product);
+        startHeatMapCase(c.low, c.high, c.product);
         const float width = 611, height = 377;
         RssiLayer* layer = addLayer(3.3f, 7.6f, width, height);
         ASSERT_NE(layer, nullptr);
