@@ -292,7 +292,9 @@ void Renderer::clear() {
     Color4F colour = _clearColor;
     _hasBackdrop = _initialized && takeBackdrop(&colour);
     glClearColor(colour.r, colour.g, colour.b, colour.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Nothing is drawn with a depth or stencil test, so only the colour is cleared: on llvmpipe
+    // clearing the other two costs about a millisecond a frame, for buffers no fragment reads.
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 bool Renderer::takeBackdrop(Color4F* colour) {
