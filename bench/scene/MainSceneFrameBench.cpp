@@ -15,7 +15,9 @@
 //   timed under the same load: the median and 99th percentile of the scene's frame
 //   (update, visit, render and GL finish) over all frames and over the frames it drew,
 //   the reference's median and the ratio of the drawn frames' median to it, also less the time
-//   a drawn frame waited for the worker's pass of a new sweep (a hand-off, not drawing);
+//   a drawn frame waited for the worker's pass of a new sweep (a hand-off, not drawing); and
+//   the same ratios to a reference that clears the colour buffer only, as the scene's renderer
+//   does (the other clears depth and stencil too); the two kinds follow frames in turn;
 // - 600 frames of the scene alone: the processor time of the whole process (main,
 //   session, worker and rasterizer threads) in percent of one core, the loader's pass
 //   and a sweep's way from its packet to the screen.
@@ -181,6 +183,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     // them cost. Most drawn frames take in a new sweep, as the scene skips frames with no change.
     std::vector<double> drawnLessWaitMs;
     std::vector<double> referenceMs;
+    std::vector<double> colourClearReferenceMs;
     // Packet to screen: from a sweep's storing (its time stamp, taken as its packet is handled) to
     // the end of the first frame that drew it (the spectrum view had taken it: newSweep cleared).
     std::vector<double> latencyMs;
@@ -207,9 +210,13 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                         const uint64_t waited = HistoryWake::shared().passWaitMicros() - waitedBefore;
                         drawnLessWaitMs.push_back(ms - static_cast<double>(waited) / 1000.0);
                     }
+                    // One reference after each frame, the two kinds in turn, so that the load stays
+                    // what it is with one kind.
+                    const bool colourOnly = frame % 2 == 1;
                     const auto referenceStart = std::chrono::steady_clock::now();
-                    reference.draw();
-                    referenceMs.push_back(msSince(referenceStart));
+                    reference.draw(colourOnly ? BareReferenceFrame::Clear::ColourOnly
+                                              : BareReferenceFrame::Clear::AllBuffers);
+                    (colourOnly ? colourClearReferenceMs : referenceMs).push_back(msSince(referenceStart));
                 } else {
                     SpinLockGuard lock(state->measurementDataLock);
                     const SpectrumRecord& shown = state->spectrum2p4GHz;
@@ -253,6 +260,12 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["drawn_less_wait_median_ms"] = percentile(drawnLessWaitMs, 0.5);
     bench.counters["drawn_less_wait_to_reference"] =
         referenceMedian > 0.0 ? percentile(drawnLessWaitMs, 0.5) / referenceMedian : 0.0;
+    const double colourClearMedian = percentile(colourClearReferenceMs, 0.5);
+    bench.counters["colour_clear_reference_median_ms"] = colourClearMedian;
+    bench.counters["drawn_to_colour_clear_reference"] =
+        colourClearMedian > 0.0 ? percentile(drawnMs, 0.5) / colourClearMedian : 0.0;
+    bench.counters["drawn_less_wait_to_colour_clear_reference"] =
+        colourClearMedian > 0.0 ? percentile(drawnLessWaitMs, 0.5) / colourClearMedian : 0.0;
     bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
     bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
     bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);

@@ -73,16 +73,22 @@ class BareReferenceFrame {
     }
     bool ok() const { return ok_; }
 
+    // What the clear clears: the window's every buffer, as a plain GL frame does, or the colour
+    // alone, as the engine's renderer does (it draws with no depth or stencil test). The second
+    // compares a frame of the engine with one that does no more than it needs to.
+    enum class Clear { AllBuffers, ColourOnly };
+
     // Draws into the window's back buffer and puts back what the engine's renderer does not
     // set again itself at the start of its next frame (viewport and scissor).
-    void draw() {
+    void draw(Clear clear = Clear::AllBuffers) {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, width_, height_);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(clear == Clear::ColourOnly ? GL_COLOR_BUFFER_BIT
+                                           : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glUseProgram(program_);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture_);
