@@ -8,8 +8,7 @@
 // (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the heat map alone). The view is
 // stepped to a minute, and a warm-up of that long (TAVIK_BENCH_WARMUP_S, default 65) fills
 // the waterfall and the history before anything is timed (TAVIK_BENCH_SHOT=file.png saves
-// the screen it leaves). Then two phases of frames paced at
-// 60 per second:
+// the screen it leaves). Then two phases of frames paced at 60 per second:
 // - 600 frames, each followed by a bare reference frame drawn through plain GL (clear,
 //   then one blended textured quad over the whole 960 x 640 window), so that both are
 //   timed under the same load: the median and 99th percentile of the scene's frame
@@ -248,24 +247,25 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
         SpinLockGuard lock(state->measurementDataLock);
         sweeps = state->spectrum2p4GHz.sweeps.size();
     }
+    // A frame median over a reference median, zero while there is no reference.
+    auto ratio = [](double frame, double reference) { return reference > 0.0 ? frame / reference : 0.0; };
+    const double drawnMedian = percentile(drawnMs, 0.5);
+    const double drawnLessWaitMedian = percentile(drawnLessWaitMs, 0.5);
     const double referenceMedian = percentile(referenceMs, 0.5);
+    const double colourClearMedian = percentile(colourClearReferenceMs, 0.5);
     bench.counters["frame_median_ms"] = percentile(frameMs, 0.5);
     bench.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
-    bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
+    bench.counters["drawn_median_ms"] = drawnMedian;
     bench.counters["drawn_p99_ms"] = percentile(drawnMs, 0.99);
     bench.counters["drawn_frames"] = static_cast<double>(drawnMs.size());
     bench.counters["reference_median_ms"] = referenceMedian;
     bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
-    bench.counters["drawn_to_reference"] = referenceMedian > 0.0 ? percentile(drawnMs, 0.5) / referenceMedian : 0.0;
-    bench.counters["drawn_less_wait_median_ms"] = percentile(drawnLessWaitMs, 0.5);
-    bench.counters["drawn_less_wait_to_reference"] =
-        referenceMedian > 0.0 ? percentile(drawnLessWaitMs, 0.5) / referenceMedian : 0.0;
-    const double colourClearMedian = percentile(colourClearReferenceMs, 0.5);
+    bench.counters["drawn_to_reference"] = ratio(drawnMedian, referenceMedian);
+    bench.counters["drawn_less_wait_median_ms"] = drawnLessWaitMedian;
+    bench.counters["drawn_less_wait_to_reference"] = ratio(drawnLessWaitMedian, referenceMedian);
     bench.counters["colour_clear_reference_median_ms"] = colourClearMedian;
-    bench.counters["drawn_to_colour_clear_reference"] =
-        colourClearMedian > 0.0 ? percentile(drawnMs, 0.5) / colourClearMedian : 0.0;
-    bench.counters["drawn_less_wait_to_colour_clear_reference"] =
-        colourClearMedian > 0.0 ? percentile(drawnLessWaitMs, 0.5) / colourClearMedian : 0.0;
+    bench.counters["drawn_to_colour_clear_reference"] = ratio(drawnMedian, colourClearMedian);
+    bench.counters["drawn_less_wait_to_colour_clear_reference"] = ratio(drawnLessWaitMedian, colourClearMedian);
     bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
     bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
     bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);
