@@ -1,6 +1,10 @@
 #include "display/GridLayer.h"
 
+#include <array>
+#include <cmath>
 #include <new>
+#include <set>
+#include <vector>
 
 #include "2d/DrawNode.h"
 #include "base/Director.h"
@@ -49,9 +53,26 @@ void GridLayer::redraw() {
     drawNode_->clear();
     ++redrawCount_;
     const Size& size = getContentSize();
-    for (const Graticule::Line& line : Graticule::lines(settings_, size.width, size.height))
+    const std::vector<Graticule::Line> lines = Graticule::lines(settings_, size.width, size.height);
+    // A line that a later one repeats end for end is painted over pixel for pixel, as the lines
+    // are opaque and unblended: the last one drawn decides. A major line lies on every fifth
+    // minor line and the border on the outer major lines, so about a sixth of the length is
+    // drawn twice; the rasterizer fills each of those pixels for nothing.
+    std::vector<bool> repeatedLater(lines.size(), false);
+    std::set<std::array<float, 4>> later;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const Graticule::Line& line = lines[i];
+        // A line with a non-finite end is drawn as it comes (and has no order among the others).
+        if (std::isfinite(line.x0) && std::isfinite(line.y0) && std::isfinite(line.x1) && std::isfinite(line.y1))
+            repeatedLater[i] = !later.insert({line.x0, line.y0, line.x1, line.y1}).second;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (repeatedLater[i])
+            continue;
+        const Graticule::Line& line = lines[i];
         drawNode_->drawLine(Vec2(line.x0, line.y0), Vec2(line.x1, line.y1),
                             Color4F(line.grey, line.grey, line.grey, 1.0f));
+    }
 }
 
 void GridLayer::setFlag(bool Graticule::Settings::*flag, bool value) {

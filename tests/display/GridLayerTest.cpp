@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "2d/DrawNode.h"
 #include "2d/Scene.h"
@@ -83,6 +84,48 @@ TEST_F(GridLayerTest, LinesOutsideTheBoxAreClipped) {
     EXPECT_TRUE(grey(at(51, 38), kMajorGrey));
     EXPECT_TRUE(grey(at(51, 138), kMajorGrey));
     EXPECT_TRUE(grey(at(51, -12), 0)) << "the origin's line lies below the layer";
+}
+
+TEST_F(GridLayerTest, LinesRepeatedLaterAreLeftOutWithoutChangingAPixel) {
+    // A plot's size with a half point, scales on which majors fall on minors and the border, and
+    // every kind of line and tick: many lines are repeated by later ones.
+    const float width = 361.0f, height = 202.5f;
+    GridLayer* grid = addGrid(kLeft, kBottom, width, height);
+    ASSERT_NE(grid, nullptr);
+    grid->setShowCrosshair(true);
+    grid->setShowMajorTicks(true);
+    grid->setShowMinorTicks(true);
+    grid->setFixedDivisions(false);
+    grid->setHorizontalLineScale(1.0f, 40.0f);
+    grid->setLeftTickScale(1.0f, 40.0f);
+    harness->step();
+    int frameWidth = 0, frameHeight = 0;
+    const std::vector<uint8_t> drawn = harness->readFrame(&frameWidth, &frameHeight);
+
+    // Every line, in order, into a plain node with the layer's unblended drawing.
+    const std::vector<Graticule::Line> lines = Graticule::lines(grid->settings(), width, height);
+    ASSERT_LT(grid->drawNode()->getVertexCount(), 2 * lines.size()) << "nothing was left out";
+    grid->removeFromParent();
+    DrawNode* all = DrawNode::create();
+    ASSERT_NE(all, nullptr);
+    all->setBlendFunc(BlendFunc::DISABLE);
+    all->setPosition(kLeft, kBottom);
+    for (const Graticule::Line& line : lines)
+        all->drawLine(Vec2(line.x0, line.y0), Vec2(line.x1, line.y1),
+                      Color4F(line.grey, line.grey, line.grey, 1.0f));
+    scene->addChild(all);
+    harness->step();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> reference = harness->readFrame(&w, &h);
+    ASSERT_EQ(w, frameWidth);
+    ASSERT_EQ(h, frameHeight);
+
+    // All the lines lie in the layer's box, so the whole frame compares.
+    ASSERT_EQ(drawn.size(), reference.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        differing += drawn[i] != reference[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(GridLayerTest, OnlyChangedSettingsRebuildTheDrawing) {
