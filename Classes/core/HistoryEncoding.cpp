@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/AccessPoint.h"
 #include "core/ByteOrder.h"
@@ -109,20 +114,52 @@ void encodeLevels(const float* values, size_t count, LevelCalibration calibratio
         std::fill(out, out + count, uint8_t{0});
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const float value = values[i];
-        const float q = (value - calibration.offset) / calibration.multiplier;
-        // std::round(q) is positive from 0.5 on and reaches 255 from 254.5 on; in between, q less
-        // its integer part is exact, so adding one from a half up rounds as std::round does,
-        // without its library call on every point of a sweep.
-        if (!std::isfinite(value) || !(q >= 0.5f)) {
-            out[i] = 0;
-        } else if (q >= 254.5f) {
-            out[i] = 255;
-        } else {
-            const int whole = static_cast<int>(q);
-            out[i] = static_cast<uint8_t>(whole + (q - static_cast<float>(whole) >= 0.5f ? 1 : 0));
-        }
+    const float offset = calibration.offset;
+    const float multiplier = calibration.multiplier;
+    // A non-finite level and anything that rounds below 1 give 0; from 254.5 on, 255. In between,
+    // q less its integer part is exact, so adding one from a half up rounds as std::round does,
+    // without its library call.
+    auto encode = [offset, multiplier](float value) -> uint8_t {
+        const float q = (value - offset) / multiplier;
+        const bool zero = !(std::fabs(value) <= std::numeric_limits<float>::max()) || !(q >= 0.5f);
+        const bool top = q >= 254.5f;
+        const float inside = zero || top ? 0.0f : q;  // only 0 .. 254.5 reaches the conversion
+        const int whole = static_cast<int>(inside);
+        const int rounded = whole + (inside - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+        return static_cast<uint8_t>(top && !zero ? 255 : rounded);
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // The same steps four points at a time: the history encodes every sweep, and one point at a
+    // time this cost more than the database's insert of the row. Each lane does the scalar
+    // operations in the same order, so the bytes are the same.
+    const __m128 offsets = _mm_set1_ps(offset);
+    const __m128 multipliers = _mm_set1_ps(multiplier);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 topStart = _mm_set1_ps(254.5f);
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i strongest = _mm_set1_epi32(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 value = _mm_loadu_ps(values + i);
+        const __m128 q = _mm_div_ps(_mm_sub_ps(value, offsets), multipliers);
+        // Comparisons with a NaN are false, as in the scalar form.
+        const __m128 finite = _mm_cmple_ps(_mm_and_ps(value, magnitude), largest);
+        const __m128 kept = _mm_and_ps(finite, _mm_cmpge_ps(q, half));
+        const __m128 top = _mm_and_ps(kept, _mm_cmpge_ps(q, topStart));
+        const __m128 inside = _mm_and_ps(q, _mm_andnot_ps(top, kept));
+        const __m128i whole = _mm_cvttps_epi32(inside);
+        const __m128 up = _mm_cmpge_ps(_mm_sub_ps(inside, _mm_cvtepi32_ps(whole)), half);
+        const __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(up));  // a true lane is -1
+        const __m128i topMask = _mm_castps_si128(top);
+        const __m128i codes = _mm_or_si128(_mm_andnot_si128(topMask, rounded), _mm_and_si128(topMask, strongest));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(codes, codes), _mm_setzero_si128());
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + i, &four, 4);
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = encode(values[i]);
     }
 }
 

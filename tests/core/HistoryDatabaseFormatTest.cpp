@@ -343,12 +343,17 @@ TEST_F(HistoryFormat, LevelsBecomeSaturatedBytes) {
         encodeLevels(&c.value, 1, {c.multiplier, c.offset}, &code);
         EXPECT_EQ(code, c.code) << "sweep of " << c.value << " with " << c.multiplier << ", " << c.offset;
     }
-    // A sweep is encoded without a library rounding call: the same byte as one level at a time,
-    // also on both sides of every half step and at the ends of the scale.
+    // A sweep is encoded without a library rounding call and several points at a time: the same
+    // byte as one level at a time, also on both sides of every half step, at the ends of the scale
+    // and for levels without a code.
     std::vector<float> values;
     for (int half = -2; half <= 514; ++half) {
         const float at = static_cast<float>(half) * 0.5f;
         values.insert(values.end(), {std::nextafter(at, -kInf), at, std::nextafter(at, kInf)});
+    }
+    // What has no code, in every position of a block of points.
+    for (int shift = 0; shift < 4; ++shift) {
+        values.insert(values.begin() + shift * 7, {kNaN, kInf, -kInf, 1e30f, -1e30f});
     }
     for (LevelCalibration calibration : {LevelCalibration{1, 0}, LevelCalibration{0.5f, -120},
                                          LevelCalibration{0.3f, -97.1f}, LevelCalibration{-0.5f, 10}}) {
