@@ -114,27 +114,14 @@ void encodeLevels(const float* values, size_t count, LevelCalibration calibratio
         std::fill(out, out + count, uint8_t{0});
         return;
     }
-    const float offset = calibration.offset;
-    const float multiplier = calibration.multiplier;
-    // A non-finite level and anything that rounds below 1 give 0; from 254.5 on, 255. In between,
-    // q less its integer part is exact, so adding one from a half up rounds as std::round does,
-    // without its library call.
-    auto encode = [offset, multiplier](float value) -> uint8_t {
-        const float q = (value - offset) / multiplier;
-        const bool zero = !(std::fabs(value) <= std::numeric_limits<float>::max()) || !(q >= 0.5f);
-        const bool top = q >= 254.5f;
-        const float inside = zero || top ? 0.0f : q;  // only 0 .. 254.5 reaches the conversion
-        const int whole = static_cast<int>(inside);
-        const int rounded = whole + (inside - static_cast<float>(whole) >= 0.5f ? 1 : 0);
-        return static_cast<uint8_t>(top && !zero ? 255 : rounded);
-    };
     size_t i = 0;
 #if defined(__SSE2__)
-    // The same steps four points at a time: the history encodes every sweep, and one point at a
-    // time this cost more than the database's insert of the row. Each lane does the scalar
-    // operations in the same order, so the bytes are the same.
-    const __m128 offsets = _mm_set1_ps(offset);
-    const __m128 multipliers = _mm_set1_ps(multiplier);
+    // Four points at a time: the history encodes every sweep, and one point at a time this cost
+    // more than the database's insert of the row. A non-finite level and anything that rounds
+    // below 1 give 0; from 254.5 on, 255. In between, q less its integer part is exact, so adding
+    // one from a half up rounds as std::round does in encodeLevel, which the rest goes through.
+    const __m128 offsets = _mm_set1_ps(calibration.offset);
+    const __m128 multipliers = _mm_set1_ps(calibration.multiplier);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 topStart = _mm_set1_ps(254.5f);
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
@@ -143,7 +130,7 @@ void encodeLevels(const float* values, size_t count, LevelCalibration calibratio
     for (; i + 4 <= count; i += 4) {
         const __m128 value = _mm_loadu_ps(values + i);
         const __m128 q = _mm_div_ps(_mm_sub_ps(value, offsets), multipliers);
-        // Comparisons with a NaN are false, as in the scalar form.
+        // Comparisons with a NaN are false, so a NaN level or step gives 0.
         const __m128 finite = _mm_cmple_ps(_mm_and_ps(value, magnitude), largest);
         const __m128 kept = _mm_and_ps(finite, _mm_cmpge_ps(q, half));
         const __m128 top = _mm_and_ps(kept, _mm_cmpge_ps(q, topStart));
@@ -159,7 +146,7 @@ void encodeLevels(const float* values, size_t count, LevelCalibration calibratio
     }
 #endif
     for (; i < count; ++i) {
-        out[i] = encode(values[i]);
+        out[i] = encodeLevel(values[i], calibration);
     }
 }
 
