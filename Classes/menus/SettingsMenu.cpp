@@ -178,6 +178,7 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
     AppState& state = *AppState::getInstance();
     const uint8_t demoModel = state.demoSettings.model;
     const uint8_t demoSignal = state.demoSettings.signal;
+    bool waterfallOnly = false;
     {
         AppState::AllLocksGuard locks(state);
         load(state);
@@ -185,10 +186,13 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
         if (state.commonSettings.spectrumMode == 1) {
             state.displayRangeLow = state.bandAmplitudeMin();
             state.displayRangeHigh = state.spectrumSettings.autoScale ? state.autoScaleTop() : state.bandAmplitudeMax();
-            if (state.spectrumSettings.displayMode == 1 && services != nullptr && services->isSSIDTableShown()) {
-                services->hideSSIDTable();
-            }
+            waterfallOnly = state.spectrumSettings.displayMode == 1;
         }
+    }
+    // The scene's table operations take the access-point list lock themselves: they run only
+    // once the locks are given back (held across them, the load waited on itself for good).
+    if (waterfallOnly && services != nullptr && services->isSSIDTableShown()) {
+        services->hideSSIDTable();
     }
     if (state.commonSettings.spectrumMode != 1) {
         return;

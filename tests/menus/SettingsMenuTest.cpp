@@ -5,10 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "SettingsMenuTestSupport.h"
+#include "base/Director.h"
 #include "core/Localization.h"
+#include "scene/MainScene.h"
+#include "scene/WifiViewFactory.h"
+#include "support/RecordingSceneHost.h"
+#include "wifi/WifiViewRegistration.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
@@ -299,19 +309,105 @@ TEST_F(SettingsMenuTest, LoadOrResetDuringReplayGoesLiveAndResumesTheLink) {
     EXPECT_EQ(scene->calls, std::vector<std::string>({"reload", "resume link"}));
 }
 
-TEST_F(SettingsMenuTest, LoadOfAWaterfallOnlyConfigurationClosesTheTable) {
+// The settings menu over the real main scene with its real access-point table: the scene's
+// table operations take the access-point list lock as they do in the program.
+class SettingsMenuOnTheSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        cocos2d::UserDefault::destroyInstance();
+        home = std::make_unique<tavik_test::TempHome>();
+        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        registerWifiViews();
+        {
+            AppState::AllLocksGuard locks(*state);
+            state->resetSettingsToDefaults();
+            state->clearAccessPoints();
+        }
+        state->deviceClass = 3;
+        state->accessoryConnected = false;
+        state->replayActive = false;
+        scene = MainScene::create(host);
+        harness.runScene(scene);
+        harness.stepFrames(2);
+    }
+    void TearDown() override {
+        if (harness.ok()) {
+            MenuController::getInstance()->hideAllMenus(false);
+            cocos2d::Director::getInstance()->reset();
+            state->inBackground = false;
+        }
+        WifiViewFactory::clear();
+        cocos2d::UserDefault::destroyInstance();
+        home.reset();
+    }
+    SettingsMenu* open() {
+        auto* menu = new SettingsMenu();
+        EXPECT_TRUE(menu->init());
+        menu->autorelease();
+        MenuController::getInstance()->addMenu(menu, cocos2d::Rect(400, 0, 80, 75));
+        harness.stepFrames(40);
+        return menu;
+    }
+    // A press that does not come back ends the test program: a load waiting on a lock it
+    // holds itself never returns.
+    void press(SettingsMenu* menu, int row, int index) {
+        cocos2d::ui::Button* button = menu->buttonAt(row, index);
+        ASSERT_NE(button, nullptr);
+        const cocos2d::Size size = button->getContentSize();
+        const cocos2d::Vec2 centre = button->convertToWorldSpace(cocos2d::Vec2(size.width / 2, size.height / 2));
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!returned.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+                std::fprintf(stderr, "the press on row %d, button %d did not return within 30 s\n", row, index);
+                std::_Exit(1);
+            }
+        });
+        harness.tap(centre);
+        harness.step();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        returned.notify_all();
+        watchdog.join();
+    }
+
+    cocos2d::TestHarness harness{960, 640};
+    std::unique_ptr<tavik_test::TempHome> home;
+    AccessoryCommunicationDelegate session{[] { return false; }};
+    tavik_test::RecordingSceneHost host{&session};
+    AppState* state = AppState::getInstance();
+    MainScene* scene = nullptr;
+};
+
+TEST_F(SettingsMenuOnTheSceneTest, LoadOfAWaterfallOnlyConfigurationClosesTheOpenTable) {
+    session.stopThread();
     state->spectrumSettings.displayMode = 1;
     {
         AppState::AllLocksGuard locks(*state);
         state->saveConfiguration(1);
     }
     state->spectrumSettings.displayMode = 0;
-    scene->tableShown = true;
+    scene->showSSIDTable();
+    harness.stepFrames(2);
+    ASSERT_TRUE(scene->isSSIDTableShown());
     SettingsMenu* menu = open();
     press(menu, 10, 0);
-    EXPECT_TRUE(scene->tableShown) << "the defaults show both views";
+    EXPECT_TRUE(scene->isSSIDTableShown()) << "the defaults show both views";
     press(menu, 11, 1);
-    EXPECT_FALSE(scene->tableShown);
+    EXPECT_FALSE(scene->isSSIDTableShown());
+    EXPECT_FALSE(state->ssidTableVisible);
+    EXPECT_EQ(state->spectrumSettings.displayMode, 1);
+    // The locks were given back: the next frames draw and the list can be taken.
+    harness.stepFrames(3);
+    EXPECT_TRUE(state->accessPointListLock.try_lock());
+    state->accessPointListLock.unlock();
 }
 
 TEST_F(SettingsMenuTest, ScreenshotHidesTheMenusAndWritesOneFile) {
