@@ -6,8 +6,8 @@
 CursorSettings::CursorSettings()
     : cursorsOn(0),
       tracking(0),
-      horizontalOn(1),
-      verticalOn(0),
+      verticalOn(1),
+      horizontalOn(0),
       unitType(0),
       unitOptions{0, 0, 0},
       reserved{0, 255, 0},
@@ -18,8 +18,8 @@ CursorSettings::Image CursorSettings::image() const {
     Image out{};
     out[0] = cursorsOn;
     out[1] = tracking;
-    out[2] = horizontalOn;
-    out[3] = verticalOn;
+    out[2] = verticalOn;
+    out[3] = horizontalOn;
     out[4] = unitType;
     for (std::size_t i = 0; i < 3; ++i)
         out[5 + i] = unitOptions[i];
@@ -34,8 +34,8 @@ CursorSettings::Image CursorSettings::image() const {
 void CursorSettings::setImage(const Image& in) {
     cursorsOn = in[0];
     tracking = in[1];
-    horizontalOn = in[2];
-    verticalOn = in[3];
+    verticalOn = in[2];
+    horizontalOn = in[3];
     unitType = in[4];
     for (std::size_t i = 0; i < 3; ++i)
         unitOptions[i] = in[5 + i];

@@ -14,17 +14,21 @@ struct CursorSettings {
 
     RelaxedAtomic<uint8_t> cursorsOn;     // byte 0
     RelaxedAtomic<uint8_t> tracking;      // 1: 0 independent, 1 the pair moves together
-    RelaxedAtomic<uint8_t> horizontalOn;  // 2
-    RelaxedAtomic<uint8_t> verticalOn;    // 3
-    RelaxedAtomic<uint8_t> unitType;      // 4: horizontal pair's unit, 0 base, 1 phase, 2 ratio
-    // 5-7: [0] horizontal reference (0 graticule, 1 captured pair), [1] vertical unit,
-    // [2] vertical reference.
+    // 2: 1 while the cursors are vertical lines, set along the frequency (or time) axis:
+    // the pair of positions 0 and 1. The one byte every reader decides the orientation by.
+    RelaxedAtomic<uint8_t> verticalOn;
+    // 3: its complement, horizontal lines along the amplitude axis (positions 2 and 3).
+    RelaxedAtomic<uint8_t> horizontalOn;
+    RelaxedAtomic<uint8_t> unitType;  // 4: the vertical lines' unit, 0 base, 1 phase, 2 ratio
+    // 5-7: [0] the vertical lines' reference (0 graticule, 1 captured pair), [1] the
+    // horizontal lines' unit, [2] their reference.
     std::array<RelaxedAtomic<uint8_t>, 3> unitOptions;
     // 8-10: never interpreted, but carried through every load and save.
     std::array<RelaxedAtomic<uint8_t>, 3> reserved;
     RelaxedAtomic<uint8_t> activeCursor;  // 11
-    // 12-51: normalised positions (0 to 1) as five pairs: 0 horizontal, 1 vertical,
-    // 2 stored only, 3 the vertical pair's captured reference, 4 the horizontal one's.
+    // 12-51: normalised positions (0 to 1) as five pairs: 0 the vertical lines' x, 1 the
+    // horizontal lines' y, 2 the waterfall's time lines, 3 the horizontal lines' captured
+    // reference, 4 the vertical lines' one.
     std::array<RelaxedAtomic<float>, 10> positions;
 
     CursorSettings();  // the defaults

@@ -156,9 +156,11 @@ void UsageAnalytics::accumulateUsage() {
             if (waterfallOnly) {
                 counters.add(VerticalPair);
                 counters.add(HorizontalPair);
-            } else if (cursors.horizontalOn) {
-                counters.add(HorizontalPair);
             } else if (cursors.verticalOn) {
+                // The counters name a pair by the axis it is set along: vertical lines are
+                // the pair along the horizontal axis.
+                counters.add(HorizontalPair);
+            } else if (cursors.horizontalOn) {
                 counters.add(VerticalPair);
             }
         }

@@ -115,7 +115,7 @@ void CursorsLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flag
     const float height = getContentSize().height;
     const int a = activeOf(settings);
     const int o = 1 - a;
-    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.horizontalOn != 0, settings.verticalOn != 0);
+    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.verticalOn != 0, settings.horizontalOn != 0);
     const Color4F colour = cursorColour();
 
     if (shown.verticalLines) {
@@ -145,7 +145,7 @@ bool CursorsLayer::isTouchOnCursor(const Vec2& point) const {
     const CursorSettings& settings = AppState::getInstance()->cursorSettings;
     if (!settings.cursorsOn)
         return false;
-    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.horizontalOn != 0, settings.verticalOn != 0);
+    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.verticalOn != 0, settings.horizontalOn != 0);
     return mc::isOnCursor(point.x, point.y, getContentSize().width, getContentSize().height, hitRadius(),
                           positionsOf(settings), shown, mc::horizontalPairBase(kind()));
 }
@@ -158,7 +158,7 @@ bool CursorsLayer::onTouchBegan(Touch* touch, Event*) {
     if (!settings.cursorsOn)
         return false;
     const Vec2 p = convertTouchToNodeSpace(touch);
-    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.horizontalOn != 0, settings.verticalOn != 0);
+    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.verticalOn != 0, settings.horizontalOn != 0);
     const mc::DragStart start =
         mc::beginDrag(p.x, p.y, getContentSize().width, getContentSize().height, hitRadius(), positionsOf(settings),
                       activeOf(settings), shown, mc::horizontalPairBase(kind()));
@@ -179,7 +179,7 @@ void CursorsLayer::onTouchMoved(Touch* touch, Event*) {
     const int a = activeOf(settings);
     const int o = 1 - a;
     const bool tracking = settings.tracking != 0;
-    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.horizontalOn != 0, settings.verticalOn != 0);
+    const mc::ShownPairs shown = mc::shownPairs(kind(), settings.verticalOn != 0, settings.horizontalOn != 0);
     auto move = [&](int activeIndex, int otherIndex, float fraction) {
         float active = settings.positions[activeIndex];
         float other = settings.positions[otherIndex];

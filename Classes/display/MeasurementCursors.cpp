@@ -11,9 +11,9 @@ PlotKind plotKind(bool spectrumMode, bool waterfallMode) {
     return waterfallMode ? PlotKind::Waterfall : PlotKind::Spectrum;
 }
 
-ShownPairs shownPairs(PlotKind kind, bool horizontalOn, bool verticalOn) {
+ShownPairs shownPairs(PlotKind kind, bool verticalOn, bool horizontalOn) {
     const bool waterfall = kind == PlotKind::Waterfall;
-    return {horizontalOn || waterfall, verticalOn || waterfall};
+    return {verticalOn || waterfall, horizontalOn || waterfall};
 }
 
 int horizontalPairBase(PlotKind kind) {

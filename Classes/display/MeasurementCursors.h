@@ -20,7 +20,7 @@ struct ShownPairs {
     bool horizontalLines = false;  // positions along the vertical axis
 };
 // The waterfall shows both pairs whatever the settings say.
-ShownPairs shownPairs(PlotKind kind, bool horizontalOn, bool verticalOn);
+ShownPairs shownPairs(PlotKind kind, bool verticalOn, bool horizontalOn);
 
 // Index of cursor 0 of the horizontal-line pair in the positions: 4 on the
 // waterfall, else 2.

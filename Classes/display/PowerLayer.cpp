@@ -256,7 +256,7 @@ void PowerLayer::drawChunk(Renderer* renderer, const Mat4& model, const std::vec
 void PowerLayer::writeCursorValues(const float* points, int m, const Stretch& stretch, float offset) {
     AppState& state = *AppState::getInstance();
     const CursorSettings& cursors = state.cursorSettings;
-    if (!cursors.cursorsOn || !cursors.horizontalOn || m < 2)
+    if (!cursors.cursorsOn || !cursors.verticalOn || m < 2)
         return;
     const float width = getContentSize().width;
     const float height = getContentSize().height;

@@ -365,7 +365,7 @@ void RssiLayer::redrawTraces() {
         }
 
         const CursorSettings& cursors = state.cursorSettings;
-        if (length >= 2 && scaled && cursors.cursorsOn && cursors.horizontalOn)
+        if (length >= 2 && scaled && cursors.cursorsOn && cursors.verticalOn)
             SpectrumTraces::writeCursorTraceValues(record, cursors.positions[0], cursors.positions[1], yScale,
                                                    yShift, state.cursorTraceValues);
     });

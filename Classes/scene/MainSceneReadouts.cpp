@@ -81,7 +81,7 @@ void MainScene::updateReadouts() {
     for (std::size_t k = 0; k < 5; ++k) {
         in.traceColours[k] = colourOf(spectrum.traceColors[k]);
     }
-    in.horizontalOn = cursors.horizontalOn != 0;
+    in.verticalOn = cursors.verticalOn != 0;
     in.unitType = cursors.unitType;
     in.activeCursor = cursors.activeCursor;
     for (std::size_t k = 0; k < in.positions.size(); ++k) {
@@ -142,7 +142,7 @@ void MainScene::layoutReadouts(float hiddenFraction) {
     readouts::LayoutInput in;
     in.spectrumMode = state->commonSettings.spectrumMode != 0;
     in.cursorsOn = state->cursorSettings.cursorsOn != 0;
-    in.horizontalOn = state->cursorSettings.horizontalOn != 0;
+    in.verticalOn = state->cursorSettings.verticalOn != 0;
     in.displayMode = state->spectrumSettings.displayMode;
     for (std::size_t k = 0; k < 3; ++k) {
         in.waveTypes[k] = state->spectrumSettings.waveTypes[k];

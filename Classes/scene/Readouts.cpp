@@ -243,7 +243,7 @@ void updateTexts(const Input& in, const std::array<bool, kLabelCount>& showing,
     if (!spectrum) {
         return;
     }
-    if (!in.horizontalOn) {
+    if (!in.verticalOn) {
         levelPairTexts(in, a, b, labels);
         return;
     }
@@ -329,13 +329,13 @@ std::array<Place, kLabelCount> layout(const LayoutInput& in) {
     if (!in.spectrumMode) {
         const float colM = std::max(colX, colL);
         row.push_back({w.amplitude, {{kAmplitudeScale, middle}}});
-        if (in.horizontalOn) {
+        if (in.verticalOn) {
             row.push_back({colM, {{kCursorXPosition, top}, {kTraceLevel1, bottom}}});
         } else {
             row.push_back({colM, {{kTraceLevel1, middle}}});
         }
         row.push_back({w.trigger, {{kTriggerState, middle}}});
-        if (in.horizontalOn) {
+        if (in.verticalOn) {
             row.push_back({colM, {{kCursorXDelta, top}, {kTraceDelta1, bottom}}});
         } else {
             row.push_back({colM, {{kTraceDelta1, middle}}});
@@ -346,7 +346,7 @@ std::array<Place, kLabelCount> layout(const LayoutInput& in) {
                {colX, {{kCursorXPosition, middle}}},
                {colL, {{kTraceDelta1, middle}}},
                {colX, {{kCursorXDelta, middle}}}};
-    } else if (!in.horizontalOn) {
+    } else if (!in.verticalOn) {
         if (in.displayMode == 2) {
             row = {{w.level, {{kTraceLevel1, middle}}},
                    {w.position, {{kCursorXPosition2, middle}}},

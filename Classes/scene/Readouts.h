@@ -45,7 +45,7 @@ struct Input {
     uint8_t subGHzRegion = 0;
     std::array<uint8_t, 3> waveTypes{{1, 0, 0}};
     std::array<Colour, 5> traceColours{};
-    bool horizontalOn = true;
+    bool verticalOn = true;  // the cursors are vertical lines: the read-outs follow their x
     uint8_t unitType = 0;
     std::array<uint8_t, 3> unitOptions{{0, 0, 0}};
     uint8_t activeCursor = 0;
@@ -89,7 +89,7 @@ struct Widths {
 struct LayoutInput {
     bool spectrumMode = true;
     bool cursorsOn = false;
-    bool horizontalOn = true;
+    bool verticalOn = true;
     uint8_t displayMode = 0;
     std::array<uint8_t, 3> waveTypes{{1, 0, 0}};
     Widths widths;

@@ -74,7 +74,7 @@ void setUpState(AppState& state) {
         state.powerMeasurements[static_cast<std::size_t>(slots[i])] = values[i];
     }
     state.cursorSettings.cursorsOn = 1;
-    state.cursorSettings.horizontalOn = 1;
+    state.cursorSettings.verticalOn = 1;
     state.accessoryConnected = true;
 }
 

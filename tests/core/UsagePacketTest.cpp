@@ -501,8 +501,8 @@ TEST_F(AccumulationTest, SpectrumMode_CountsDisplayTracesPlansAndBands) {
     state->hardwareInfo.supports5GHz = 1;
     state->hardwareInfo.supportsSsidScan[2] = 1;
     state->cursorSettings.cursorsOn = 1;
-    state->cursorSettings.horizontalOn = 0;
-    state->cursorSettings.verticalOn = 1;
+    state->cursorSettings.verticalOn = 0;
+    state->cursorSettings.horizontalOn = 1;
     s.ssidScanOn = 0;
     s.autoScale = 0;
     struct Case {

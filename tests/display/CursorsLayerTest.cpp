@@ -171,8 +171,8 @@ TEST_F(CursorsLayerTest, DraggingOnTheSpectrumMovesTheNearerCursorOrThePair) {
 }
 
 TEST_F(CursorsLayerTest, TheWaterfallShowsAndDragsBothPairsWhateverTheSettings) {
-    state->cursorSettings.horizontalOn = 0;
     state->cursorSettings.verticalOn = 0;
+    state->cursorSettings.horizontalOn = 0;
     CursorsLayer* spectrum = addCursors(true, false, kY + 200, 200);
     CursorsLayer* waterfall = addCursors(true, true, kY, 200);
     ASSERT_TRUE(spectrum && waterfall);
@@ -192,7 +192,7 @@ TEST_F(CursorsLayerTest, TheWaterfallShowsAndDragsBothPairsWhateverTheSettings) 
 
     // A frequency cursor dragged on the waterfall moves the spectrum's too: the
     // positions are shared.
-    state->cursorSettings.horizontalOn = 1;
+    state->cursorSettings.verticalOn = 1;
     drag(Vec2(kX + 150, kY + 120), Vec2(kX + 90, kY + 120));
     EXPECT_NEAR(state->cursorSettings.positions[0], 0.15f, 1e-4f);
     EXPECT_TRUE(isCursorYellow(at(kX + 90, kY + 300)));

@@ -224,7 +224,7 @@ TEST_F(PowerLayerTest, APreviewStretchesAndShiftsTheFrozenLiveTrace) {
 
 TEST_F(PowerLayerTest, CursorValuesAreReadFromTheTraceTheCursorsFollow) {
     state->cursorSettings.cursorsOn = 1;
-    state->cursorSettings.horizontalOn = 1;
+    state->cursorSettings.verticalOn = 1;
     state->cursorSettings.positions[0] = 0.5f;
     state->cursorSettings.positions[1] = 1.0f;
     state->powerChannel.offset = 10.0f;

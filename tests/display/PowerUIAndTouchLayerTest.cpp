@@ -353,7 +353,7 @@ TEST_F(PowerUIAndTouchLayerTest, TouchesOutsideTheLayerOrOnACursorAreLeftAlone) 
     cursors->setContentSize(Size(kWidth, kHeight));
     scene->addChild(cursors, -1);
     state->cursorSettings.cursorsOn = 1;
-    state->cursorSettings.horizontalOn = 1;
+    state->cursorSettings.verticalOn = 1;
     harness->step();
     drag(inLayer(0.25f * kWidth, 200), inLayer(0.25f * kWidth + 60, 200));
     EXPECT_NEAR(state->cursorSettings.positions[0], 0.35f, 1e-4f);

@@ -396,7 +396,7 @@ TEST_F(RssiLayerTest, EmptyDisplayRangeDrawsNothing) {
 TEST_F(RssiLayerTest, PublishesTheTracesUnderTheCursors) {
     setRange(-100, 0);
     state->cursorSettings.cursorsOn = 1;
-    state->cursorSettings.horizontalOn = 1;
+    state->cursorSettings.verticalOn = 1;
     state->cursorSettings.positions[0] = 0.5f;
     state->cursorSettings.positions[1] = 1.0f;
     RssiLayer* layer = addLayer(0, 0, 600, 400);

@@ -2,8 +2,11 @@
 // of each mode, and the reference span taken from the cursor pair.
 #include "menus/SpectrumCursors.h"
 
+#include <cmath>
+
 #include "MenuPanelTestSupport.h"
 #include "core/Localization.h"
+#include "display/CursorsLayer.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 
@@ -151,6 +154,71 @@ TEST_F(SpectrumCursorsTest, AnalyserHasNoUnitRowAndTheWaterfallAloneDisablesOrie
     EXPECT_EQ(menu->button(4, 1)->getParent(), nullptr) << "a single unit segment";
     click(menu->button(0, 1));
     EXPECT_EQ(state.cursorSettings.cursorsOn, 1) << "the other rows work";
+}
+
+// What the menu says and what the plot draws agree, from the first start on: the menu and a
+// real cursor layer over the spectrum and over the power trace, read back in pixels with the
+// menus closed.
+TEST_F(SpectrumCursorsTest, TheChosenOrientationIsTheOneTheCursorLayerDraws) {
+    constexpr float kX = 20, kY = 120, kWidth = 600, kHeight = 400;
+    for (const bool spectrumMode : {true, false}) {
+        SCOPED_TRACE(spectrumMode ? "spectrum" : "power meter");
+        state.cursorSettings = CursorSettings();  // as at the first start
+        state.cursorSettings.cursorsOn = 1;
+        state.commonSettings.spectrumMode = spectrumMode ? 1 : 0;
+        state.powerSettings.cursorTrace = 0;
+        state.powerChannel.color = RgbColor(255, 255, 130);  // the analyser's cursor colour
+        auto* layer = new CursorsLayer();
+        ASSERT_TRUE(layer->init());
+        layer->autorelease();
+        layer->setSpectrumMode(spectrumMode);
+        layer->setWaterfallMode(false);
+        layer->setPosition(kX, kY);
+        layer->setContentSize(cocos2d::Size(kWidth, kHeight));
+        scene->addChild(layer);
+        auto cursorYellow = [&](float x, float y) {
+            const cocos2d::Color4B c = harness.pixelAt(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+            return c.r > 200 && c.g > 200 && c.b > 90 && c.b < 170;
+        };
+        // Lit pixels along the active cursor's column (vertical lines) and row (horizontal ones).
+        auto drawn = [&](int& column, int& row) {
+            controller->hideAllMenus(false);
+            settle();
+            column = row = 0;
+            for (int i = 10; i < 390; i += 4) {
+                column += cursorYellow(kX + 0.25f * kWidth, kY + i) ? 1 : 0;
+            }
+            for (int i = 40; i < 590; i += 4) {
+                row += cursorYellow(kX + i, kY + 0.25f * kHeight) ? 1 : 0;
+            }
+        };
+        struct Step {
+            int button;  // in the orientation row: -1 none, 0 HORIZONTAL, 1 VERTICAL
+            bool vertical;
+            const char* firstOption;
+        };
+        const Step steps[] = {{-1, true, "s"}, {0, false, "dBm"}, {1, true, "s"}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE("button " + std::to_string(step.button));
+            SpectrumCursors* menu = open<SpectrumCursors>();
+            if (step.button >= 0) {
+                click(menu->button(1, step.button));
+            }
+            EXPECT_TRUE(selected(menu->button(1, step.vertical ? 1 : 0)));
+            EXPECT_FALSE(selected(menu->button(1, step.vertical ? 0 : 1)));
+            EXPECT_EQ(menu->button(4, 0)->getTitleText(), step.firstOption);
+            int column = 0, row = 0;
+            drawn(column, row);
+            if (step.vertical) {
+                EXPECT_GT(column, 80) << "a vertical line at the cursor's frequency or time";
+                EXPECT_LT(row, 10) << "no horizontal line";
+            } else {
+                EXPECT_GT(row, 120) << "a horizontal line at the cursor's level";
+                EXPECT_LT(column, 10) << "no vertical line";
+            }
+        }
+        layer->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -96,19 +96,19 @@ const TextCase kTextCases[] = {
     {"both_views_slot_overwrites_time", [](Input& in) { in.displayMode = 2; in.traceValues[3] = -80.0f; },
      kTraceLevel1, "@dBm:-80.0dBm"},
     // Level pair (cursors' y positions) on the spectrum and the power trace.
-    {"level_pair_spectrum", [](Input& in) { in.horizontalOn = false; }, kTraceLevel1, "@dBm:-80.0dBm"},
-    {"level_pair_spectrum_delta", [](Input& in) { in.horizontalOn = false; }, kTraceDelta1,
+    {"level_pair_spectrum", [](Input& in) { in.verticalOn = false; }, kTraceLevel1, "@dBm:-80.0dBm"},
+    {"level_pair_spectrum_delta", [](Input& in) { in.verticalOn = false; }, kTraceDelta1,
      "\xce\x94"
      "dBm:40.0dB"},
     {"level_pair_watts",
-     [](Input& in) { in.horizontalOn = false; in.powerUnits = 1; in.displayRangeLow = -40; in.displayRangeHigh = 40; },
+     [](Input& in) { in.verticalOn = false; in.powerUnits = 1; in.displayRangeLow = -40; in.displayRangeHigh = 40; },
      kTraceLevel1, "@W:10.0 \xce\xbcW"},
-    {"level_pair_power", [](Input& in) { power(in); in.horizontalOn = false; }, kTraceLevel1, "@dBm:-40.00dBm"},
-    {"ratio_of_plot", [](Input& in) { power(in); in.horizontalOn = false; in.unitOptions[1] = 2; }, kTraceDelta1,
+    {"level_pair_power", [](Input& in) { power(in); in.verticalOn = false; }, kTraceLevel1, "@dBm:-40.00dBm"},
+    {"ratio_of_plot", [](Input& in) { power(in); in.verticalOn = false; in.unitOptions[1] = 2; }, kTraceDelta1,
      "\xce\x94"
      "dBm:50.00%"},
     {"ratio_reference_same_place",
-     [](Input& in) { power(in); in.horizontalOn = false; in.unitOptions = {0, 2, 1}; in.positions[7] = in.positions[6]; },
+     [](Input& in) { power(in); in.verticalOn = false; in.unitOptions = {0, 2, 1}; in.positions[7] = in.positions[6]; },
      kTraceLevel1, "@dBm:--%"},
     // Power trace time cursors.
     {"power_time_from_trigger", [](Input& in) { power(in); in.timeScales = {0.01f}; in.activeCursor = 1; },
@@ -241,7 +241,7 @@ const LayoutCase kLayoutCases[] = {
      {kAmplitudeScale, kHorizontalScale, kTriggerState}},
     {"power_cursors_on", [](LayoutInput& in) { in.spectrumMode = false; },
      {kAmplitudeScale, kCursorXPosition, kTraceLevel1, kTriggerState, kCursorXDelta, kTraceDelta1, kHorizontalScale}},
-    {"power_level_pair", [](LayoutInput& in) { in.spectrumMode = false; in.horizontalOn = false; },
+    {"power_level_pair", [](LayoutInput& in) { in.spectrumMode = false; in.verticalOn = false; },
      {kAmplitudeScale, kTraceLevel1, kTriggerState, kTraceDelta1, kHorizontalScale}},
     {"waterfall_only", [](LayoutInput& in) { in.displayMode = 1; },
      {kTraceLevel1, kCursorXPosition, kTraceDelta1, kCursorXDelta}},
@@ -254,9 +254,9 @@ const LayoutCase kLayoutCases[] = {
     {"both_views_no_slot", [](LayoutInput& in) { in.displayMode = 2; in.waveTypes = {0, 6, 0}; },
      {kCursorXPosition, kCursorXPosition2, kCursorXDelta, kCursorXDelta2}},
     {"spectrum_no_slot", [](LayoutInput& in) { in.waveTypes = {0, 0, 0}; }, {kCursorXPosition, kCursorXDelta}},
-    {"both_views_level_pair", [](LayoutInput& in) { in.displayMode = 2; in.horizontalOn = false; },
+    {"both_views_level_pair", [](LayoutInput& in) { in.displayMode = 2; in.verticalOn = false; },
      {kTraceLevel1, kCursorXPosition2, kTraceDelta1, kCursorXDelta2}},
-    {"spectrum_level_pair", [](LayoutInput& in) { in.horizontalOn = false; }, {kTraceLevel1, kTraceDelta1}},
+    {"spectrum_level_pair", [](LayoutInput& in) { in.verticalOn = false; }, {kTraceLevel1, kTraceDelta1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadoutLayout, ::testing::ValuesIn(kLayoutCases),
