@@ -277,6 +277,10 @@ void MainScene::layoutLayers() {
     };
 
     if (!spectrumMode) {
+        // The access-point tables belong to the analyser: they would stand over the power
+        // view. Closed as their own buttons close them, so the visibility flags follow.
+        hideSSIDTable();
+        hideUtilizationTable();
         // The graticule keeps the defaults it is created with.
         gridLayer_ = GridLayer::create();
         if (gridLayer_ != nullptr) {

@@ -7,6 +7,8 @@
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
 #include "platform/GLView.h"
+#include "scene/MenuBar.h"
+#include "scene/MenuController.h"
 #include "wifi/SSIDTableLayer.h"
 #include "wifi/AccessPointTablesSupport.h"
 #include "wifi/SSIDUtilizationTableLayer.h"
@@ -246,6 +248,36 @@ TEST_F(SSIDUtilizationTableLayerTest, TakesTheAccessPointTablesPlaceAndAResizeMa
     harness.view()->setFrameSize(960, 640);
     harness.view()->setDesignResolutionSize(960, 640, cocos2d::ResolutionPolicy::NO_BORDER);
     harness.stepFrames(2);
+}
+
+// The tool bar's mode switch to the power meter closes whichever table is open: nothing of
+// the analyser stays over the power view.
+TEST_F(SSIDUtilizationTableLayerTest, SwitchingToThePowerMeterClosesTheOpenTable) {
+    for (const bool utilization : {false, true}) {
+        SCOPED_TRACE(utilization ? "utilisation table" : "access-point table");
+        state.commonSettings.spectrumMode = 1;
+        harness.stepFrames(2);
+        if (utilization) {
+            scene->showUtilizationTable();
+        } else {
+            scene->showSSIDTable();
+        }
+        harness.stepFrames(2);
+        cocos2d::Node* table = utilization ? scene->getUtilizationTable() : scene->getSSIDTable();
+        ASSERT_NE(table, nullptr);
+        table->retain();
+        MenuBar* toolBar = MenuController::getInstance()->getMenuBar();
+        ASSERT_NE(toolBar, nullptr);
+        tapOn(toolBar->getSwitchButton());
+        ASSERT_EQ(state.commonSettings.spectrumMode, 0);
+        EXPECT_EQ(scene->getSSIDTable(), nullptr);
+        EXPECT_EQ(scene->getUtilizationTable(), nullptr);
+        EXPECT_EQ(table->getParent(), nullptr) << "taken off the scene";
+        EXPECT_FALSE(state.ssidTableVisible);
+        EXPECT_FALSE(state.utilizationTableVisible);
+        EXPECT_NE(scene->getPowerLayer(), nullptr);
+        table->release();
+    }
 }
 
 }  // namespace
