@@ -46,6 +46,10 @@ std::string GradeLines::levelText(float dbm) {
     return std::isnan(dbm) ? "--" : formatFixed(2, dbm) + "dBm";
 }
 
+std::string GradeLines::ratioText(float dB) {
+    return std::isnan(dB) ? "--" : formatFixed(2, dB) + "dB";
+}
+
 std::string GradeLines::bssidText(const uint8_t* bssid) {
     return formatString("%02x:%02x:%02x:%02x:%02x:%02x", bssid[0], bssid[1], bssid[2], bssid[3], bssid[4],
                         bssid[5]);
@@ -95,6 +99,6 @@ GradeLines::Texts GradeLines::compute(const SelectedAccessPoint& selected,
     texts.level = "  " + formatString(localizedString("SPECTRUM_SSID_MEASURE_GRADE_LINE_2_2").c_str(),
                                       levelText(rssi).c_str());
     texts.ratio = formatString(localizedString("SPECTRUM_SSID_MEASURE_GRADE_LINE_3").c_str(),
-                               levelText(snr).c_str(), levelText(sinr).c_str());
+                               ratioText(snr).c_str(), ratioText(sinr).c_str());
     return texts;
 }

@@ -37,6 +37,8 @@ class GradeLines {
 
     // "-67.00dBm", or "--" for NaN.
     static std::string levelText(float dbm);
+    // A ratio of two levels, "35.00dB", or "--" for NaN.
+    static std::string ratioText(float dB);
 
     // "aa:bb:cc:dd:ee:ff".
     static std::string bssidText(const uint8_t* bssid);

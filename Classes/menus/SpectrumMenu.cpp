@@ -183,7 +183,7 @@ bool SpectrumMenu::init() {
     row = decayRow_ = beginRow();
     addText(row, localizedString("SPECTRUM_MENU_DECAY_AMOUNT_TITLE") + " ", &decayTitle_);
     addSlider(row, &decaySlider_);
-    addText(row, "2.00dBm", &decayValue_);
+    addText(row, "2.00dB", &decayValue_);
 
     row = averageRow_ = beginRow();
     addText(row, localizedString("SPECTRUM_MENU_AVERAGE_AMOUNT_TITLE") + " ", &averageTitle_);

@@ -179,7 +179,7 @@ std::string holdTimeText(float seconds) {
 }
 
 std::string decayAmountText(float dB) {
-    return withUnit(2, dB, "dBm");
+    return withUnit(2, dB, "dB");  // an amount, not a level
 }
 
 std::string averageAmountText(float amount) {

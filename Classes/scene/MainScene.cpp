@@ -239,7 +239,7 @@ void MainScene::createReadoutLabels() {
         cocos2d::Color4B colour;
     };
     const Readout readouts[13] = {
-        {"A:10.00dBm/div", white},
+        {"A:10.00dB/div", white},
         {"Hz:10.00GHz/div", white},
         {"@Hz: " + frequency + " MHz", red},
         {"\xce\x94Hz: " + frequency + " MHz", red},

@@ -30,7 +30,7 @@ const readouts::Widths& sizingWidths(const std::string& fontPath, float fontSize
         return label != nullptr ? label->getContentSize().width : 0.0f;
     };
     const std::string frequency = "2500";  // the 2.4 GHz band's upper edge in MHz
-    widths.amplitude = width("A:XX.XXdBm/div");
+    widths.amplitude = width("A:XX.XXdB/div");
     widths.horizontal = width("Hz:XX.XXGHz/div");
     widths.trigger = width(localizedString("MAIN_SCENE_LABEL_UNCERTAIN_TRIGGER"));
     widths.position = width("@Hz: " + frequency + " MHz");

@@ -193,11 +193,10 @@ void updateTexts(const Input& in, const std::array<bool, kLabelCount>& showing,
                  std::array<Text, kLabelCount>& labels) {
     if (!in.spectrumMode) {
         if (showing[kAmplitudeScale]) {
+            // The amplitude axis is logarithmic in either unit: a division is a step in dB,
+            // never a number of watts.
             const float d = (in.powerRangeHigh - in.powerRangeLow) * 0.125f;
-            labels[kAmplitudeScale].text =
-                in.powerUnits == 1
-                    ? "A:" + (std::isnan(d) ? std::string("--") : formatWithPrefix(2, watts(d))) + "W/div"
-                    : "A:" + fixedOr(2, d) + "dBm/div";
+            labels[kAmplitudeScale].text = "A:" + fixedOr(2, d) + "dB/div";
         }
         if (showing[kHorizontalScale]) {
             bool found = false;

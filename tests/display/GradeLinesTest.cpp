@@ -59,6 +59,8 @@ TEST(GradeLines, GradesTakeTheHigherLetterAtEachThreshold) {
     EXPECT_EQ(GradeLines::levelText(-67.0f), "-67.00dBm");
     EXPECT_EQ(GradeLines::levelText(3.14159f), "3.14dBm");
     EXPECT_EQ(GradeLines::levelText(NAN), "--");
+    EXPECT_EQ(GradeLines::ratioText(35.0f), "35.00dB");
+    EXPECT_EQ(GradeLines::ratioText(NAN), "--");
 }
 
 TEST(GradeLines, LinesOfTheSelectedAccessPoint) {
@@ -75,11 +77,11 @@ TEST(GradeLines, LinesOfTheSelectedAccessPoint) {
         std::string level, ratio;
     } cases[] = {
         {"graded, same band", "Office", 0, true, 0, -95, "Office  " + bssid, "B", kGreen, "  RSSI: -60.00dBm",
-         "SNR: 35.00dBm  SINR: 25.00dBm"},
+         "SNR: 35.00dB  SINR: 25.00dB"},
         {"ungraded", "Office", 0, false, 0, -95, "Office  " + bssid, "--", GradeLines::kTextColour,
-         "  RSSI: -60.00dBm", "SNR: 35.00dBm  SINR: 25.00dBm"},
+         "  RSSI: -60.00dBm", "SNR: 35.00dB  SINR: 25.00dB"},
         {"noise unknown", "Office", 0, true, 0, NAN, "Office  " + bssid, "B", kGreen, "  RSSI: -60.00dBm",
-         "SNR: --  SINR: 25.00dBm"},
+         "SNR: --  SINR: 25.00dB"},
         {"5 GHz network while 2.4 GHz shows", "Office", 1, true, 0, -95, "Office  " + bssid, "--",
          GradeLines::kTextColour, "  RSSI: -60.00dBm", "SNR: --  SINR: --"},
         {"2.4 GHz network while 5 GHz shows", "Office", 0, true, 1, -95, "Office  " + bssid, "--",

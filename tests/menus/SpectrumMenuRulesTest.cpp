@@ -152,7 +152,7 @@ TEST(SpectrumMenuRules, ValueTexts) {
     EXPECT_EQ(rules::refreshIntervalText(30.0f, "Always"), "30s");
     EXPECT_EQ(rules::refreshIntervalText(120.0f, "Always"), "120s");
     EXPECT_EQ(rules::holdTimeText(0.99f), "0.99s");
-    EXPECT_EQ(rules::decayAmountText(2.0f), "2.00dBm");
+    EXPECT_EQ(rules::decayAmountText(2.0f), "2.00dB");
     EXPECT_EQ(rules::averageAmountText(1.0f), "1.00s");
 }
 

@@ -643,7 +643,7 @@ TEST_F(SpectrumMenuTest, SlidersSnapStoredValuesOntoTheirGridAndKeepThem) {
     EXPECT_EQ(menu->getRefreshValue()->getString(), "120s");
     slide(menu->getDecaySlider(), 100);
     EXPECT_FLOAT_EQ(state.spectrumSettings.decayAmount, 10.0f);
-    EXPECT_EQ(menu->getDecayValue()->getString(), "10.00dBm");
+    EXPECT_EQ(menu->getDecayValue()->getString(), "10.00dB");
     EXPECT_EQ(actions(), actionsBefore) << "sliders count nothing";
     EXPECT_EQ(requestCount(), requestsBefore) << "and restart nothing";
 }

@@ -52,9 +52,9 @@ void power(Input& in) { in.spectrumMode = false; }
 
 const TextCase kTextCases[] = {
     // Scales of the power view.
-    {"amplitude_dbm", power, kAmplitudeScale, "A:10.00dBm/div"},
-    {"amplitude_watts", [](Input& in) { power(in); in.powerUnits = 1; }, kAmplitudeScale, "A:10.00 mW/div"},
-    {"amplitude_nan", [](Input& in) { power(in); in.powerRangeHigh = kNaN; }, kAmplitudeScale, "A:--dBm/div"},
+    {"amplitude_dbm", power, kAmplitudeScale, "A:10.00dB/div"},
+    {"amplitude_watts", [](Input& in) { power(in); in.powerUnits = 1; }, kAmplitudeScale, "A:10.00dB/div"},
+    {"amplitude_nan", [](Input& in) { power(in); in.powerRangeHigh = kNaN; }, kAmplitudeScale, "A:--dB/div"},
     {"time_scale_index_limited", [](Input& in) { power(in); in.timeScales = {0.5f, 0.001f}; in.timeScaleIndex = 9; },
      kHorizontalScale, "T:1 msec/div"},
     {"time_scale_empty_table", power, kHorizontalScale, "T:--sec/div"},
