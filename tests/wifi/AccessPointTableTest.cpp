@@ -140,13 +140,12 @@ TEST(AccessPointTable, ChannelFrequencyAndModeTexts) {
         std::string channelText;
         std::string frequency;
     };
-    const std::string lower = localizedString("SSID_BAND_LOWER");
-    const std::string upper = localizedString("SSID_BAND_UPPER");
+    // At 40 MHz the suffix reads as HT40+ / HT40-: "+" when the secondary channel lies above
+    // the primary (secondaryChannel 1), "-" when below (2).
     const Case cases[] = {
-        {0, 6, 20, 0, "6", "2.437"},           {0, 14, 20, 0, "14", "2.484"},
-        {0, 6, 40, 1, "6" + lower, "2.437"},   {0, 6, 40, 2, "6" + upper, "2.437"},
-        {0, 6, 80, 1, "6", "2.437"},           {0, 15, 20, 0, "15", "0.000"},
-        {1, 36, 40, 1, "36" + lower, "5.180"}, {2, 3, 40, 1, "3", "0.000"},
+        {0, 6, 20, 0, "6", "2.437"},    {0, 14, 20, 0, "14", "2.484"}, {0, 6, 40, 1, "6+", "2.437"},
+        {0, 11, 40, 2, "11-", "2.462"}, {0, 6, 80, 1, "6", "2.437"},   {0, 15, 20, 0, "15", "0.000"},
+        {1, 36, 40, 1, "36+", "5.180"}, {1, 104, 40, 2, "104-", "5.520"}, {2, 3, 40, 1, "3", "0.000"},
     };
     for (const Case& c : cases) {
         AccessPoint a;
@@ -157,6 +156,10 @@ TEST(AccessPointTable, ChannelFrequencyAndModeTexts) {
         EXPECT_EQ(T::channelText(a), c.channelText) << c.band << "/" << c.channel;
         EXPECT_EQ(T::frequencyText(a), c.frequency) << c.band << "/" << c.channel;
     }
+    // The Japanese interface reads the suffix the same way.
+    const Localization japanese(cocos2d::LanguageType::JAPANESE);
+    EXPECT_EQ(japanese.lookup("SSID_BAND_LOWER"), "+");
+    EXPECT_EQ(japanese.lookup("SSID_BAND_UPPER"), "-");
 
     using P = AccessPoint::Protocol;
     EXPECT_EQ(T::modeText(P::Protocol80211b | P::Protocol80211g | P::Protocol80211n),

@@ -92,7 +92,7 @@ TEST_F(SSIDTableLayerTest, ARowShowsEveryColumnInItsPlace) {
     EXPECT_EQ(cell->getModeLabel()->getString(), "b/g/n");
     EXPECT_EQ(cell->getRssiLabel()->getString(), "-75 dBm");
     EXPECT_EQ(cell->getBssidLabel()->getString(), "[0a:00:00:00:00:2c]");
-    EXPECT_EQ(cell->getChannelLabel()->getString(), "6" + localizedString("SSID_BAND_LOWER"));
+    EXPECT_EQ(cell->getChannelLabel()->getString(), "6+");
     EXPECT_EQ(cell->getFrequencyLabel()->getString(), "2.437");
     EXPECT_EQ(cell->getCountLabel()->getString(), "3");
     EXPECT_FLOAT_EQ(cell->getSignalBar()->getPercent(), 30.0f);
