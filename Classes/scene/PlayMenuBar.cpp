@@ -278,6 +278,18 @@ float PlayMenuBar::clampToTrack(float x) const {
     return std::max(trackLeft_, std::min(x, trackLeft_ + trackWidth_));
 }
 
+float PlayMenuBar::followPointer(float marker, float dx, float pointerX) const {
+    // A fast drag reports few moves, far apart: the one that lands past an end of the track
+    // takes the marker to that end (to live, for the play position) rather than being lost.
+    if (pointerX < trackLeft_) {
+        return trackLeft_;
+    }
+    if (pointerX > trackLeft_ + trackWidth_) {
+        return trackLeft_ + trackWidth_;
+    }
+    return clampToTrack(marker + dx);
+}
+
 void PlayMenuBar::update(float dt) {
     cocos2d::Layer::update(dt);
     if (needsLayout_) {
@@ -515,27 +527,26 @@ void PlayMenuBar::onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* /*event*/)
     }
     const float dx = touch->getDelta().x;
     const float x = convertTouchToNodeSpace(touch).x;
-    const bool onTrack = x >= trackLeft_ && x <= trackLeft_ + trackWidth_;
     switch (dragMode_) {
         case 1:
-            if (onTrack && fromMarker_ != nullptr && toMarker_ != nullptr) {
-                fromMarker_->setPositionX(clampToTrack(fromMarker_->getPositionX() + dx));
+            if (fromMarker_ != nullptr && toMarker_ != nullptr) {
+                fromMarker_->setPositionX(followPointer(fromMarker_->getPositionX(), dx, x));
                 if (fromMarker_->getPositionX() > toMarker_->getPositionX()) {
                     toMarker_->setPositionX(fromMarker_->getPositionX());
                 }
             }
             break;
         case 3:
-            if (onTrack && fromMarker_ != nullptr && toMarker_ != nullptr) {
-                toMarker_->setPositionX(clampToTrack(toMarker_->getPositionX() + dx));
+            if (fromMarker_ != nullptr && toMarker_ != nullptr) {
+                toMarker_->setPositionX(followPointer(toMarker_->getPositionX(), dx, x));
                 if (toMarker_->getPositionX() < fromMarker_->getPositionX()) {
                     fromMarker_->setPositionX(toMarker_->getPositionX());
                 }
             }
             break;
         case 2:
-            if (onTrack && positionMarker_ != nullptr) {
-                positionMarker_->setPositionX(clampToTrack(positionMarker_->getPositionX() + dx));
+            if (positionMarker_ != nullptr) {
+                positionMarker_->setPositionX(followPointer(positionMarker_->getPositionX(), dx, x));
             }
             break;
         case 4:

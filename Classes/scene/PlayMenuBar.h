@@ -93,6 +93,8 @@ class PlayMenuBar : public cocos2d::Layer {
     void updateVisibility(bool trimGuide);
     // x clamped into the track.
     float clampToTrack(float x) const;
+    // Where a dragged marker goes for a move of dx points that left the pointer at pointerX.
+    float followPointer(float marker, float dx, float pointerX) const;
 
     float trackLeft_ = 10.0f;
     float trackThickness_ = 8.0f;

@@ -173,6 +173,48 @@ TEST_F(PlayMenuBarTest, DraggingThePlayPositionWritesItAndFollowsOnlyAtTheEnd) {
     EXPECT_EQ(scene_->reloads, 2);
 }
 
+// A fast mouse reports a drag in few moves, far apart: the last one lands past the end of the
+// track. The marker goes to that end, and the play position follows live again.
+TEST_F(PlayMenuBarTest, AFastDragPastAnEndOfTheTrackTakesTheMarkerToThatEnd) {
+    state_.trimGuideEnabled = true;
+    struct Case {
+        const char* name;
+        int64_t positionMs, fromMs, toMs;
+        int marker;  // 0 the from guide, 1 the to guide, 2 the play position
+        float dx;    // one move
+        std::size_t pinned;
+    };
+    const Case cases[] = {
+        {"play position to live", kEnd - 60000, kEnd - 100000, kEnd, 2, 400.0f, 2},
+        {"from guide to the start", kEnd, kEnd - 80000, kEnd, 0, -400.0f, 0},
+        {"to guide to the end", kEnd - 100000, kEnd - 100000, kEnd - 80000, 1, 500.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.playPositionMs = c.positionMs;
+        state_.markerFromMs = c.fromMs;
+        state_.markerToMs = c.toMs;
+        for (auto& pinned : state_.timeMarkersPinned) {
+            pinned = false;
+        }
+        harness_.step();
+        const int64_t t = c.marker == 0 ? c.fromMs : c.marker == 1 ? c.toMs : c.positionMs;
+        const cocos2d::Vec2 from = at(xOf(t), c.marker == 2 ? 50.0f : 37.5f);
+        harness_.touchBegan(0, from);
+        harness_.touchMoved(0, from + cocos2d::Vec2(c.dx, 0.0f));
+        harness_.touchEnded(0, from + cocos2d::Vec2(c.dx, 0.0f));
+        harness_.step();
+        EXPECT_TRUE(state_.timeMarkersPinned[c.pinned]);
+        if (c.marker == 2) {
+            EXPECT_GT(state_.playPositionMs, kEnd - 1000);
+        } else if (c.marker == 0) {
+            EXPECT_EQ(state_.markerFromMs, kEnd - 100000) << "the history's start";
+        } else {
+            EXPECT_GT(state_.markerToMs, kEnd - 1000);
+        }
+    }
+}
+
 TEST_F(PlayMenuBarTest, TrimGuidesPinToTheEndsOfTheHistoryAndAreInertWhenOff) {
     state_.markerFromMs = kEnd - 80000;
     state_.markerToMs = kEnd - 30000;
