@@ -335,18 +335,19 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
-    def close(self):
+    def close(self, within=CLOSE_SEEN_TIMEOUT_S):
         """Asks the window to close as a window manager would (WM_DELETE_WINDOW) and
-        returns the exit status. Fails when the window is still on the screen
-        CLOSE_SEEN_TIMEOUT_S after that single request, or when the program does not
-        end within EXIT_TIMEOUT_S of taking its window away."""
+        returns the exit status. Fails when the window is still on the screen `within`
+        seconds after that single request, or when the program does not end within
+        EXIT_TIMEOUT_S of taking its window away."""
         self.request_close()
-        if not self._wait_for_close_seen(CLOSE_SEEN_TIMEOUT_S):
+        if not self._wait_for_close_seen(within):
             self.request_close()
             if self._wait_for_close_seen(SECOND_REQUEST_WAIT_S):
-                raise Failure("the first close request was ignored: the window went only after a second one")
-            raise Failure("the window was still on the screen %d s after a close request (and after a second one)"
-                          % CLOSE_SEEN_TIMEOUT_S)
+                raise Failure("the first close request was not seen within %g s: the window went only after a "
+                              "second one" % within)
+            raise Failure("the window was still on the screen %g s after a close request (and after a second one)"
+                          % within)
         try:
             return self.process.wait(timeout=EXIT_TIMEOUT_S)
         except subprocess.TimeoutExpired:
