@@ -9,6 +9,7 @@
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
+#include "menus/AttenuationRules.h"
 #include "menus/MenuPanelSupport.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
@@ -38,32 +39,6 @@ void keepFrom(Deque& entries, std::size_t n) {
 }
 
 }  // namespace
-
-std::string PowerMenu::internalAttenuationTitle(int index) {
-    return index >= 0 && index <= 7 ? std::to_string(4 * index) + " dBm" : localizedString("UNKNOWN");
-}
-
-std::string PowerMenu::externalAttenuationTitle(float dB) {
-    return formatFixed(2, dB) + " dBm";
-}
-
-std::vector<int32_t> PowerMenu::externalAttenuationRows(float x) {
-    const int32_t sign = x < 0.0f ? 0 : 1;
-    const float y = std::fabs(x) + 0.005f;
-    if (!(y <= 99.99f)) {  // also NaN
-        return {sign, 99, 99, 0};
-    }
-    if (y < 0.01f) {
-        return {sign, 0, 0, 0};
-    }
-    const int32_t whole = static_cast<int32_t>(y);
-    return {sign, whole, static_cast<int32_t>((y - static_cast<float>(whole)) * 100.0f), 0};
-}
-
-float PowerMenu::externalAttenuationFromRows(const std::vector<int32_t>& rows) {
-    const float value = static_cast<float>(rows[1]) + static_cast<float>(rows[2]) * 0.01f;
-    return rows[0] == 0 ? -value : value;
-}
 
 void PowerMenu::copyNewestTrace(const TraceHistory& live, TraceHistory& reference) {
     reference.history.insert(reference.history.end(), live.history.begin(), live.history.end());
@@ -195,7 +170,7 @@ void PowerMenu::refreshFromState() {
     MenuLayer::refreshFromState();
     AppState& state = *AppState::getInstance();
     if (internal_ != nullptr) {
-        internal_->setTitleText(internalAttenuationTitle(state.commonSettings.internalAttenIndex));
+        internal_->setTitleText(attenuation::internalTitle(state.commonSettings.internalAttenIndex));
         if (state.accessoryConnected && state.hardwareInfo.supportsAttenuation) {
             setButtonSelected(internal_, false);
         } else {
@@ -203,7 +178,7 @@ void PowerMenu::refreshFromState() {
         }
     }
     if (external_ != nullptr) {
-        external_->setTitleText(externalAttenuationTitle(state.commonSettings.externalAttenuation));
+        external_->setTitleText(attenuation::externalTitle(state.commonSettings.externalAttenuation));
         if (state.accessoryConnected) {
             setButtonSelected(external_, false);
         } else {
@@ -225,29 +200,20 @@ unsigned PowerMenu::numberOfComponents() {
 
 unsigned PowerMenu::numberOfRowsInComponent(unsigned component) {
     if (openPicker_ == 1) {
-        return 8;
+        return component == 0 ? attenuation::kInternalSteps : 0;
     }
     if (openPicker_ == 2) {
-        const unsigned rows[] = {2, 100, 100, 1};
-        return component < 4 ? rows[component] : 0;
+        return component < attenuation::kExternalWheelRows.size() ? attenuation::kExternalWheelRows[component] : 0;
     }
     return 0;
 }
 
 std::string PowerMenu::titleForRow(unsigned component, unsigned row) {
     if (openPicker_ == 1) {
-        return internalAttenuationTitle(static_cast<int>(row));
+        return attenuation::internalTitle(row);
     }
     if (openPicker_ == 2) {
-        switch (component) {
-            case 0:
-                return row == 0 ? "-" : "+";
-            case 1:
-            case 2:
-                return formatString("%02u", row);
-            default:
-                return "dBm";
-        }
+        return attenuation::externalWheelTitle(component, row);
     }
     return std::string();
 }
@@ -262,10 +228,9 @@ void PowerMenu::openPicker(int32_t which) {
         picker->setDelegate(this);
         MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
         if (which == 1) {
-            const int index = common.internalAttenIndex;
-            picker->selectRows({index >= 1 && index <= 7 ? index : 0});
+            picker->selectRows({attenuation::internalStepOfRow(common.internalAttenIndex)});
         } else {
-            picker->selectRows(externalAttenuationRows(common.externalAttenuation));
+            picker->selectRows(attenuation::externalRows(common.externalAttenuation));
         }
     } else if (picker != nullptr) {
         picker->release();
@@ -278,9 +243,9 @@ void PowerMenu::pickerViewDidSelect(PickerViewMenu* picker) {
     CommonSettings& common = AppState::getInstance()->commonSettings;
     const std::vector<int32_t> rows = picker != nullptr ? picker->selectedRows() : std::vector<int32_t>();
     if (openPicker_ == 1 && !rows.empty()) {
-        common.internalAttenIndex = static_cast<uint8_t>(rows[0] >= 1 && rows[0] <= 7 ? rows[0] : 0);
-    } else if (openPicker_ == 2 && rows.size() >= 4) {
-        common.externalAttenuation = externalAttenuationFromRows(rows);
+        common.internalAttenIndex = attenuation::internalStepOfRow(rows[0]);
+    } else if (openPicker_ == 2 && !rows.empty()) {
+        common.externalAttenuation = attenuation::externalOfRows(rows);
     }
     setNeedsRefresh();
 }

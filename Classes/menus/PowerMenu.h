@@ -14,10 +14,6 @@ struct TraceHistory;
 // live trace, or cleared. Nothing here restarts acquisition. Main thread only.
 class PowerMenu : public MenuLayer, public PickerViewDataSource, public PickerViewDelegate {
   public:
-    static std::string internalAttenuationTitle(int index);  // "UNKNOWN" outside 0 to 7
-    static std::string externalAttenuationTitle(float dB);
-    static std::vector<int32_t> externalAttenuationRows(float dB);
-    static float externalAttenuationFromRows(const std::vector<int32_t>& rows);
     // Copies the live trace into the reference, keeping only the newest of several fading
     // traces. The caller holds both locks.
     static void copyNewestTrace(const TraceHistory& live, TraceHistory& reference);

@@ -12,6 +12,7 @@
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
 #include "display/SceneServices.h"
+#include "menus/AttenuationRules.h"
 #include "menus/SpectrumMenuRules.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
@@ -369,7 +370,7 @@ void SpectrumMenu::refreshFromState() {
 
     if (internalButton_ != nullptr) {
         internalButton_->setTitleText(
-            rules::internalAttenuationTitle(state->commonSettings.internalAttenIndex));
+            attenuation::internalTitle(state->commonSettings.internalAttenIndex));
         if (connected && hardware.supportsAttenuation) {
             setButtonSelected(internalButton_, false);
         } else {
@@ -378,7 +379,7 @@ void SpectrumMenu::refreshFromState() {
     }
     if (externalButton_ != nullptr) {
         externalButton_->setTitleText(
-            rules::externalAttenuationTitle(state->commonSettings.externalAttenuation));
+            attenuation::externalTitle(state->commonSettings.externalAttenuation));
         if (connected) {
             setButtonSelected(externalButton_, false);
         } else {
@@ -618,12 +619,12 @@ void SpectrumMenu::onScaleOn() {
 void SpectrumMenu::onInternalAttenuation() {
     openPicker(
         InternalAttenuationPicker,
-        {rules::internalAttenuationStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
+        {attenuation::internalStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
 }
 
 void SpectrumMenu::onExternalAttenuation() {
     openPicker(ExternalAttenuationPicker,
-               rules::externalAttenuationRows(AppState::getInstance()->commonSettings.externalAttenuation));
+               attenuation::externalRows(AppState::getInstance()->commonSettings.externalAttenuation));
 }
 
 // ---- Pickers ----------------------------------------------------------------------
@@ -655,7 +656,7 @@ unsigned SpectrumMenu::numberOfComponents() {
         case InternalAttenuationPicker:
             return 1;
         case ExternalAttenuationPicker:
-            return static_cast<unsigned>(rules::kExternalAttenuationWheelRows.size());
+            return static_cast<unsigned>(attenuation::kExternalWheelRows.size());
         default:
             return 0;
     }
@@ -672,10 +673,10 @@ unsigned SpectrumMenu::numberOfRowsInComponent(unsigned component) {
         case TracePicker3:
             return component == 0 ? rules::kWaveTypeCount : 0;
         case InternalAttenuationPicker:
-            return component == 0 ? rules::kInternalAttenuationSteps : 0;
+            return component == 0 ? attenuation::kInternalSteps : 0;
         case ExternalAttenuationPicker:
-            return component < rules::kExternalAttenuationWheelRows.size()
-                       ? rules::kExternalAttenuationWheelRows[component]
+            return component < attenuation::kExternalWheelRows.size()
+                       ? attenuation::kExternalWheelRows[component]
                        : 0;
         default:
             return 0;
@@ -691,9 +692,9 @@ std::string SpectrumMenu::titleForRow(unsigned component, unsigned row) {
         case TracePicker3:
             return component == 0 ? waveTitle(static_cast<uint8_t>(std::min(row, 255u))) : std::string();
         case InternalAttenuationPicker:
-            return component == 0 ? rules::internalAttenuationTitle(row) : std::string();
+            return component == 0 ? attenuation::internalTitle(row) : std::string();
         case ExternalAttenuationPicker:
-            return rules::externalAttenuationWheelTitle(component, row);
+            return attenuation::externalWheelTitle(component, row);
         default:
             return std::string();
     }
@@ -745,11 +746,11 @@ void SpectrumMenu::pickerViewDidSelect(PickerViewMenu* picker) {
                 state->spectrumSettings.waveTypes[openPicker_ - TracePicker1] = rules::waveTypeOfRow(rows[0]);
                 break;
             case InternalAttenuationPicker:
-                state->commonSettings.internalAttenIndex = rules::internalAttenuationStepOfRow(rows[0]);
+                state->commonSettings.internalAttenIndex = attenuation::internalStepOfRow(rows[0]);
                 rules::requestRestart(session(), rules::internalAttenuationRestart());
                 break;
             case ExternalAttenuationPicker:
-                state->commonSettings.externalAttenuation = rules::externalAttenuationOfRows(rows);
+                state->commonSettings.externalAttenuation = attenuation::externalOfRows(rows);
                 break;
             default:
                 break;

@@ -1,6 +1,6 @@
 // What the spectrum menu shows and asks for, apart from its widgets: the band rows an
 // accessory offers, the trace kinds' titles and colours, the slider grids and their value
-// texts, the attenuation pickers' rows, and the acquisition restart each control asks of the
+// texts, and the acquisition restart each control asks of the
 // device session. Pure functions of their arguments, so every rule is tested without a panel.
 #pragma once
 
@@ -70,27 +70,6 @@ std::string refreshIntervalText(float seconds, const std::string& alwaysText);
 std::string holdTimeText(float seconds);     // "1.00s"
 std::string decayAmountText(float dB);       // "2.00dB"
 std::string averageAmountText(float amount);  // "1.00s"
-
-// ---- Attenuations ---------------------------------------------------------------
-
-constexpr unsigned kInternalAttenuationSteps = 8;  // 0 to 28 dB in 4-dB steps
-
-// "0 dBm" to "28 dBm" for steps 0 to 7, "UNKNOWN" otherwise.
-std::string internalAttenuationTitle(int64_t step);
-// A picker row or stored step: 1 to 7 stay, anything else is 0.
-uint8_t internalAttenuationStepOfRow(int64_t row);
-
-// The external-attenuation picker's wheels: sign, whole dB, hundredths, unit.
-constexpr std::array<unsigned, 4> kExternalAttenuationWheelRows = {2, 100, 100, 1};
-std::string externalAttenuationWheelTitle(unsigned component, unsigned row);
-// "-3.50 dBm".
-std::string externalAttenuationTitle(float dB);
-// The wheel rows that show a value: (sign, whole, hundredths, 0), the hundredths rounded
-// and the magnitude kept within 99.99.
-std::vector<int32_t> externalAttenuationRows(float dB);
-// The value of the wheels' rows (sign, whole, hundredths; the unit is not read); 0 for
-// fewer than two rows.
-float externalAttenuationOfRows(const std::vector<int32_t>& rows);
 
 // ---- Acquisition restarts -------------------------------------------------------
 

@@ -11,30 +11,6 @@
 
 namespace {
 
-TEST(PowerMenuRules, ExternalAttenuationWheels) {
-    struct Case {
-        float value;
-        std::vector<int32_t> rows;
-        float stored;
-    };
-    const Case cases[] = {
-        {-3.456f, {0, 3, 46, 0}, -3.46f},  // snapped to hundredths
-        {120.0f, {1, 99, 99, 0}, 99.99f},
-        {-0.0f, {1, 0, 0, 0}, 0.0f},
-        {0.004f, {1, 0, 0, 0}, 0.0f},
-        {12.5f, {1, 12, 50, 0}, 12.5f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(PowerMenu::externalAttenuationRows(c.value), c.rows);
-        EXPECT_NEAR(PowerMenu::externalAttenuationFromRows(c.rows), c.stored, 1e-4f);
-    }
-    const float negativeZero = PowerMenu::externalAttenuationFromRows({0, 0, 0, 0});
-    EXPECT_TRUE(std::signbit(negativeZero));
-    EXPECT_EQ(PowerMenu::externalAttenuationTitle(negativeZero), "-0.00 dBm");
-    EXPECT_EQ(PowerMenu::internalAttenuationTitle(7), "28 dBm");
-}
-
 TEST(PowerMenuRules, GrabKeepsTheNewestOfSeveralTracesAndAnEmptyTraceStaysEmpty) {
     TraceHistory live;
     live.history = {{1.0f}, {2.0f}, {3.0f}};
@@ -124,7 +100,7 @@ TEST_F(PowerMenuTest, AttenuationPickersWithAnAccessory) {
     state.commonSettings.internalAttenIndex = 9;
     PowerMenu* menu = open<PowerMenu>();
     ASSERT_NE(menu->internalButton(), nullptr);
-    EXPECT_EQ(menu->internalButton()->getTitleText(), localizedString("UNKNOWN"));
+    EXPECT_EQ(menu->internalButton()->getTitleText(), "UNKNOWN");
     const float external = state.commonSettings.externalAttenuation;
     click(menu->internalButton());
     auto* picker = dynamic_cast<PickerViewMenu*>(controller->getTopMenu());

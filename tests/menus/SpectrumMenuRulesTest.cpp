@@ -1,5 +1,5 @@
 // The spectrum menu's rules without a panel: band rows per accessory, slider grids and the
-// percents they show, value texts, attenuation wheels, trace titles and colours, and the
+// percents they show, value texts, trace titles and colours, and the
 // restart each control asks for.
 #include "menus/SpectrumMenuRules.h"
 
@@ -154,46 +154,6 @@ TEST(SpectrumMenuRules, ValueTexts) {
     EXPECT_EQ(rules::holdTimeText(0.99f), "0.99s");
     EXPECT_EQ(rules::decayAmountText(2.0f), "2.00dB");
     EXPECT_EQ(rules::averageAmountText(1.0f), "1.00s");
-}
-
-TEST(SpectrumMenuRules, ExternalAttenuationWheelsShowAndReadTheValue) {
-    struct Case {
-        float dB;
-        std::vector<int32_t> rows;
-    };
-    const Case cases[] = {
-        {-3.5f, {0, 3, 50, 0}},
-        {12.345f, {1, 12, 35, 0}},   // hundredths rounded
-        {150.0f, {1, 99, 99, 0}},    // beyond the wheels
-        {-150.0f, {0, 99, 99, 0}},
-        {0.004f, {1, 0, 0, 0}},
-        {0.0f, {1, 0, 0, 0}},
-        {99.99f, {1, 99, 99, 0}},
-        {std::numeric_limits<float>::quiet_NaN(), {1, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(rules::externalAttenuationRows(c.dB), c.rows) << c.dB;
-    }
-    EXPECT_FLOAT_EQ(rules::externalAttenuationOfRows({0, 3, 50, 0}), -3.5f);
-    EXPECT_FLOAT_EQ(rules::externalAttenuationOfRows({1, 12, 35, 0}), 12.35f);
-    EXPECT_FLOAT_EQ(rules::externalAttenuationOfRows({0, 7}), -7.0f);
-    EXPECT_FLOAT_EQ(rules::externalAttenuationOfRows({0}), 0.0f);
-    EXPECT_EQ(rules::externalAttenuationTitle(-3.5f), "-3.50 dBm");
-    EXPECT_EQ(rules::externalAttenuationWheelTitle(0, 0), "-");
-    EXPECT_EQ(rules::externalAttenuationWheelTitle(0, 1), "+");
-    EXPECT_EQ(rules::externalAttenuationWheelTitle(1, 3), "03");
-    EXPECT_EQ(rules::externalAttenuationWheelTitle(2, 99), "99");
-    EXPECT_EQ(rules::externalAttenuationWheelTitle(3, 0), "dBm");
-}
-
-TEST(SpectrumMenuRules, InternalAttenuationSteps) {
-    EXPECT_EQ(rules::internalAttenuationTitle(0), "0 dBm");
-    EXPECT_EQ(rules::internalAttenuationTitle(7), "28 dBm");
-    EXPECT_EQ(rules::internalAttenuationTitle(8), "UNKNOWN");
-    EXPECT_EQ(rules::internalAttenuationTitle(-1), "UNKNOWN");
-    EXPECT_EQ(rules::internalAttenuationStepOfRow(5), 5);
-    EXPECT_EQ(rules::internalAttenuationStepOfRow(8), 0);
-    EXPECT_EQ(rules::internalAttenuationStepOfRow(-2), 0);
 }
 
 TEST(SpectrumMenuRules, TraceTitlesColoursAndRows) {
