@@ -4,7 +4,9 @@
 #include <new>
 
 #include "base/EventDispatcher.h"
+#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "ui/UIDefaults.h"
 
@@ -21,6 +23,10 @@ ScrollView::~ScrollView() {
     if (_touchListener) {
         _eventDispatcher->removeEventListener(_touchListener);
         _touchListener->release();
+    }
+    if (_wheelListener) {
+        _eventDispatcher->removeEventListener(_wheelListener);
+        _wheelListener->release();
     }
 }
 
@@ -56,6 +62,27 @@ bool ScrollView::initWithViewSize(const Size& size, Node* container) {
     _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _wheelListener = EventListenerMouse::create();
+    _wheelListener->retain();
+    _wheelListener->onMouseScroll = [this](EventMouse* event) {
+        if (hits(event->getLocation()) && scrollByWheel(event->getScrollY())) {
+            event->stopPropagation();
+        }
+    };
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_wheelListener, this);
+    return true;
+}
+
+bool ScrollView::scrollByWheel(float steps) {
+    if (_direction == Direction::NONE || _touchId != -1 || !std::isfinite(steps)) {
+        return false;
+    }
+    if (_motion.getLower() >= _motion.getUpper()) {
+        return false;  // the container fits: nothing to scroll here
+    }
+    // Turned away from the user the container moves down, towards its top.
+    _motion.jumpTo(_motion.clampToRange(_motion.getPosition() - steps * kWheelStepPoints));
+    applyMotion();
     return true;
 }
 
@@ -63,6 +90,9 @@ void ScrollView::onEnter() {
     // A cleanup drops the listener and the schedule; a view that comes back works again.
     if (_touchListener && !_touchListener->isRegistered()) {
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    }
+    if (_wheelListener && !_wheelListener->isRegistered()) {
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_wheelListener, this);
     }
     Layer::onEnter();
     if (!isScheduled(kMotionKey)) {
@@ -161,18 +191,18 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
 // ---- touches
 
-bool ScrollView::hits(Touch* touch) const {
+bool ScrollView::hits(const Vec2& worldPoint) const {
     for (const Node* node = this; node; node = node->getParent()) {
         if (!node->isVisible()) {
             return false;
         }
     }
-    Vec2 p = convertToNodeSpace(touch->getLocation());
+    Vec2 p = convertToNodeSpace(worldPoint);
     return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(p);
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
-    if (!_touchEnabled || _touchId != -1 || !hits(touch)) {
+    if (!_touchEnabled || _touchId != -1 || !hits(touch->getLocation())) {
         return false;
     }
     _touchId = touch->getID();

@@ -8,6 +8,9 @@
 // minimum offset, with its top at the view's top. With bouncing on the offset may be set past
 // those ends, and a drag past them springs back.
 //
+// The mouse wheel over the view scrolls the container kWheelStepPoints a step within its
+// resting range, and the wheel event stops there; a container that fits lets it go on.
+//
 // A touch that begins in the view is claimed (the view swallows it). One that neither
 // travels kDragThreshold points nor stops a moving container is a tap.
 #pragma once
@@ -18,6 +21,7 @@
 
 namespace cocos2d {
 
+class EventListenerMouse;
 class EventListenerTouchOneByOne;
 class Touch;
 class Event;
@@ -27,6 +31,7 @@ namespace extension {
 class ScrollView : public Layer {
   public:
     enum class Direction { NONE, VERTICAL };
+    static constexpr float kWheelStepPoints = 40.0f;
 
     static ScrollView* create(const Size& size, Node* container = nullptr);
     bool init() override;
@@ -53,6 +58,8 @@ class ScrollView : public Layer {
     bool isTouchEnabled() const { return _touchEnabled; }
     bool isDragging() const { return _dragging; }
     bool isTouchMoved() const { return _touchMoved; }
+    // Wheel steps (y > 0 turned away from the user) over the view; true when it scrolled.
+    bool scrollByWheel(float steps);
 
     void onEnter() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
@@ -77,12 +84,13 @@ class ScrollView : public Layer {
   private:
     void stepMotion(float dt);
     void applyMotion();
-    bool hits(Touch* touch) const;
+    bool hits(const Vec2& worldPoint) const;
 
     Direction _direction = Direction::VERTICAL;
     ui::ScrollMotion _motion;
     bool _touchEnabled = true;
     EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
+    EventListenerMouse* _wheelListener = nullptr;          // retained
     int _touchId = -1;
     bool _dragging = false;
     bool _touchMoved = false;

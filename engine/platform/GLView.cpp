@@ -91,11 +91,24 @@ void onScroll(GLFWwindow* window, double dx, double dy) {
     }
 }
 
-void onKey(GLFWwindow* window, int key, int, int action, int) {
+void onKey(GLFWwindow* window, int key, int, int action, int mods) {
     GLView* view = viewOf(window);
     if (!view) {
         return;
     }
+    // The window system reports the modifiers held before this key; handleKey then adds or
+    // drops the modifier key itself.
+    unsigned held = 0;
+    if (mods & GLFW_MOD_SHIFT) {
+        held |= static_cast<unsigned>(KeyModifier::SHIFT);
+    }
+    if (mods & GLFW_MOD_CONTROL) {
+        held |= static_cast<unsigned>(KeyModifier::CONTROL);
+    }
+    if (mods & GLFW_MOD_ALT) {
+        held |= static_cast<unsigned>(KeyModifier::ALT);
+    }
+    view->setModifiers(held);
     EventKeyboard::KeyCode code = GLView::keyCodeFromGLFW(key);
     if (code != EventKeyboard::KeyCode::KEY_NONE) {
         view->handleKey(code, action != GLFW_RELEASE);
@@ -482,6 +495,7 @@ void GLView::handleMouseButton(EventMouse::MouseButton button, bool pressed, flo
         }
     }
     EventMouse event(pressed ? EventMouse::MouseEventType::MOUSE_DOWN : EventMouse::MouseEventType::MOUSE_UP);
+    event.setModifiers(_modifiers);
     event.setMouseButton(button);
     event.setLocation(convertToWorld(_cursor), _cursor);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
@@ -504,6 +518,7 @@ void GLView::handleMouseMove(float x, float y) {
         handleTouchesMove(1, &id, &x, &y);
     }
     EventMouse event(EventMouse::MouseEventType::MOUSE_MOVE);
+    event.setModifiers(_modifiers);
     event.setMouseButton(_mouseLeftDown ? EventMouse::MouseButton::BUTTON_LEFT
                                         : EventMouse::MouseButton::BUTTON_UNSET);
     event.setLocation(convertToWorld(_cursor), _cursor);
@@ -511,14 +526,42 @@ void GLView::handleMouseMove(float x, float y) {
 }
 
 void GLView::handleMouseScroll(float dx, float dy) {
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0f && dy == 0.0f)) {
+        return;
+    }
     EventMouse event(EventMouse::MouseEventType::MOUSE_SCROLL);
+    event.setModifiers(_modifiers);
     event.setLocation(convertToWorld(_cursor), _cursor);
     event.setScrollData(dx, dy);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void GLView::handleKey(EventKeyboard::KeyCode key, bool pressed) {
+    using K = EventKeyboard::KeyCode;
+    unsigned bit = 0;
+    switch (key) {
+        case K::KEY_LEFT_SHIFT:
+        case K::KEY_RIGHT_SHIFT:
+            bit = static_cast<unsigned>(KeyModifier::SHIFT);
+            break;
+        case K::KEY_LEFT_CTRL:
+        case K::KEY_RIGHT_CTRL:
+            bit = static_cast<unsigned>(KeyModifier::CONTROL);
+            break;
+        case K::KEY_LEFT_ALT:
+        case K::KEY_RIGHT_ALT:
+            bit = static_cast<unsigned>(KeyModifier::ALT);
+            break;
+        default:
+            break;
+    }
+    if (pressed) {
+        _modifiers |= bit;
+    } else {
+        _modifiers &= ~bit;
+    }
     EventKeyboard event(key, pressed);
+    event.setModifiers(_modifiers);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
@@ -558,6 +601,7 @@ void GLView::handleIconify(bool iconified) {
 
 void GLView::handleFocus(bool focused) {
     if (!focused) {
+        _modifiers = 0;  // their releases go to the window that has the focus now
         cancelMouseTouch();
     }
 }

@@ -103,9 +103,15 @@ class GLView : public Ref {
     void handleMouseMove(float x, float y);
     // Where the last motion event put the pointer; false before the first one.
     bool lastPointerPosition(float* x, float* y) const;
-    // Wheel steps: y > 0 when turned away from the user.
+    // Wheel steps: y > 0 when turned away from the user, x > 0 to the right. A trackpad's
+    // two-finger scroll comes as fractions of a step. Carries the modifiers held now.
     void handleMouseScroll(float dx, float dy);
+    // A modifier key (shift, control, alt) also sets or clears its bit of the modifiers
+    // that later key and mouse events carry.
     void handleKey(EventKeyboard::KeyCode key, bool pressed);
+    // KeyModifier bits as the window system reports them before a key event.
+    void setModifiers(unsigned modifiers) { _modifiers = modifiers; }
+    unsigned getModifiers() const { return _modifiers; }
     void handleText(const std::string& utf8);
     // The window's new size in window-system units.
     void handleWindowResize(int width, int height);
@@ -148,6 +154,7 @@ class GLView : public Ref {
     bool _mouseLeftDown = false;
     Vec2 _cursor;  // view coordinates
     bool _cursorKnown = false;
+    unsigned _modifiers = 0;  // KeyModifier bits
     TextInputDelegate* _textInputDelegate = nullptr;
 };
 

@@ -148,6 +148,11 @@ void TestHarness::scroll(float dx, float dy) {
     _view->handleMouseScroll(dx, dy);
 }
 
+void TestHarness::scrollAt(const Vec2& p, float dx, float dy) {
+    mouseMove(p);
+    _view->handleMouseScroll(dx, dy);
+}
+
 void TestHarness::keyPress(EventKeyboard::KeyCode key) {
     _view->handleKey(key, true);
 }

@@ -60,6 +60,9 @@ class TestHarness {
     void mouseMove(const Vec2& p);
     void mouseUp(const Vec2& p, EventMouse::MouseButton button = EventMouse::MouseButton::BUTTON_LEFT);
     void scroll(float dx, float dy);
+    // The pointer moves to p, then the wheel turns (dy > 0 away from the user, dx > 0 right).
+    // Modifiers come from keyPress/keyRelease of the shift, control and alt keys.
+    void scrollAt(const Vec2& p, float dx, float dy);
     void keyPress(EventKeyboard::KeyCode key);
     void keyRelease(EventKeyboard::KeyCode key);
     void typeText(const std::string& utf8);

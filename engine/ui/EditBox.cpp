@@ -10,10 +10,10 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
-#include "base/Utf8.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
+#include "base/Utf8.h"
 #include "platform/GLView.h"
 #include "ui/EditBoxDelegate.h"
 #include "ui/Layout.h"
@@ -30,6 +30,9 @@ constexpr float kPadding = 5.0f;
 // Ahead of every scene listener, so that the focused box hears keys and touches first.
 constexpr int kFocusPriority = -1000;
 const char* const kCaretKey = "ui.EditBox.caret";
+// The selection's highlight behind the text: the blue of a chosen item, half covering.
+const Color3B kSelectionColour(40, 110, 220);
+constexpr uint8_t kSelectionOpacity = 150;
 
 EditBox* g_focused = nullptr;
 
@@ -105,6 +108,13 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
     _caretSprite->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
     _caretSprite->setVisible(false);
     _textArea->addChild(_caretSprite, 1);
+    _selectionSprite = Sprite::create();
+    _selectionSprite->setTextureRect(Rect(0, 0, 1, 1));
+    _selectionSprite->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
+    _selectionSprite->setColor(kSelectionColour);
+    _selectionSprite->setOpacity(kSelectionOpacity);
+    _selectionSprite->setVisible(false);
+    _textArea->addChild(_selectionSprite, -1);
     _measure = Label::createWithTTF("", _fontName, static_cast<float>(_fontSize));
     _measure->retain();
 
@@ -119,6 +129,7 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* no
 // ---- properties
 
 void EditBox::setText(const std::string& text) {
+    _allSelected = false;
     _text = text;
     _boundaries = utf8::characterBoundaries(_text);
     _caret = characterCount();
@@ -253,6 +264,11 @@ void EditBox::refresh() {
     _placeholderLabel->setPosition(0, h / 2);
     _caretSprite->setPosition(caretX - _scrollX, h / 2);
     _caretSprite->setScale(caretWidth, std::max(1.0f, _fontSize * 1.2f));
+    _selectionSprite->setVisible(_allSelected);
+    if (_allSelected) {
+        _selectionSprite->setPosition(-_scrollX, h / 2);
+        _selectionSprite->setScale(std::max(1.0f, widthOf(_text)), std::max(1.0f, _fontSize * 1.2f));
+    }
     _caretSprite->setColor(Color3B(_fontColor));
     _blinkTime = 0.0f;
     _caretSprite->setVisible(_editing);
@@ -269,6 +285,8 @@ void EditBox::openKeyboard() {
     }
     g_focused = this;
     _editing = true;
+    _textAtBegin = _text;
+    _allSelected = false;
     if (GLView* view = Director::getInstance()->getOpenGLView()) {
         view->setTextInputDelegate(this);
     }
@@ -315,6 +333,7 @@ void EditBox::endEditing(bool tellDelegate) {
         return;
     }
     _editing = false;
+    _allSelected = false;
     if (g_focused == this) {
         g_focused = nullptr;
     }
@@ -344,6 +363,17 @@ void EditBox::insertText(const std::string& typed) {
     if (!_editing) {
         return;
     }
+    if (_allSelected) {
+        // Typed text replaces the selection; a key that types nothing leaves it.
+        for (std::size_t i = 0; i < typed.size();) {
+            const utf8::Character ch = utf8::characterAt(typed, i);
+            if (ch.wellFormed && !isControl(ch.codepoint)) {
+                replaceSelection();
+                break;
+            }
+            i += ch.length;
+        }
+    }
     std::string accepted;
     std::size_t count = characterCount();
     std::size_t i = 0;
@@ -372,7 +402,47 @@ void EditBox::insertText(const std::string& typed) {
     }
 }
 
+void EditBox::replaceSelection() {
+    _allSelected = false;
+    _text.clear();
+    _boundaries = utf8::characterBoundaries(_text);
+    _caret = 0;
+}
+
+void EditBox::selectAll() {
+    if (!_editing || _text.empty()) {
+        return;
+    }
+    _allSelected = true;
+    _caret = characterCount();
+    refresh();
+}
+
+void EditBox::cancelEditing() {
+    if (!_editing) {
+        return;
+    }
+    const bool changed = _text != _textAtBegin;
+    _text = _textAtBegin;
+    _boundaries = utf8::characterBoundaries(_text);
+    _caret = characterCount();
+    _allSelected = false;
+    refresh();
+    if (changed && _delegate) {
+        _delegate->editBoxTextChanged(this, _text);
+    }
+    endEditing(true);
+}
+
 void EditBox::deleteBackward() {
+    if (_allSelected) {
+        replaceSelection();
+        refresh();
+        if (_delegate) {
+            _delegate->editBoxTextChanged(this, _text);
+        }
+        return;
+    }
     if (_caret == 0) {
         return;
     }
@@ -387,6 +457,13 @@ void EditBox::deleteBackward() {
 }
 
 void EditBox::moveCaret(int by) {
+    if (_allSelected) {
+        // The caret goes to the end of the selection it leaves, as text fields do.
+        _allSelected = false;
+        _caret = by < 0 ? 0 : characterCount();
+        refresh();
+        return;
+    }
     const long target = static_cast<long>(_caret) + by;
     _caret = static_cast<std::size_t>(std::max(0L, std::min(static_cast<long>(characterCount()), target)));
     refresh();
@@ -406,6 +483,14 @@ void EditBox::onKeyPressed(int keyCode, Event* event) {
     // Keys belong to the focused box: nothing behind it reacts to typing.
     event->stopPropagation();
     switch (static_cast<EventKeyboard::KeyCode>(keyCode)) {
+        case EventKeyboard::KeyCode::KEY_A:
+            if (event->isModifierDown(KeyModifier::CONTROL)) {
+                selectAll();
+            }
+            break;
+        case EventKeyboard::KeyCode::KEY_ESCAPE:
+            cancelEditing();
+            break;
         case EventKeyboard::KeyCode::KEY_BACKSPACE:
             deleteBackward();
             break;

@@ -4,9 +4,11 @@
 //
 // A click (a touch released on the box) gives it the focus; one box has it at a time. While
 // focused it receives typed text (UTF-8 from the window's character input; control
-// characters and ill-formed bytes are dropped), Backspace deletes the character before the caret, the left and
-// right arrows move the caret, and Return ends the editing. Every key event goes to the
-// focused box and no further. A touch that begins outside the box, the focus moving to
+// characters and ill-formed bytes are dropped), Backspace deletes the character before the caret, the left
+// and right arrows move the caret, and Return ends the editing. Escape ends it too, with the text put back as
+// it was when the editing began. Ctrl+A selects the whole text (shown behind a highlight): typing then
+// replaces it, Backspace empties the box, an arrow drops the selection and puts the caret at that end. Every
+// key event goes to the focused box and no further. A touch that begins outside the box, the focus moving to
 // another box, and the box leaving the stage end the editing too.
 //
 // setMaxLength limits the number of characters that typing may reach; 0 or less means no
@@ -81,6 +83,8 @@ class EditBox : public Widget, public TextInputDelegate {
     void openKeyboard();
     void closeKeyboard();
     bool isEditing() const { return _editing; }
+    // The whole text is selected (Ctrl+A while editing).
+    bool isAllSelected() const { return _allSelected; }
     // Caret place, in characters from the start.
     std::size_t getCursorPosition() const { return _caret; }
 
@@ -105,6 +109,11 @@ class EditBox : public Widget, public TextInputDelegate {
     void deleteBackward();
     void moveCaret(int by);
     void returnPressed();
+    void selectAll();
+    // Empties the box as typing over the selection does; no delegate call, no redraw.
+    void replaceSelection();
+    // Escape: the text as it was when the editing began, then the end of the editing.
+    void cancelEditing();
     void endEditing(bool tellDelegate);
     void refresh();
     float widthOf(const std::string& text);
@@ -112,6 +121,8 @@ class EditBox : public Widget, public TextInputDelegate {
     std::size_t characterCount() const { return _boundaries.size() - 1; }
 
     std::string _text;
+    std::string _textAtBegin;  // what Escape puts back
+    bool _allSelected = false;
     std::vector<std::size_t> _boundaries;  // byte offsets of the characters, and the end
     std::size_t _caret = 0;
     std::string _placeholder;
@@ -133,6 +144,7 @@ class EditBox : public Widget, public TextInputDelegate {
     Label* _textLabel = nullptr;
     Label* _placeholderLabel = nullptr;
     Sprite* _caretSprite = nullptr;
+    Sprite* _selectionSprite = nullptr;
     Label* _measure = nullptr;                               // retained, never drawn
     EventListenerKeyboard* _keyListener = nullptr;           // retained
     EventListenerTouchOneByOne* _outsideListener = nullptr;  // retained

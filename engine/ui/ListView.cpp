@@ -247,5 +247,13 @@ void ListView::copyClonedWidgetChildren(Widget* model) {
     }
 }
 
+float ListView::wheelStep() const {
+    if (_items.empty()) {
+        return ScrollView::wheelStep();
+    }
+    const float step = _items.at(0)->getContentSize().height + _itemsMargin;
+    return step > 1.0f ? step : ScrollView::wheelStep();
+}
+
 }  // namespace ui
 }  // namespace cocos2d

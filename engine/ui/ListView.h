@@ -66,6 +66,8 @@ class ListView : public ScrollView {
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;
+    // A wheel step moves the list by its first item and the margin after it.
+    float wheelStep() const override;
 
   private:
     // The container y that puts the item's anchor point at the ratio of the view.

@@ -5,6 +5,9 @@
 #include <new>
 
 #include "2d/Sprite.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "ui/UIDefaults.h"
 
@@ -16,7 +19,9 @@ const char* const kMotionKey = "ui.ScrollView.motion";
 }
 
 ScrollView::ScrollView() = default;
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+    CC_SAFE_RELEASE(_wheelListener);
+}
 
 ScrollView* ScrollView::create() {
     auto* view = new (std::nothrow) ScrollView();
@@ -58,6 +63,47 @@ void ScrollView::onEnter() {
     if (!isScheduled(kMotionKey)) {
         schedule([this](float dt) { stepMotion(dt); }, kMotionKey);
     }
+    if (!_wheelListener) {
+        _wheelListener = EventListenerMouse::create();
+        _wheelListener->retain();
+        _wheelListener->onMouseScroll = [this](EventMouse* event) {
+            if (!isVisible() || !isAncestorsVisible() || !isEnabled()) {
+                return;
+            }
+            const Vec2 at = event->getLocation();
+            if (!hitTest(at) || !isClippingParentContainsPoint(at)) {
+                return;
+            }
+            if (scrollByWheel(event->getScrollY())) {
+                event->stopPropagation();
+            }
+        };
+    }
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_wheelListener, this);
+}
+
+void ScrollView::onExit() {
+    if (_wheelListener) {
+        _eventDispatcher->removeEventListener(_wheelListener);
+    }
+    Layout::onExit();
+}
+
+bool ScrollView::scrollByWheel(float steps) {
+    if (_direction == Direction::NONE || _dragging || !std::isfinite(steps)) {
+        return false;
+    }
+    if (_wheelCallback) {
+        _wheelCallback(steps);
+        return true;
+    }
+    if (_motion.getLower() >= _motion.getUpper()) {
+        return false;  // the content fits: nothing to scroll here
+    }
+    // Turned away from the user the content moves down, towards its top.
+    const float target = _motion.clampToRange(_motion.getPosition() - steps * wheelStep());
+    scrollContainerTo(target, 0.0f, false);
+    return true;
 }
 
 void ScrollView::setDirection(Direction direction) {

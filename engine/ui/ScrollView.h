@@ -16,6 +16,11 @@
 // whenever it moves, BOUNCE_TOP and BOUNCE_BOTTOM when it starts springing back from past that
 // end, AUTOSCROLL_ENDED when a coast, spring or timed scroll ends by itself.
 //
+// The mouse wheel over the view (where it shows, not clipped away by an ancestor) scrolls the
+// content by wheelStep points a step, within the resting range and without bounce, and the
+// wheel event stops there; a view whose content fits lets the wheel go on to what lies below.
+// A wheel callback, when set, takes the steps instead (a picker turns one row a notch).
+//
 // The scroll bar stands at the right edge, positionFromCorner (x from the right edge, y from
 // each end of the track) inside the view; it is shown while the content is taller than the
 // view and the bar is enabled.
@@ -28,6 +33,7 @@
 
 namespace cocos2d {
 
+class EventListenerMouse;
 class Sprite;
 
 namespace ui {
@@ -88,6 +94,11 @@ class ScrollView : public Layout {
     uint8_t getScrollBarOpacity() const { return _scrollBarOpacity; }
 
     void addEventListener(const ccScrollViewCallback& callback) { _eventCallback = callback; }
+    // Steps of the wheel (y > 0 turned away from the user) while the pointer is over the view.
+    typedef std::function<void(float steps)> ccWheelCallback;
+    void setWheelCallback(const ccWheelCallback& callback) { _wheelCallback = callback; }
+    // What the wheel does over the view, as the window delivers it; true when it acted.
+    bool scrollByWheel(float steps);
 
     // Children of the inner container.
     void addChild(Node* child) override;
@@ -110,6 +121,7 @@ class ScrollView : public Layout {
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
 
     void onEnter() override;
+    void onExit() override;
 
   protected:
     ScrollView();
@@ -124,6 +136,8 @@ class ScrollView : public Layout {
     void scrollContainerTo(float y, float timeInSec, bool attenuated);
     // The inner container's resting range, from its size and the view's.
     void updateRange();
+    // Points the content moves for one wheel step.
+    virtual float wheelStep() const { return 40.0f; }
 
   private:
     void beginTracking(Touch* touch);
@@ -151,6 +165,8 @@ class ScrollView : public Layout {
     uint8_t _scrollBarOpacity = 200;
 
     ccScrollViewCallback _eventCallback;
+    ccWheelCallback _wheelCallback;
+    EventListenerMouse* _wheelListener = nullptr;  // retained while on the stage
 };
 
 }  // namespace ui

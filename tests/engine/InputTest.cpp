@@ -1,10 +1,12 @@
 // Touch, mouse and keyboard routing through the window's input paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/WheelNotches.h"
 #include "cocos2d.h"
 #include "testing/TestHarness.h"
 
@@ -182,6 +184,110 @@ TEST_F(InputTest, LeftMouseButtonIsTouchZeroAndEveryButtonIsAMouseEvent) {
     harness->scroll(0, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"b began 0", "b moved 0", "b ended 0"}));
     EXPECT_EQ(mouse, (std::vector<std::string>{"down 0 40,60", "up", "down 1 40,60", "up", "scroll 2"}));
+}
+
+TEST_F(InputTest, WheelStepsReachTheListenerUnderThePointerWithTheirModifiers) {
+    // A node over the left half whose listener takes the wheel only over itself and stops it
+    // there; the scene's listener hears the rest.
+    Node* node = Node::create();
+    node->setContentSize(Size(100, 100));
+    node->setPosition(20, 20);
+    scene->addChild(node);
+    std::vector<std::string> heard;
+    auto describe = [](const std::string& who, EventMouse* e) {
+        return who + " " + std::to_string(static_cast<int>(e->getScrollX())) + "," +
+               std::to_string(static_cast<int>(e->getScrollY())) +
+               (e->isModifierDown(KeyModifier::SHIFT) ? " shift" : "") +
+               (e->isModifierDown(KeyModifier::CONTROL) ? " ctrl" : "");
+    };
+    auto* onNode = EventListenerMouse::create();
+    onNode->onMouseScroll = [&, node](EventMouse* e) {
+        if (!Rect(0, 0, 100, 100).containsPoint(node->convertToNodeSpace(e->getLocation())))
+            return;
+        heard.push_back(describe("node", e));
+        e->stopPropagation();
+    };
+    auto* onScene = EventListenerMouse::create();
+    onScene->onMouseScroll = [&](EventMouse* e) { heard.push_back(describe("scene", e)); };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(onNode, node);
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(onScene, scene);
+
+    struct Case {
+        const char* name;
+        Vec2 at;
+        float dx, dy;
+        bool shift;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"vertical over the node", Vec2(50, 50), 0, 1, false, "node 0,1"},
+        {"vertical towards the user", Vec2(50, 50), 0, -2, false, "node 0,-2"},
+        {"horizontal over the node", Vec2(50, 50), 1, 0, false, "node 1,0"},
+        {"with shift over the node", Vec2(50, 50), 0, -1, true, "node 0,-1 shift"},
+        {"vertical outside the node", Vec2(250, 200), 0, 1, false, "scene 0,1"},
+        {"horizontal outside the node", Vec2(250, 200), -1, 0, false, "scene -1,0"},
+        {"with shift outside the node", Vec2(250, 200), 0, 1, true, "scene 0,1 shift"},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        if (c.shift)
+            harness->keyPress(EventKeyboard::KeyCode::KEY_LEFT_SHIFT);
+        harness->scrollAt(c.at, c.dx, c.dy);
+        if (c.shift)
+            harness->keyRelease(EventKeyboard::KeyCode::KEY_LEFT_SHIFT);
+        EXPECT_EQ(heard, std::vector<std::string>{c.expected}) << c.name;
+    }
+    // A turn of nothing (or of no number) is no event.
+    heard.clear();
+    harness->scrollAt(Vec2(50, 50), 0, 0);
+    harness->scrollAt(Vec2(50, 50), 0, std::nanf(""));
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(InputTest, KeysCarryTheModifiersHeldAndLosingTheFocusDropsThem) {
+    std::vector<std::string> keys;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](EventKeyboard::KeyCode code, Event* e) {
+        if (code == EventKeyboard::KeyCode::KEY_A)
+            keys.push_back(std::string("a") + (e->isModifierDown(KeyModifier::CONTROL) ? " ctrl" : "") +
+                           (e->isModifierDown(KeyModifier::SHIFT) ? " shift" : ""));
+    };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_A);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_RIGHT_CTRL);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_A);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_LEFT_SHIFT);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_A);
+    harness->keyRelease(EventKeyboard::KeyCode::KEY_RIGHT_CTRL);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_A);
+    harness->view()->handleFocus(false);  // the shift's release goes to another window
+    harness->keyPress(EventKeyboard::KeyCode::KEY_A);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "a ctrl", "a ctrl shift", "a shift", "a"}));
+}
+
+TEST(WheelNotchesTest, FractionsAddUpToNotchesAndATurnBackDropsThem) {
+    struct Case {
+        const char* name;
+        std::vector<float> deltas;
+        std::vector<int> notches;
+    };
+    const Case cases[] = {
+        {"mouse wheel steps", {1, 1, -1, 3}, {1, 1, -1, 3}},
+        {"trackpad fractions", {0.4f, 0.4f, 0.4f, 0.8f}, {0, 0, 1, 1}},
+        {"tenths summing to one",
+         {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"turned back before a notch", {0.6f, -0.6f, -0.6f}, {0, 0, -1}},
+        {"not a number adds nothing", {0.5f, std::nanf(""), 0.5f}, {0, 0, 1}},
+        {"an absurd delta is bounded", {1e30f}, {1000}},
+    };
+    for (const Case& c : cases) {
+        WheelNotches wheel;
+        std::vector<int> got;
+        for (float d : c.deltas)
+            got.push_back(wheel.add(d));
+        EXPECT_EQ(got, c.notches) << c.name;
+    }
 }
 
 TEST_F(InputTest, LosingTheFocusWhileTheButtonIsHeldCancelsTouchZero) {

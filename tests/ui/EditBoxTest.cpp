@@ -1,5 +1,5 @@
-// Edit boxes: focus by click, typed UTF-8 up to the length limit, editing keys, the delegate's
-// calls, and focus leaving.
+// Edit boxes: focus by click, typed UTF-8 up to the length limit, editing keys (Return,
+// Escape, Ctrl+A), the delegate's calls, and focus leaving.
 #include <string>
 #include <vector>
 
@@ -121,6 +121,85 @@ TEST_F(EditBoxTest, ReturnEndsTheEditingAndTellsTheDelegate) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began", "changed x", "ended", "return"}));
     harness->typeText("y");
     EXPECT_EQ(box->getText(), "x");
+}
+
+TEST_F(EditBoxTest, EscapePutsTheTextBackAndEndsTheEditing) {
+    ui::EditBox* box = makeBox();
+    box->setText("old");
+    harness->tap(Vec2(150, 115));
+    harness->typeText("er");
+    key(Key::KEY_BACKSPACE);
+    recorder.calls.clear();
+    int heard = 0;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&heard](Key, Event*) { ++heard; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    key(Key::KEY_ESCAPE);
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(box->getText(), "old");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"changed old", "ended"}));
+    EXPECT_EQ(heard, 0);  // the box's Escape goes no further
+    key(Key::KEY_ESCAPE);
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(EditBoxTest, CtrlASelectsTheWholeTextSoThatTypingReplacesIt) {
+    ui::EditBox* box = makeBox();
+    box->setMaxLength(5);
+    box->setText("abcde");
+    harness->tap(Vec2(150, 115));
+    key(Key::KEY_A);  // without Ctrl: a key, not a selection
+    EXPECT_FALSE(box->isAllSelected());
+    harness->keyPress(Key::KEY_LEFT_CTRL);
+    key(Key::KEY_A);
+    harness->keyRelease(Key::KEY_LEFT_CTRL);
+    EXPECT_TRUE(box->isAllSelected());
+    harness->typeText("\t");  // types nothing: the selection stays
+    EXPECT_TRUE(box->isAllSelected());
+    harness->typeText("xy");  // a full box still takes the replacement
+    EXPECT_EQ(box->getText(), "xy");
+    EXPECT_FALSE(box->isAllSelected());
+
+    struct Case {
+        const char* name;
+        Key key;
+        std::string text;
+        std::size_t caret;
+    };
+    const Case cases[] = {
+        {"Backspace empties it", Key::KEY_BACKSPACE, "", 0},
+        {"left arrow to the start", Key::KEY_LEFT_ARROW, "xy", 0},
+        {"right arrow to the end", Key::KEY_RIGHT_ARROW, "xy", 2},
+    };
+    for (const Case& c : cases) {
+        box->closeKeyboard();
+        box->setText("xy");
+        box->openKeyboard();
+        harness->keyPress(Key::KEY_RIGHT_CTRL);
+        key(Key::KEY_A);
+        harness->keyRelease(Key::KEY_RIGHT_CTRL);
+        key(c.key);
+        EXPECT_EQ(box->getText(), c.text) << c.name;
+        EXPECT_EQ(box->getCursorPosition(), c.caret) << c.name;
+        EXPECT_FALSE(box->isAllSelected()) << c.name;
+    }
+    // Nothing to select in an empty box; Escape after a replacement brings the text back.
+    box->closeKeyboard();
+    box->setText("");
+    box->openKeyboard();
+    harness->keyPress(Key::KEY_LEFT_CTRL);
+    key(Key::KEY_A);
+    harness->keyRelease(Key::KEY_LEFT_CTRL);
+    EXPECT_FALSE(box->isAllSelected());
+    box->closeKeyboard();
+    box->setText("keep");
+    box->openKeyboard();
+    harness->keyPress(Key::KEY_LEFT_CTRL);
+    key(Key::KEY_A);
+    harness->keyRelease(Key::KEY_LEFT_CTRL);
+    harness->typeText("z");
+    key(Key::KEY_ESCAPE);
+    EXPECT_EQ(box->getText(), "keep");
 }
 
 TEST_F(EditBoxTest, TheFocusLeavesOnAClickElsewhereAndMovesBetweenBoxes) {

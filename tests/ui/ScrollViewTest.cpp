@@ -1,12 +1,15 @@
-// Scroll views: dragging, coasting, springing back, their events, clipping, and a drag that
-// begins on a button.
+// Scroll views: dragging, coasting, springing back, their events, clipping, a drag that
+// begins on a button, and the mouse wheel.
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "WidgetFixture.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventMouse.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
 #include "ui/ScrollView.h"
 #include "ui/UIDefaults.h"
 
@@ -226,6 +229,63 @@ TEST_F(ScrollViewTest, TimedScrollsEaseToTheirTargetAndReportTheirEnd) {
     EXPECT_FLOAT_EQ(y(view), 0);
     EXPECT_EQ(count(ui::ScrollView::EventType::AUTOSCROLL_ENDED), 1);
     EXPECT_EQ(count(ui::ScrollView::EventType::SCROLL_TO_BOTTOM), 1);
+}
+
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsWithinItsRangeAndStopsThere) {
+    ui::ScrollView* view = makeView();  // 200 x 200 at (100, 60), content 600: y -400 at the top
+    int passedOn = 0;
+    auto* below = EventListenerMouse::create();
+    below->onMouseScroll = [&passedOn](EventMouse*) { ++passedOn; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, scene);
+
+    harness->scrollAt(Vec2(200, 150), 0, -1);  // towards the user: further down the content
+    EXPECT_EQ(y(view), -360);
+    EXPECT_GE(count(ui::ScrollView::EventType::SCROLLING), 1);
+    harness->scrollAt(Vec2(200, 150), 0, 0.5f);  // half a trackpad step
+    EXPECT_EQ(y(view), -380);
+    harness->scrollAt(Vec2(200, 150), 0, -50);  // far past the bottom: it stops at the end
+    EXPECT_EQ(y(view), 0);
+    EXPECT_EQ(count(ui::ScrollView::EventType::SCROLL_TO_BOTTOM), 1);
+    harness->scrollAt(Vec2(200, 150), 0, 50);
+    EXPECT_EQ(y(view), -400);
+    EXPECT_EQ(passedOn, 0);
+
+    // Outside the view, over a view whose content fits, or over a hidden one the wheel goes on.
+    harness->scrollAt(Vec2(50, 150), 0, -1);
+    EXPECT_EQ(y(view), -400);
+    ui::ScrollView* fits = makeView(50);
+    fits->setPosition(Vec2(320, 60));
+    harness->scrollAt(Vec2(400, 150), 0, -1);
+    EXPECT_EQ(y(fits), 0);
+    view->setVisible(false);
+    harness->scrollAt(Vec2(200, 150), 0, -1);
+    EXPECT_EQ(y(view), -400);
+    EXPECT_EQ(passedOn, 3);
+}
+
+TEST_F(ScrollViewTest, AListMovesAnItemANotchAndAWheelCallbackTakesTheSteps) {
+    ui::ListView* list = ui::ListView::create();
+    list->setDirection(ui::ScrollView::Direction::VERTICAL);
+    list->setContentSize(Size(100, 100));
+    list->setPosition(Vec2(50, 50));
+    list->setItemsMargin(4);
+    for (int i = 0; i < 10; ++i) {
+        ui::Widget* item = ui::Widget::create();
+        item->setContentSize(Size(60, 26));
+        list->pushBackCustomItem(item);
+    }
+    scene->addChild(list);
+    list->doLayout();
+    const float top = list->getInnerContainerPosition().y;
+    harness->scrollAt(Vec2(100, 100), 0, -2);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + 2 * 30);
+
+    std::vector<float> steps;
+    list->setWheelCallback([&steps](float s) { steps.push_back(s); });
+    harness->scrollAt(Vec2(100, 100), 0, 1);
+    harness->scrollAt(Vec2(100, 100), 0, -0.25f);
+    EXPECT_EQ(steps, (std::vector<float>{1, -0.25f}));
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + 2 * 30);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "WidgetFixture.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventMouse.h"
 #include "extension/TableView.h"
 #include "extension/TableViewCell.h"
 #include "extension/TableViewDataSource.h"
@@ -182,6 +184,30 @@ TEST_F(TableViewTest, AReloadWithFewerRowsKeepsNoStaleCells) {
     EXPECT_TRUE(shown(table).empty());
     harness->tap(Vec2(150, 150));
     EXPECT_TRUE(rows.touched.empty());
+}
+
+TEST_F(TableViewTest, TheWheelOverTheTableScrollsItsRowsAndShortTablesLetItPass) {
+    Rows rows(1000);
+    TableView* table = makeTable(rows);  // 200 x 100 at (100, 100)
+    const float top = table->minContainerOffset().y;
+    harness->scrollAt(Vec2(200, 150), 0, -1);  // towards the user: later rows
+    EXPECT_EQ(table->getContentOffset().y, top + ScrollView::kWheelStepPoints);
+    EXPECT_EQ(shown(table), (std::set<std::ptrdiff_t>{2, 3, 4, 5, 6}));
+    harness->scrollAt(Vec2(200, 150), 0, 5);  // back past the top: it stops there
+    EXPECT_EQ(table->getContentOffset().y, top);
+    harness->scrollAt(Vec2(50, 150), 0, -1);  // beside the table
+    EXPECT_EQ(table->getContentOffset().y, top);
+
+    Rows few(2);
+    TableView* shortTable = makeTable(few);
+    shortTable->setPosition(Vec2(100, 300));
+    int passedOn = 0;
+    auto* below = EventListenerMouse::create();
+    below->onMouseScroll = [&passedOn](EventMouse*) { ++passedOn; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, scene);
+    harness->scrollAt(Vec2(200, 350), 0, -1);
+    EXPECT_EQ(shortTable->getContentOffset(), Vec2(0, 60));
+    EXPECT_EQ(passedOn, 1);
 }
 
 }  // namespace
