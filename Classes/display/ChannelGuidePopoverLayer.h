@@ -30,7 +30,7 @@ class ChannelGuidePopoverLayerDelegate {
 // fixed at creation from placeholder texts, so it never jumps while the selection
 // moves. Every touch inside it is claimed (none reaches the guide or the plot); a
 // touch on the close icon, or beginning near it (within half the icon's size
-// around it), closes it. Main thread only.
+// around it), closes it, and so does Escape. Main thread only.
 class ChannelGuidePopoverLayer : public cocos2d::Layer {
   public:
     // Constructed, initialised and autoreleased, or null.

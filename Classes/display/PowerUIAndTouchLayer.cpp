@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
@@ -12,7 +13,10 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
@@ -193,6 +197,12 @@ bool PowerUIAndTouchLayer::init() {
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    EventListenerMouse* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* e) { onMouseScroll(e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
+    EventListenerKeyboard* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
 }
 
@@ -227,6 +237,9 @@ void PowerUIAndTouchLayer::onEnter() {
 }
 
 void PowerUIAndTouchLayer::onExit() {
+    // Scales stepped by the wheel reach the accessory even when the view goes away first.
+    if (wheelStepping_)
+        endWheelStepping();
     Layer::onExit();
     releaseTouches();
     unscheduleUpdate();
@@ -235,6 +248,8 @@ void PowerUIAndTouchLayer::onExit() {
 void PowerUIAndTouchLayer::update(float dt) {
     Layer::update(dt);
     lastFrameInterval_ = dt;
+    if (wheelStepping_ && AppState::currentTimeMs() >= lastWheelStepMs_ + kWheelGestureEndMs)
+        endWheelStepping();
 }
 
 // ---- Drawing ----------------------------------------------------------------
@@ -648,6 +663,9 @@ bool PowerUIAndTouchLayer::onTouchBegan(Touch* touch, Event*) {
     const Vec2 p = convertTouchToNodeSpace(touch);
     if (!Rect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p))
         return false;
+    // Fingers take over from a wheel stepping: it ends here, with its restart.
+    if (wheelStepping_)
+        endWheelStepping();
     AppState& state = *AppState::getInstance();
     touch->retain();
     touches_.push_back(touch);
@@ -814,6 +832,89 @@ void PowerUIAndTouchLayer::restartAcquisition(bool resetData) {
     AccessoryCommunicationDelegate* session = services ? services->deviceSession() : nullptr;
     if (session)
         session->restartAcquisition(true, resetData, false);
+}
+
+bool PowerUIAndTouchLayer::mayStepWithoutTouch() const {
+    if (!touches_.empty() || !AppState::getInstance()->accessoryConnected)
+        return false;
+    const SceneServices* services = sceneServices();
+    return services == nullptr || !services->isKeyboardClaimed();
+}
+
+void PowerUIAndTouchLayer::onMouseScroll(EventMouse* event) {
+    const Vec2 p = convertToNodeSpace(event->getLocation());
+    if (!Rect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p) ||
+        !mayStepWithoutTouch())
+        return;
+    event->stopPropagation();
+    // Shift turns a plain wheel into the sideways one, as desktop programs do.
+    const bool sideways = event->isModifierDown(KeyModifier::SHIFT);
+    const float timeDelta = event->getScrollX() + (sideways ? event->getScrollY() : 0.0f);
+    const float amplitudeDelta = sideways ? 0.0f : event->getScrollY();
+    const int timeSteps = timeDelta != 0.0f ? timeWheel_.add(timeDelta) : 0;
+    const int amplitudeSteps = amplitudeDelta != 0.0f ? amplitudeWheel_.add(amplitudeDelta) : 0;
+    if (timeSteps != 0 || amplitudeSteps != 0)
+        stepScales(timeSteps, amplitudeSteps);
+}
+
+void PowerUIAndTouchLayer::onKeyPressed(EventKeyboard::KeyCode key, Event* event) {
+    int timeSteps = 0, amplitudeSteps = 0;
+    switch (key) {
+        case EventKeyboard::KeyCode::KEY_UP_ARROW:
+            amplitudeSteps = 1;
+            break;
+        case EventKeyboard::KeyCode::KEY_DOWN_ARROW:
+            amplitudeSteps = -1;
+            break;
+        case EventKeyboard::KeyCode::KEY_RIGHT_ARROW:
+            timeSteps = 1;
+            break;
+        case EventKeyboard::KeyCode::KEY_LEFT_ARROW:
+            timeSteps = -1;
+            break;
+        default:
+            return;
+    }
+    if (!isRunning() || !mayStepWithoutTouch())
+        return;
+    event->stopPropagation();
+    stepScales(timeSteps, amplitudeSteps);
+}
+
+void PowerUIAndTouchLayer::stepScales(int timeSteps, int amplitudeSteps) {
+    AppState& state = *AppState::getInstance();
+    PowerSettings& settings = state.powerSettings;
+    const bool paused = isPaused(state);
+    if (paused)
+        setUpPreview(!wheelStepping_);
+    const int timeBefore = settings.timeScaleIndex;
+    const int amplitudeBefore = settings.amplitudeScaleIndex;
+    bool changed = false;
+    {
+        SpinLockGuard measurement(state.measurementDataLock);
+        for (int i = 0; i < std::abs(timeSteps); ++i)
+            changed |= timeSteps > 0 ? state.nextTimeScale() : state.previousTimeScale();
+        for (int i = 0; i < std::abs(amplitudeSteps); ++i)
+            changed |= amplitudeSteps > 0 ? state.nextAmplitudeScale() : state.previousAmplitudeScale();
+    }
+    // A step against the end of a table still holds the stepping open, as a pinch
+    // that pushes past the end does.
+    wheelStepping_ = true;
+    lastWheelStepMs_ = AppState::currentTimeMs();
+    if (paused) {
+        state.viewAmplitudeScaleIndex = settings.amplitudeScaleIndex;
+        state.viewTimeScaleIndex = settings.timeScaleIndex;
+    }
+    if (changed)
+        refreshScalingPopover(timeBefore, amplitudeBefore);
+}
+
+void PowerUIAndTouchLayer::endWheelStepping() {
+    wheelStepping_ = false;
+    timeWheel_.reset();
+    amplitudeWheel_.reset();
+    hideScalingPopover();
+    restartAcquisition(false);
 }
 
 void PowerUIAndTouchLayer::onTouchEnded(Touch* touch, Event*) {

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "2d/Layer.h"
 #include "base/Color.h"
+#include "base/EventKeyboard.h"
+#include "base/WheelNotches.h"
 #include "display/PlotClip.h"
 #include "math/Size.h"
 
 namespace cocos2d {
 class DrawNode;
 class Event;
+class EventMouse;
 class Label;
 class LayerColor;
 class Sprite;
@@ -31,7 +35,17 @@ class Scale9Sprite;
 // ground label (moving its trace), the level handle or the trigger position; two
 // fingers step the time scale (sideways) and the amplitude scale (up and down).
 // A finished level, position or scaling gesture restarts the acquisition on the
-// running scene's device session (SceneServices). On a paused or captured trace
+// running scene's device session (SceneServices).
+//
+// With a mouse the wheel stands in for the two fingers: over the plot the vertical
+// wheel steps the amplitude scale, the horizontal one (or Shift with the vertical)
+// the time scale, a notch a step, away from the user (or to the right) as spreading
+// fingers; the up and down arrows step the amplitude and the left and right arrows
+// the time scale the same way. The popover shows while it steps, and once no step
+// has come for kWheelGestureEndMs the stepping ends as the last finger's lift does:
+// the popover hides and the acquisition restarts once. As for the fingers, nothing
+// steps without an accessory, while touches are held, or while something over the
+// plots claims the keyboard. On a paused or captured trace
 // a gesture also sets up the preview that the trace layer stretches the frozen
 // trace with. A touch on a measurement cursor is left to the cursors layer.
 //
@@ -42,6 +56,8 @@ class Scale9Sprite;
 class PowerUIAndTouchLayer : public cocos2d::Layer {
   public:
     enum TouchMode { None = 0, Scaling = 1, TraceOffset = 2, TriggerLevel = 3, TriggerPosition = 4 };
+    // A wheel or key stepping ends this long after its last step.
+    static constexpr int64_t kWheelGestureEndMs = 500;
 
     PowerUIAndTouchLayer();
     ~PowerUIAndTouchLayer() override;
@@ -58,6 +74,10 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     void onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* event);
     void onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
     void onTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
+    void onMouseScroll(cocos2d::EventMouse* event);
+    void onKeyPressed(cocos2d::EventKeyboard::KeyCode key, cocos2d::Event* event);
+    // A wheel or key stepping has begun and not ended yet.
+    bool isWheelStepping() const { return wheelStepping_; }
 
     // What the overlay shows now (tests).
     int touchMode() const { return touchMode_; }
@@ -100,6 +120,11 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     void refreshScalingPopover(int timeIndexBefore, int amplitudeIndexBefore);
     void hideScalingPopover();
     void restartAcquisition(bool resetData);
+    // Whether the wheel and the keys may step the scales now.
+    bool mayStepWithoutTouch() const;
+    // Steps of the time and the amplitude scale (positive: as spreading fingers).
+    void stepScales(int timeSteps, int amplitudeSteps);
+    void endWheelStepping();
 
     float lastFrameInterval_ = 0.0f;
     float fontSize_ = 10.0f;
@@ -114,6 +139,10 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     int touchMode_ = None;
     float horizontalTravel_ = 0.0f;
     float verticalTravel_ = 0.0f;
+    bool wheelStepping_ = false;
+    int64_t lastWheelStepMs_ = 0;
+    cocos2d::WheelNotches timeWheel_;
+    cocos2d::WheelNotches amplitudeWheel_;
     cocos2d::ui::Scale9Sprite* groundLabels_[2] = {nullptr, nullptr};  // retained
     cocos2d::Label* groundLabelTexts_[2] = {nullptr, nullptr};          // retained
     std::string groundLabelStrings_[2];

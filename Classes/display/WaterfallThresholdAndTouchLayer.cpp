@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "2d/DrawNode.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
+#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -67,6 +70,9 @@ bool WaterfallThresholdAndTouchLayer::init() {
     keys->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
     keys->onKeyReleased = [this](EventKeyboard::KeyCode k, Event* e) { onKeyReleased(k, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    EventListenerMouse* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* e) { onMouseScroll(e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 
     switch (static_cast<int>(AppState::getInstance()->deviceClass)) {
         case 0:
@@ -354,6 +360,24 @@ void WaterfallThresholdAndTouchLayer::onKeyPressed(EventKeyboard::KeyCode key, E
         return;
     AppState& state = *AppState::getInstance();
     state.viewSpanMs = steppedSpanMs(state.viewSpanMs, key == EventKeyboard::KeyCode::KEY_UP_ARROW);
+    pinchTravelY_ = 0.0f;
+    announceSpanStep(true);
+}
+
+void WaterfallThresholdAndTouchLayer::onMouseScroll(EventMouse* event) {
+    const Vec2 p = convertToNodeSpace(event->getLocation());
+    if (!Rect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p) || !touches_.empty())
+        return;
+    if (services_ != nullptr && services_->isKeyboardClaimed())
+        return;
+    event->stopPropagation();
+    const int notches = wheel_.add(event->getScrollY());
+    if (notches == 0)
+        return;
+    AppState& state = *AppState::getInstance();
+    // Each notch is one step, as a key press is; away from the user is the up arrow's way.
+    for (int i = 0; i < std::abs(notches); ++i)
+        state.viewSpanMs = steppedSpanMs(state.viewSpanMs, notches > 0);
     pinchTravelY_ = 0.0f;
     announceSpanStep(true);
 }

@@ -6,6 +6,7 @@
 
 #include "2d/Layer.h"
 #include "base/EventKeyboard.h"
+#include "base/WheelNotches.h"
 #include "math/Rect.h"
 #include "ui/ScissorClip.h"
 
@@ -17,6 +18,10 @@ class Sprite;
 class Touch;
 }  // namespace cocos2d
 
+namespace cocos2d {
+class EventMouse;
+}
+
 class SceneServices;
 class ScalingPopoverLayer;
 
@@ -25,7 +30,8 @@ class ScalingPopoverLayer;
 // Dragging one moves its level and makes every waterfall repaint; while a handle is
 // dragged, and for a second after, each level shows as a line across the plot with a
 // read-out box, and a colour bar of the ramp between the two levels runs down the right
-// edge. Two fingers pinching, or the up and down arrow keys, step the visible span
+// edge. Two fingers pinching, the up and down arrow keys, or the mouse wheel (one notch
+// a step, away from the user as the up arrow) step the visible span
 // (AppState::viewSpanMs) through the span table: each step shows in the scaling
 // popover and asks the scene for exactly one history reload.
 //
@@ -33,11 +39,12 @@ class ScalingPopoverLayer;
 // the popover, and sets one band. Alone with the waterfall it covers the plot; with the
 // spectrum above, it spans both plots (a pinch on either acts) and setSpectrumRect gives
 // the waterfall's part, where the handles, lines, boxes and bar are drawn and clipped.
-// Keys act only while nothing over the plots claims the keyboard. Main thread only.
+// Keys and the wheel act only while nothing over the plots claims the keyboard, and the
+// wheel only over the layer while no touch is held. Main thread only.
 class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
   public:
     static constexpr float kPinchStepTravel = 100.0f;  // vertical travel in points per span step
-    static constexpr int64_t kPopoverHoldMs = 1500;    // after the last key step
+    static constexpr int64_t kPopoverHoldMs = 1500;    // after the last key or wheel step
 
     WaterfallThresholdAndTouchLayer();
     ~WaterfallThresholdAndTouchLayer() override;
@@ -72,6 +79,7 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     void onTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
     void onKeyPressed(cocos2d::EventKeyboard::KeyCode key, cocos2d::Event* event);
     void onKeyReleased(cocos2d::EventKeyboard::KeyCode /*key*/, cocos2d::Event* /*event*/) {}
+    void onMouseScroll(cocos2d::EventMouse* event);
 
     // What the layer shows, for tests.
     enum class TouchMode : int32_t { None = 0, Pinch = 1, LowHandle = 2, HighHandle = 3 };
@@ -135,6 +143,7 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     bool shows5GHz_ = false;
     float fontSize_ = 10.0f;
     int64_t lastKeyStepMs_ = 0;
+    cocos2d::WheelNotches wheel_;
     float readoutAlpha_ = 0.0f;
     cocos2d::Size readoutBoxSize_;
     cocos2d::Rect spectrumRect_;

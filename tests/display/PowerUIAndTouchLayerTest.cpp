@@ -1,7 +1,8 @@
 // The power overlay on real GL under Xvfb with injected touches, in a scene that
 // offers a device session whose threads never run (its last restart request is
 // read back) and a scaling popover: handle drags and their limits, the re-armed
-// single acquisition, ground labels, the pinch, three fingers, the read-outs.
+// single acquisition, ground labels, the pinch, three fingers, the read-outs, and the
+// wheel and keys that stand in for the pinch.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -320,6 +321,136 @@ TEST_F(PowerUIAndTouchLayerTest, APinchStepsTheScalesShowsThePopoverAndRestartsW
     EXPECT_FALSE(lastRequest()->resetData);
     EXPECT_FALSE(state->touchActive);
     EXPECT_EQ(layer->touchMode(), PowerUIAndTouchLayer::None);
+}
+
+// A clock the wheel tests step by hand: the stepping ends on time, not on frames.
+int64_t g_wheelClockMs = 1000000;
+int64_t wheelClock() {
+    return g_wheelClockMs;
+}
+
+struct HandClock {
+    HandClock() { AppState::setTimeSource(&wheelClock); }
+    ~HandClock() { AppState::setTimeSource(nullptr); }
+    void advance(TestHarness& harness, int64_t ms) {
+        g_wheelClockMs += ms;
+        harness.step();
+    }
+};
+
+TEST_F(PowerUIAndTouchLayerTest, TheWheelStepsTheScalesShowsThePopoverAndRestartsOnceWhenItRests) {
+    HandClock clock;
+    ScalingPopoverLayer* popover = scene->popover;
+    const Vec2 over = inLayer(300, 200);
+    // Three notches away from the user: the amplitude scale steps up to the end of its table
+    // (index 3 of 4) and a fourth notch holds it there.
+    for (int i = 0; i < 4; ++i) {
+        harness->scrollAt(over, 0, 1);
+        clock.advance(*harness, 200);
+    }
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 3);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 1);
+    EXPECT_TRUE(popover->isShowing());
+    EXPECT_TRUE(popover->isTimeStepped() && popover->isAmplitudeStepped());
+    EXPECT_EQ(popover->getAmplitudeStepCount(), 4u);
+    EXPECT_EQ(popover->getAmplitudeStep(), 3u);
+    EXPECT_EQ(popover->getAmplitudeStartStep(), 1u);
+    EXPECT_EQ(popover->getAmplitudeText(), "A: " + formatWithPrefix(0, 10.0f) + "dBm");
+
+    // Shift turns the wheel sideways: the time scale; a horizontal wheel steps it too, and two
+    // half steps of a trackpad make one.
+    harness->keyPress(EventKeyboard::KeyCode::KEY_LEFT_SHIFT);
+    harness->scrollAt(over, 0, 1);
+    harness->keyRelease(EventKeyboard::KeyCode::KEY_LEFT_SHIFT);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 2);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 3);
+    harness->scrollAt(over, -0.5f, 0);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 2);
+    harness->scrollAt(over, -0.5f, 0);
+    EXPECT_EQ(state->powerSettings.timeScaleIndex, 1);
+    EXPECT_EQ(popover->getTimeStartStep(), 1u);  // where the stepping began
+    EXPECT_EQ(popover->getTimeText(), "T: " + formatWithPrefix(0, 0.001f) + "s");
+
+    // Nothing restarts while the notches keep coming, however many there were.
+    clock.advance(*harness, PowerUIAndTouchLayer::kWheelGestureEndMs - 1);
+    EXPECT_FALSE(lastRequest().has_value());
+    EXPECT_TRUE(layer->isWheelStepping());
+    clock.advance(*harness, 1);
+    ASSERT_TRUE(lastRequest().has_value());
+    EXPECT_EQ(lastRequest()->kind, Kind::Restart);
+    EXPECT_TRUE(lastRequest()->applySettings);
+    EXPECT_FALSE(lastRequest()->resetData);
+    const uint64_t first = lastRequest()->sequence;
+    clock.advance(*harness, 2000);
+    harness->stepFrames(60);
+    EXPECT_EQ(lastRequest()->sequence, first);  // one restart for the whole stepping
+    EXPECT_FALSE(popover->isShowing());
+    EXPECT_FALSE(layer->isWheelStepping());
+
+    // Beside the plot the wheel steps nothing.
+    harness->scrollAt(inLayer(-10, 200), 0, -1);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 3);
+    EXPECT_FALSE(layer->isWheelStepping());
+}
+
+TEST_F(PowerUIAndTouchLayerTest, ArrowKeysStepTheScalesAsTheWheelDoes) {
+    HandClock clock;
+    struct Case {
+        EventKeyboard::KeyCode key;
+        int time, amplitude;
+    };
+    const Case cases[] = {
+        {EventKeyboard::KeyCode::KEY_UP_ARROW, 1, 2},   {EventKeyboard::KeyCode::KEY_RIGHT_ARROW, 2, 2},
+        {EventKeyboard::KeyCode::KEY_DOWN_ARROW, 2, 1}, {EventKeyboard::KeyCode::KEY_LEFT_ARROW, 1, 1},
+        {EventKeyboard::KeyCode::KEY_LEFT_ARROW, 0, 1},
+    };
+    for (const Case& c : cases) {
+        harness->keyPress(c.key);
+        harness->keyRelease(c.key);
+        EXPECT_EQ(state->powerSettings.timeScaleIndex, c.time) << static_cast<int>(c.key);
+        EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, c.amplitude) << static_cast<int>(c.key);
+    }
+    harness->step();
+    EXPECT_TRUE(scene->popover->isShowing());
+    EXPECT_FALSE(lastRequest().has_value());
+    clock.advance(*harness, PowerUIAndTouchLayer::kWheelGestureEndMs);
+    ASSERT_TRUE(lastRequest().has_value());
+    EXPECT_EQ(lastRequest()->sequence, 1u);
+}
+
+TEST_F(PowerUIAndTouchLayerTest, WithoutAnAccessoryOrUnderFingersTheWheelStepsNothing) {
+    HandClock clock;
+    const Vec2 over = inLayer(300, 200);
+    state->accessoryConnected = false;
+    harness->scrollAt(over, 0, 1);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_UP_ARROW);
+    clock.advance(*harness, 1000);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 1);
+    EXPECT_FALSE(scene->popover->isShowing());
+    EXPECT_FALSE(lastRequest().has_value());
+
+    state->accessoryConnected = true;
+    harness->touchBegan(0, inLayer(100, 300));
+    harness->scrollAt(over, 0, 1);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 1);
+    harness->touchCancelled(0, inLayer(100, 300));
+}
+
+TEST_F(PowerUIAndTouchLayerTest, TheWheelOnAPausedTraceSetsUpThePreviewStretch) {
+    HandClock clock;
+    state->runState = 1;  // paused
+    harness->scrollAt(inLayer(300, 200), 0, -1);
+    EXPECT_EQ(state->powerSettings.amplitudeScaleIndex, 0);
+    EXPECT_TRUE(state->powerTriggered);
+    EXPECT_EQ(state->frozenAmplitudeScaleIndex, 1);  // the trace as it was taken
+    EXPECT_EQ(state->frozenTimeScaleIndex, 1);
+    EXPECT_EQ(state->viewAmplitudeScaleIndex, 0);  // stretched to the new scale
+    EXPECT_EQ(state->viewTimeScaleIndex, 1);
+    harness->scrollAt(inLayer(300, 200), 1, 0);
+    EXPECT_EQ(state->viewTimeScaleIndex, 2);
+    EXPECT_EQ(state->frozenTimeScaleIndex, 1);
+    clock.advance(*harness, PowerUIAndTouchLayer::kWheelGestureEndMs);
+    ASSERT_TRUE(lastRequest().has_value());
 }
 
 TEST_F(PowerUIAndTouchLayerTest, ThreeFingersChangeNothingUntilLifted) {

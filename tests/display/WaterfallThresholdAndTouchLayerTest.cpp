@@ -415,6 +415,51 @@ TEST_F(WaterfallControls, ArrowKeysStepTheSpanAndThePopoverLeavesAfterASecondAnd
     EXPECT_EQ(services.reloads, reloads);
 }
 
+TEST_F(WaterfallControls, AWheelNotchIsAnArrowKeyStepOverTheLayerOnly) {
+    Controls* controls = addControls();  // 800 x 400 at (20, 30)
+    ASSERT_NE(controls, nullptr);
+    const Vec2 over(400, 200);
+    struct Case {
+        const char* name;
+        Vec2 at;
+        float dy;
+        int64_t expectedMs;
+        int reloads;
+    };
+    // Away from the user is the up arrow (shorter), towards the down arrow; two notches in one
+    // event step twice and reload once.
+    const Case cases[] = {
+        {"away", over, 1, 180000, 1},
+        {"towards", over, -1, 600000, 1},
+        {"two notches", over, 2, 120000, 1},
+        {"beside the layer", Vec2(10, 200), 1, 300000, 0},
+    };
+    for (const Case& c : cases) {
+        state->viewSpanMs = 300000;
+        const int before = services.reloads;
+        harness->scrollAt(c.at, 0, c.dy);
+        EXPECT_EQ(state->viewSpanMs, c.expectedMs) << c.name;
+        EXPECT_EQ(services.reloads - before, c.reloads) << c.name;
+    }
+    // A trackpad's half steps wait for their second half.
+    state->viewSpanMs = 300000;
+    harness->scrollAt(over, 0, -0.5f);
+    EXPECT_EQ(state->viewSpanMs, 300000);
+    harness->scrollAt(over, 0, -0.5f);
+    EXPECT_EQ(state->viewSpanMs, 600000);
+
+    // The popover leaves 1,500 ms after the last notch, as after a key.
+    harness->stepFrames(8);
+    EXPECT_EQ(popover->getOpacity(), 255);
+    testNowMs += 1500;
+    harness->step();
+    EXPECT_LT(popover->getOpacity(), 255);
+
+    services.keyboardClaimed = true;
+    harness->scrollAt(over, 0, 1);
+    EXPECT_EQ(state->viewSpanMs, 600000);
+}
+
 TEST_F(WaterfallControls, SpanningBothPlotsThePinchActsOnEitherAndTheHandlesStayBelow) {
     Controls* controls = addControls(Rect(0, 0, 800, 200));
     ASSERT_NE(controls, nullptr);
