@@ -26,7 +26,9 @@ class AlertViewDelegate {
 
 // The modal alert: a title, a message and buttons on a panel in the middle of the window,
 // over a half-transparent black veil that takes every touch its buttons do not take, from
-// show until it has faded out after dismiss. Texts come localised from the caller.
+// show until it has faded out after dismiss. Texts come localised from the caller. The wheel
+// stops at the veil too. Escape answers as the cancel button where there is one, as the only
+// button of a notice that has just one, and otherwise does nothing; it never goes further.
 //
 // Node tags of a shown alert: 10 the content container, 11 the glow, 12 the panel; buttons
 // carry their index (-1 the cancel button).
@@ -57,6 +59,10 @@ class AlertViewLayer : public cocos2d::LayerColor {
     // nothing.
     void dismiss(int buttonIndex);
     bool isDismissed() const { return dismissed_; }
+    // The button Escape presses: -1 the cancel button, 0 the single button of a notice, or
+    // kNoEscapeButton.
+    static constexpr int kNoEscapeButton = -2;
+    int escapeButtonIndex() const;
 
     // Claims every touch.
     bool onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);

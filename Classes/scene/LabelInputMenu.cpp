@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Director.h"
+#include "scene/MenuController.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
@@ -43,6 +44,13 @@ bool LabelInputMenu::init() {
 
 void LabelInputMenu::onEnter() {
     MenuLayer::onEnter();
+}
+
+void LabelInputMenu::editBoxReturn(cocos2d::ui::EditBox*) {
+    MenuController* controller = MenuController::getInstanceIfCreated();
+    if (controller != nullptr && controller->getTopMenu() == this) {
+        controller->hideTopMenu(true);
+    }
 }
 
 void LabelInputMenu::onExit() {

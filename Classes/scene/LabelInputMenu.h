@@ -18,8 +18,9 @@ class LabelInputMenuDelegate {
 };
 
 // A panel that asks for one line of text: a title on the left and an edit box of at most
-// kMaxCharacters characters filling the rest of the row. There is no confirm button and
-// Return confirms nothing: the text is taken when the panel leaves the screen.
+// kMaxCharacters characters filling the rest of the row. There is no confirm button: the text
+// is taken when the panel leaves the screen, and Return in the box closes the panel as a click
+// beside it does (Escape in the box puts the text back as it was).
 //
 // Main thread only.
 class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
@@ -50,11 +51,11 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     cocos2d::ui::EditBox* getEditBox() const { return editBox_; }
     cocos2d::ui::Text* getTitleLabel() const { return titleLabel_; }
 
-    // Nothing happens while the user types or presses Return.
+    // Nothing happens while the user types; Return closes the panel when it is the top one.
     void editBoxEditingDidBegin(cocos2d::ui::EditBox*) override {}
     void editBoxEditingDidEnd(cocos2d::ui::EditBox*) override {}
     void editBoxTextChanged(cocos2d::ui::EditBox*, const std::string&) override {}
-    void editBoxReturn(cocos2d::ui::EditBox*) override {}
+    void editBoxReturn(cocos2d::ui::EditBox*) override;
 
   private:
     cocos2d::ui::Layout* row_ = nullptr;          // retained

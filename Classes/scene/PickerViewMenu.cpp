@@ -22,6 +22,8 @@ constexpr int kFrameZOrder = 10;
 constexpr int kBandZOrder = 20;
 constexpr int kWheelZOrder = 30;
 constexpr float kScrollSeconds = 0.5f;
+// A notch of the mouse wheel moves a row in this time, short enough for a quick spin.
+constexpr float kMouseWheelRowSeconds = 0.12f;
 // A touch is a tap when it lasted at most this long and moved the wheel less than kTapTravel.
 constexpr int64_t kTapMaxMs = 199;
 constexpr float kTapTravel = 4.0f;
@@ -247,6 +249,7 @@ void PickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
         wheel->addTouchEventListener([this](cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type) {
             onWheelTouchEvent(sender, type);
         });
+        wheel->setWheelCallback([this, c](float steps) { onWheelMouseWheel(c, steps); });
         const std::vector<std::string>& titles = rowTitles_[c];
         for (std::size_t r = 0; r < titles.size(); ++r) {
             cocos2d::ui::Text* text = createText(titles[r], f);
@@ -326,6 +329,28 @@ int PickerViewMenu::wheelIndexOf(cocos2d::Ref* sender) const {
         return -1;
     }
     return c;
+}
+
+void PickerViewMenu::onWheelMouseWheel(unsigned component, float steps) {
+    if (component >= wheels_.size() || component >= wheelStates_.size()) {
+        return;
+    }
+    ListView* wheel = wheels_[component];
+    PickerWheelState& state = wheelStates_[component];
+    const auto rows = static_cast<int32_t>(wheel->getItems().size());
+    if (rows == 0 || state.touching) {
+        return;
+    }
+    const int notches = state.mouseWheel.add(steps);
+    if (notches == 0) {
+        return;
+    }
+    // Notches that come while the wheel still moves count from where it is heading.
+    const int32_t from =
+        wheel->isAutoScrolling() && state.mouseWheelTarget >= 0 ? state.mouseWheelTarget : centreRow(wheel);
+    const int32_t target = std::max(0, std::min(rows - 1, from - notches));
+    state.mouseWheelTarget = target;
+    scrollWheelTo(wheel, static_cast<std::size_t>(target), kMouseWheelRowSeconds);
 }
 
 void PickerViewMenu::onWheelTouchEvent(cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/WheelNotches.h"
+
 #include "scene/MenuLayer.h"
 #include "ui/ScrollView.h"
 #include "ui/Widget.h"
@@ -48,12 +50,15 @@ struct PickerWheelState {
     bool dragged = false;
     int64_t touchBeganMs = 0;
     float touchBeganOffsetY = 0.0f;
+    // The mouse wheel turns the wheel a row a notch; the row it is heading for, -1 for none.
+    cocos2d::WheelNotches mouseWheel;
+    int32_t mouseWheelTarget = -1;
 };
 
 // The wheel picker: one vertical wheel per component, each five rows high, with a translucent
 // band across the middle row marking the choice. There is no confirm button: leaving the
 // screen is the confirmation. A drag turns a wheel; a short tap on a row brings it under the
-// band.
+// band; the mouse wheel over a wheel turns it one row a notch.
 //
 // The wheels are rebuilt from the data source in every layout pass of the panel (the wheel
 // row must be the panel's last row: the wheels stand on the bottom margin). Subclasses that
@@ -94,6 +99,8 @@ class PickerViewMenu : public MenuLayer {
 
     void onWheelScrollEvent(cocos2d::Ref* sender, cocos2d::ui::ScrollView::EventType type);
     void onWheelTouchEvent(cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type);
+    // Mouse-wheel steps over wheel `component` (> 0 turned away from the user: earlier rows).
+    void onWheelMouseWheel(unsigned component, float steps);
 
     unsigned getComponentCount() const { return componentCount_; }
     const std::vector<cocos2d::ui::ListView*>& getWheels() const { return wheels_; }

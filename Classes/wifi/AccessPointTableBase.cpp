@@ -7,7 +7,9 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
@@ -101,6 +103,14 @@ void AccessPointTableBase::buildPanel(const AccessPointTable::Metrics& metrics) 
         return Rect(origin_.x, origin_.y, panel_.width, panel_.height).containsPoint(touch->getLocation());
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    // The wheel over the panel scrolls the rows (the table hears it first) and never the plot
+    // under the panel, also when every row fits.
+    auto* wheel = EventListenerMouse::create();
+    wheel->onMouseScroll = [this](EventMouse* event) {
+        if (Rect(origin_.x, origin_.y, panel_.width, panel_.height).containsPoint(event->getLocation()))
+            event->stopPropagation();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 }
 
 ui::Button* AccessPointTableBase::createCornerButton(const std::string& title, const std::function<void()>& action) {

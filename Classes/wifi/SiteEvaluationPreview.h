@@ -23,7 +23,8 @@ class ListView;
 // in a scrolling list (the same content the PDF carries), with Save (writes the PDF into the
 // data folder), E-mail (always disabled: the desktop sends no mail) and Cancel. It closes
 // itself through the running scene's closeSiteEvaluationPreview, which deletes the
-// temporary screenshot; after a failed save it stays open.
+// temporary screenshot; after a failed save it stays open. The wheel scrolls the page and
+// Escape is Cancel.
 //
 // Made by the main scene through SiteEvaluationView's registered creator. Main thread only.
 class SiteEvaluationPreview : public cocos2d::Layer, public SiteEvaluationView {

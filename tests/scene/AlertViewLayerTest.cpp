@@ -1,12 +1,14 @@
 // The modal alert on a real scene: its parts and button rows for each combination of texts,
 // the pressed button's index reaching the delegate once, clicks swallowed while it is up,
-// and a message too long for the window.
+// a message too long for the window, and Escape.
 #include "scene/AlertViewLayer.h"
 
 #include <gtest/gtest.h>
 
 #include "2d/Label.h"
 #include "MenuTestSupport.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
@@ -149,6 +151,38 @@ TEST_F(AlertViewLayerTest, DelegateHearsThePressedButtonOnceAndCancelAsMinusOne)
         EXPECT_EQ(delegate.alerts.back(), alert);
         EXPECT_EQ(alert->getParent(), nullptr);
     }
+}
+
+TEST_F(AlertViewLayerTest, EscapeAnswersAsTheCancelOrTheOnlyButtonAndGoesNoFurther) {
+    int heardBelow = 0;
+    auto* below = cocos2d::EventListenerKeyboard::create();
+    below->onKeyPressed = [&heardBelow](cocos2d::EventKeyboard::KeyCode, cocos2d::Event*) { ++heardBelow; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, scene);
+    struct Case {
+        const char* name;
+        std::string cancel;
+        std::vector<std::string> others;
+        std::vector<int> reported;  // empty: the alert stays up
+    };
+    const Case cases[] = {
+        {"cancel and others", "Cancel", {"A", "B"}, {-1}},
+        {"a notice with one button", "", {"OK"}, {0}},
+        {"a choice without cancel", "", {"Replace", "Keep"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.indexes.clear();
+        AlertViewLayer* alert = showAlert("Title", "Message", c.cancel, c.others);
+        harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+        harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);  // a second press is no second answer
+        harness.stepFrames(30);
+        EXPECT_EQ(delegate.indexes, c.reported);
+        EXPECT_EQ(alert->getParent() != nullptr, c.reported.empty());
+        if (alert->getParent() != nullptr)
+            alert->dismiss(-1);
+        harness.stepFrames(30);
+    }
+    EXPECT_EQ(heardBelow, 0);
 }
 
 TEST_F(AlertViewLayerTest, ClicksBelowAreSwallowedWhileTheAlertIsUp) {

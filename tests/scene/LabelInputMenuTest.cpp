@@ -66,14 +66,41 @@ TEST_F(LabelInputMenuTest, TypingStopsAtOneHundredCharactersAndReportsOnlyOnClos
     harness.step();
     EXPECT_EQ(menu->getText(), std::string(99, 'a') + "\xe5\x90\x8d") << "the 101st character is refused";
 
+    EXPECT_TRUE(delegate.texts.empty()) << "typing reports nothing";
+    // Return closes the panel as a click beside it does, and the text is reported then.
     harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ENTER);
     harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ENTER);
     settle();
-    EXPECT_EQ(controller->getTopMenu(), menu) << "Return does not close the panel";
-    EXPECT_TRUE(delegate.texts.empty()) << "nor report the text";
-
-    closeByClickBeside();
+    EXPECT_EQ(controller->getTopMenu(), nullptr);
     EXPECT_EQ(delegate.texts, std::vector<std::string>({std::string(99, 'a') + "\xe5\x90\x8d"}));
+}
+
+TEST_F(LabelInputMenuTest, EscapePutsTheTextBackThenClosesThePanelAndReturnClosesOnlyTheTop) {
+    LabelInputMenu* menu = push(&delegate, "Lab 2");
+    clickInto(menu);
+    harness.typeText("b");
+    auto press = [this](cocos2d::EventKeyboard::KeyCode key) {
+        harness.keyPress(key);
+        harness.keyRelease(key);
+        settle();
+    };
+    press(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);  // in the box: the text as it was
+    EXPECT_EQ(menu->getText(), "Lab 2");
+    EXPECT_EQ(controller->getTopMenu(), menu);
+    EXPECT_TRUE(delegate.texts.empty());
+    press(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);  // then the panel itself
+    EXPECT_EQ(controller->getTopMenu(), nullptr);
+    EXPECT_EQ(delegate.texts, std::vector<std::string>({"Lab 2"}));
+
+    // Return in a box under another panel closes nothing of the panel above.
+    LabelInputMenu* lower = push(&delegate, "x");
+    clickInto(lower);
+    tavik_test::ButtonPanel* over = tavik_test::ButtonPanel::make("over");
+    controller->addMenu(over, cocos2d::Rect::ZERO);
+    settle();
+    lower->editBoxReturn(lower->getEditBox());
+    settle();
+    EXPECT_EQ(controller->getTopMenu(), over);
 }
 
 TEST_F(LabelInputMenuTest, JapaneseArrivesAsUtf8AndCoveringThePanelReportsIt) {

@@ -1,12 +1,16 @@
 // The menu controller on a real scene: panels open over their anchor inside the window at
 // every interface-metrics class, a tool-bar toggle while a menu is open closes everything,
 // clicks beside the panels close the top one, and panels leave the screen top-down before
-// any is released.
+// any is released; Escape closes the top panel and the wheel stops at the dim layer.
 #include "scene/MenuController.h"
 
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventMouse.h"
 #include "scene/MenuBar.h"
 #include "ui/ScrollView.h"
 
@@ -153,6 +157,40 @@ TEST_F(MenuControllerTest, SubPanelOpensAtItsParentsAnchorAndClicksBesideCloseTh
     settle();
     EXPECT_TRUE(controller->getMenus().empty());
     EXPECT_EQ(controller->getDimLayer(), nullptr);
+}
+
+TEST_F(MenuControllerTest, EscapeClosesTheTopPanelAPressAndTheWheelGoesNoFurtherThanTheDimLayer) {
+    int keysBelow = 0, wheelsBelow = 0;
+    auto* keys = cocos2d::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&keysBelow](cocos2d::EventKeyboard::KeyCode, cocos2d::Event*) { ++keysBelow; };
+    auto* wheel = cocos2d::EventListenerMouse::create();
+    wheel->onMouseScroll = [&wheelsBelow](cocos2d::EventMouse*) { ++wheelsBelow; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, scene);
+
+    ButtonPanel* menu = ButtonPanel::make("menu");
+    controller->addMenu(menu, cocos2d::Rect(200, 0, 60, 75));
+    settle();
+    controller->addMenu(ButtonPanel::make("sub"), cocos2d::Rect::ZERO);
+    settle();
+    harness.scrollAt(cocos2d::Vec2(900, 500), 0, 1);  // beside the panels, over the plots
+    EXPECT_EQ(wheelsBelow, 0);
+
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    ASSERT_EQ(controller->getMenus().size(), 1u);
+    EXPECT_EQ(controller->getTopMenu(), menu);
+    EXPECT_EQ(ButtonPanel::exits(), std::vector<std::string>({"menu", "sub"}));
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    EXPECT_TRUE(controller->getMenus().empty());
+    EXPECT_EQ(keysBelow, 0);
+
+    // With nothing open the keys and the wheel go on to the scene.
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.scrollAt(cocos2d::Vec2(900, 500), 0, 1);
+    EXPECT_EQ(keysBelow, 1);
+    EXPECT_EQ(wheelsBelow, 1);
 }
 
 TEST_F(MenuControllerTest, ClicksReachWhatLiesBelowOnlyWhileTheDimLayerFades) {

@@ -152,6 +152,41 @@ TEST_F(PickerViewMenuTest, TapBringsARowUnderTheBandAndOnlyClosingReportsIt) {
     EXPECT_EQ(choices.reports, std::vector<std::vector<int32_t>>({{6}}));
 }
 
+TEST_F(PickerViewMenuTest, TheMouseWheelTurnsTheWheelUnderItARowANotchWithinItsRows) {
+    Choices& choices = own({numbered("Channel", 12), numbered("Band", 3)});
+    PickerViewMenu* picker = push(&choices, {4, 1});
+    cocos2d::ui::ListView* channels = picker->getWheels()[0];
+    const Vec2 over(channels->convertToWorldSpace(Vec2(channels->getContentSize().width / 2, 10)).x,
+                    wheelMiddle(channels));
+    struct Case {
+        const char* name;
+        float steps;
+        int32_t row;
+    };
+    // Towards the user: later rows; away: earlier; past either end the end row stays.
+    const Case cases[] = {
+        {"towards the user", -1, 5},        {"two notches at once", -2, 7},
+        {"half a trackpad step", -0.5f, 7}, {"its other half", -0.5f, 8},
+        {"away from the user", 3, 5},       {"far past the first row", 40, 0},
+        {"far past the last row", -40, 11},
+    };
+    for (const Case& c : cases) {
+        harness.scrollAt(over, 0, c.steps);
+        harness.stepFrames(20);
+        EXPECT_EQ(picker->currentRows(), std::vector<int32_t>({c.row, 1})) << c.name;
+        EXPECT_NEAR(rowCentre(channels, static_cast<std::size_t>(c.row)).y, wheelMiddle(channels), 0.5f)
+            << c.name;
+    }
+    // Notches quicker than the turn add up from where the wheel is heading.
+    harness.scrollAt(over, 0, 1);
+    harness.step();
+    harness.scrollAt(over, 0, 1);
+    harness.stepFrames(20);
+    EXPECT_EQ(picker->currentRows(), std::vector<int32_t>({9, 1}));
+    closeByClickBeside();
+    EXPECT_EQ(choices.reports, std::vector<std::vector<int32_t>>({{9, 1}}));
+}
+
 TEST_F(PickerViewMenuTest, SelectRowsOnBuiltWheelsScrollsOnlyToRowsThatExist) {
     Choices& choices = own({numbered("A", 5), numbered("B", 5)});
     PickerViewMenu* picker = push(&choices, {});
