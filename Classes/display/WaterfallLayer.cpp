@@ -166,6 +166,9 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
     in.window = WaterfallImage::windowFor(state.historyStartMs, state.playPositionMs, span, rowPeriodMs_);
     in.rowPeriodMs = rowPeriodMs_;
     in.textures = textureSet_;
+    painted_ = true;
+    paintedPlayPositionMs_ = state.playPositionMs;
+    paintedWindowStartMs_ = in.window.start;
     const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, kRampEntries);
     in.ramp = &ramp;
 
@@ -197,11 +200,16 @@ void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t 
     const CursorSettings& cursors = state.cursorSettings;
     in.frequencyCursors = {cursors.positions[0], cursors.positions[1]};
     in.timeCursors = {cursors.positions[4], cursors.positions[5]};
-    in.playPositionMs = state.playPositionMs;
     in.shownSpanMs = shownSpanMs_;
-    in.windowStartMs =
-        WaterfallImage::windowFor(state.historyStartMs, state.playPositionMs, state.viewSpanMs, rowPeriodMs_)
-            .start;
+    if (painted_) {
+        in.playPositionMs = paintedPlayPositionMs_;
+        in.windowStartMs = paintedWindowStartMs_;
+    } else {
+        in.playPositionMs = state.playPositionMs;
+        in.windowStartMs = WaterfallImage::windowFor(state.historyStartMs, state.playPositionMs,
+                                                     state.viewSpanMs, rowPeriodMs_)
+                               .start;
+    }
     in.rowPeriodMs = rowPeriodMs_;
 
     WaterfallImage::PeakTable& table = state.waterfallPeaks;

@@ -74,6 +74,13 @@ class WaterfallLayer : public cocos2d::Layer {
     bool shows5GHz_ = false;
     int64_t rowPeriodMs_ = 0;
     int64_t shownSpanMs_ = 0;
+    // The play position and window start of the last repaint: the time the picture's top
+    // edge stands for. The peak markers take their places from it rather than from the
+    // play position, which moves a fraction of a row every frame: they sit on the rows
+    // they mark, and a screen whose picture has not changed repeats its last frame.
+    bool painted_ = false;
+    int64_t paintedPlayPositionMs_ = 0;
+    int64_t paintedWindowStartMs_ = 0;
     cocos2d::Vector<cocos2d::Sprite*> peakMarkers_;   // reused from the front, never removed
     cocos2d::Vector<cocos2d::Sprite*> imageSprites_;  // one per texture, in texture order
     std::vector<WaterfallImage::TextureUse> textureUses_;

@@ -10,7 +10,9 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "core/AppState.h"
+#include "core/SpinLockGuard.h"
 #include "display/ColorRamp.h"
 #include "display/WaterfallLayer.h"
 #include "platform/FileUtils.h"
@@ -181,6 +183,38 @@ TEST_F(WaterfallLayerTest, PeakMarkersFollowTheCursorsAndCursorsOffLeaveTheTable
     harness->step();
     for (Sprite* m : layer->peakMarkers())
         EXPECT_EQ(m->getOpacity(), 0);
+}
+
+// The play position moves a fraction of a row every frame while the picture changes only
+// when it is repainted; markers that followed the play position redrew every frame.
+TEST_F(WaterfallLayerTest, PeakMarkersMoveWithThePictureNotWithEveryFrameOfThePlayPosition) {
+    WaterfallLayer* layer = addLayer(0, 0, 512, 400);
+    ASSERT_NE(layer, nullptr);
+    state->spectrumSettings.peakCounts[5] = 0;  // time cursors: their markers keep their y anyway
+    state->spectrumSettings.peakCounts[6] = 1;
+    state->cursorSettings.cursorsOn = 1;
+    fill(state->spectrum2p4GHz, 256, 60, [](int64_t ago) { return ago == 10000 ? -10.0f : -60.0f; });
+    harness->stepFrames(3);
+    ASSERT_FALSE(layer->peakMarkers().empty());
+    Sprite* marker = layer->peakMarkers().at(0);
+    const float y = marker->getPositionY();
+    Director* director = Director::getInstance();
+
+    for (int frame = 1; frame <= 20; ++frame) {
+        state->playPositionMs = kPlayMs + frame * 17;  // a frame's worth, no new sweep
+        harness->step();
+        EXPECT_EQ(marker->getPositionY(), y) << "frame " << frame;
+        EXPECT_FALSE(director->lastFrameDrawn()) << "an unchanged picture repeats, frame " << frame;
+    }
+
+    // A repaint at the new play position moves the picture and its markers together.
+    state->playPositionMs = kPlayMs + 3000;
+    {
+        SpinLockGuard lock(state->measurementDataLock);
+        state->spectrum2p4GHz.waterfallNeedsRebuild = true;
+    }
+    harness->step();
+    EXPECT_NEAR(marker->getPositionY(), 400.0f - 13000.0f * 400.0f / 60000.0f, 0.01);
 }
 
 }  // namespace
