@@ -1,11 +1,14 @@
 // The real main scene, headless, with the demo playing through the device session
 // and the history loader running on a worker thread woken by the scene (every
-// 100 ms at the latest), as in the program. The layout is the program's default and
-// its busiest, spectrum over waterfall, or the one TAVIK_BENCH_DISPLAY_MODE names (0
-// spectrum, 1 waterfall, 2 both; one layout per run, as the scene's singletons keep
-// their state). The spectrum shows its busiest content: the default heat map with the
-// raw and max-hold traces over it and their five peak markers each
-// (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the heat map alone). The view is
+// 100 ms at the latest), as in the program. The Wi-Fi views are registered as the
+// program's entry registers them, so the demo's access points are drawn over the
+// spectrum. The layout is the program's default and its busiest, spectrum over
+// waterfall, or the one TAVIK_BENCH_DISPLAY_MODE names (0 spectrum, 1 waterfall, 2 both;
+// one layout per run, as the scene's singletons keep their state). The spectrum shows its
+// busiest content: the default heat map with the raw and max-hold traces over it and
+// their five peak markers each (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the
+// heat map alone), and both pairs of measurement cursors are on, with the waterfall's
+// peak markers along them (TAVIK_BENCH_CURSORS=0: off). The view is
 // stepped to a minute, and a warm-up of that long (TAVIK_BENCH_WARMUP_S, default 65) fills
 // the waterfall and the history before anything is timed (TAVIK_BENCH_SHOT=file.png saves
 // the screen it leaves). Then two phases of frames paced at 60 per second:
@@ -18,8 +21,10 @@
 //   the same ratios to a reference that clears the colour buffer only, as the scene's renderer
 //   does (the other clears depth and stencil too); the two kinds follow frames in turn;
 // - 600 frames of the scene alone: the processor time of the whole process (main,
-//   session, worker and rasterizer threads) in percent of one core, the loader's pass
-//   and a sweep's way from its packet to the screen.
+//   session, worker and rasterizer threads) in percent of one core, the frames drawn a
+//   second, the loader's pass and a sweep's way from its packet to the screen;
+// - with the cursors on, 600 more frames with them off: the frames drawn a second and the
+//   processor time without them, beside the figures with them.
 // Run it under a virtual display with LP_NUM_THREADS=1:
 //   [TAVIK_BENCH_DISPLAY_MODE=0] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
 #include <benchmark/benchmark.h>
@@ -48,6 +53,7 @@
 #include "scene/MainScene.h"
 #include "support/BareReferenceFrame.h"
 #include "testing/TestHarness.h"
+#include "wifi/WifiViewRegistration.h"
 
 namespace {
 
@@ -118,6 +124,15 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["trace_slots"] = static_cast<double>((state->spectrumSettings.waveTypes[0] != 0) +
                                                         (state->spectrumSettings.waveTypes[1] != 0) +
                                                         (state->spectrumSettings.waveTypes[2] != 0));
+    const char* cursorsWanted = getenv("TAVIK_BENCH_CURSORS");
+    const bool cursors = cursorsWanted == nullptr || atoi(cursorsWanted) != 0;
+    if (cursors) {
+        state->cursorSettings.cursorsOn = 1;
+        state->cursorSettings.horizontalOn = 1;  // the vertical-line pair over the spectrum
+        state->cursorSettings.verticalOn = 1;    // and the horizontal-line pair
+    }
+    bench.counters["cursors"] = cursors ? 1.0 : 0.0;
+    registerWifiViews();
     state->liveHistory->openOrCreate(liveHistoryPath(), state->hardwareInfoRow(), state->appStateRow());
     const int64_t now = AppState::currentTimeMs();
     state->historyStartMs = now;
@@ -189,10 +204,18 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     int64_t drawnSweepMs = -1;
     double cpuMs = 0.0;
     double wallMs = 0.0;
+    int drawnAlone = 0;
+    // The same with the cursors switched off, when they were on.
+    double cpuMsCursorsOff = 0.0;
+    double wallMsCursorsOff = 0.0;
+    int drawnCursorsOff = 0;
     cocos2d::Director* director = cocos2d::Director::getInstance();
     for (auto _ : bench) {
-        for (int phase = 0; phase < 2; ++phase) {
+        for (int phase = 0; phase < (cursors ? 3 : 2); ++phase) {
             const bool withReference = phase == 0;
+            if (phase == 2)
+                state->cursorSettings.cursorsOn = 0;
+            int drawn = 0;
             const double cpuStart = processCpuMs();
             const auto wallStart = std::chrono::steady_clock::now();
             auto next = wallStart;
@@ -202,6 +225,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                 harness.step(1.0f / 60.0f);
                 glFinish();
                 const double ms = msSince(start);
+                drawn += director->lastFrameDrawn() ? 1 : 0;
                 if (withReference) {
                     frameMs.push_back(ms);
                     if (director->lastFrameDrawn()) {
@@ -229,9 +253,14 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                 next += std::chrono::microseconds(16667);
                 std::this_thread::sleep_until(next);
             }
-            if (!withReference) {
+            if (phase == 1) {
                 cpuMs = processCpuMs() - cpuStart;
                 wallMs = msSince(wallStart);
+                drawnAlone = drawn;
+            } else if (phase == 2) {
+                cpuMsCursorsOff = processCpuMs() - cpuStart;
+                wallMsCursorsOff = msSince(wallStart);
+                drawnCursorsOff = drawn;
             }
         }
     }
@@ -267,6 +296,15 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["drawn_to_colour_clear_reference"] = ratio(drawnMedian, colourClearMedian);
     bench.counters["drawn_less_wait_to_colour_clear_reference"] = ratio(drawnLessWaitMedian, colourClearMedian);
     bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
+    bench.counters["drawn_per_s"] = wallMs > 0.0 ? 1000.0 * drawnAlone / wallMs : 0.0;
+    if (cursors) {
+        const double drawnPerS = wallMs > 0.0 ? 1000.0 * drawnAlone / wallMs : 0.0;
+        const double drawnPerSOff = wallMsCursorsOff > 0.0 ? 1000.0 * drawnCursorsOff / wallMsCursorsOff : 0.0;
+        bench.counters["cursors_off_cpu_percent"] =
+            wallMsCursorsOff > 0.0 ? 100.0 * cpuMsCursorsOff / wallMsCursorsOff : 0.0;
+        bench.counters["cursors_off_drawn_per_s"] = drawnPerSOff;
+        bench.counters["drawn_with_to_without_cursors"] = ratio(drawnPerS, drawnPerSOff);
+    }
     bench.counters["sweep_to_screen_median_ms"] = percentile(latencyMs, 0.5);
     bench.counters["sweep_to_screen_p99_ms"] = percentile(latencyMs, 0.99);
     std::lock_guard<std::mutex> lock(passLock);

@@ -1,16 +1,29 @@
 #!/usr/bin/python3
-"""Processor use of the running demo: the real program on its own virtual display with a fresh
-home, left alone for a few seconds to settle, then its user and system time sampled from
-/proc over a window of wall time. Prints the share of one core.
+"""Processor use of the running demo beside a bare GL program, measured in one run.
 
-    LP_NUM_THREADS=1 /usr/bin/python3 bench/scene/demo_cpu.py build/Tavik [settle_s] [window_s]
+The real program runs on its own virtual display with a fresh home, left alone for a few
+seconds to settle; then its user and system time are sampled from /proc over a window of
+wall time. Over the same window, on a display of its own, the bare GL program
+(bench_BareGlProgram: one blended full-window quad 60 times a second) is sampled too, so
+that both see the same load. Two screens are measured in turn:
+- the default demo (the heat map over the spectrum, the waterfall below it);
+- every view on: the heat map with the raw and max-hold traces and their peak markers, the
+  waterfall, the access points, both pairs of measurement cursors (with the waterfall's peak
+  markers along them).
+Prints each one's share of one core, the reference's and their ratio.
+
+    LP_NUM_THREADS=1 /usr/bin/python3 bench/scene/demo_cpu.py build/Tavik [settle_s] [window_s] [runs]
+
+The reference program is looked for at bench/scene/bench_BareGlProgram beside the binary
+(TAVIK_BARE_GL_PROGRAM names another). runs repeats both screens (default 1).
 """
 import os
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "program"))
-from tavik_driver import Home, Program  # noqa: E402
+from tavik_driver import Home, Program, start_virtual_display  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -20,19 +33,77 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+class BareProgram:
+    """The reference program on a display of its own, until the block ends."""
+
+    def __init__(self, binary):
+        self.server, name = start_virtual_display()
+        env = dict(os.environ, DISPLAY=name)
+        env.pop("XAUTHORITY", None)
+        env.setdefault("MESA_GL_VERSION_OVERRIDE", "3.3")
+        env.setdefault("MESA_GLSL_VERSION_OVERRIDE", "330")
+        self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self.process, self.server):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        return False
+
+
+def every_view_on(home, binary):
+    """Writes the settings of the busiest screen into the home's store: a first launch
+    writes the defaults, which are then changed as the menus would change them."""
+    with Program(binary, home, name="demo-cpu-defaults") as app:
+        app.close()
+    cursors = bytearray(home.value("config0.cursors"))
+    cursors[0] = 1  # on
+    cursors[2] = 1  # the vertical-line pair over the spectrum
+    cursors[3] = 1  # and the horizontal-line pair
+    home.set_value("config0.cursors", bytes(cursors))
+    spectrum = bytearray(home.value("config0.spectrum_settings"))
+    spectrum[11:14] = bytes([6, 1, 4])  # heat map, raw, max hold
+    home.set_value("config0.spectrum_settings", bytes(spectrum))
+
+
+def measure(binary, home, reference, settle, window, name):
+    with Program(binary, home, name=name) as app:
+        time.sleep(settle)
+        pids = (app.process.pid, reference.process.pid)
+        cpu0, wall0 = [cpu_seconds(p) for p in pids], time.monotonic()
+        time.sleep(window)
+        cpu1, wall1 = [cpu_seconds(p) for p in pids], time.monotonic()
+        app.close()
+    return [100.0 * (b - a) / (wall1 - wall0) for a, b in zip(cpu0, cpu1)], wall1 - wall0
+
+
 def main():
     binary = sys.argv[1]
     settle = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
     window = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
-    with Home() as home, Program(binary, home, name="demo-cpu") as app:
-        time.sleep(settle)
-        pid = app.process.pid
-        cpu0, wall0 = cpu_seconds(pid), time.monotonic()
-        time.sleep(window)
-        cpu1, wall1 = cpu_seconds(pid), time.monotonic()
-        app.close()
-    print("demo cpu: %.1f %% of one core over %.1f s (LP_NUM_THREADS=%s)"
-          % (100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0, os.environ.get("LP_NUM_THREADS", "unset")))
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    bare = os.environ.get("TAVIK_BARE_GL_PROGRAM") or os.path.join(
+        os.path.dirname(os.path.abspath(binary)), "bench", "scene", "bench_BareGlProgram")
+    threads = os.environ.get("LP_NUM_THREADS", "unset")
+    with BareProgram(bare) as reference:
+        time.sleep(1.0)  # its window up and drawing
+        for run in range(runs):
+            for screen in ("default demo", "every view on"):
+                with Home() as home:
+                    if screen == "every view on":
+                        every_view_on(home, binary)
+                    (demo, ref), wall = measure(binary, home, reference, settle, window, "demo-cpu")
+                print("run %d, %s: %.1f %% of one core, the bare GL program %.1f %%: %.2f times it "
+                      "(over %.1f s, LP_NUM_THREADS=%s)"
+                      % (run + 1, screen, demo, ref, demo / ref if ref > 0 else 0.0, wall, threads))
+                sys.stdout.flush()
     return 0
 
 

@@ -1,11 +1,13 @@
-// The access-point overlay's frame at a crowded site: 60 access points of the 2.4 GHz
-// band (20 and 40 MHz, a few hidden, all 13 channels) drawn over the spectrum plot of a
-// 960 x 640 window, with the graticule and the spectrum traces under them. A new scan
+// The access-point overlay's frame at a crowded site: 10, 60 or 300 access points of the
+// 2.4 GHz band (20 and 40 MHz, a few hidden, all 13 channels) drawn over the spectrum plot
+// of a 960 x 640 window, with the graticule and the spectrum traces under them. A new scan
 // every 4 s moves every level, as the demo's scans do, and a new sweep every 0.25 s
-// redraws the traces. Each frame (update, visit, render and GL finish) is followed by the
-// bare reference frame (clear, then one blended textured quad over the whole window
-// through plain GL), so that both are timed under the same load: medians and 99th
-// percentiles of both, and the ratio of the medians.
+// redraws the traces. Each frame (update, visit, render and GL finish) is followed by a
+// bare reference frame through plain GL (a clear, then one blended textured quad over the
+// whole window), so that both are timed under the same load; the reference clears every
+// buffer and the colour alone in turn, the second being what the scene's renderer clears.
+// Reported: medians and 99th percentiles, the frames drawn, and the ratio of the drawn
+// frames' median to each reference's.
 // Run it under a virtual display on one rasterizer thread:
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/wifi/bench_SSIDLayerFrameBench
 #include <benchmark/benchmark.h>
@@ -34,7 +36,6 @@ using namespace cocos2d;
 
 namespace {
 
-constexpr int kAccessPoints = 60;
 constexpr int kFrames = 600;
 constexpr int kFramesPerScan = 240;  // a scan every 4 s at 60 frames a second
 constexpr int kFramesPerSweep = 15;  // a sweep every 0.25 s
@@ -54,11 +55,11 @@ float levelOf(int i, int scan) {
     return -42.0f - static_cast<float>((i * 37) % 48) + 3.0f * std::sin(static_cast<float>(i * 7 + scan));
 }
 
-void addAccessPoints(AppState& state) {
+void addAccessPoints(AppState& state, int count) {
     using P = AccessPoint::Protocol;
     AppState::AllLocksGuard locks(state);
     state.accessPoints.clear();
-    for (int i = 0; i < kAccessPoints; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto ap = std::make_unique<AccessPoint>();
         if (i % 10 != 9) {  // every tenth hidden
             char name[33];
@@ -135,7 +136,8 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     state.displayRangeHigh = -20.0f;
     state.spectrumSettings.band = 0;
     state.spectrumSettings.showSsidInfo = 1;
-    addAccessPoints(state);
+    const int count = static_cast<int>(bench.range(0));
+    addAccessPoints(state, count);
 
     Scene* scene = Scene::create();
     const float plotHeight = 640.0f - kToolBar;
@@ -181,18 +183,25 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     }
 
     std::vector<double> overlayMs;
+    std::vector<double> drawnMs;
     std::vector<double> referenceMs;
+    std::vector<double> colourClearReferenceMs;
     std::size_t drawn = 0;
     std::size_t shapes = 0;
     Director* director = Director::getInstance();
     for (auto _ : bench) {
         for (int i = 0; i < kFrames; ++i) {
-            overlayMs.push_back(step());
-            drawn += director->lastFrameDrawn() ? 1 : 0;
+            const double ms = step();
+            overlayMs.push_back(ms);
+            if (director->lastFrameDrawn()) {
+                ++drawn;
+                drawnMs.push_back(ms);
+            }
+            const bool colourOnly = i % 2 == 1;
             const auto start = std::chrono::steady_clock::now();
-            reference.draw();
-            referenceMs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            reference.draw(colourOnly ? BareReferenceFrame::Clear::ColourOnly : BareReferenceFrame::Clear::AllBuffers);
+            (colourOnly ? colourClearReferenceMs : referenceMs)
+                .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         shapes = overlay->getShapes().size();
     }
@@ -200,16 +209,19 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     bench.counters["overlay_median_ms"] = percentile(overlayMs, 0.5);
     bench.counters["overlay_p99_ms"] = percentile(overlayMs, 0.99);
     bench.counters["overlay_frames_drawn"] = static_cast<double>(drawn);
+    bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
     bench.counters["reference_median_ms"] = percentile(referenceMs, 0.5);
     bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
-    const double referenceMedian = percentile(referenceMs, 0.5);
-    bench.counters["overlay_to_reference"] =
-        referenceMedian > 0.0 ? percentile(overlayMs, 0.5) / referenceMedian : 0.0;
+    bench.counters["colour_clear_reference_median_ms"] = percentile(colourClearReferenceMs, 0.5);
+    auto ratio = [](double frame, double reference) { return reference > 0.0 ? frame / reference : 0.0; };
+    bench.counters["drawn_to_reference"] = ratio(percentile(drawnMs, 0.5), percentile(referenceMs, 0.5));
+    bench.counters["drawn_to_colour_clear_reference"] =
+        ratio(percentile(drawnMs, 0.5), percentile(colourClearReferenceMs, 0.5));
 
     AppState::AllLocksGuard locks(state);
     state.accessPoints.clear();
 }
-BENCHMARK(BM_AccessPointOverlayFrame)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AccessPointOverlayFrame)->Arg(10)->Arg(60)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -72,6 +72,30 @@ def output_folder(name=None):
     return os.path.join(root, name or test_name())
 
 
+def start_virtual_display(screen=SCREEN_SIZE):
+    """An Xvfb of its own (the server chooses its display number and tells it through
+    -displayfd): returns the server's process and the display's name, such as ":12"."""
+    read_end, write_end = os.pipe()
+    try:
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL)
+        os.close(write_end)
+        write_end = -1
+        text = b""
+        while not text.endswith(b"\n"):
+            chunk = os.read(read_end, 64)  # the server writes its number once it accepts clients
+            if not chunk:
+                raise Failure("Xvfb ended before it told its display number")
+            text += chunk
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
+    return server, ":" + text.decode().strip()
+
+
 class Home:
     """A fresh home folder with its own config, cache and documents folders."""
 
@@ -236,25 +260,7 @@ class Program:
     # ---- start and stop ---------------------------------------------------------
 
     def _start_server(self, screen):
-        read_end, write_end = os.pipe()
-        try:
-            self._xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
-                 "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                stdin=subprocess.DEVNULL)
-            os.close(write_end)
-            write_end = -1
-            text = b""
-            while not text.endswith(b"\n"):
-                chunk = os.read(read_end, 64)  # the server writes its number once it accepts clients
-                if not chunk:
-                    raise Failure("Xvfb ended before it told its display number")
-                text += chunk
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.display_name = ":" + text.decode().strip()
+        self._xvfb, self.display_name = start_virtual_display(screen)
         self._x = display.Display(self.display_name)
 
     def _find_window(self):
