@@ -1,6 +1,7 @@
 #include "display/WaterfallLayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -19,6 +20,9 @@ using namespace cocos2d;
 namespace {
 
 constexpr float kPeakMarkerScale = 0.5f;
+// How long one frame's repaint reads stored sweeps into rows still waiting for theirs (after a
+// span step, a clear or a jump of the window); the rest waits for the next frames.
+constexpr auto kFillPerFrame = std::chrono::microseconds(1000);
 constexpr std::size_t kRampEntries = 256;
 
 struct BandSlot {
@@ -113,7 +117,7 @@ void WaterfallLayer::update(float dt) {
     const bool shows[] = {shows2p4GHz_, shows5GHz_, showsSubGHz_};
     for (std::size_t b = 0; b < 3; ++b) {
         SpectrumRecord& record = state.*kBands[b].record;
-        if (shows[b] && record.waterfallNeedsRebuild)
+        if (shows[b] && (record.waterfallNeedsRebuild || rowMaxima_[b].filling()))
             repaint(record, kBands[b].slot, rowMaxima_[b]);
     }
 
@@ -173,10 +177,12 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
     in.ramp = &ramp;
 
     textureUses_ = rowMaxima.repaint(
-        record, in, pixels_, [this](uint32_t texture, const uint32_t* pixels, int32_t count, uint32_t rows) {
+        record, in, pixels_,
+        [this](uint32_t texture, const uint32_t* pixels, int32_t count, uint32_t rows) {
             imageSprites_.at(texture)->getTexture()->updateWithData(pixels, 0, 0, count,
                                                                     static_cast<int>(rows));
-        });
+        },
+        WaterfallRowMaxima::Clock::now() + kFillPerFrame);
     for (std::size_t i = 0; i < textureUses_.size(); ++i) {
         Texture2D* texture = imageSprites_.at(i)->getTexture();
         texture->setMaxS(textureUses_[i].maxS);

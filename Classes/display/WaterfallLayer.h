@@ -28,7 +28,10 @@ class SpectrumRecord;
 // whenever the band's SpectrumRecord::waterfallNeedsRebuild is up (and lowers it), and
 // searches the peaks. WaterfallImage holds the rules; each band's WaterfallRowMaxima
 // keeps the rows' maxima between repaints, so that a repaint reads only the sweeps
-// stored since the last one. The layer clips itself to its box.
+// stored since the last one. Rows that need many sweeps read (after a span step or a
+// clear) are filled over the next frames, newest first, a millisecond of reading a
+// frame, the picture repainted each frame until they are all there; the
+// layer clips itself to its box.
 //
 // Memory: textureSet() textures of 512 x rows RGBA pixels (rows = 2,048 when the driver
 // allows it: 4 MiB of texture memory) and one CPU buffer of the same size, whatever the

@@ -83,6 +83,7 @@ void WaterfallRowMaxima::forget() {
     valid_ = false;
     record_ = nullptr;
     rows_ = {};
+    pendingBefore_ = kNothingPending;
 }
 
 bool WaterfallRowMaxima::rebuild(const SpectrumRecord& record, const Key& key) {
@@ -111,7 +112,9 @@ bool WaterfallRowMaxima::sync(const SpectrumRecord& record, const Key& key, int6
         // record's counts and by the newest sweep seen then still being where it was.
         const uint64_t appended = record.sweepsAppended - appended_;
         const uint64_t dropped = record.sweepsDropped - dropped_;
-        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended;
+        // Many new sweeps at once (the reload after a clear, say) are read as a new window's
+        // are, over several repaints.
+        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended || appended > kSweepsAtOnce;
         if (!fresh && dropped < size_) {
             const SweepRecord& newest = sweeps[size_ - 1 - static_cast<std::size_t>(dropped)];
             fresh = newest.timeMs != newestTimeMs_ || newest.points.size() != newestLevels_.size() ||
@@ -173,26 +176,70 @@ void WaterfallRowMaxima::keep(int64_t needLo, int64_t needHi) {
     if (rows_.empty() || needLo > lastRow() || needHi < lo_) {
         rows_.assign(static_cast<std::size_t>(needHi - needLo + 1), {});
         lo_ = needLo;
-        fill(needLo, needHi);
+        pendingBefore_ = rowStart(needHi + 1);
         return;
     }
     if (needLo < lo_) {
+        // Older rows: below every row that holds its sweeps, so they join the filling.
         const int64_t oldLo = lo_;
         rows_.insert(rows_.begin(), static_cast<std::size_t>(oldLo - needLo), std::vector<float>());
         lo_ = needLo;
-        fill(needLo, oldLo - 1);
+        pendingBefore_ = std::max(pendingBefore_, rowStart(oldLo));
     }
     while (lo_ < needLo) {
         rows_.pop_front();
         ++lo_;
     }
     if (needHi > lastRow()) {
+        // Newer rows: filled at once when they hold few sweeps (the window moving on), else
+        // the whole window is filled anew, newest first.
         const int64_t oldHi = lastRow();
         rows_.resize(static_cast<std::size_t>(needHi - lo_ + 1));
-        fill(oldHi + 1, needHi);
+        const std::deque<SweepRecord>& sweeps = record_->sweeps;
+        if (firstFrom(sweeps, rowStart(needHi + 1)) - firstFrom(sweeps, rowStart(oldHi + 1)) <= kSweepsAtOnce)
+            fill(oldHi + 1, needHi);
+        else
+            allPending();
     }
     while (static_cast<int64_t>(rows_.size()) > kMostRows)
         rows_.pop_back();
+    if (pendingBefore_ != kNothingPending)
+        pendingBefore_ = std::min(pendingBefore_, rowStart(lastRow() + 1));
+}
+
+void WaterfallRowMaxima::allPending() {
+    for (std::vector<float>& row : rows_)
+        row.clear();
+    pendingBefore_ = rowStart(lastRow() + 1);
+}
+
+void WaterfallRowMaxima::fillPending(Clock::time_point until) {
+    if (pendingBefore_ == kNothingPending)
+        return;
+    const std::deque<SweepRecord>& sweeps = record_->sweeps;
+    const int64_t bottom = rowStart(lo_);
+    // Every sweep from the boundary on is in its row; those before it are added going back.
+    std::size_t s = firstFrom(sweeps, pendingBefore_);
+    std::size_t read = 0;
+    while (s > 0 && sweeps[s - 1].timeMs >= bottom) {
+        const SweepRecord& sweep = sweeps[--s];
+        add(rows_[static_cast<std::size_t>(rowOf(sweep.timeMs) - lo_)], sweep);
+        // A boundary between two times only, so that "before it" stays exact.
+        if (++read % kSweepsPerLook == 0 && (s == 0 || sweeps[s - 1].timeMs != sweep.timeMs) &&
+            Clock::now() >= until) {
+            pendingBefore_ = sweep.timeMs;
+            return;
+        }
+    }
+    pendingBefore_ = kNothingPending;
+}
+
+int64_t WaterfallRowMaxima::firstFilledRow() const {
+    if (pendingBefore_ == kNothingPending)
+        return lo_;
+    // The first row that starts at or after the boundary.
+    const int64_t row = floorDiv(pendingBefore_ - key_.phase + key_.period - 1, key_.period);
+    return std::min(std::max(row, lo_), lastRow() + 1);
 }
 
 void WaterfallRowMaxima::fill(int64_t fromRow, int64_t toRow) {
@@ -206,7 +253,8 @@ void WaterfallRowMaxima::fill(int64_t fromRow, int64_t toRow) {
 std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const SpectrumRecord& record,
                                                                     const WaterfallImage::RepaintInput& in,
                                                                     std::vector<uint32_t>& pixels,
-                                                                    const WaterfallImage::Upload& upload) {
+                                                                    const WaterfallImage::Upload& upload,
+                                                                    Clock::time_point fillUntil) {
     const WaterfallImage::TextureSet set = in.textures;
     const int32_t count = std::min<int32_t>(in.count, static_cast<int32_t>(WaterfallImage::kTextureWidth));
     const int64_t period = in.rowPeriodMs;
@@ -217,8 +265,10 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
                         pixels.size() >= static_cast<std::size_t>(set.rows) * WaterfallImage::kTextureWidth &&
                         period >= 1 && period < kLongestPeriodMs && usableTime(window.start) &&
                         window.rows <= textureRows && window.rows <= kMostRows;
-    if (!served)
+    if (!served) {
+        forget();  // nothing left to fill; the kept rows are built anew when they can serve
         return WaterfallImage::repaint(in, pixels, upload);
+    }
 
     const float usedS = static_cast<float>(count) / static_cast<float>(WaterfallImage::kTextureWidth);
     std::vector<WaterfallImage::TextureUse> uses(set.count, WaterfallImage::TextureUse{usedS, 0.0f, 0});
@@ -230,6 +280,7 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     const int64_t first = floorDiv(window.start - key.phase, period);  // the window starts on the grid
     if (!sync(record, key, first, first + used - 1))
         return WaterfallImage::repaint(in, pixels, upload);
+    fillPending(fillUntil);
 
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const int64_t start = window.start;
@@ -264,28 +315,41 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
         }
     };
 
-    // The oldest row also takes the sweeps less than a row period before the window.
-    std::vector<float> oldest = rows_[static_cast<std::size_t>(first - lo_)];
-    for (std::size_t s = firstFrom(sweeps, start - period + 1); s < sweeps.size() && sweeps[s].timeMs < start;
-         ++s)
-        add(oldest, sweeps[s]);
+    // Rows still waiting for their sweeps show empty, and no gap is bridged from them.
+    const int64_t waiting = std::min(std::max<int64_t>(firstFilledRow() - first, 0), used);
+    std::fill(rowAt(0), rowAt(waiting), 0u);
+    int64_t last = waiting - 1;  // the newest row painted from its own sweeps, or the last waiting one
+    bool afterWaiting = waiting > 0;
 
-    int64_t last = -1;  // the newest row painted from its own sweeps
-    for (int64_t v = 0; v < used; ++v) {
+    // The oldest row also takes the sweeps less than a row period before the window.
+    std::vector<float> oldest;
+    if (waiting == 0) {
+        oldest = rows_[static_cast<std::size_t>(first - lo_)];
+        for (std::size_t s = firstFrom(sweeps, start - period + 1);
+             s < sweeps.size() && sweeps[s].timeMs < start; ++s)
+            add(oldest, sweeps[s]);
+    }
+
+    for (int64_t v = waiting; v < used; ++v) {
         const std::vector<float>& row = v == 0 ? oldest : rows_[static_cast<std::size_t>(first + v - lo_)];
         if (row.empty())
             continue;
-        if (last + 1 < v)
-            fillGap(last, v, v, sweeps[firstFrom(sweeps, start + v * period)]);
+        if (last + 1 < v) {
+            if (afterWaiting)
+                std::fill(rowAt(last + 1), rowAt(v), 0u);
+            else
+                fillGap(last, v, v, sweeps[firstFrom(sweeps, start + v * period)]);
+        }
         indexLevels(row.data(), static_cast<std::size_t>(count), rowAt(v));
         last = v;
+        afterWaiting = false;
     }
     if (last + 1 < used) {
         // After the newest painted row: bridged towards the texture's next row with a
         // sweep (one still filling at the play position, say) or left empty.
         const std::size_t s = firstFrom(sweeps, start + used * period);
         const int64_t v = s < sweeps.size() ? (sweeps[s].timeMs - start) / period : textureRows;
-        if (v < textureRows)
+        if (v < textureRows && !afterWaiting)
             fillGap(last, used, v, sweeps[s]);
         else
             std::fill(rowAt(last + 1), rowAt(used), 0u);
@@ -338,7 +402,7 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
     const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
     const int64_t from = in.windowStartMs + rel - floorMod(rel, period);
     const int64_t g = rowOf(from);
-    if (g < lo_ || g > lastRow())
+    if (g < firstFilledRow() || g > lastRow())
         return false;
     const std::vector<float>& maxima = rows_[static_cast<std::size_t>(g - lo_)];
     if (maxima.empty())
@@ -400,8 +464,9 @@ void WaterfallRowMaxima::findFrequencyCursorPeaks(const SpectrumRecord& record,
                 insertByAge(group, static_cast<int32_t>(n - 1 - idx), sweep.points[bin], in.low);
         }
     };
-    // The sweeps outside the kept rows are all searched.
-    const std::size_t keptFrom = firstFrom(sweeps, rowStart(lo_));
+    // The sweeps outside the kept rows, and in rows still waiting for them, are all searched.
+    const int64_t filled = firstFilledRow();
+    const std::size_t keptFrom = firstFrom(sweeps, rowStart(filled));
     const std::size_t keptTo = firstFrom(sweeps, rowStart(lastRow() + 1));
     visit(0, keptFrom);
     visit(keptTo, n);
@@ -413,7 +478,7 @@ void WaterfallRowMaxima::findFrequencyCursorPeaks(const SpectrumRecord& record,
         int64_t row;
     };
     std::vector<RowPeak> rowPeaks;
-    for (std::size_t k = 0; k < rows_.size(); ++k)
+    for (std::size_t k = static_cast<std::size_t>(filled - lo_); k < rows_.size(); ++k)
         if (!rows_[k].empty() && rows_[k][bin] >= in.low)
             rowPeaks.push_back({rows_[k][bin], lo_ + static_cast<int64_t>(k)});
     std::sort(rowPeaks.begin(), rowPeaks.end(), [](const RowPeak& a, const RowPeak& b) {

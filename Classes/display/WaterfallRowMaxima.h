@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "display/WaterfallImage.h"
@@ -25,16 +27,33 @@ class SpectrumRecord;
 // row's start, phase being the window's start modulo the period. What is kept is
 // dropped when the record is cleared, or the row period, the grid, the bin count or
 // the painted bins change; the record's append and drop counts tell what else changed.
+//
+// Rows that need many stored sweeps read at once (a new row period after a span step, a
+// clear and the reload after it, a jump of the window) are filled over several repaints,
+// the newest sweeps first, each repaint reading sweeps only until its deadline: until
+// they are filled such rows show empty and the peak search reads their sweeps itself.
 // Memory: one float per bin for each row of the last window, at most kMostRows rows.
 class WaterfallRowMaxima {
   public:
+    using Clock = std::chrono::steady_clock;
     static constexpr int64_t kMostRows = 4096;
+    // Sweeps a repaint adds at once whatever its deadline (appends, a row or two the window
+    // moves on by); more wait for the filling, as a new window's rows do.
+    static constexpr std::size_t kSweepsAtOnce = 1024;
+    // Sweeps the filling reads between two looks at the clock, and at least per repaint.
+    static constexpr std::size_t kSweepsPerLook = 64;
 
     // in.sweeps must be &record.sweeps. Caller holds AppState::measurementDataLock.
+    // Rows still to fill are read until fillUntil (at least kSweepsPerLook sweeps);
+    // the default fills them all.
     std::vector<WaterfallImage::TextureUse> repaint(const SpectrumRecord& record,
                                                     const WaterfallImage::RepaintInput& in,
                                                     std::vector<uint32_t>& pixels,
-                                                    const WaterfallImage::Upload& upload);
+                                                    const WaterfallImage::Upload& upload,
+                                                    Clock::time_point fillUntil = Clock::time_point::max());
+    // Rows of the window still wait for their sweeps: the picture is not complete, and
+    // another repaint fills more of it.
+    bool filling() const { return valid_ && pendingBefore_ != kNothingPending; }
     // in.sweeps must be &record.sweeps; the painted bins are those up to
     // in.displayPoints, as in the repaint.
     void findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
@@ -61,6 +80,11 @@ class WaterfallRowMaxima {
     bool rebuild(const SpectrumRecord& record, const Key& key);
     void keep(int64_t needLo, int64_t needHi);
     void fill(int64_t fromRow, int64_t toRow);  // rows kept and empty; adds their stored sweeps
+    // Adds the sweeps still missing from the kept rows, newest first, until the deadline.
+    void fillPending(Clock::time_point until);
+    // The first kept row holding all its sweeps; rows below it wait for the filling.
+    int64_t firstFilledRow() const;
+    void allPending();  // every kept row emptied, to be filled anew
     void add(std::vector<float>& row, const SweepRecord& sweep) const;
     void remember(const SpectrumRecord& record);
     void forget();
@@ -90,4 +114,8 @@ class WaterfallRowMaxima {
     // stored sweep in the kept rows is in them.
     std::deque<std::vector<float>> rows_;
     int64_t lo_ = 0;
+    // Stored sweeps before this time that fall into kept rows may be missing from them; the
+    // rows starting at or after it hold all theirs. Never beyond the end of the last kept row.
+    static constexpr int64_t kNothingPending = std::numeric_limits<int64_t>::min();
+    int64_t pendingBefore_ = kNothingPending;
 };

@@ -8,10 +8,26 @@
 // repaint after a clear or a new row period does. The Kept variants are what the layer
 // does live with its row maxima: each repaint follows one new sweep (the oldest one
 // dropped, the window a sweep later); a recolour follows a colour-scale change alone.
+//
+// BM_WaterfallSpanStep and BM_WaterfallClear are what a span step to 1, 3 or 6 hours and a
+// clear with the reload of every sweep cost the main thread over a band holding six hours of
+// sweeps (the record's length): the layer repaints once a frame, each repaint reading the
+// rows still waiting for their sweeps for 1 ms, newest first, until the picture is
+// complete. Reported: the longest frame's repaint, in wall time and in the thread's processor
+// time, which leaves out the waits of a loaded machine, and the median (the texture upload is
+// GL work beside it, a fraction of a millisecond for the window's rows), the frames the
+// repaint took, the time
+// of one repaint that reads every sweep of the window at once, for comparison, and the
+// longest peak search of those frames along two frequency and two time cursors (with the
+// cursors on it runs every frame; along a frequency cursor it reads every stored sweep
+// outside the kept rows).
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <time.h>
 #include <vector>
 
 #include "core/SpectrumRecord.h"
@@ -22,6 +38,12 @@
 namespace {
 
 constexpr int64_t kPlayMs = 1700000000000;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 constexpr double kPlotPixels = 563.0;
 
 std::deque<SweepRecord> sweepsOf(int64_t spanMs) {
@@ -137,15 +159,55 @@ struct LiveBand {
         record.appendSweep(std::move(levels), playMs);
         at(playMs + 100);
     }
-    uint32_t paint() {
+    uint32_t paint(WaterfallRowMaxima::Clock::time_point fillUntil = WaterfallRowMaxima::Clock::time_point::max()) {
         uint32_t rows = 0;
-        const auto uses =
-            kept.repaint(record, repaint, pixels, [&](uint32_t, const uint32_t* p, int32_t, uint32_t n) {
+        const auto uses = kept.repaint(
+            record, repaint, pixels,
+            [&](uint32_t, const uint32_t* p, int32_t, uint32_t n) {
                 rows = n;
                 benchmark::DoNotOptimize(p);
-            });
+            },
+            fillUntil);
         benchmark::DoNotOptimize(uses);
         return rows;
+    }
+    // The view's span as a span step sets it.
+    void showSpan(int64_t span) {
+        spanMs = span;
+        repaint.rowPeriodMs = WaterfallImage::rowPeriodFor(span, kPlotPixels);
+        peaks.shownSpanMs = WaterfallImage::shownSpanFor(span);
+        peaks.rowPeriodMs = repaint.rowPeriodMs;
+        at(playMs);
+    }
+    // Frames of the layer until the picture is complete: one repaint each with the layer's
+    // reading time, and the peak search.
+    struct Frames {
+        double longestMs = 0.0;
+        double longestSearchMs = 0.0;
+        std::vector<double> repaintMs;
+        std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
+        int count = 0;
+    };
+    Frames repaintOverFrames() {
+        using Clock = WaterfallRowMaxima::Clock;
+        Frames frames;
+        WaterfallImage::PeakTable table;
+        do {
+            const auto start = Clock::now();
+            const double cpuStart = threadCpuMs();
+            paint(start + std::chrono::microseconds(1000));
+            frames.repaintCpuMs.push_back(threadCpuMs() - cpuStart);
+            const auto searchStart = Clock::now();
+            kept.findPeaks(record, peaks, table);
+            benchmark::DoNotOptimize(table);
+            const auto end = Clock::now();
+            frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(searchStart - start).count());
+            frames.longestMs = std::max(frames.longestMs, frames.repaintMs.back());
+            frames.longestSearchMs =
+                std::max(frames.longestSearchMs, std::chrono::duration<double, std::milli>(end - searchStart).count());
+            ++frames.count;
+        } while (kept.filling());
+        return frames;
     }
 
     int64_t spanMs;
@@ -157,6 +219,83 @@ struct LiveBand {
     std::vector<uint32_t> pixels;
     WaterfallRowMaxima kept;
 };
+
+// Six hours of sweeps, shared by the span-step and clear benchmarks (about 450 MB).
+LiveBand& sixHours() {
+    static LiveBand* band = new LiveBand(6 * 3600 * 1000);
+    return *band;
+}
+
+double msOfFullRepaint(LiveBand& band) {
+    WaterfallRowMaxima fresh;
+    const auto start = std::chrono::steady_clock::now();
+    fresh.repaint(band.record, band.repaint, band.pixels, nullptr);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_WaterfallSpanStep(benchmark::State& state) {
+    LiveBand& band = sixHours();
+    const int64_t span = state.range(0) * 1000;
+    LiveBand::Frames frames;
+    double longest = 0.0;  // over every run
+    double longestSearch = 0.0;
+    std::vector<double> repaints;
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        band.showSpan(span / 2);  // the span before the step
+        band.paint();
+        band.showSpan(span);
+        frames = band.repaintOverFrames();
+        longest = std::max(longest, frames.longestMs);
+        longestSearch = std::max(longestSearch, frames.longestSearchMs);
+        repaints.insert(repaints.end(), frames.repaintMs.begin(), frames.repaintMs.end());
+        cpu.insert(cpu.end(), frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
+    }
+    std::sort(repaints.begin(), repaints.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_frame_ms"] = repaints.empty() ? 0.0 : repaints[repaints.size() / 2];
+    state.counters["longest_frame_cpu_ms"] = cpu.empty() ? 0.0 : cpu.back();
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_search_ms"] = longestSearch;
+    state.counters["frames"] = frames.count;
+    state.counters["all_at_once_ms"] = msOfFullRepaint(band);
+    state.counters["sweeps"] = static_cast<double>(band.record.sweeps.size());
+}
+BENCHMARK(BM_WaterfallSpanStep)->Arg(3600)->Arg(10800)->Arg(21600)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_WaterfallClear(benchmark::State& state) {
+    LiveBand& band = sixHours();
+    band.showSpan(state.range(0) * 1000);
+    LiveBand::Frames frames;
+    double longest = 0.0;  // over every run
+    double longestSearch = 0.0;
+    std::vector<double> repaints;
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        band.paint();
+        // A clear, then the loader's reload of every sweep in one pass.
+        std::deque<SweepRecord> stored;
+        stored.swap(band.record.sweeps);
+        band.record.clear();
+        for (SweepRecord& sweep : stored)
+            band.record.appendSweep(std::move(sweep.points), sweep.timeMs);
+        state.ResumeTiming();
+        frames = band.repaintOverFrames();
+        longest = std::max(longest, frames.longestMs);
+        longestSearch = std::max(longestSearch, frames.longestSearchMs);
+        repaints.insert(repaints.end(), frames.repaintMs.begin(), frames.repaintMs.end());
+        cpu.insert(cpu.end(), frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
+    }
+    std::sort(repaints.begin(), repaints.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_frame_ms"] = repaints.empty() ? 0.0 : repaints[repaints.size() / 2];
+    state.counters["longest_frame_cpu_ms"] = cpu.empty() ? 0.0 : cpu.back();
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_search_ms"] = longestSearch;
+    state.counters["frames"] = frames.count;
+}
+BENCHMARK(BM_WaterfallClear)->Arg(3600)->Arg(10800)->Arg(21600)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WaterfallRepaintKept(benchmark::State& state) {
     LiveBand band(state.range(0) * 1000);

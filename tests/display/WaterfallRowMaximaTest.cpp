@@ -311,6 +311,86 @@ TEST(WaterfallRowMaxima, KeepsRowsWhileTheTimesAreInOrder) {
     EXPECT_GT(kept.keptRows(), 0u);
 }
 
+// What needs many stored sweeps read at once is spread over repaints with a deadline, the
+// newest rows first: every repaint shows the rows it has filled as the full repaint shows
+// them and the rows still waiting empty below them, the peaks stay those of the full
+// search, and the last repaint is the full picture.
+TEST(WaterfallRowMaxima, FillsANewWindowOverSeveralRepaintsNewestRowsFirst) {
+    auto none = [](View&) {};
+    struct Change {
+        std::string what;
+        std::function<void(View&)> shownFirst;  // the view before the change, all rows filled
+        std::function<void(View&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"a new row period, as a span step gives", none, [](View& v) { v.periodMs = 1500; }},
+        {"a clear and the reload of every sweep at once", none,
+         [](View& v) {
+             v.record.clear();
+             v.nextMs = kStartMs;
+             steady(v, 3600, -55.0f);
+         }},
+        {"the window moved back by most of its length", none, [](View& v) { v.playMs -= 160000; }},
+        {"the window moved on by most of its length", [](View& v) { v.playMs -= 160000; },
+         [](View& v) { v.playMs += 160000; }},
+    };
+    const ColorRamp ramp = ColorRamp::forWaterfall(0, 256);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        View view;
+        view.spanMs = 240000;
+        view.periodMs = 2000;
+        view.textures = {256, 1};
+        WaterfallRowMaxima kept;
+        steady(view, 3600);  // six minutes, ten sweeps a second
+        change.shownFirst(view);
+        ASSERT_TRUE(sameAsFull(view, kept));
+        change.change(view);
+
+        const Image::RepaintInput in = view.repaintInput(ramp);
+        const Uploaded full =
+            paint([&](auto& pixels, const auto& up) { return Image::repaint(in, pixels, up); }, view.textures);
+        const std::vector<uint32_t>& picture = full.textures.at(0);
+        const std::size_t width = static_cast<std::size_t>(in.count);
+        const std::size_t rows = picture.size() / width;
+        auto rowOf = [&](const std::vector<uint32_t>& p, std::size_t r) {
+            return std::vector<uint32_t>(p.begin() + static_cast<std::ptrdiff_t>(r * width),
+                                         p.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
+        };
+        std::size_t waiting = rows;  // rows below the filled ones, from the oldest
+        int repaints = 0;
+        do {
+            ++repaints;
+            ASSERT_LT(repaints, 1000) << "the filling does not end";
+            const Uploaded step = paint(
+                [&](auto& pixels, const auto& up) {
+                    return kept.repaint(view.record, in, pixels, up, WaterfallRowMaxima::Clock::time_point::min());
+                },
+                view.textures);
+            ASSERT_EQ(step.uses[0].uploadedRows, full.uses[0].uploadedRows);
+            const std::vector<uint32_t>& shown = step.textures.at(0);
+            std::size_t filledFrom = rows;
+            while (filledFrom > 0 && rowOf(shown, filledFrom - 1) == rowOf(picture, filledFrom - 1))
+                --filledFrom;
+            for (std::size_t r = 0; r < filledFrom; ++r)
+                ASSERT_EQ(rowOf(shown, r), std::vector<uint32_t>(width, 0u))
+                    << "repaint " << repaints << ": row " << r << " below the filled rows shows something";
+            EXPECT_LE(filledFrom, waiting) << "repaint " << repaints << " lost rows it had filled";
+            waiting = filledFrom;
+
+            const Image::PeakInput peakIn = view.peakInput();
+            Image::PeakTable fullPeaks, keptPeaks;
+            Image::findPeaks(peakIn, fullPeaks);
+            kept.findPeaks(view.record, peakIn, keptPeaks);
+            for (std::size_t k = 0; k < fullPeaks.size(); ++k)
+                ASSERT_EQ(fullPeaks[k].index, keptPeaks[k].index) << "repaint " << repaints << ", peak " << k;
+        } while (kept.filling());
+        EXPECT_GT(repaints, 3) << "the rows were not spread over repaints";
+        EXPECT_EQ(waiting, 0u);
+        ASSERT_TRUE(sameAsFull(view, kept));
+    }
+}
+
 // Appends, drops, clears and view changes drawn at random, compared after each.
 TEST(WaterfallRowMaxima, SameAsTheFullRepaintOverARandomHistory) {
     std::mt19937 random(20261215);
