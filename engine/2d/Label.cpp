@@ -8,6 +8,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "base/Director.h"
+#include "base/LineBreak.h"
 #include "base/Utf8.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
@@ -15,20 +16,6 @@
 
 namespace cocos2d {
 
-namespace {
-
-bool isSpace(char32_t c) {
-    return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
-}
-
-// Characters between which a line may break without a space: CJK ideographs, kana, Hangul and
-// the full-width forms.
-bool isCJK(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
-}
-
-}  // namespace
 
 Label::Label() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -144,66 +131,23 @@ void Label::wrap(float maxWidth) {
     if (_letters.empty()) {
         return;
     }
-    std::size_t lineStart = 0;
-    std::size_t breakAt = 0;  // a letter the line may break before (0: none yet)
-    float pen = 0.0f;
-    auto advanceOf = [](const Letter& l) { return static_cast<const FontAtlas::Glyph*>(l.glyph)->advance; };
-    auto finishLine = [&](std::size_t end) {
-        // Trailing spaces hang beyond the width and do not count.
-        std::size_t last = end;
-        while (last > lineStart && isSpace(_letters[last - 1].codepoint)) {
-            --last;
-        }
-        float width = last > lineStart ? _letters[last - 1].x + advanceOf(_letters[last - 1]) : 0.0f;
-        _lines.push_back(Line{lineStart, end - lineStart, width});
-        _maxLineWidth = std::max(_maxLineWidth, width);
-    };
+    std::u32string text(_letters.size(), U' ');
     for (std::size_t i = 0; i < _letters.size(); ++i) {
-        Letter& letter = _letters[i];
-        if (letter.codepoint == '\n') {
-            letter.x = pen;
-            finishLine(i);
-            lineStart = i + 1;
-            breakAt = 0;
-            pen = 0.0f;
-            _lines.back().count = i - _lines.back().first;  // the newline itself draws nothing
-            continue;
-        }
-        const bool space = isSpace(letter.codepoint);
-        if (space && i == lineStart && !_lines.empty() && _letters[i - 1].codepoint != '\n') {
-            // A wrapped line starts at its first word.
-            ++lineStart;
-            letter.x = 0.0f;
-            continue;
-        }
-        const bool cjk = isCJK(letter.codepoint);
-        if (cjk && i > lineStart) {
-            breakAt = i;
-        }
-        const float advance = advanceOf(letter);
-        if (maxWidth > 0.0f && !space && i > lineStart && pen + advance > maxWidth + 0.01f) {
-            std::size_t cut = breakAt > lineStart ? breakAt : i;
-            finishLine(cut);
-            // Skip the spaces the line broke at.
-            lineStart = cut;
-            while (lineStart < i && isSpace(_letters[lineStart].codepoint)) {
-                ++lineStart;
-            }
-            breakAt = 0;
-            pen = 0.0f;
-            for (std::size_t k = lineStart; k < i; ++k) {
-                _letters[k].x = pen;
-                pen += advanceOf(_letters[k]);
-            }
-        }
-        letter.x = pen;
-        pen += advance;
-        if (space || cjk) {
-            breakAt = i + 1;
-        }
+        text[i] = _letters[i].codepoint;
+        _letters[i].x = 0.0f;  // letters that start no line (a wrapped line's leading spaces) stay put
     }
-    finishLine(_letters.size());
-    // Letters skipped as leading spaces of wrapped lines belong to no line: give them none.
+    auto advanceOf = [this](std::size_t i) {
+        return static_cast<const FontAtlas::Glyph*>(_letters[i].glyph)->advance;
+    };
+    for (const TextLine& line : breakTextLines(text, advanceOf, maxWidth)) {
+        float pen = 0.0f;
+        for (std::size_t i = line.first; i < line.first + line.count; ++i) {
+            _letters[i].x = pen;
+            pen += advanceOf(i);
+        }
+        _lines.push_back(Line{line.first, line.count, line.width});
+        _maxLineWidth = std::max(_maxLineWidth, line.width);
+    }
 }
 
 void Label::fillLetters(FontAtlas* atlas) {

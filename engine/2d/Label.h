@@ -3,8 +3,10 @@
 //
 // Text is UTF-8, split into characters by base/Utf8.h: each ill-formed character (a stray
 // continuation byte, a truncated or overlong sequence, a surrogate) shows as one U+FFFD, and a
-// character the face lacks shows as its notdef box. With a width set, lines wrap between words, and between any two CJK characters;
-// a word longer than the width is cut where it overflows. "\n" always starts a line.
+// character the face lacks shows as its notdef box. With a width set, lines wrap where
+// base/LineBreak.h allows: between words and between CJK characters, never before a closing
+// mark such as "。" or after an opening one such as "「"; a word longer than the width is cut
+// where it overflows. "\n" always starts a line.
 //
 // Overflow with dimensions set: NONE and CLAMP keep the box at the dimensions; SHRINK makes
 // the text smaller until it fits the box (its glyphs rendered at the smaller size, in half-point
