@@ -103,6 +103,9 @@ class Writer {
 
     bool page(const ReportTexts& texts, const SiteEvaluationPdfFiles& files) {
         const float W = width_;
+        // The preview breaks the same lines with the same measure.
+        const ReportFontMetrics metrics(files.regularFont);
+        const ReportLayout layout = layoutReport(texts, metrics);
         const float H = height_;
         // Border.
         if (!check(HPDF_Page_SetLineWidth(page_, 1)) || !black() ||
@@ -155,11 +158,7 @@ class Writer {
         if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 13)) || !check(HPDF_Page_BeginText(page_))) {
             return false;
         }
-        std::vector<std::string> lines;
-        if (!wrap(texts.ssidLine, W - 144, &lines)) {
-            return false;
-        }
-        for (const std::string& line : lines) {
+        for (const std::string& line : layout.ssidLines) {
             const float lineWidth = textWidth(line);
             if (failed() || !textOut((W - lineWidth) / 2, y - 12, line)) {
                 return false;
@@ -175,45 +174,30 @@ class Writer {
             return false;
         }
         y -= 18;
-        const float right = (W + 10) / 2;
-        const float leftColumn = right - 82;
-        const float rightColumn = W - 72 - right;
-        for (const ReportRow& row : texts.rows) {
-            if (!check(HPDF_Page_BeginText(page_))) {
-                return false;
-            }
+        const float right = ReportLayout::kRightColumnX;
+        for (std::size_t k = 0; k < texts.rows.size(); ++k) {
+            const ReportRow& row = texts.rows[k];
+            const ReportLayout::Row& lines = layout.rows[k];
             const float base = y - 12;
-            std::vector<std::string> left;
-            std::vector<std::string> rightLines;
-            if (!textOut(72, base, row.leftLabel)) {
-                return false;
-            }
-            const float leftLabelWidth = std::trunc(textWidth(row.leftLabel));
-            if (failed() || !wrap(row.leftValue, leftColumn - leftLabelWidth, &left) ||
-                !textLines(72 + leftLabelWidth, base, 17, left) || !textOut(right, base, row.rightLabel)) {
-                return false;
-            }
-            const float rightLabelWidth = std::trunc(textWidth(row.rightLabel));
-            if (failed() || !wrap(row.rightValue, rightColumn - rightLabelWidth, &rightLines) ||
-                !textLines(right + rightLabelWidth, base, 17, rightLines) ||
-                !check(HPDF_Page_EndText(page_))) {
+            if (!check(HPDF_Page_BeginText(page_)) || !textOut(72, base, row.leftLabel) ||
+                !textLines(72 + lines.leftLabelWidth, base, 17, lines.left) || !textOut(right, base, row.rightLabel) ||
+                !textLines(right + lines.rightLabelWidth, base, 17, lines.right) || !check(HPDF_Page_EndText(page_))) {
                 return false;
             }
             y -= 17.0f * static_cast<float>(
-                             std::max<std::size_t>(std::max<std::size_t>(left.size(), 1), rightLines.size()));
+                             std::max<std::size_t>(std::max<std::size_t>(lines.left.size(), 1), lines.right.size()));
         }
         // Footnote.
-        if (!texts.footnote.empty()) {
+        if (!layout.footnoteLines.empty()) {
             if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 10)) ||
                 !check(HPDF_Page_BeginText(page_))) {
                 return false;
             }
             y -= 2;
-            if (!wrap(texts.footnote, W - 144, &lines) || !textLines(72, y - 10, 14, lines) ||
-                !check(HPDF_Page_EndText(page_))) {
+            if (!textLines(72, y - 10, 14, layout.footnoteLines) || !check(HPDF_Page_EndText(page_))) {
                 return false;
             }
-            y -= 12.0f * static_cast<float>(lines.size());
+            y -= 12.0f * static_cast<float>(layout.footnoteLines.size());
         }
         // Caption and screenshot: within the text width, ending at least 108 above the bottom.
         y -= 17;
@@ -289,19 +273,6 @@ class Writer {
             }
         }
         return true;
-    }
-
-    // The text in the page's current font and size, cut into lines no wider than `width`.
-    bool wrap(const std::string& text, float width, std::vector<std::string>* lines) {
-        *lines = wrapReportText(text, [&](std::size_t start, bool wordWrap) -> std::size_t {
-            if (width <= 0 || failed()) {
-                return 0;  // no room at all: one character a line
-            }
-            HPDF_REAL used = 0;
-            return HPDF_Page_MeasureText(page_, text.c_str() + start, width,
-                                         wordWrap ? HPDF_TRUE : HPDF_FALSE, &used);
-        });
-        return !failed();
     }
 
     PdfErrors errors_;  // before the document, whose handler writes into it

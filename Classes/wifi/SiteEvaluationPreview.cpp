@@ -331,35 +331,39 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
     grade->setPosition(Vec2(W / 2, y0 - 37.5f * s));
     page->addChild(grade);
 
-    Label* ssid = pageLabel(texts.ssidLine, 13 * s);
-    ssid->setAlignment(TextHAlignment::CENTER);
-    ssid->setDimensions(W - 144 * s, 0);
-    ssid->setAnchorPoint(Vec2(0.5f, 1));
-    ssid->setPosition(Vec2(W / 2, y0 - 93 * s));
-    page->addChild(ssid);
-
-    float y = ssid->getBoundingBox().getMinY() - 18 * s;
-    for (const ReportRow& row : texts.rows) {
-        Label* left = pageLabel(row.leftLabel + row.leftValue, 12 * s);
-        left->setAnchorPoint(Vec2(0, 1));
-        left->setPosition(Vec2(72 * s, y));
-        page->addChild(left);
-        Label* right = pageLabel(row.rightLabel + row.rightValue, 12 * s);
-        right->setAnchorPoint(Vec2(0, 1));
-        right->setPosition(Vec2((W + 10 * s) / 2, y));
-        page->addChild(right);
-        y -= 17 * s;
+    // The lines the PDF prints, broken at the same places (one measure, one rule).
+    const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
+    const ReportLayout layout = layoutReport(texts, metrics);
+    auto lines = [&](const std::vector<std::string>& texts, float size, float step, Vec2 anchor, Vec2 at) {
+        for (const std::string& text : texts) {
+            Label* line = pageLabel(text, size * s);
+            line->setAnchorPoint(anchor);
+            line->setPosition(at);
+            page->addChild(line);
+            at.y -= step * s;
+        }
+    };
+    float y = y0 - 93 * s;
+    lines(layout.ssidLines, ReportLayout::kSsidFontSize, 15, Vec2(0.5f, 1), Vec2(W / 2, y));
+    y -= 15 * s * static_cast<float>(layout.ssidLines.size()) + 18 * s;
+    const float right = ReportLayout::kRightColumnX * s;
+    for (std::size_t k = 0; k < texts.rows.size(); ++k) {
+        const ReportRow& row = texts.rows[k];
+        const ReportLayout::Row& rowLines = layout.rows[k];
+        const float size = ReportLayout::kTableFontSize;
+        lines({row.leftLabel}, size, 17, Vec2(0, 1), Vec2(72 * s, y));
+        lines(rowLines.left, size, 17, Vec2(0, 1), Vec2((72 + rowLines.leftLabelWidth) * s, y));
+        lines({row.rightLabel}, size, 17, Vec2(0, 1), Vec2(right, y));
+        lines(rowLines.right, size, 17, Vec2(0, 1), Vec2(right + rowLines.rightLabelWidth * s, y));
+        y -= 17 * s *
+             static_cast<float>(std::max<std::size_t>(std::max<std::size_t>(rowLines.left.size(), 1),
+                                                      rowLines.right.size()));
     }
 
-    if (!texts.footnote.empty()) {
-        Label* footnote = pageLabel(texts.footnote, 10 * s);
-        footnote->setAlignment(TextHAlignment::LEFT);
-        footnote->setDimensions(W - 144 * s, 0);
-        footnote->setAnchorPoint(Vec2(0, 1));
-        footnote->setPosition(Vec2(72 * s, y - 2 * s));
-        page->addChild(footnote);
-        // A footnote that wraps takes the room of its lines, so the caption never runs into it.
-        y -= std::max(14 * s, footnote->getContentSize().height + 2 * s);
+    if (!layout.footnoteLines.empty()) {
+        lines(layout.footnoteLines, ReportLayout::kFootnoteFontSize, 14, Vec2(0, 1), Vec2(72 * s, y - 2 * s));
+        // The footnote takes the room of its lines, so the caption never runs into it.
+        y -= 2 * s + 14 * s * static_cast<float>(layout.footnoteLines.size());
     }
 
     Label* caption = pageLabel(texts.caption, 12 * s);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "2d/FontFreeType.h"
+#include "base/LineBreak.h"
 #include "base/Utf8.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
@@ -140,33 +142,62 @@ ReportTexts siteEvaluationReportTexts(const SiteEvaluationData& data) {
     return texts;
 }
 
-std::vector<std::string> wrapReportText(
-    const std::string& text, const std::function<std::size_t(std::size_t start, bool wordWrap)>& fit) {
+ReportFontMetrics::ReportFontMetrics(const std::string& fontFullPath)
+    : face_(cocos2d::FontFreeType::create(fontFullPath, 12.0f)) {}
+
+ReportFontMetrics::~ReportFontMetrics() = default;
+
+float ReportFontMetrics::advance(char32_t codepoint, float fontSize) const {
+    return (face_ != nullptr ? face_->emAdvance(codepoint) : 0.5f) * fontSize;
+}
+
+float ReportFontMetrics::width(const std::string& text, float fontSize) const {
+    float sum = 0;
+    for (char32_t c : cocos2d::utf8::decode(text)) {
+        sum += advance(c, fontSize);
+    }
+    return sum;
+}
+
+std::vector<std::string> reportLines(const std::string& text, float fontSize, float width,
+                                     const ReportFontMetrics& metrics) {
+    const std::u32string characters = cocos2d::utf8::decode(text);
+    std::vector<float> advances;
+    advances.reserve(characters.size());
+    for (char32_t c : characters) {
+        advances.push_back(metrics.advance(c, fontSize));
+    }
+    // No room at all still breaks: every character then takes a line of its own.
+    const float room = std::max(width, 0.001f);
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t rest = text.size() - start;
-        std::size_t n = fit(start, true);
-        if (n == 0) {
-            n = fit(start, false);
+    for (const cocos2d::TextLine& line :
+         cocos2d::breakTextLines(characters, [&advances](std::size_t i) { return advances[i]; }, room)) {
+        std::size_t end = line.first + line.count;
+        while (end > line.first && cocos2d::isBreakingSpace(characters[end - 1])) {
+            --end;
         }
-        if (n == 0) {
-            // Not even one glyph fits: it gets a line of its own rather than none at all.
-            n = cocos2d::utf8::characterAt(text, start).length;
+        std::string out;
+        for (std::size_t i = line.first; i < end; ++i) {
+            cocos2d::utf8::append(characters[i], &out);
         }
-        n = std::min(n, rest);
-        // A cut inside a character would leave two broken halves: back off to its start.
-        std::size_t whole = 0;
-        while (whole < n) {
-            const std::size_t length = cocos2d::utf8::characterAt(text, start + whole).length;
-            if (whole + length > n) {
-                break;
-            }
-            whole += length;
-        }
-        n = whole > 0 ? whole : cocos2d::utf8::characterAt(text, start).length;
-        lines.push_back(text.substr(start, n));
-        start += n;
+        lines.push_back(out);
     }
     return lines;
+}
+
+ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics) {
+    using L = ReportLayout;
+    ReportLayout layout;
+    layout.ssidLines = reportLines(texts.ssidLine, L::kSsidFontSize, L::kTextWidth, metrics);
+    for (std::size_t k = 0; k < texts.rows.size(); ++k) {
+        const ReportRow& row = texts.rows[k];
+        ReportLayout::Row& out = layout.rows[k];
+        out.leftLabelWidth = std::trunc(metrics.width(row.leftLabel, L::kTableFontSize));
+        out.left = reportLines(row.leftValue, L::kTableFontSize, L::kLeftColumnWidth - out.leftLabelWidth, metrics);
+        out.rightLabelWidth = std::trunc(metrics.width(row.rightLabel, L::kTableFontSize));
+        out.right =
+            reportLines(row.rightValue, L::kTableFontSize, L::kRightColumnWidth - out.rightLabelWidth, metrics);
+    }
+    layout.footnoteLines = reportLines(texts.footnote, L::kFootnoteFontSize, L::kTextWidth, metrics);
+    return layout;
 }

@@ -6,11 +6,15 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/SiteEvaluationData.h"
+
+namespace cocos2d {
+class FontFreeType;
+}
 
 // Which colour the grade letter is printed in.
 enum class ReportGradeColor { Good, Fair, Poor, NotGraded };
@@ -43,10 +47,51 @@ ReportTexts siteEvaluationReportTexts(const SiteEvaluationData& data);
 // The missing-value mark: "-- *" when a demo stood in for the internal accessory, else "--".
 std::string reportMissingMark(const SiteEvaluationData& data);
 
-// Splits a text into lines. `fit(start, wordWrap)` tells how many bytes of the text from
-// byte `start` fit on one line, breaking only between words when wordWrap is set. Each
-// line takes what fits between words, else what fits at all, else one character, so a
-// glyph wider than the line (or a line of no width) still moves on; the lines joined give
-// the text back. An empty text gives no line.
-std::vector<std::string> wrapReportText(
-    const std::string& text, const std::function<std::size_t(std::size_t start, bool wordWrap)>& fit);
+// The advance widths the report's lines are measured with: the regular face's own design
+// widths, the same at every size, so that the preview and the PDF break every line at the same
+// places. A face that cannot be read measures every character as half an em.
+class ReportFontMetrics {
+  public:
+    explicit ReportFontMetrics(const std::string& fontFullPath);
+    ~ReportFontMetrics();
+    ReportFontMetrics(const ReportFontMetrics&) = delete;
+    ReportFontMetrics& operator=(const ReportFontMetrics&) = delete;
+
+    // In points at a font size in points.
+    float advance(char32_t codepoint, float fontSize) const;
+    float width(const std::string& text, float fontSize) const;
+
+  private:
+    std::unique_ptr<cocos2d::FontFreeType> face_;
+};
+
+// A text cut into lines no wider than `width` points at `fontSize` by the labels' own line
+// breaking (cocos2d::breakTextLines), the spaces a line breaks at left off its end. A line of
+// no room still moves on, one character a line. An empty text gives no line.
+std::vector<std::string> reportLines(const std::string& text, float fontSize, float width,
+                                     const ReportFontMetrics& metrics);
+
+// Where the report's wrapped texts break, on a US Letter page in points: what both the preview
+// and the PDF lay out.
+struct ReportLayout {
+    static constexpr float kPageWidth = 612;
+    static constexpr float kMargin = 72;                                // left and right of the text
+    static constexpr float kTextWidth = kPageWidth - 2 * kMargin;       // the SSID line and footnote
+    static constexpr float kRightColumnX = (kPageWidth + 10) / 2;       // the table's right column
+    static constexpr float kLeftColumnWidth = kRightColumnX - 82;       // label and value, left
+    static constexpr float kRightColumnWidth = kPageWidth - kMargin - kRightColumnX;
+    static constexpr float kSsidFontSize = 13;
+    static constexpr float kTableFontSize = 12;
+    static constexpr float kFootnoteFontSize = 10;
+
+    struct Row {
+        float leftLabelWidth = 0;  // where the left value starts, from the left margin
+        std::vector<std::string> left;
+        float rightLabelWidth = 0;
+        std::vector<std::string> right;
+    };
+    std::vector<std::string> ssidLines;
+    std::array<Row, 5> rows;
+    std::vector<std::string> footnoteLines;
+};
+ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics);

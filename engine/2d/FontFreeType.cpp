@@ -87,6 +87,20 @@ bool FontFreeType::hasGlyph(char32_t codepoint) const {
            (_fallback && FT_Get_Char_Index(_fallback->face, static_cast<FT_ULong>(codepoint)) != 0);
 }
 
+float FontFreeType::emAdvance(char32_t codepoint) const {
+    for (const Face* source : {_face.get(), _fallback.get()}) {
+        if (source == nullptr) {
+            continue;
+        }
+        FT_Face face = source->face;
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(codepoint));
+        if (index != 0 && face->units_per_EM > 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) == 0) {
+            return static_cast<float>(face->glyph->advance.x) / static_cast<float>(face->units_per_EM);
+        }
+    }
+    return 0.5f;
+}
+
 bool FontFreeType::renderGlyph(char32_t codepoint, GlyphBitmap* out) const {
     FT_Face face = _face->face;
     FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(codepoint));

@@ -39,6 +39,10 @@ class FontFreeType {
     // no Greek, and read-outs show Δ) at the same size; one that neither has renders as the
     // face's notdef with an advance of at least half the size, so that it always shows.
     bool renderGlyph(char32_t codepoint, GlyphBitmap* out) const;
+    // The glyph's advance as the face designs it, in ems: unhinted and the same at every size,
+    // as print measures it (a line laid out with it breaks alike on a page and on a screen).
+    // From the fallback face where the face lacks the glyph; half an em for neither.
+    float emAdvance(char32_t codepoint) const;
 
   private:
     FontFreeType() = default;

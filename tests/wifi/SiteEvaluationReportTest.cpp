@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Utf8.h"
+#include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "wifi/SiteEvaluationReport.h"
@@ -183,98 +184,54 @@ TEST(SiteEvaluationReportTexts, HostileNamesBecomeWellFormedText) {
     }
 }
 
-// ---- Wrapping ---------------------------------------------------------------------------
+// ---- Lines ------------------------------------------------------------------------------
 
-// A measure over glyphs of fixed widths: every character `advance` wide except those listed.
-struct FixedMeasure {
-    FixedMeasure(std::string t, float width, std::u32string w = {}, float wAdvance = 0)
-        : text(std::move(t)), lineWidth(width), wide(std::move(w)), wideAdvance(wAdvance) {}
-
-    std::string text;
-    float lineWidth;
-    float advance = 1.0f;
-    std::u32string wide;  // characters `wideAdvance` wide
-    float wideAdvance = 0.0f;
-
-    std::size_t operator()(std::size_t start, bool wordWrap) {
-        float used = 0;
-        std::size_t end = start;
-        std::size_t lastBreak = 0;  // bytes up to and including the last blank that fit
-        while (end < text.size()) {
-            const cocos2d::utf8::Character c = cocos2d::utf8::characterAt(text, end);
-            used += wide.find(c.codepoint) != std::u32string::npos ? wideAdvance : advance;
-            if (used > lineWidth) {
-                break;
-            }
-            end += c.length;
-            if (c.codepoint == U' ') {
-                lastBreak = end - start;
-            }
-        }
-        if (end == text.size() || !wordWrap) {
-            return end - start;
-        }
-        return lastBreak;
-    }
-};
-
-std::vector<std::string> wrap(FixedMeasure& measure) {
-    return wrapReportText(measure.text,
-                          [&measure](std::size_t start, bool wordWrap) { return measure(start, wordWrap); });
+const ReportFontMetrics& regularFace() {
+    static const ReportFontMetrics metrics(std::string(TAVIK_RESOURCE_ROOT) + "/" + AppState::kRegularFontPath);
+    return metrics;
 }
 
-TEST(SiteEvaluationReportWrap, BreaksBetweenWordsAndInsideAWordLongerThanTheLine) {
+TEST(SiteEvaluationReportLines, BreakWhereLabelsBreakWithTheSpacesLeftOff) {
+    const ReportFontMetrics& face = regularFace();
+    // The face's design widths, the same at every size: a kana or ideograph is one em.
+    EXPECT_FLOAT_EQ(face.advance(U'\u53D7', 10), 10);
+    EXPECT_FLOAT_EQ(face.advance(U'a', 20), 2 * face.advance(U'a', 10));
+    EXPECT_FLOAT_EQ(face.width("ab 受信", 12), face.width("ab ", 12) + 24);
+
     struct Case {
         std::string text;
-        float width;
+        std::string widest;  // the width: this text's at 10 points, and a little
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"", 10, {}},
-        {"short", 10, {"short"}},
-        {"alpha beta gamma", 11, {"alpha beta ", "gamma"}},
-        // A word longer than the line breaks at the last character that fits.
-        {"abcdefghijklmnop qr", 6, {"abcdef", "ghijkl", "mnop ", "qr"}},
+        {"", "x", {}},
+        {"alpha beta gamma", "alpha beta", {"alpha beta", "gamma"}},
+        // The ideographic space breaks the SSID line before the BSSID, which stays whole.
+        {"SSID:Kestrel-Home\u3000BSSID:[00:1a:2b:3c:4d:fe]", "BSSID:[00:1a:2b:3c:4d:fe]",
+         {"SSID:Kestrel-Home", "BSSID:[00:1a:2b:3c:4d:fe]"}},
+        // "。" would start the second line: its character goes along.
+        {"レポートです。（注）", "レポートです", {"レポートで", "す。（注）"}},
     };
     for (const Case& c : cases) {
-        FixedMeasure measure{c.text, c.width};
-        EXPECT_EQ(wrap(measure), c.lines) << c.text;
+        EXPECT_EQ(reportLines(c.text, 10, face.width(c.widest, 10) + 0.5f, face), c.lines) << c.text;
     }
+    // No room: a character a line (a space hangs on its line), so the text still comes out.
+    EXPECT_EQ(reportLines("-- *", 10, 0, face), (std::vector<std::string>{"-", "-", "*"}));
 }
 
-TEST(SiteEvaluationReportWrap, JapaneseBreaksBetweenCharactersNeverInsideOne) {
-    // No blanks: every line is what fits, cut on a character boundary.
-    FixedMeasure measure{"電波の状態はとても良好です", 4};
-    const std::vector<std::string> lines = wrap(measure);
-    EXPECT_EQ(lines, (std::vector<std::string>{"電波の状", "態はとて", "も良好で", "す"}));
-
-    // A measure that counts bytes and cuts a character in half.
-    const std::string text = "状態良好";
-    const std::vector<std::string> halves = wrapReportText(
-        text, [&text](std::size_t start, bool) { return std::min<std::size_t>(4, text.size() - start); });
-    EXPECT_EQ(halves, (std::vector<std::string>{"状", "態", "良", "好"}));
-}
-
-TEST(SiteEvaluationReportWrap, AGlyphWiderThanTheLineTakesALineOfItsOwn) {
-    FixedMeasure measure(
-        "ab\xE2\x96\x88"
-        "cd",
-        3, U"\u2588", 10.0f);
-    EXPECT_EQ(wrap(measure), (std::vector<std::string>{"ab", "\xE2\x96\x88", "cd"}));
-
-    // No room at all (a label that fills its column): one character a line, and the loop ends.
-    const std::string text = "-- *";
-    int calls = 0;
-    const std::vector<std::string> lines = wrapReportText(text, [&calls](std::size_t, bool) {
-        ++calls;
-        return std::size_t{0};
-    });
-    EXPECT_EQ(lines, (std::vector<std::string>{"-", "-", " ", "*"}));
-    EXPECT_EQ(calls, 8);
-
-    // A measure that claims more than is left takes only the rest.
-    EXPECT_EQ(wrapReportText("xy", [](std::size_t, bool) { return std::size_t{99}; }),
-              std::vector<std::string>{"xy"});
+TEST(SiteEvaluationReportLines, TheLayoutWrapsAValueInsideItsColumnAfterItsLabel) {
+    ReportTexts texts;
+    texts.ssidLine = "SSID";
+    texts.rows[2] = {"Co-channel networks: ", "a value long enough to wrap inside its column over three lines", "", ""};
+    const ReportLayout layout = layoutReport(texts, regularFace());
+    const ReportLayout::Row& row = layout.rows[2];
+    EXPECT_FLOAT_EQ(row.leftLabelWidth, std::trunc(regularFace().width("Co-channel networks: ", 12)));
+    ASSERT_GE(row.left.size(), 2u);
+    for (const std::string& line : row.left) {
+        EXPECT_LE(regularFace().width(line, 12), ReportLayout::kLeftColumnWidth - row.leftLabelWidth) << line;
+    }
+    EXPECT_EQ(layout.ssidLines, std::vector<std::string>{"SSID"});
+    EXPECT_TRUE(layout.footnoteLines.empty());
 }
 
 }  // namespace
