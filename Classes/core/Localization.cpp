@@ -12,7 +12,8 @@ Localization* Localization::getInstance() {
     return instance;
 }
 
-Localization::Localization(cocos2d::LanguageType language) {
+Localization::Localization(cocos2d::LanguageType language)
+    : japanese_(language == cocos2d::LanguageType::JAPANESE) {
     parse(cocos2d::FileUtils::getInstance()->getStringFromFile(fileForLanguage(language)));
 }
 
@@ -54,4 +55,8 @@ std::string Localization::lookup(const std::string& key) const {
 
 std::string localizedString(const std::string& key) {
     return Localization::getInstance()->lookup(key);
+}
+
+bool localizedDatesYearFirst() {
+    return Localization::getInstance()->isJapanese();
 }

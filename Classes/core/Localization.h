@@ -33,12 +33,18 @@ class Localization {
     // such member or its value is not a string.
     std::string lookup(const std::string& key) const;
 
+    // Whether the table is the Japanese one: dates then read year first ("2026/12/16 7:16:08").
+    bool isJapanese() const { return japanese_; }
+
   private:
     Localization() = default;
     void parse(std::string text);
 
     rapidjson::Document document_;
+    bool japanese_ = false;
 };
 
 // The interface text of a localisation key; the key itself when the table lacks it.
 std::string localizedString(const std::string& key);
+// Whether the interface speaks Japanese, and so writes dates year, month, day.
+bool localizedDatesYearFirst();

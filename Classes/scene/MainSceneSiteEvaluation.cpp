@@ -13,6 +13,7 @@
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
+#include "core/Localization.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 #include "scene/ReportFileName.h"
@@ -106,7 +107,7 @@ void MainScene::nameSiteEvaluationReport(AppState& state, SiteEvaluationData& da
             band = found->band;
         }
     }
-    data.createdDate = reportDateText(local);
+    data.createdDate = reportDateText(local, localizedDatesYearFirst());
     const std::string path = unusedReportPath(folder, reportFileName(data.accountName, ssid, band, local));
     data.pdfPath = path;
     data.fileName = " " + path.substr(folder.size());

@@ -12,6 +12,7 @@
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
+#include "core/Localization.h"
 #include "display/SceneServices.h"
 #include "display/TimeSpanTable.h"
 #include "ui/Button.h"
@@ -92,11 +93,15 @@ int64_t PlayMenuBar::barStartMs(int64_t startMs, int64_t endMs) {
     return start;
 }
 
-std::string PlayMenuBar::formatEndDate(int64_t endMs) {
+std::string PlayMenuBar::formatEndDate(int64_t endMs, bool yearFirst) {
     const std::time_t seconds = static_cast<std::time_t>(endMs / 1000);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
         return "";
+    }
+    if (yearFirst) {
+        return formatString("%04d/%02d/%02d %d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_hour, local.tm_min);
     }
     return formatString("%02d/%02d/%04d %02d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
                         local.tm_hour, local.tm_min);
@@ -309,7 +314,7 @@ void PlayMenuBar::update(float dt) {
     if (spanLabel_ != nullptr && endLabel_ != nullptr) {
         if (replay) {
             spanLabel_->setString("");
-            endLabel_->setString(formatEndDate(end));
+            endLabel_->setString(formatEndDate(end, localizedDatesYearFirst()));
         } else {
             spanLabel_->setString(barStart > 0 ? formatDuration((end - barStart) / 1000) : "--:--");
             endLabel_->setString("0s");

@@ -58,8 +58,9 @@ class PlayMenuBar : public cocos2d::Layer {
     // the table span that holds it, 6 hours when none does, the whole history when
     // it is 6 hours or longer. The right end always stands for endMs.
     static int64_t barStartMs(int64_t startMs, int64_t endMs);
-    // A capture's end in local time: "MM/DD/YYYY HH:MM".
-    static std::string formatEndDate(int64_t endMs);
+    // A capture's end in local time: "MM/DD/YYYY HH:MM", or year first as Japanese writes it,
+    // "YYYY/MM/DD H:MM".
+    static std::string formatEndDate(int64_t endMs, bool yearFirst = false);
 
     // ---- What it shows (tests) ------------------------------------------------
     float getTrackLeft() const { return trackLeft_; }

@@ -56,7 +56,13 @@ std::string reportTimeStamp(const std::tm& local) {
     return text;
 }
 
-std::string reportDateText(const std::tm& local) {
+std::string reportDateText(const std::tm& local, bool yearFirst) {
+    if (yearFirst) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d/%.2d/%.2d %d:%.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        return text;
+    }
     const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char text[64];
     std::snprintf(text, sizeof text, "%d/%d/%d %d:%.2d:%.2d %s", local.tm_mon + 1, local.tm_mday,

@@ -14,8 +14,9 @@ std::string safeReportNamePart(const std::string& part, std::size_t maxBytes);
 // "%d%.2d%.2d_%.2d%.2d%.2d": year, month 1 to 12, day, hour 0 to 23, minute, second.
 std::string reportTimeStamp(const std::tm& local);
 // "%d/%d/%d %d:%.2d:%.2d %s": month, day, year, hour on the 12-hour clock (12 for 0),
-// minute, second, "AM" before noon, "PM" from noon on.
-std::string reportDateText(const std::tm& local);
+// minute, second, "AM" before noon, "PM" from noon on. Year first, as Japanese writes it:
+// "%d/%.2d/%.2d %d:%.2d:%.2d", year, month, day, hour 0 to 23, minute, second.
+std::string reportDateText(const std::tm& local, bool yearFirst = false);
 
 // account ("Name" when empty) "_" SSID ("[HIDDEN]" when empty) band part "_" time stamp
 // ".pdf"; the band part is "_5GHz" for band 1, else "_2p4GHz". Both parts are made safe and

@@ -50,13 +50,15 @@ TEST(PlayMenuBarSpans, TheBarSpansTheShortestTableSpanLongerThanTheHistory) {
     }
 }
 
-TEST(PlayMenuBarSpans, TheCapturesEndIsWrittenMonthFirstInLocalTime) {
+TEST(PlayMenuBarSpans, TheCapturesEndIsWrittenInLocalTimeMonthFirstOrYearFirst) {
     const char* saved = std::getenv("TZ");
     const std::string previous = saved != nullptr ? saved : "";
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(PlayMenuBar::formatEndDate(0), "01/01/1970 00:00");
     EXPECT_EQ(PlayMenuBar::formatEndDate(1700000000000), "11/14/2023 22:13");
+    EXPECT_EQ(PlayMenuBar::formatEndDate(1700000000000, true), "2023/11/14 22:13");
+    EXPECT_EQ(PlayMenuBar::formatEndDate(0, true), "1970/01/01 0:00");
     saved != nullptr ? setenv("TZ", previous.c_str(), 1) : unsetenv("TZ");
     tzset();
 }

@@ -96,6 +96,9 @@ TEST(ReportFileName, TimeTextsAtMidnightAndNoon) {
     EXPECT_EQ(reportDateText(at(2026, 1, 2, 0, 3, 4)), "1/2/2026 12:03:04 AM");
     EXPECT_EQ(reportDateText(at(2026, 12, 31, 12, 0, 0)), "12/31/2026 12:00:00 PM");
     EXPECT_EQ(reportDateText(kNoon), "3/7/2026 2:05:09 PM");
+    // Year first for Japanese, on the 24-hour clock.
+    EXPECT_EQ(reportDateText(at(2026, 12, 16, 7, 16, 8), true), "2026/12/16 7:16:08");
+    EXPECT_EQ(reportDateText(kNoon, true), "2026/03/07 14:05:09");
 }
 
 TEST(ReportFileName, ASecondReportInTheSameSecondGetsItsOwnFile) {
