@@ -1,0 +1,428 @@
+// The interface in Japanese, screen by screen, in the real main scene with every menu panel and
+// Wi-Fi view registered, at the window's first size and at a larger one: no text is wider than
+// its button, runs past its table cell or into the cell's icons, past the view that clips it or
+// the window, or into the widget beside it in a menu row. Each screen is also written into the
+// build folder as "japanese-<size>-<screen>.png" for the eye.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "2d/Label.h"
+#include "base/Director.h"
+#include "base/Utils.h"
+#include "core/AccessPoint.h"
+#include "core/AppState.h"
+#include "core/Localization.h"
+#include "extension/ScrollView.h"
+#include "menus/MenuRegistration.h"
+#include "platform/FileUtils.h"
+#include "scene/AlertViewLayer.h"
+#include "scene/MainScene.h"
+#include "scene/MenuController.h"
+#include "scene/MenuFactory.h"
+#include "scene/WifiViewFactory.h"
+#include "support/RecordingSceneHost.h"
+#include "support/TempFolder.h"
+#include "testing/TestHarness.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/LoadingBar.h"
+#include "ui/Text.h"
+#include "wifi/AccountMenu.h"
+#include "wifi/SSIDTableViewCell.h"
+#include "wifi/SiteEvaluationPreview.h"
+#include "wifi/SiteEvaluationReport.h"
+#include "wifi/WifiViewRegistration.h"
+
+using namespace cocos2d;
+
+namespace {
+
+// Before anything looks a text up: the table is chosen once, from the locale.
+const bool kJapanese = [] {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    return true;
+}();
+
+constexpr float kSlack = 0.5f;  // points: a glyph placed on a whole pixel
+// Points of room a table's text keeps from the lock icon beside it: text that touches it
+// reads as one with it.
+constexpr float kCellGap = 2.0f;
+
+Rect worldBox(const Node* node) {
+    const Size size = node->getContentSize();
+    const Vec2 a = node->convertToWorldSpace(Vec2::ZERO);
+    const Vec2 b = node->convertToWorldSpace(Vec2(size.width, size.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool shown(const Node* node) {
+    for (const Node* n = node; n != nullptr; n = n->getParent()) {
+        if (!n->isVisible()) {
+            return false;
+        }
+    }
+    return node->getDisplayedOpacity() > 0;
+}
+
+bool shownText(const Label* label) {
+    return label != nullptr && !label->getString().empty() && shown(label) &&
+           label->getString().find_first_not_of(' ') != std::string::npos;
+}
+
+bool clips(const Node* node) {
+    if (const auto* widget = dynamic_cast<const ui::Widget*>(node)) {
+        return widget->isClippingChildren();
+    }
+    return dynamic_cast<const extension::ScrollView*>(node) != nullptr;
+}
+
+bool insideHorizontally(const Rect& inner, const Rect& outer) {
+    return inner.getMinX() >= outer.getMinX() - kSlack && inner.getMaxX() <= outer.getMaxX() + kSlack;
+}
+
+// Whether two boxes overlap, or come closer than `gap` side by side.
+bool overlap(const Rect& a, const Rect& b, float gap = -kSlack) {
+    return a.getMinX() < b.getMaxX() + gap && b.getMinX() < a.getMaxX() + gap &&
+           a.getMinY() < b.getMaxY() - kSlack && b.getMinY() < a.getMaxY() - kSlack;
+}
+
+std::string describe(const Label* label, const Rect& box, const char* rule, const Rect& limit) {
+    std::ostringstream out;
+    out << "\"" << label->getString() << "\" spans x " << box.getMinX() << ".." << box.getMaxX() << ", y "
+        << box.getMinY() << ".." << box.getMaxY() << " " << rule << " x " << limit.getMinX() << ".."
+        << limit.getMaxX() << ", y " << limit.getMinY() << ".." << limit.getMaxY();
+    return out.str();
+}
+
+// Every text of the running scene that does not fit where the layout put it.
+std::vector<std::string> misfits(Node* root, const Rect& window) {
+    std::vector<std::string> found;
+    std::function<void(Node*, const Rect*)> walk = [&](Node* node, const Rect* clip) {
+        if (!node->isVisible()) {
+            return;
+        }
+        Rect clipBox;
+        if (clips(node)) {
+            clipBox = worldBox(node);
+            clip = &clipBox;
+        }
+        if (auto* label = dynamic_cast<Label*>(node); label != nullptr && shownText(label)) {
+            const Rect box = worldBox(label);
+            const bool outOfView = clip != nullptr && (box.getMaxY() <= clip->getMinY() || box.getMinY() >= clip->getMaxY());
+            if (!outOfView) {
+                if (!insideHorizontally(box, clip != nullptr ? *clip : window)) {
+                    found.push_back(describe(label, box, clip != nullptr ? "outside the view that clips it," : "outside the window,",
+                                             clip != nullptr ? *clip : window));
+                }
+            }
+        }
+        if (auto* button = dynamic_cast<ui::Button*>(node); button != nullptr && shown(button)) {
+            Label* title = button->getTitleRenderer();
+            if (shownText(title) && !insideHorizontally(worldBox(title), worldBox(button))) {
+                found.push_back(describe(title, worldBox(title), "wider than its button,", worldBox(button)));
+            }
+        }
+        if (auto* cell = dynamic_cast<SSIDTableViewCell*>(node); cell != nullptr && shown(cell)) {
+            std::vector<Label*> texts;
+            for (Label* label : {cell->getSecurityLabel(), cell->getModeLabel(), cell->getSsidLabel(),
+                                 cell->getRssiLabel(), cell->getBssidLabel(), cell->getChannelLabel(),
+                                 cell->getFrequencyLabel(), cell->getCountLabel()}) {
+                if (shownText(label)) {
+                    texts.push_back(label);
+                }
+            }
+            std::vector<Node*> others(texts.begin(), texts.end());
+            ui::ImageView* lock = cell->getLockIcon();
+            if (lock != nullptr && shown(lock)) {
+                others.push_back(lock);
+            }
+            if (cell->getSignalBar() != nullptr && shown(cell->getSignalBar())) {
+                others.push_back(cell->getSignalBar());
+            }
+            const Rect cellBox = worldBox(cell);
+            std::vector<float> edges;  // the column separators, then the row's right end
+            for (ui::ImageView* separator : cell->getColumnSeparators()) {
+                edges.push_back(worldBox(separator).getMidX());
+            }
+            edges.push_back(cellBox.getMaxX());
+            std::sort(edges.begin(), edges.end());
+            for (Label* label : texts) {
+                const Rect box = worldBox(label);
+                if (!insideHorizontally(box, cellBox)) {
+                    found.push_back(describe(label, box, "outside its row,", cellBox));
+                }
+                // A text in a box of its own (the SSID, shrunk to its column) fills the box.
+                if (label->getDimensions().width > 0) {
+                    continue;
+                }
+                const auto right = std::upper_bound(edges.begin(), edges.end(), box.getMidX());
+                if (right != edges.end() && right != edges.begin()) {
+                    const Rect column(*(right - 1), box.getMinY(), *right - *(right - 1), box.size.height);
+                    if (!insideHorizontally(box, column)) {
+                        found.push_back(describe(label, box, "runs into the edge of its column,", column));
+                    }
+                }
+                for (Node* other : others) {
+                    if (other != label && overlap(box, worldBox(other), other == lock ? kCellGap : -kSlack)) {
+                        found.push_back(describe(label, box, "runs into its neighbour in the row at", worldBox(other)));
+                    }
+                }
+            }
+        }
+        // A menu row: a title beside buttons, sliders and values.
+        if (auto* row = dynamic_cast<ui::Layout*>(node); row != nullptr && shown(row) &&
+                                                          row->getLayoutType() == ui::Layout::Type::HORIZONTAL) {
+            std::vector<Node*> children;
+            for (Node* child : row->getChildren()) {
+                if (shown(child) && child->getContentSize().width > 0) {
+                    children.push_back(child);
+                }
+            }
+            for (Node* child : children) {
+                auto* text = dynamic_cast<ui::Text*>(child);
+                if (text == nullptr) {
+                    continue;
+                }
+                auto* label = dynamic_cast<Label*>(text->getVirtualRenderer());
+                if (!shownText(label)) {
+                    continue;
+                }
+                const Rect box = worldBox(label);
+                for (Node* other : children) {
+                    if (other != child && overlap(box, worldBox(other))) {
+                        found.push_back(describe(label, box, "runs into the widget beside it at", worldBox(other)));
+                    }
+                }
+            }
+        }
+        for (Node* child : node->getChildren()) {
+            walk(child, clip);
+        }
+    };
+    walk(root, nullptr);
+    return found;
+}
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+class JapaneseScreens : public ::testing::TestWithParam<WindowSize> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(kJapanese);
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        ASSERT_EQ(localizedString("BUTTON_ON"), "オン") << "the Japanese table is not the one in use";
+        FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        registerMenuPanels();
+        registerWifiViews();
+        {
+            AppState::AllLocksGuard locks(state);
+            state.resetSettingsToDefaults();
+            state.clearAccessPoints();
+            state.hardwareInfo = HardwareInfo();
+            state.hardwareInfo.supports2p4GHz = 1;
+            state.hardwareInfo.supports5GHz = 1;
+            state.hardwareInfo.supportsSubGHz = 1;
+            state.hardwareInfo.supports900MHz = 1;
+            state.hardwareInfo.supportsSsidScan[0] = 1;
+            state.hardwareInfo.supportsSsidScan[1] = 1;
+            state.hardwareInfo.supportsPower = 1;
+        }
+        state.deviceClass = 3;
+        // Connected, so that the panels show the rows of an accessory (the attenuators among them).
+        state.accessoryConnected = true;
+        addAccessPoint("Kestrel-Home", 1, 6, -48, 4);
+        addAccessPoint("CornerCafe-Guest", 2, 11, -67, 3);
+        addAccessPoint("", 3, 1, -81, 0);
+        addAccessPoint("会議室ネットワーク5F", 4, 3, -92, 2);
+        scene = MainScene::create(host);
+        harness.runScene(scene);
+        settle();
+    }
+    void TearDown() override {
+        if (harness.ok()) {
+            if (MenuController* controller = MenuController::getInstanceIfCreated()) {
+                controller->hideAllMenus(false);
+                harness.stepFrames(3);
+            }
+            state.accessoryConnected = false;
+            Director::getInstance()->reset();
+            state.inBackground = false;
+            AppState::AllLocksGuard locks(state);
+            state.clearAccessPoints();
+        }
+        WifiViewFactory::clear();
+        MenuFactory::clear();
+    }
+
+    void addAccessPoint(const std::string& ssid, uint8_t id, uint16_t channel, float rssi, int32_t security) {
+        auto ap = std::make_unique<AccessPoint>();
+        ap->ssidLength = static_cast<uint8_t>(std::min<std::size_t>(ssid.size(), 32));
+        std::copy(ssid.begin(), ssid.begin() + ap->ssidLength, ap->ssid.begin());
+        ap->bssid = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, id};
+        ap->band = 0;
+        ap->channel = channel;
+        ap->channelWidth = id == 2 ? 40 : 20;
+        ap->secondaryChannel = id == 2 ? 1 : 0;
+        ap->protocols = AccessPoint::Protocol80211b | AccessPoint::Protocol80211g | AccessPoint::Protocol80211n;
+        ap->security = security;
+        ap->cipher = security != 0 ? 2 : 0;
+        ap->rssi = rssi;
+        ap->timesSeen = 12;
+        ap->lastSeen = AppState::currentTimeMs();
+        AppState::AllLocksGuard locks(state);
+        state.accessPoints.push_back(std::move(ap));
+        state.ssidTableNeedsSort = true;
+    }
+
+    void settle() { harness.stepFrames(45); }
+
+    // The screen as it is now: written for the eye, and every text that does not fit.
+    void check(const std::string& screen) {
+        settle();
+        const std::string name = "japanese-" + std::to_string(GetParam().width) + "x" +
+                                 std::to_string(GetParam().height) + "-" + screen;
+        utils::captureScreen(nullptr, std::string(TAVIK_BINARY_DIR) + "/" + name + ".png");
+        harness.step();
+        const Rect window(Vec2::ZERO, Director::getInstance()->getVisibleSize());
+        for (const std::string& misfit : misfits(scene, window)) {
+            ADD_FAILURE() << screen << ": " << misfit;
+        }
+    }
+
+    void openMenu(MenuType type) {
+        MenuController::getInstance()->toggleMenu(type, Rect(300, 0, 80, 60));
+    }
+    void closeMenus() {
+        MenuController::getInstance()->hideAllMenus(false);
+        settle();
+    }
+
+    tavik_test::TempHome home;
+    tavik_test::RecordingSceneHost host;
+    TestHarness harness{GetParam().width, GetParam().height};
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = nullptr;
+};
+
+TEST_P(JapaneseScreens, SpectrumScreensAndTheirMenus) {
+    check("spectrum");
+    const std::pair<MenuType, const char*> menus[] = {
+        {MenuType::SpectrumMenu, "spectrum-menu"},     {MenuType::SpectrumCursors, "cursor-menu"},
+        {MenuType::SpectrumMeasureMenu, "measure-menu"}, {MenuType::SpectrumColorMenu, "colour-menu"},
+        {MenuType::DemoMenu, "demo-menu"},             {MenuType::SettingsMenu, "settings-menu"},
+        {MenuType::HistoryMenu, "capture-menu"},
+    };
+    for (const auto& [type, name] : menus) {
+        openMenu(type);
+        check(name);
+        closeMenus();
+    }
+    auto* account = new AccountMenu();
+    ASSERT_TRUE(account->init());
+    account->autorelease();
+    MenuController::getInstance()->addMenu(account, Rect(300, 0, 80, 60));
+    check("report-set-up");
+    closeMenus();
+
+    scene->showSSIDTable();
+    check("access-point-table");
+    scene->hideSSIDTable();
+    scene->showUtilizationTable();
+    check("utilization-table");
+    scene->hideSSIDTable();
+    settle();
+
+    // The longest alert, broken into lines where Japanese may break.
+    AlertViewLayer* alert = AlertViewLayer::create(localizedString("ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"),
+                                                   localizedString("SETTINGS_IN_MEMORY_MSG"),
+                                                   localizedString("ALERTVIEW_CANCEL"),
+                                                   {localizedString("ALERTVIEW_WAIT")});
+    ASSERT_NE(alert, nullptr);
+    alert->show();
+    check("alert");
+}
+
+TEST_P(JapaneseScreens, PowerScreenAndItsMenus) {
+    {
+        AppState::AllLocksGuard locks(state);
+        state.commonSettings.spectrumMode = 0;
+        state.menuBarNeedsUpdate = true;
+    }
+    check("power");
+    const std::pair<MenuType, const char*> menus[] = {
+        {MenuType::PowerMenu, "power-menu"},
+        {MenuType::PowerMeasureMenu, "power-measure-menu"},
+        {MenuType::TriggerMenu, "trigger-menu"},
+    };
+    for (const auto& [type, name] : menus) {
+        openMenu(type);
+        check(name);
+        closeMenus();
+    }
+}
+
+// The report of an access point whose SSID line needs two lines: the preview shows the lines
+// the PDF prints, the ideographic space breaking it before the BSSID, which stays whole.
+TEST_P(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
+    const std::string ssid = "Kestrel-Home-Office-Second-Floor";
+    addAccessPoint(ssid, 9, 6, -52, 4);
+    state.selectedAccessPoint = SelectedAccessPoint();
+    state.selectedAccessPoint.ssidLength = static_cast<uint8_t>(ssid.size());
+    std::copy(ssid.begin(), ssid.end(), state.selectedAccessPoint.ssid.begin());
+    state.selectedAccessPoint.bssid = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x09};
+    scene->performSiteEvaluationSequence();
+    harness.stepFrames(135);
+    auto* preview = dynamic_cast<SiteEvaluationPreview*>(scene->getSiteEvaluationPreview());
+    ASSERT_NE(preview, nullptr);
+    check("report-preview");
+
+    const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
+    const std::vector<std::string> lines =
+        layoutReport(siteEvaluationReportTexts(preview->getReportData()), metrics).ssidLines;
+    ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(lines[1], "BSSID:[00:1a:2b:3c:4d:09]");
+
+    std::vector<std::string> shownLines;
+    for (Node* child : preview->getPage()->getChildren()) {
+        if (auto* label = dynamic_cast<Label*>(child)) {
+            shownLines.push_back(label->getString());
+        }
+    }
+    const std::string pdf = std::string(TAVIK_BINARY_DIR) + "/japanese-report.pdf";
+    ASSERT_TRUE(preview->writePdf(pdf));
+    std::vector<std::string> printedLines;
+    if (FILE* pipe = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            std::string line(buffer);
+            const std::size_t first = line.find_first_not_of(" \n");
+            const std::size_t last = line.find_last_not_of(" \n");
+            printedLines.push_back(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+        }
+        pclose(pipe);
+    }
+    for (const std::string& line : lines) {
+        EXPECT_NE(std::find(shownLines.begin(), shownLines.end(), line), shownLines.end()) << "preview: " << line;
+        EXPECT_NE(std::find(printedLines.begin(), printedLines.end(), line), printedLines.end()) << "PDF: " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, JapaneseScreens, ::testing::Values(WindowSize{960, 640}, WindowSize{1280, 800}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
