@@ -281,6 +281,9 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     if (!sync(record, key, first, first + used - 1))
         return WaterfallImage::repaint(in, pixels, upload);
     fillPending(fillUntil);
+    // The blocks of the frequency cursors' search, with what time is left.
+    sweepBlocks_.sync(record, count);
+    sweepBlocks_.fill(record, fillUntil);
 
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const int64_t start = window.start;
@@ -371,23 +374,6 @@ bool full(const PeakMarker* group) {
     return !group[WaterfallImage::kPeaksPerGroup - 1].isEmpty();
 }
 
-// The table a newest-first visit with WaterfallImage::insertPeak builds, whatever the
-// order of the visit: levels highest first, equal levels the newer sweep (smaller n) first.
-void insertByAge(PeakMarker* group, int32_t n, float level, float low) {
-    if (!(level >= low))
-        return;
-    std::size_t at = 0;
-    while (at < WaterfallImage::kPeaksPerGroup && !group[at].isEmpty() &&
-           (group[at].value > level || (group[at].value == level && group[at].index < n)))
-        ++at;
-    if (at == WaterfallImage::kPeaksPerGroup)
-        return;
-    for (std::size_t k = WaterfallImage::kPeaksPerGroup - 1; k > at; --k)
-        group[k] = group[k - 1];
-    group[at].index = n;
-    group[at].value = level;
-}
-
 }  // namespace
 
 bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
@@ -452,52 +438,6 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
     return true;
 }
 
-void WaterfallRowMaxima::findFrequencyCursorPeaks(const SpectrumRecord& record,
-                                                  const WaterfallImage::PeakInput& in, std::size_t bin,
-                                                  PeakMarker* group) const {
-    const std::deque<SweepRecord>& sweeps = record.sweeps;
-    const std::size_t n = sweeps.size();
-    auto visit = [&](std::size_t from, std::size_t to) {
-        for (std::size_t idx = from; idx < to; ++idx) {
-            const SweepRecord& sweep = sweeps[idx];
-            if (bin < sweep.points.size())
-                insertByAge(group, static_cast<int32_t>(n - 1 - idx), sweep.points[bin], in.low);
-        }
-    };
-    // The sweeps outside the kept rows, and in rows still waiting for them, are all searched.
-    const int64_t filled = firstFilledRow();
-    const std::size_t keptFrom = firstFrom(sweeps, rowStart(filled));
-    const std::size_t keptTo = firstFrom(sweeps, rowStart(lastRow() + 1));
-    visit(0, keptFrom);
-    visit(keptTo, n);
-
-    // Then the kept rows, strongest maximum at the bin first (the newer row first on
-    // equal maxima), until no row left can better the fifth entry.
-    struct RowPeak {
-        float level;
-        int64_t row;
-    };
-    std::vector<RowPeak> rowPeaks;
-    for (std::size_t k = static_cast<std::size_t>(filled - lo_); k < rows_.size(); ++k)
-        if (!rows_[k].empty() && rows_[k][bin] >= in.low)
-            rowPeaks.push_back({rows_[k][bin], lo_ + static_cast<int64_t>(k)});
-    std::sort(rowPeaks.begin(), rowPeaks.end(), [](const RowPeak& a, const RowPeak& b) {
-        return a.level > b.level || (a.level == b.level && a.row > b.row);
-    });
-    for (const RowPeak& candidate : rowPeaks) {
-        if (full(group)) {
-            const PeakMarker& fifth = group[WaterfallImage::kPeaksPerGroup - 1];
-            if (fifth.value > candidate.level)
-                break;
-            // Equal levels: every sweep of an older row is older than the fifth entry's.
-            if (fifth.value == candidate.level &&
-                candidate.row < rowOf(sweeps[n - 1 - static_cast<std::size_t>(fifth.index)].timeMs))
-                break;
-        }
-        visit(firstFrom(sweeps, rowStart(candidate.row)), firstFrom(sweeps, rowStart(candidate.row + 1)));
-    }
-}
-
 void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
                                    WaterfallImage::PeakTable& peaks) {
     for (PeakMarker& peak : peaks)
@@ -512,6 +452,8 @@ void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const Waterfall
     const bool served = in.sweeps == &record.sweeps && count >= 1 && period >= 1 &&
                         period < kLongestPeriodMs && usableTime(in.windowStartMs) &&
                         usableTime(in.playPositionMs);
+    if (in.sweeps == &record.sweeps)
+        sweepBlocks_.sync(record, count);
     bool kept = false;
     if (served) {
         const int64_t first = floorDiv(in.windowStartMs - key.phase, period);
@@ -527,8 +469,8 @@ void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const Waterfall
             if (!kept || !findTimeCursorPeaks(record, in, cursor, table))
                 WaterfallImage::findTimeCursorPeaks(in, cursor, table);
         } else if (WaterfallImage::frequencyCursorBin(in, cursor, bin)) {
-            if (kept && bin < static_cast<std::size_t>(key_.bins))
-                findFrequencyCursorPeaks(record, in, bin, table);
+            if (in.sweeps == &record.sweeps)
+                sweepBlocks_.findPeaks(record, bin, in.low, table);
             else
                 WaterfallImage::findFrequencyCursorPeaks(in, bin, table);
         }

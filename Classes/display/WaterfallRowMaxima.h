@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/WaterfallImage.h"
+#include "display/WaterfallSweepBlocks.h"
 
 class SpectrumRecord;
 
@@ -14,8 +15,9 @@ class SpectrumRecord;
 // that a repaint reads only the sweeps stored since the last one instead of every
 // stored sweep: while sweeps are appended the rows before the newest do not change,
 // and a new colour scale or scheme only converts the kept maxima. The search along
-// the frequency cursors reads the kept maxima too, and looks only into the rows that
-// can hold one of the five strongest levels.
+// the frequency cursors, whose candidates are every stored sweep, reads the maxima of
+// blocks of sweeps kept beside the rows (WaterfallSweepBlocks) and looks only into the
+// blocks that can hold one of the five strongest levels.
 //
 // repaint() and findPeaks() give exactly what WaterfallImage::repaint and
 // WaterfallImage::findPeaks give over the same record. They hand the work to those
@@ -53,7 +55,7 @@ class WaterfallRowMaxima {
                                                     Clock::time_point fillUntil = Clock::time_point::max());
     // Rows of the window still wait for their sweeps: the picture is not complete, and
     // another repaint fills more of it.
-    bool filling() const { return valid_ && pendingBefore_ != kNothingPending; }
+    bool filling() const { return (valid_ && pendingBefore_ != kNothingPending) || sweepBlocks_.filling(); }
     // in.sweeps must be &record.sweeps; the painted bins are those up to
     // in.displayPoints, as in the repaint.
     void findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
@@ -88,11 +90,9 @@ class WaterfallRowMaxima {
     void add(std::vector<float>& row, const SweepRecord& sweep) const;
     void remember(const SpectrumRecord& record);
     void forget();
-    // Searches using the kept rows; the time cursor's false: its row is not kept.
+    // Searches the time cursor's row using the kept rows; false: its row is not kept.
     bool findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
                              std::size_t cursor, PeakMarker* group) const;
-    void findFrequencyCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
-                                  std::size_t bin, PeakMarker* group) const;
 
     int64_t rowOf(int64_t timeMs) const;
     int64_t rowStart(int64_t row) const { return key_.phase + row * key_.period; }
@@ -118,4 +118,5 @@ class WaterfallRowMaxima {
     // rows starting at or after it hold all theirs. Never beyond the end of the last kept row.
     static constexpr int64_t kNothingPending = std::numeric_limits<int64_t>::min();
     int64_t pendingBefore_ = kNothingPending;
+    WaterfallSweepBlocks sweepBlocks_;
 };

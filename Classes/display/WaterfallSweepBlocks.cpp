@@ -1,0 +1,180 @@
+#include "display/WaterfallSweepBlocks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/SpectrumRecord.h"
+
+namespace {
+
+constexpr float kNoLevel = -std::numeric_limits<float>::infinity();
+constexpr std::size_t kPeaks = 5;
+
+bool full(const PeakMarker* group) {
+    return !group[kPeaks - 1].isEmpty();
+}
+
+// The table a newest-first visit builds, whatever the order of the visit: levels highest
+// first, equal levels the newer sweep (smaller n) first.
+void insertByAge(PeakMarker* group, int32_t n, float level, float low) {
+    if (!(level >= low))
+        return;
+    std::size_t at = 0;
+    while (at < kPeaks && !group[at].isEmpty() &&
+           (group[at].value > level || (group[at].value == level && group[at].index < n)))
+        ++at;
+    if (at == kPeaks)
+        return;
+    for (std::size_t k = kPeaks - 1; k > at; --k)
+        group[k] = group[k - 1];
+    group[at].index = n;
+    group[at].value = level;
+}
+
+bool sameLevels(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+}
+
+}  // namespace
+
+void WaterfallSweepBlocks::remember(const SpectrumRecord& record) {
+    generation_ = record.sweepsGeneration;
+    appended_ = record.sweepsAppended;
+    dropped_ = record.sweepsDropped;
+    size_ = record.sweeps.size();
+    if (size_ > 0) {
+        newestTimeMs_ = record.sweeps.back().timeMs;
+        newestLevels_ = record.sweeps.back().points;
+    }
+}
+
+void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
+    record_ = &record;
+    bins_ = bins;
+    blocks_.clear();
+    builtFrom_ = builtTo_ = record.sweepsDropped + record.sweeps.size();
+    firstBlock_ = builtTo_ / kSweepsPerBlock;
+    remember(record);
+}
+
+void WaterfallSweepBlocks::add(uint64_t number, const std::vector<float>& levels) {
+    const uint64_t block = number / kSweepsPerBlock;
+    if (blocks_.empty())
+        firstBlock_ = block;
+    while (block < firstBlock_) {
+        blocks_.emplace_front();
+        --firstBlock_;
+    }
+    while (block >= firstBlock_ + blocks_.size())
+        blocks_.emplace_back();
+    std::vector<float>& maxima = blocks_[static_cast<std::size_t>(block - firstBlock_)];
+    if (maxima.empty())
+        maxima.assign(static_cast<std::size_t>(bins_), kNoLevel);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bins_), levels.size());
+    for (std::size_t i = 0; i < n; ++i)
+        maxima[i] = levels[i] > maxima[i] ? levels[i] : maxima[i];  // NaN never wins
+}
+
+void WaterfallSweepBlocks::sync(const SpectrumRecord& record, int32_t bins) {
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    bool fresh = record_ != &record || generation_ != record.sweepsGeneration || bins_ != bins;
+    const uint64_t appended = record.sweepsAppended - appended_;
+    const uint64_t dropped = record.sweepsDropped - dropped_;
+    if (!fresh) {
+        // Only appends at the back and drops at the front since the last look, and not too
+        // many new sweeps to add in one go.
+        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended || appended > kSweepsAtOnce;
+        if (!fresh && dropped < size_) {
+            const SweepRecord& newest = sweeps[size_ - 1 - static_cast<std::size_t>(dropped)];
+            fresh = newest.timeMs != newestTimeMs_ || !sameLevels(newest.points, newestLevels_);
+        }
+    }
+    if (fresh) {
+        reset(record, bins);
+        return;
+    }
+    const uint64_t front = record.sweepsDropped;
+    const uint64_t end = front + sweeps.size();
+    for (uint64_t n = std::max(builtTo_, front); n < end; ++n)
+        add(n, sweeps[static_cast<std::size_t>(n - front)].points);
+    builtTo_ = end;
+    builtFrom_ = std::min(std::max(builtFrom_, front), builtTo_);
+    while (!blocks_.empty() && (firstBlock_ + 1) * kSweepsPerBlock <= front) {
+        blocks_.pop_front();
+        ++firstBlock_;
+    }
+    remember(record);
+}
+
+void WaterfallSweepBlocks::fill(const SpectrumRecord& record, Clock::time_point until) {
+    if (record_ != &record)
+        return;
+    const uint64_t front = record.sweepsDropped;
+    std::size_t read = 0;
+    while (builtFrom_ > front) {
+        --builtFrom_;
+        add(builtFrom_, record.sweeps[static_cast<std::size_t>(builtFrom_ - front)].points);
+        if (++read % kSweepsPerLook == 0 && Clock::now() >= until)
+            return;
+    }
+}
+
+bool WaterfallSweepBlocks::filling() const {
+    return record_ != nullptr && builtFrom_ > dropped_;
+}
+
+void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t bin, float low,
+                                     PeakMarker* group) const {
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const uint64_t front = record.sweepsDropped;
+    const std::size_t count = sweeps.size();
+    auto visit = [&](uint64_t from, uint64_t to) {
+        for (uint64_t number = from; number < to; ++number) {
+            const std::size_t idx = static_cast<std::size_t>(number - front);
+            const SweepRecord& sweep = sweeps[idx];
+            if (bin < sweep.points.size())
+                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
+        }
+    };
+    const bool kept = record_ == &record && bin < static_cast<std::size_t>(bins_);
+    const uint64_t from = kept ? std::max(builtFrom_, front) : front + count;
+    const uint64_t to = kept ? std::min<uint64_t>(builtTo_, front + count) : front + count;
+    // The sweeps not in a block are all searched.
+    visit(front, from);
+    visit(to, front + count);
+
+    // Then the blocks, strongest maximum at the bin first (the newer block first on equal
+    // maxima), until no block left can better the fifth entry.
+    struct BlockPeak {
+        float level;
+        uint64_t block;
+    };
+    std::vector<BlockPeak> candidates;
+    if (kept) {
+        for (std::size_t k = 0; k < blocks_.size(); ++k)
+            if (!blocks_[k].empty() && blocks_[k][bin] >= low)
+                candidates.push_back({blocks_[k][bin], firstBlock_ + k});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const BlockPeak& a, const BlockPeak& b) {
+        return a.level > b.level || (a.level == b.level && a.block > b.block);
+    });
+    for (const BlockPeak& candidate : candidates) {
+        const uint64_t start = std::max(candidate.block * kSweepsPerBlock, from);
+        const uint64_t end = std::min((candidate.block + 1) * kSweepsPerBlock, to);
+        if (start >= end)
+            continue;
+        if (full(group)) {
+            const PeakMarker& fifth = group[kPeaks - 1];
+            if (fifth.value > candidate.level)
+                break;
+            // Equal levels: a block wholly older than the fifth entry's sweep loses to it (a
+            // later candidate of the same level may still be newer).
+            const uint64_t fifthNumber = front + (count - 1 - static_cast<std::size_t>(fifth.index));
+            if (fifth.value == candidate.level && end <= fifthNumber)
+                continue;
+        }
+        visit(start, end);
+    }
+}

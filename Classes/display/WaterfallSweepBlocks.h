@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "core/PeakMarker.h"
+
+class SpectrumRecord;
+
+// The strongest level per bin of every block of kSweepsPerBlock consecutive stored sweeps
+// of one band, kept between frames so that the search along a frequency cursor, whose
+// candidates are every stored sweep, reads only the blocks that can hold one of the five
+// strongest levels instead of every sweep. It gives exactly what
+// WaterfallImage::findFrequencyCursorPeaks gives over the same record.
+//
+// Sweeps are numbered as the record stores them: the sweep at index i is number
+// sweepsDropped + i. What is kept is dropped when the record is cleared or the bins
+// change, or when sweeps changed without the record's counts; many new sweeps at once (the
+// reload after a clear) are read over several frames, the newest first, and the search
+// reads the sweeps not yet in a block itself. A block's maxima may still hold the levels of
+// sweeps dropped from the front since: as a bound they only make the search read more.
+// Memory: bins floats per block, a little under two megabytes for six hours of 512-bin
+// sweeps at ten a second.
+class WaterfallSweepBlocks {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kSweepsPerBlock = 256;
+    // New sweeps added at once; more wait for fill().
+    static constexpr std::size_t kSweepsAtOnce = 1024;
+    static constexpr std::size_t kSweepsPerLook = 64;
+
+    // Up to date with the record's appends and drops, for bins 0 .. bins - 1. Caller holds
+    // AppState::measurementDataLock (as for the rest).
+    void sync(const SpectrumRecord& record, int32_t bins);
+    // Adds the stored sweeps still missing from the blocks, newest first, until the
+    // deadline (at least kSweepsPerLook of them); after sync().
+    void fill(const SpectrumRecord& record, Clock::time_point until);
+    // Stored sweeps wait for fill(), as of the last sync().
+    bool filling() const;
+    // The five strongest levels at or above low at `bin` over every stored sweep, into an
+    // empty group, each with its distance from the newest sweep; after sync().
+    void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group) const;
+
+  private:
+    void reset(const SpectrumRecord& record, int32_t bins);
+    void add(uint64_t number, const std::vector<float>& levels);
+    void remember(const SpectrumRecord& record);
+
+    const SpectrumRecord* record_ = nullptr;
+    int32_t bins_ = 0;
+    uint64_t generation_ = 0;
+    uint64_t appended_ = 0;
+    uint64_t dropped_ = 0;
+    std::size_t size_ = 0;
+    int64_t newestTimeMs_ = 0;
+    std::vector<float> newestLevels_;
+    // blocks_[k] holds sweeps firstBlock_ + k times kSweepsPerBlock onwards; the sweeps
+    // numbered builtFrom_ to builtTo_ - 1 are in their blocks.
+    std::deque<std::vector<float>> blocks_;
+    uint64_t firstBlock_ = 0;
+    uint64_t builtFrom_ = 0;
+    uint64_t builtTo_ = 0;
+};
