@@ -77,8 +77,10 @@ function(tavik_add_tests)
         if(name MATCHES "ThreadsTest$")
             list(APPEND labels threads)
         endif()
+        # A test that skipped itself (GTEST_SKIP, e.g. no display) did not run: ctest
+        # reports it as skipped, never as passed.
         set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 600
-            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
 endfunction()
 
