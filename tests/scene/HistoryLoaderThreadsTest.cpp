@@ -403,6 +403,33 @@ TEST_F(HistoryLoaderFiles, WhileTheUtilisationTableIsEditedScansAreConsumedButTh
     EXPECT_TRUE(state.accessPoints.empty());
 }
 
+// The grades the user is choosing from stay as they were until the edit ends.
+TEST_F(HistoryLoaderFiles, WhileTheUtilisationTableIsEditedTheAccessPointsAreNotGraded) {
+    openLive(1000);
+    recordSweep(1500, -60.0f);
+    setWindow(0, 20000, 300000);
+    pass();  // the first pass starts afresh, access points included
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        state.accessPoints.push_back(accessPoint(1, 0, 6, -50.0f));
+    }
+    for (int i = 0; i < 100; ++i)
+        recordSweep(2000 + i * 100, -60.0f);
+    state.utilizationEditMode = true;
+    pass();
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        ASSERT_EQ(state.accessPoints.size(), 1u);
+        EXPECT_FALSE(state.accessPoints[0]->isGraded);
+    }
+    state.utilizationEditMode = false;
+    recordSweep(15000, -60.0f);
+    pass();
+    SpinLockGuard lock(state.accessPointListLock);
+    ASSERT_EQ(state.accessPoints.size(), 1u);
+    EXPECT_TRUE(state.accessPoints[0]->isGraded);
+}
+
 TEST_F(HistoryLoaderFiles, NoiseLevelsComeFromSteadyBinsAndEachNetworksSpan) {
     openLive(1000);
     std::vector<std::unique_ptr<AccessPoint>> scan;

@@ -1,12 +1,23 @@
-// The scene's per-frame rules that need no window: the play-back clock, the time
-// ticks, the band fallback and the access-point ageing.
+// The scene's per-frame rules that need no window (the play-back clock, the time ticks,
+// the band fallback and the access-point ageing), then the update of a running scene: the
+// live history's trim and day window, the clear request, the demo standing in for internal
+// hardware, the band fallback's restart and the relayout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
+#include "accessory/AccessoryCommunicationDelegate.h"
+#include "base/Director.h"
 #include "core/AppState.h"
+#include "core/HistoryDatabaseManager.h"
+#include "display/RssiLayer.h"
+#include "platform/FileUtils.h"
 #include "scene/MainScene.h"
+#include "support/RecordingSceneHost.h"
+#include "support/TempFolder.h"
+#include "testing/TestHarness.h"
 
 namespace {
 
@@ -157,6 +168,243 @@ TEST_F(SceneRules, TheBatteryLevelFollowsTheVoltageOnlyWithAnAccessory) {
     for (const Case& c : cases) {
         EXPECT_EQ(MainScene::batteryLevel(c.connected, c.volts), c.level) << c.connected << " " << c.volts;
     }
+}
+
+// ---- The update of a running scene -------------------------------------------
+
+constexpr int64_t kNow = 1700000000000;
+int64_t testNowMs = kNow;
+int64_t testClock() {
+    return testNowMs;
+}
+
+using Kind = AccessoryCommunicationDelegate::AcquisitionRequestKind;
+
+class SceneUpdate : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!harness.ok()) {
+            GTEST_SKIP() << "no X display";
+        }
+        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+        testNowMs = kNow;
+        AppState::setTimeSource(&testClock);
+        {
+            AppState::AllLocksGuard locks(state);
+            state.resetSettingsToDefaults();
+            state.hardwareInfo = HardwareInfo();
+            state.hardwareInfo.supports2p4GHz = 1;
+            state.hardwareInfo.supports5GHz = 1;
+            state.hardwareInfo.supportsSubGHz = 1;
+            state.hardwareInfo.supports900MHz = 1;
+            state.accessPoints.clear();
+        }
+        state.deviceClass = 3;
+        state.accessoryConnected = false;
+        state.replayActive = false;
+        state.playbackPaused = 0;
+        for (auto& pinned : state.timeMarkersPinned)
+            pinned = true;
+        state.historyStartMs = kNow - 1000;
+        state.historyEndMs = kNow;
+        state.playPositionMs = kNow;
+        scene = MainScene::create(host);
+        harness.runScene(scene);
+        harness.stepFrames(2);
+    }
+    void TearDown() override {
+        if (harness.ok()) {
+            cocos2d::Director::getInstance()->reset();
+            state.inBackground = false;
+            state.liveHistory = std::make_unique<HistoryDatabaseManager>();
+            state.demoSettings.internalHardware = 0;
+            state.clearRequested = false;
+        }
+        AppState::setTimeSource(nullptr);
+    }
+    // One frame at the wall-clock time `now`.
+    void frameAt(int64_t now) {
+        testNowMs = now;
+        harness.step();
+    }
+    uint64_t requests() const {
+        const auto request = session.lastAcquisitionRequest();
+        return request ? request->sequence : 0;
+    }
+
+    AccessoryCommunicationDelegate session{[] { return false; }};
+    tavik_test::TempHome home;
+    tavik_test::RecordingSceneHost host{&session};
+    cocos2d::TestHarness harness{960, 640};
+    AppState& state = *AppState::getInstance();
+    MainScene* scene = nullptr;
+};
+
+TEST_F(SceneUpdate, LiveTheHistoryStartStaysWithinADayOfNow) {
+    struct Case {
+        int64_t startBeforeNow;
+        int64_t expectedBeforeNow;
+    } cases[] = {
+        {86399999, 86399999},  // a window just under a day is kept
+        {86400000, 86400000},  // a day exactly is kept
+        {86400001, 86400000},  // just over: the start follows the clock
+        {200000000, 86400000},
+    };
+    int64_t now = kNow;
+    for (const Case& c : cases) {
+        now += 1000;
+        state.historyStartMs = now - c.startBeforeNow;
+        frameAt(now);
+        EXPECT_EQ(now - state.historyStartMs, c.expectedBeforeNow) << c.startBeforeNow;
+        EXPECT_EQ(state.historyEndMs, now);
+    }
+}
+
+TEST_F(SceneUpdate, TheLiveHistoryLosesWhatLiesAMinuteBeforeItsStartOnceAMinute) {
+    tavik_test::TempFolder folder;
+    state.liveHistory = std::make_unique<HistoryDatabaseManager>(&testClock);
+    HardwareInfoRow hardware;
+    {
+        SpinLockGuard lock(state.measurementDataLock);
+        hardware = state.hardwareInfoRow();
+    }
+    ASSERT_TRUE(state.liveHistory->openOrCreate(folder / "history.db", hardware, state.appStateRow()));
+    auto markerAt = [this](int64_t t) {
+        const int64_t now = testNowMs;
+        testNowMs = t;
+        state.liveHistory->logMarker();
+        testNowMs = now;
+    };
+    auto markerTimes = [this] {
+        std::vector<int64_t> times;
+        for (const EventRow& row : state.liveHistory->allEvents(false))
+            if (row.event_type == EventType::Marker)
+                times.push_back(row.timestamp);
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const int64_t start = kNow - 1000;
+    state.historyStartMs = start;
+    for (int64_t t : {start - 60001, start - 60000, start - 59999, start})
+        markerAt(t);
+
+    // The first frame with the database open trims up to a minute before the start.
+    frameAt(kNow);
+    EXPECT_EQ(markerTimes(), (std::vector<int64_t>{start - 59999, start}));
+
+    // The next trim waits a minute.
+    markerAt(start - 70000);
+    frameAt(kNow + 59999);
+    EXPECT_EQ(markerTimes(), (std::vector<int64_t>{start - 70000, start - 59999, start}));
+    frameAt(kNow + 60000);
+    EXPECT_EQ(markerTimes(), (std::vector<int64_t>{start - 59999, start}));
+
+    // A replay leaves the live history alone.
+    markerAt(start - 70000);
+    state.replayActive = true;
+    frameAt(kNow + 200000);
+    state.replayActive = false;
+    EXPECT_EQ(markerTimes().size(), 3u);
+}
+
+TEST_F(SceneUpdate, AClearRequestForgetsTheSelectedAccessPoint) {
+    state.selectedAccessPoint.ssidLength = 4;
+    state.selectedAccessPoint.bssid = {1, 2, 3, 4, 5, 6};
+    frameAt(kNow + 16);
+    EXPECT_EQ(state.selectedAccessPoint.ssidLength, 4) << "kept without a request";
+    state.clearRequested = true;
+    frameAt(kNow + 32);
+    EXPECT_FALSE(state.clearRequested);
+    EXPECT_EQ(state.selectedAccessPoint.ssidLength, 0);
+    EXPECT_EQ(state.selectedAccessPoint.bssid, (std::array<uint8_t, 6>{}));
+}
+
+TEST_F(SceneUpdate, ThePowerViewClearsAPendingScan) {
+    struct Case {
+        uint8_t spectrumMode;
+        bool scanPendingAfter;
+    } cases[] = {{1, true}, {0, false}};
+    int64_t now = kNow;
+    for (const Case& c : cases) {
+        state.commonSettings.spectrumMode = c.spectrumMode;
+        state.ssidScanInProgress = true;
+        frameAt(now += 16);
+        EXPECT_EQ(state.ssidScanInProgress, c.scanPendingAfter) << "mode " << int(c.spectrumMode);
+    }
+}
+
+TEST_F(SceneUpdate, TheDemoOfInternalHardwarePlaysTheScanningModelAndRestartsDiscovery) {
+    struct Case {
+        const char* what;
+        bool connected;
+        uint8_t model, signal;
+        bool discovers;
+        uint8_t modelAfter, signalAfter, scanningAfter;
+    } cases[] = {
+        {"another demo model", false, 2, 4, true, 5, 1, 1},
+        {"the scanning model already", false, 5, 3, false, 5, 3, 1},
+        {"an accessory connected", true, 2, 4, false, 2, 4, 0},
+    };
+    int64_t now = kNow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.accessoryConnected = c.connected;
+        state.demoSettings.internalHardware = 1;
+        state.demoSettings.model = c.model;
+        state.demoSettings.signal = c.signal;
+        state.spectrumSettings.ssidScanOn = 0;
+        session.setState(SessionState::Streaming);
+        frameAt(now += 16);
+        EXPECT_EQ(session.getState(), c.discovers ? SessionState::SendDiscover : SessionState::Streaming);
+        EXPECT_EQ(state.demoSettings.model, c.modelAfter);
+        EXPECT_EQ(state.demoSettings.signal, c.signalAfter);
+        EXPECT_EQ(state.spectrumSettings.ssidScanOn, c.scanningAfter);
+    }
+    state.accessoryConnected = false;
+}
+
+TEST_F(SceneUpdate, AnUnsupportedBandFallsBackAndRestartsTheAcquisitionForTheDisplayMode) {
+    struct Case {
+        int32_t displayMode;
+        Kind kind;
+    } cases[] = {{1, Kind::Restart}, {0, Kind::RestartWithScan}, {2, Kind::RestartWithScan}};
+    int64_t now = kNow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.displayMode);
+        state.spectrumSettings.displayMode = c.displayMode;
+        frameAt(now += 16);
+        const uint64_t before = requests();
+        state.hardwareInfo.supports2p4GHz = 0;  // the accessory has only 5 GHz and sub-GHz
+        state.spectrumSettings.band = 0;
+        frameAt(now += 16);
+        EXPECT_EQ(state.spectrumSettings.band, 1);
+        ASSERT_EQ(requests(), before + 1);
+        const auto request = session.lastAcquisitionRequest();
+        EXPECT_EQ(request->kind, c.kind);
+        EXPECT_TRUE(request->applySettings);
+        EXPECT_TRUE(request->resetData);
+        EXPECT_TRUE(request->keepAccessPoints);
+        // On a supported band nothing more is asked.
+        frameAt(now += 16);
+        EXPECT_EQ(requests(), before + 1);
+        state.hardwareInfo.supports2p4GHz = 1;
+    }
+}
+
+TEST_F(SceneUpdate, AChangedSubGHzRegionLaysThePlotsOutAgain) {
+    state.spectrumSettings.band = 2;
+    state.spectrumSettings.subGHzRegion = 0;
+    frameAt(kNow + 16);
+    RssiLayer* before = scene->getRssiLayer(2);
+    ASSERT_NE(before, nullptr);
+    before->retain();  // so that a new layer cannot take its address
+    frameAt(kNow + 32);
+    EXPECT_EQ(scene->getRssiLayer(2), before) << "nothing changed: the layers stay";
+    state.spectrumSettings.subGHzRegion = 3;
+    frameAt(kNow + 48);
+    EXPECT_NE(scene->getRssiLayer(2), before);
+    EXPECT_EQ(before->getParent(), nullptr);
+    before->release();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The channel-utilisation table in the running main scene: the optimisation section and
 // the band's, grades and recommended channels in the rows, edit mode with the add and
-// remove questions (and their refusals), the grading indicator, and close.
+// remove questions (and their refusals), the ageing it holds, the grading indicator, and close.
 #include <gtest/gtest.h>
 
 #include "2d/Sprite.h"
@@ -184,6 +184,38 @@ TEST_F(SSIDUtilizationTableLayerTest, EditModeEndsWithTheTable) {
     ASSERT_TRUE(state.utilizationEditMode);
     scene->hideUtilizationTable();
     EXPECT_FALSE(state.utilizationEditMode);
+}
+
+// Every 10 s with a table open the scene drops access points unseen for three minutes, but
+// not while the user edits the utilisation table: the rows would go from under the finger.
+TEST_F(SSIDUtilizationTableLayerTest, AgeingWaitsWhileTheTableIsEdited) {
+    AccessPoint& gone = add("Gone-Away", 1, 0, 6, -50.0f);
+    add("Still-Here", 2, 0, 11, -60.0f);
+    SSIDUtilizationTableLayer* table = open();
+    ASSERT_NE(table, nullptr);
+    cocos2d::extension::TableView* view = table->getTableView();
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        gone.lastSeen = state.playPositionMs - 200000;
+    }
+    tapOn(table->getEditButton());
+    ASSERT_TRUE(state.utilizationEditMode);
+    harness.stepFrames(12, 1.0f);
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        EXPECT_EQ(state.accessPoints.size(), 2u);
+    }
+    EXPECT_EQ(ssidOf(row(view, 3)), "Gone-Away");
+
+    tapOn(table->getEditButton());
+    ASSERT_FALSE(state.utilizationEditMode);
+    harness.stepFrames(12, 1.0f);
+    {
+        SpinLockGuard lock(state.accessPointListLock);
+        ASSERT_EQ(state.accessPoints.size(), 1u);
+        EXPECT_EQ(state.accessPoints[0]->bssid[5], 2);
+    }
+    EXPECT_EQ(ssidOf(row(view, 3)), "Still-Here");
 }
 
 TEST_F(SSIDUtilizationTableLayerTest, GradingIndicatorShowsUntilTheBandHasAHundredSweeps) {
