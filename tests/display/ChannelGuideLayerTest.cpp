@@ -303,6 +303,32 @@ TEST_F(ChannelGuideLayerTest, TheZoomFollowsTheSelectionOnceTheFingerIsUp) {
     EXPECT_EQ(guide->selectedChannel(), -1);
 }
 
+// With no selection the guide ends a zoom with one restart, and restarts nothing when there
+// was none to end.
+TEST_F(ChannelGuideLayerTest, NoSelectionRestartsOnlyToEndAZoom) {
+    state->accessoryConnected = true;
+    state->hardwareInfo.supportsRssiZoom = 1;
+    // Expanded and collapsed again without a channel chosen: no zoom, no restart.
+    tapIcon();
+    harness->stepFrames(2);
+    tapIcon();
+    harness->stepFrames(2);
+    EXPECT_FALSE(state->channelFocusActive);
+    EXPECT_FALSE(lastRequest().has_value());
+
+    // A zoom left by the guide of an earlier layout: the new guide's first frame ends it.
+    state->channelFocusActive = true;
+    state->channelFocusLowMHz = 2427.0f;
+    addGuide(kWidth);
+    EXPECT_FALSE(state->channelFocusActive);
+    EXPECT_FLOAT_EQ(state->channelFocusLowMHz, 0.0f);
+    ASSERT_TRUE(lastRequest().has_value());
+    EXPECT_EQ(lastRequest()->kind, AccessoryCommunicationDelegate::AcquisitionRequestKind::Restart);
+    EXPECT_EQ(requests(), 1u);
+    harness->stepFrames(3);
+    EXPECT_EQ(requests(), 1u);
+}
+
 TEST_F(ChannelGuideLayerTest, WithoutZoomSupportTheZoomIsLeftAlone) {
     for (bool connected : {false, true}) {
         SCOPED_TRACE(connected);

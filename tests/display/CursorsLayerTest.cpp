@@ -1,6 +1,6 @@
 // The measurement cursors on real GL under Xvfb with injected touches: what is
 // drawn over each plot kind, the trace markers, and drags on the spectrum and the
-// waterfall, shared through the settings.
+// waterfall, shared through the settings, and held while another layer's gesture runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +10,14 @@
 #include "2d/DrawNode.h"
 #include "2d/Layer.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "core/AppState.h"
 #include "display/CursorsLayer.h"
+#include "display/WaterfallThresholdAndTouchLayer.h"
 #include "display/WaveType.h"
+#include "platform/FileUtils.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -168,6 +171,44 @@ TEST_F(CursorsLayerTest, DraggingOnTheSpectrumMovesTheNearerCursorOrThePair) {
     state->touchActive = true;
     drag(Vec2(kX + 240, kY + 200), Vec2(kX + 100, kY + 200));
     EXPECT_NEAR(state->cursorSettings.positions[0], 0.4f, 1e-4f);
+}
+
+// A second finger that starts a handle drag on the waterfall's controls under the cursors
+// takes over: the cursor the first finger drags stops following it.
+TEST_F(CursorsLayerTest, ACursorDragStopsWhileAnotherLayersGestureRuns) {
+    FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    state->spectrumSettings.colorScaleLow = -85.0f;
+    state->spectrumSettings.colorScaleHigh = -30.0f;
+    auto* controls = new (std::nothrow) WaterfallThresholdAndTouchLayer();
+    ASSERT_TRUE(controls && controls->init());
+    controls->autorelease();
+    controls->set2p4GHzBand(true);
+    controls->setPosition(kX, kY);
+    controls->setContentSize(Size(kWidth, kHeight));
+    scene->addChild(controls);
+    CursorsLayer* layer = addCursors(true, false);
+    ASSERT_NE(layer, nullptr);
+    harness->step();
+
+    const Vec2 cursor(kX + 0.25f * kWidth, kY + 200);
+    harness->touchBegan(0, cursor);
+    harness->touchMoved(0, cursor + Vec2(30, 0));
+    EXPECT_NEAR(state->cursorSettings.positions[0], 0.3f, 1e-4f);
+
+    const Rect box = controls->highHandle()->getBoundingBox();
+    const Vec2 handle(kX + box.getMidX(), kY + box.getMidY());
+    harness->touchBegan(1, handle);
+    ASSERT_EQ(controls->touchMode(), WaterfallThresholdAndTouchLayer::TouchMode::HighHandle);
+    ASSERT_TRUE(state->touchActive);
+    harness->touchMoved(0, cursor + Vec2(90, 0));
+    EXPECT_NEAR(state->cursorSettings.positions[0], 0.3f, 1e-4f);
+    // Nor does a new touch on a cursor start a drag meanwhile.
+    const Vec2 other(kX + 0.75f * kWidth, kY + 100);
+    harness->touchBegan(2, other);
+    harness->touchMoved(2, other + Vec2(-60, 0));
+    EXPECT_FLOAT_EQ(state->cursorSettings.positions[1], 0.75f);
+    harness->touchesEnded({{0, cursor + Vec2(90, 0)}, {1, handle}, {2, other + Vec2(-60, 0)}});
+    harness->step();
 }
 
 TEST_F(CursorsLayerTest, TheWaterfallShowsAndDragsBothPairsWhateverTheSettings) {

@@ -1,5 +1,6 @@
-// The natural chord-length spline: the worked three-point example, straight
-// inputs, and the end conditions every segment must meet whatever the input.
+// The natural chord-length spline: the worked three-point examples with equal and
+// unequal chords, straight inputs, and the conditions every segment must meet
+// whatever the input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@ namespace {
 struct Segment {
     float c0, c1, c2, c3;
     float at(float u) const { return ((c3 * u + c2) * u + c1) * u + c0; }
+    float slope(float u) const { return (3.0f * c3 * u + 2.0f * c2) * u + c1; }
     float secondDerivative(float u) const { return 2.0f * c2 + 6.0f * c3 * u; }
 };
 
@@ -42,6 +44,24 @@ TEST(ParametricSpline, ThreePointArchMatchesTheWorkedExample) {
     EXPECT_NEAR(s[1].c1, 0.0f, 1e-5f);
     EXPECT_NEAR(s[1].c2, -1.5f, 1e-5f);
     EXPECT_NEAR(s[1].c3, 0.5f, 1e-5f);
+}
+
+// Chords of 5 and 1: lambda = 1/6 and mu = 5/6 weigh the two sides unequally, so the row
+// reads 2 M_2 = 6 (1/6 x 1 / 1 - 5/6 x 4 / 25) = 0.2 and M_2 = 0.1.
+TEST(ParametricSpline, UnequalChordsWeighTheirNeighboursByLength) {
+    const std::vector<Segment> s = fit({{0, 0}, {3, 4}, {3, 5}});
+    ASSERT_EQ(s.size(), 2u);
+    const float m2 = 0.1f;
+    // Segment 1: h = 5, A = 0, B = 25 M_2.
+    EXPECT_NEAR(s[0].c0, 0.0f, 1e-6f);
+    EXPECT_NEAR(s[0].c1, 4.0f - 25 * m2 / 6, 1e-5f);
+    EXPECT_NEAR(s[0].c2, 0.0f, 1e-6f);
+    EXPECT_NEAR(s[0].c3, 25 * m2 / 6, 1e-5f);
+    // Segment 2: h = 1, A = M_2, B = 0.
+    EXPECT_NEAR(s[1].c0, 4.0f, 1e-6f);
+    EXPECT_NEAR(s[1].c1, 1.0f - m2 / 3, 1e-5f);
+    EXPECT_NEAR(s[1].c2, m2 / 2, 1e-5f);
+    EXPECT_NEAR(s[1].c3, -m2 / 6, 1e-5f);
 }
 
 TEST(ParametricSpline, StraightInputsGiveStraightSegments) {
@@ -83,11 +103,13 @@ TEST(ParametricSpline, SegmentsMeetTheirPointsSmoothlyWithNaturalEnds) {
         }
         EXPECT_NEAR(s.front().secondDerivative(0.0f), 0.0f, tolerance);
         EXPECT_NEAR(s.back().secondDerivative(1.0f), 0.0f, tolerance);
-        // Second derivative per unit of chord is continuous across each joint.
+        // Slope and second derivative per unit of chord are continuous across each joint:
+        // what the system's rows solve for, whatever the chords' lengths.
         for (std::size_t k = 0; k + 1 < s.size(); ++k) {
             const float hLeft = std::hypot(input[k + 1].first - input[k].first, input[k + 1].second - input[k].second);
             const float hRight =
                 std::hypot(input[k + 2].first - input[k + 1].first, input[k + 2].second - input[k + 1].second);
+            EXPECT_NEAR(s[k].slope(1.0f) / hLeft, s[k + 1].slope(0.0f) / hRight, tolerance) << "joint " << k + 1;
             EXPECT_NEAR(s[k].secondDerivative(1.0f) / (hLeft * hLeft),
                         s[k + 1].secondDerivative(0.0f) / (hRight * hRight), tolerance)
                 << "joint " << k + 1;

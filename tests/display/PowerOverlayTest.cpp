@@ -65,6 +65,40 @@ TEST(PowerOverlay, ReadoutTextsByIdUnitAndNaN) {
     }
 }
 
+// Every id the power measure menu offers, not measured: the pulse figures that need a full
+// cycle say the signal is too slow, the others show dashes, in either unit.
+TEST(PowerOverlay, EachOfferedMeasurementNotMeasuredShowsItsOwnMark) {
+    const std::string slow = "POWER_MEASURE_DISPLAY_LOW_FREQUENCY";
+    const struct {
+        int8_t id;
+        std::string mark;
+    } cases[] = {
+        {0, slow},    // period
+        {1, slow},    // frequency
+        {3, "--"},    // rise time
+        {4, "--"},    // fall time
+        {5, slow},    // positive duty cycle
+        {6, slow},    // negative duty cycle
+        {7, slow},    // positive pulse width
+        {8, slow},    // negative pulse width
+        {13, "--"},   // peak to peak
+        {17, "--"},   // max
+        {18, "--"},   // min
+        {19, "--"},   // mean
+        {20, slow},   // cycle mean
+        {21, "--"},   // RMS
+        {22, slow},   // cycle RMS
+    };
+    for (const auto& c : cases) {
+        for (uint8_t units : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "id " << int(c.id) << " units " << int(units));
+            const auto r = measurementReadouts({-1, -1, c.id, -1, -1, -1}, measured(), units, 10.0f, keyAsText);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].value, c.mark);
+        }
+    }
+}
+
 TEST(PowerOverlay, AWattReadoutOfMinusThirtyDbmIsOneMicrowatt) {
     std::array<float, 23> values = measured();
     values[18] = -30.0f;

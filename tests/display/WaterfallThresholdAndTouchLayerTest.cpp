@@ -318,6 +318,42 @@ TEST_F(WaterfallControls, DraggingTheHighHandleRecoloursTheWaterfallAndShowsTheR
     EXPECT_EQ(services.reloads, 0);  // the colour scale needs no reload
 }
 
+TEST_F(WaterfallControls, DraggingTheLowHandleMovesTheLowLevelAndCarriesTheHighOne) {
+    Controls* controls = addControls();
+    ASSERT_NE(controls, nullptr);
+    {
+        SpinLockGuard lock(state->measurementDataLock);
+        for (SpectrumRecord* record : {&state->spectrumSubGHz, &state->spectrum2p4GHz, &state->spectrum5GHz})
+            record->waterfallNeedsRebuild = false;
+    }
+    // The low handle sits at -85 dBm: (-85 + 90) x 5 = 25 points up. Drag it 50 up.
+    const Vec2 grab = centreOf(controls->lowHandle());
+    EXPECT_FLOAT_EQ(grab.y, 30 + 25);
+    harness->touchBegan(0, grab);
+    EXPECT_EQ(controls->touchMode(), Controls::TouchMode::LowHandle);
+    EXPECT_TRUE(state->touchActive);
+    harness->touchMoved(0, grab + Vec2(0, 50));
+    EXPECT_FLOAT_EQ(state->spectrumSettings.colorScaleLow, -75.0f);
+    EXPECT_FLOAT_EQ(state->spectrumSettings.colorScaleHigh, -37.0f);
+    EXPECT_TRUE(state->spectrumSubGHz.waterfallNeedsRebuild);  // every waterfall repaints
+    EXPECT_TRUE(state->spectrum2p4GHz.waterfallNeedsRebuild);
+    EXPECT_TRUE(state->spectrum5GHz.waterfallNeedsRebuild);
+    harness->step();
+    EXPECT_FLOAT_EQ(centreOf(controls->lowHandle()).y, 30 + 75);
+    EXPECT_EQ(controls->lowLabel()->getString(), "-75.00dBm");
+    EXPECT_EQ(controls->lowLabel()->getOpacity(), 255);
+
+    // Past the high level the high one comes along.
+    harness->touchMoved(0, grab + Vec2(0, 300));
+    EXPECT_FLOAT_EQ(state->spectrumSettings.colorScaleLow, -25.0f);
+    EXPECT_FLOAT_EQ(state->spectrumSettings.colorScaleHigh, -25.0f);
+    harness->step();
+    EXPECT_EQ(controls->highLabel()->getString(), "-25.00dBm");
+    harness->touchEnded(0, grab + Vec2(0, 300));
+    EXPECT_FALSE(state->touchActive);
+    EXPECT_EQ(controls->touchMode(), Controls::TouchMode::None);
+}
+
 TEST_F(WaterfallControls, APinchStepsTheSpanOnceWithOneReload) {
     Controls* controls = addControls();
     ASSERT_NE(controls, nullptr);
