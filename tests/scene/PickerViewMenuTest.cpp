@@ -1,6 +1,7 @@
 // The wheel picker on the menu controller: its wheels and band for the panel's font size,
-// rows preset before the first build and clamped by it, a tap bringing a row under the band,
-// and the choice reaching the delegate whenever the picker leaves the screen.
+// rows preset before the first build and clamped by it, a tap bringing a row under the band
+// (and where a tap ends and a drag begins), and the choice reaching the delegate whenever
+// the picker leaves the screen.
 #include "scene/PickerViewMenu.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,42 @@ TEST_F(PickerViewMenuTest, TheMouseWheelTurnsTheWheelUnderItARowANotchWithinItsR
     EXPECT_EQ(picker->currentRows(), std::vector<int32_t>({9, 1}));
     closeByClickBeside();
     EXPECT_EQ(choices.reports, std::vector<std::vector<int32_t>>({{9, 1}}));
+}
+
+int64_t pickerClockMs = 0;
+int64_t pickerClock() {
+    return pickerClockMs;
+}
+
+// A touch that moved is still a tap while it lasted at most 199 ms and moved the wheel less
+// than 4 points; past either it is a drag and the wheel stays where the finger left it.
+TEST_F(PickerViewMenuTest, AMovedTouchIsATapJustUnderEitherThreshold) {
+    struct Case {
+        float travel;
+        int64_t heldMs;
+        bool tap;
+    } cases[] = {{3.0f, 0, true}, {4.0f, 0, false}, {1.0f, 199, true}, {1.0f, 200, false}};
+    AppState::setTimeSource(&pickerClock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.travel << " points in " << c.heldMs << " ms");
+        Choices& choices = own({numbered("Channel", 12)});
+        PickerViewMenu* picker = push(&choices, {4});
+        cocos2d::ui::ListView* wheel = picker->getWheels()[0];
+        const float before = wheel->getInnerContainerPosition().y;
+        const Vec2 target = rowCentre(wheel, 6);
+        pickerClockMs = 5000000;
+        // The wheel starts to follow a finger 5 points away; back from there, it has moved `travel`.
+        harness.touchBegan(0, target);
+        harness.touchMoved(0, target + Vec2(0, 6));
+        harness.touchMoved(0, target + Vec2(0, c.travel));
+        EXPECT_FLOAT_EQ(wheel->getInnerContainerPosition().y - before, c.travel);
+        pickerClockMs += c.heldMs;
+        harness.touchEnded(0, target + Vec2(0, c.travel));
+        harness.stepFrames(40);
+        EXPECT_EQ(picker->currentRows(), std::vector<int32_t>({c.tap ? 6 : 4}));
+        closeByClickBeside();
+    }
+    AppState::setTimeSource(nullptr);
 }
 
 TEST_F(PickerViewMenuTest, SelectRowsOnBuiltWheelsScrollsOnlyToRowsThatExist) {

@@ -264,6 +264,40 @@ TEST_F(PlayMenuBarTest, TrimGuidesPinToTheEndsOfTheHistoryAndAreInertWhenOff) {
     EXPECT_EQ(scene_->reloads, 3);
 }
 
+// The track runs from 10 to 531: its first hundredth ends at 15.21 and its last begins at
+// 525.79. A marker released inside one follows that end of the history; just outside, not.
+TEST_F(PlayMenuBarTest, MarkersReleasedWithinAHundredthOfAnEndFollowIt) {
+    struct Case {
+        const char* marker;
+        float releasedAt;
+        std::size_t flag;
+        bool follows;
+    } cases[] = {
+        {"from", 15.0f, 0, true}, {"from", 16.0f, 0, false}, {"to", 526.0f, 1, true},
+        {"to", 525.0f, 1, false}, {"position", 526.0f, 2, true}, {"position", 525.0f, 2, false},
+    };
+    state_.trimGuideEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.marker << " released at " << c.releasedAt);
+        // Every marker well inside the track, nothing following.
+        state_.markerFromMs = kEnd - 80000;
+        state_.markerToMs = kEnd - 30000;
+        state_.playPositionMs = kEnd - 50000;
+        for (auto& pinned : state_.timeMarkersPinned) {
+            pinned = false;
+        }
+        harness_.step();
+        const std::string which = c.marker;
+        cocos2d::Sprite* marker = which == "from"  ? bar_->getFromMarker()
+                                  : which == "to" ? bar_->getToMarker()
+                                                  : bar_->getPositionMarker();
+        const float x = marker->getPositionX();
+        drag(at(x, which == "position" ? 50.0f : 37.5f), c.releasedAt - x);
+        EXPECT_EQ(state_.timeMarkersPinned[c.flag], c.follows);
+    }
+    state_.trimGuideEnabled = false;
+}
+
 TEST_F(PlayMenuBarTest, TheClockMovingLessThanAPointLeavesTheFrameAsItWas) {
     // 120 s over 521 points: about 230 ms a point. The markers stand on whole points.
     state_.timeMarkersPinned[2] = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Formatting.h"
 #include "scene/Readouts.h"
 
 namespace {
@@ -159,6 +160,52 @@ TEST(ReadoutTextsColours, SlotsTakeTheirTraceColourAndFrequencyTheFixedOne) {
     EXPECT_EQ(labels[kCursorXPosition].colour, (Colour{255, 255, 130}));
 }
 
+// The read-outs move in whole steps: a thousandth of the plot's width along the frequency,
+// an 800th of its height along the level. A cursor part of a step away reads as the step.
+TEST(ReadoutTextsSteps, PositionsAreTakenInWholeStepsOfThePlot) {
+    const std::string deltaHz = "\xce\x94Hz: ";
+    const std::string deltaDbm = "\xce\x94"
+                                 "dBm:";
+    struct Case {
+        const char* name;
+        float plotWidth, plotHeight;
+        std::array<float, 4> positions;  // the horizontal-axis pair, then the level pair
+        bool verticalOn;  // the read-outs follow the cursors' x
+        std::size_t label;
+        std::string expected;
+    } cases[] = {
+        // 1000 points wide: one step a point, 100 kHz of the 2.4 GHz band.
+        {"frequency_under_a_step", 1000, 800, {0.25f, 0.2509f, 0.25f, 0.75f}, true, kCursorXDelta,
+         deltaHz + formatWithPrefixDigits(false, 0.0f) + "Hz"},
+        {"frequency_one_step", 1000, 800, {0.25f, 0.2519f, 0.25f, 0.75f}, true, kCursorXDelta,
+         deltaHz + formatWithPrefixDigits(false, 100000.0f) + "Hz"},
+        // 500 points wide: one step half a point, still 100 kHz.
+        {"frequency_half_point_steps", 500, 800, {0.25f, 0.2514f, 0.25f, 0.75f}, true, kCursorXDelta,
+         deltaHz + formatWithPrefixDigits(false, 100000.0f) + "Hz"},
+        // 800 points high: one step a point, a tenth of a dB of the 80 dB range.
+        {"level_under_a_step", 1000, 800, {0.25f, 0.75f, 0.2511f, 0.75f}, false, kTraceLevel1, "@dBm:-80.0dBm"},
+        {"level_one_step", 1000, 800, {0.25f, 0.75f, 0.2514f, 0.75f}, false, kTraceLevel1, "@dBm:-79.9dBm"},
+        // 400 points high: one step half a point, still a tenth of a dB.
+        {"level_half_point_steps", 1000, 400, {0.25f, 0.75f, 0.25f, 0.2524f}, false, kTraceDelta1,
+         deltaDbm + "0.1dB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in = baseInput();
+        in.plotWidth = c.plotWidth;
+        in.plotHeight = c.plotHeight;
+        in.verticalOn = c.verticalOn;
+        for (std::size_t i = 0; i < 4; ++i) {
+            in.positions[i] = c.positions[i];
+        }
+        std::array<bool, kLabelCount> showing;
+        showing.fill(true);
+        std::array<Text, kLabelCount> labels;
+        updateTexts(in, showing, labels);
+        EXPECT_EQ(labels[c.label].text, c.expected);
+    }
+}
+
 // ---- layout ----
 
 struct LayoutCase {
@@ -182,6 +229,19 @@ Widths typicalWidths() {
     return w;
 }
 
+// Cursors on in a window `width` wide whose origin is 7 points in, beside a 30-point handle:
+// 930 points for the columns at 960.
+LayoutInput cursorsOnLayout(float width) {
+    LayoutInput in;
+    in.widths = typicalWidths();
+    in.cursorsOn = true;
+    in.visibleWidth = width;
+    in.handleWidth = 30;
+    in.originX = 7;
+    in.barHeight = 60;
+    return in;
+}
+
 float widthOf(const Widths& w, const LayoutInput& in, std::size_t label) {
     switch (label) {
     case kAmplitudeScale: return w.amplitude;
@@ -198,13 +258,7 @@ TEST_P(ReadoutLayout, ShowsTheCaseLabelsWithoutOverlapAtEveryWidth) {
     const LayoutCase& c = GetParam();
     for (float width : {240.0f, 960.0f, 3840.0f}) {
         SCOPED_TRACE(width);
-        LayoutInput in;
-        in.widths = typicalWidths();
-        in.cursorsOn = true;
-        in.visibleWidth = width;
-        in.handleWidth = 30;
-        in.originX = 7;
-        in.barHeight = 60;
+        LayoutInput in = cursorsOnLayout(width);
         c.setUp(in);
         const std::array<Place, kLabelCount> places = layout(in);
         std::set<std::size_t> shown;
@@ -261,6 +315,39 @@ const LayoutCase kLayoutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadoutLayout, ::testing::ValuesIn(kLayoutCases),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// Columns share the free width as equal gaps, each centred in its own width; the power
+// view's scales without cursors stand at the two ends and the middle.
+TEST(ReadoutLayoutColumns, EachColumnStandsWhereTheGapsPutIt) {
+    struct Case {
+        const char* name;
+        std::function<void(LayoutInput&)> setUp;
+        std::vector<std::pair<std::size_t, float>> centres;
+    } cases[] = {
+        // Widths 92, 112, 94, 108 in 930 points: gaps of (930 - 406) / 5 = 104.8.
+        {"spectrum_one_slot", [](LayoutInput&) {},
+         {{kCursorXPosition, 7 + 104.8f + 46}, {kTraceLevel1, 7 + 2 * 104.8f + 92 + 56},
+          {kCursorXDelta, 7 + 3 * 104.8f + 92 + 112 + 47}, {kTraceDelta1, 7 + 4 * 104.8f + 92 + 112 + 94 + 54}}},
+        // Five columns 96, 112, 38, 112, 104 (the cursor columns as wide as the widest text):
+        // gaps of (930 - 462) / 6 = 78.
+        {"power_cursors_on", [](LayoutInput& in) { in.spectrumMode = false; },
+         {{kAmplitudeScale, 7 + 78 + 48}, {kCursorXPosition, 7 + 2 * 78 + 96 + 56}, {kTraceLevel1, 7 + 2 * 78 + 96 + 56},
+          {kTriggerState, 7 + 3 * 78 + 96 + 112 + 19}, {kCursorXDelta, 7 + 4 * 78 + 96 + 112 + 38 + 56},
+          {kHorizontalScale, 7 + 5 * 78 + 96 + 112 + 38 + 112 + 52}}},
+        {"power_cursors_off", [](LayoutInput& in) { in.spectrumMode = false; in.cursorsOn = false; },
+         {{kAmplitudeScale, 7 + 5 + 48}, {kHorizontalScale, 7 + 930 - 5 - 52}, {kTriggerState, 7 + 480}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutInput in = cursorsOnLayout(960);
+        c.setUp(in);
+        const std::array<Place, kLabelCount> places = layout(in);
+        for (const auto& [label, x] : c.centres) {
+            EXPECT_TRUE(places[label].shown) << label;
+            EXPECT_NEAR(places[label].x, x, 0.01f) << label;
+        }
+    }
+}
 
 TEST(ReadoutLayoutRows, BothViewsStackFrequencyOverLowerPlotTime) {
     LayoutInput in;
