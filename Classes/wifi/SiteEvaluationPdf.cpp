@@ -12,6 +12,9 @@
 
 namespace {
 
+// The logo's top edge stands this far below the page's top.
+constexpr float kLogoTopMargin = 61.2f;
+
 // The first libharu error of one document. The handler only records it and returns: a
 // longjmp out of libharu would skip the destructors of every C++ frame in between, and
 // libharu itself returns an error code after calling its handler. Every call is checked
@@ -119,7 +122,7 @@ class Writer {
         }
         const float logoWidth = static_cast<float>(HPDF_Image_GetWidth(logo));
         const float logoHeight = static_cast<float>(HPDF_Image_GetHeight(logo));
-        const float top = H - 61.2f;
+        const float top = H - kLogoTopMargin;
         if (failed() ||
             !check(HPDF_Page_DrawImage(page_, logo, 72, top - logoHeight, logoWidth, logoHeight)) ||
             !black()) {
@@ -148,13 +151,13 @@ class Writer {
             return false;
         }
         const float gradeWidth = textWidth(texts.grade);
-        const float gradeTop = top - std::max(30.0f, logoHeight) + 18;
-        if (failed() || !textOut((W - gradeWidth) / 2, gradeTop - 75, texts.grade) ||
+        const float gradeY = SiteEvaluationPdf::gradeBaseline(H, logoHeight);
+        if (failed() || !textOut((W - gradeWidth) / 2, gradeY, texts.grade) ||
             !check(HPDF_Page_EndText(page_)) || !black()) {
             return false;
         }
         // SSID line, each line centred.
-        float y = gradeTop - 93;
+        float y = gradeY - 18;  // 93 below the top of the grade's line
         if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 13)) || !check(HPDF_Page_BeginText(page_))) {
             return false;
         }
@@ -215,10 +218,7 @@ class Writer {
             return false;
         }
         const float imageTop = y - 20;
-        float f = shotWidth > W - 144 ? (W - 144) / shotWidth : 1.0f;
-        if (f * shotHeight > imageTop - 108) {
-            f = std::max(0.0f, imageTop - 108) / shotHeight;
-        }
+        const float f = reportScreenshotScale(shotWidth, shotHeight, W - 144, imageTop, 108);
         if (!check(HPDF_Page_DrawImage(page_, shot, (W - shotWidth * f) / 2, imageTop - shotHeight * f,
                                        shotWidth * f, shotHeight * f)) ||
             !black()) {
@@ -308,6 +308,12 @@ bool writeWhole(const std::vector<unsigned char>& bytes, const std::string& path
 }
 
 }  // namespace
+
+float SiteEvaluationPdf::gradeBaseline(float pageHeight, float logoHeight) {
+    // The grade's 75-point line starts 18 above the logo's foot, the logo counting as at
+    // least 30 points high.
+    return pageHeight - kLogoTopMargin - std::max(30.0f, logoHeight) + 18 - 75;
+}
 
 bool SiteEvaluationPdf::write(const ReportTexts& texts, const SiteEvaluationPdfFiles& files,
                               const std::string& path) {

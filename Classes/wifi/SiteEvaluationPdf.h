@@ -23,4 +23,7 @@ class SiteEvaluationPdf {
     // error) false, with nothing left at `path` and no partial file beside it. The libharu
     // error, when there is one, goes to standard error.
     static bool write(const ReportTexts& texts, const SiteEvaluationPdfFiles& files, const std::string& path);
+    // The baseline of the grade letter on a page `pageHeight` points high under a logo
+    // `logoHeight` points high.
+    static float gradeBaseline(float pageHeight, float logoHeight);
 };

@@ -385,10 +385,7 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
             y -= 20 * s;
             const float iw = shot->getContentSize().width * s;
             const float ih = shot->getContentSize().height * s;
-            float f = iw > W - 144 * s ? (W - 144 * s) / iw : 1.0f;
-            if (f * ih > y - 108 * s) {
-                f = std::max(0.0f, y - 108 * s) / ih;
-            }
+            const float f = reportScreenshotScale(iw, ih, W - 144 * s, y, 108 * s);
             shot->setScale(f * s);
             shot->setPosition(Vec2(W / 2, y));
             page->addChild(shot);

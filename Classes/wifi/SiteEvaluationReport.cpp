@@ -201,3 +201,11 @@ ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& met
     layout.footnoteLines = reportLines(texts.footnote, L::kFootnoteFontSize, L::kTextWidth, metrics);
     return layout;
 }
+
+float reportScreenshotScale(float width, float height, float textWidth, float top, float lowest) {
+    float f = width > textWidth ? textWidth / width : 1.0f;
+    if (f * height > top - lowest) {
+        f = std::max(0.0f, top - lowest) / height;
+    }
+    return f;
+}

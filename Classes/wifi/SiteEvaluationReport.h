@@ -1,7 +1,8 @@
 // The texts of a site-evaluation report, as both the on-screen preview and the PDF print
 // them: the grade letter and its colour, the SSID line, the five rows of figures, the
-// footnote, the caption and the footer. Pure functions of the report data and the
-// localisation table; main thread (the table is not thread-safe).
+// footnote, the caption and the footer; and the screenshot's size on the page, which both
+// keep by one rule. Pure functions of the report data and the localisation table; main
+// thread (the table is not thread-safe).
 #pragma once
 
 #include <array>
@@ -95,3 +96,9 @@ struct ReportLayout {
     std::vector<std::string> footnoteLines;
 };
 ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics);
+
+// The scale of a `width` x `height` screenshot whose top edge stands at `top` on the page: 1,
+// or less so that it is no wider than `textWidth` and ends no lower than `lowest`, which keeps
+// it clear of the footer below. In the page's own units (the preview's are scaled points); 0
+// when there is no room above `lowest`.
+float reportScreenshotScale(float width, float height, float textWidth, float top, float lowest);

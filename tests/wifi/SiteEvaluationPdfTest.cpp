@@ -169,6 +169,14 @@ TEST_F(SiteEvaluationPdfTest, OneLetterPageWithEmbeddedTrueTypeFacesAndFindableT
     EXPECT_GT(count(25, 176, 0), 300);
 }
 
+// The grade letter's baseline under the logo, which counts as at least 30 points high.
+TEST(SiteEvaluationPdfLayout, TheGradeStandsUnderTheLogo) {
+    const float H = 792;
+    EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 20), H - 61.2f - 30 + 18 - 75);
+    EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 30), H - 61.2f - 30 + 18 - 75);
+    EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 50), H - 61.2f - 50 + 18 - 75);
+}
+
 TEST_F(SiteEvaluationPdfTest, EveryFailureIsToldAndLeavesNoFile) {
     struct Case {
         const char* what;

@@ -4,12 +4,14 @@
 // failed save alerts and stays, Cancel closes; closing deletes the temporary screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "2d/Label.h"
+#include "2d/LayerColor.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
@@ -28,6 +30,7 @@
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/ListView.h"
 #include "wifi/SiteEvaluationPreview.h"
 #include "wifi/WifiViewRegistration.h"
@@ -187,6 +190,39 @@ TEST_F(SiteEvaluationPreviewTest, ShowsThePageWithItsButtonsAndKeepsTouchesFromT
     EXPECT_FLOAT_EQ(preview->getSaveButton()->getBoundingBox().getMaxX(), 800 - 40);
     EXPECT_FLOAT_EQ(preview->getPage()->getContentSize().width, 800 - 80 - 80);
     EXPECT_EQ(preview->getReportData().accountName, "Acme 日本支社");
+}
+
+// A capture far taller than the page is shrunk so that it ends 108 page points above the
+// page's foot, clear of the account, address and date lines.
+TEST_F(SiteEvaluationPreviewTest, ATallScreenshotEndsAboveTheFooter) {
+    const int width = 200, height = 4000;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4, 128);
+    Image tall;
+    ASSERT_TRUE(tall.initWithRawData(rgba.data(), rgba.size(), width, height));
+    ASSERT_TRUE(tall.saveToFile(imagePath()));
+    preview->setNeedsRebuild();
+    harness.stepFrames(2);
+
+    LayerColor* page = preview->getPage();
+    ASSERT_NE(page, nullptr);
+    const float s = page->getContentSize().width / 612.0f;  // page points to scene points
+    ui::ImageView* shot = nullptr;
+    float footerTop = 0;
+    for (Node* child : page->getChildren()) {
+        if (auto* image = dynamic_cast<ui::ImageView*>(child); image != nullptr && image->getAnchorPoint().y == 1 &&
+                                                              image->getAnchorPoint().x == 0.5f) {
+            shot = image;
+        }
+        if (auto* label = dynamic_cast<Label*>(child); label != nullptr && label->getAnchorPoint() == Vec2::ZERO) {
+            footerTop = std::max(footerTop, label->getBoundingBox().getMaxY());
+        }
+    }
+    ASSERT_NE(shot, nullptr);
+    const Rect box = shot->getBoundingBox();
+    EXPECT_NEAR(box.getMinY(), 108 * s, 0.5f);
+    EXPECT_GT(box.getMinY(), footerTop);
+    EXPECT_LT(box.size.width, page->getContentSize().width - 144 * s);
+    EXPECT_TRUE(capture("site_evaluation_preview_tall_screenshot"));
 }
 
 TEST_F(SiteEvaluationPreviewTest, SaveWritesThePdfClosesAndDeletesTheScreenshot) {

@@ -1,6 +1,7 @@
 // The report's texts, which the preview and the PDF share: the grade letter and its colour,
 // the SSID line (hostile bytes made well-formed), the rows of figures with their missing-value
-// marks and units, and the wrapping of a text into lines by a measure.
+// marks and units, the wrapping of a text into lines by a measure, and the screenshot's size
+// on the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +233,30 @@ TEST(SiteEvaluationReportLines, TheLayoutWrapsAValueInsideItsColumnAfterItsLabel
     }
     EXPECT_EQ(layout.ssidLines, std::vector<std::string>{"SSID"});
     EXPECT_TRUE(layout.footnoteLines.empty());
+}
+
+// A Letter page's text column is 612 - 144 = 468 points; the footer needs the 108 points
+// above the page's foot.
+TEST(SiteEvaluationReportScreenshot, StaysWithinTheTextWidthAndClearOfTheFooter) {
+    struct Case {
+        const char* what;
+        float width, height, top;
+        float scale;
+    } cases[] = {
+        {"small: its own size", 300, 200, 600, 1.0f},
+        {"as wide as the column: its own size", 468, 200, 600, 1.0f},
+        {"wider: the column's width", 936, 400, 600, 0.5f},
+        {"ends just on the footer's line", 400, 492, 600, 1.0f},
+        {"taller: ends on the footer's line", 400, 984, 600, 0.5f},
+        {"wide and tall: the tighter of the two", 936, 1968, 600, 0.25f},
+        {"no room above the footer", 400, 300, 100, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const float f = reportScreenshotScale(c.width, c.height, 468, c.top, 108);
+        EXPECT_FLOAT_EQ(f, c.scale) << c.what;
+        EXPECT_LE(c.width * f, 468.0f + 1e-3f) << c.what;
+        EXPECT_GE(c.top - c.height * f, std::min(108.0f, c.top) - 1e-3f) << c.what;
+    }
 }
 
 }  // namespace
