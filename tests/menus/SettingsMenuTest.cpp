@@ -309,6 +309,52 @@ TEST_F(SettingsMenuTest, LoadOrResetDuringReplayGoesLiveAndResumesTheLink) {
     EXPECT_EQ(scene->calls, std::vector<std::string>({"reload", "resume link"}));
 }
 
+// Without an accessory a configuration of another demo recording starts the discovery
+// again, which plays the new recording; the same recording, or an accessory, restarts the
+// acquisition.
+TEST_F(SettingsMenuTest, LoadWithoutAnAccessoryOfAnotherDemoRestartsTheDiscovery) {
+    using Kind = AccessoryCommunicationDelegate::AcquisitionRequestKind;
+    struct Case {
+        const char* what;
+        bool connected;
+        uint8_t modelBeforeLoad, signalBeforeLoad;
+        bool discovers;
+    } cases[] = {
+        {"another model", false, 3, 1, true},
+        {"another signal", false, 1, 4, true},
+        {"the same recording", false, 1, 1, false},
+        {"an accessory connected", true, 3, 1, false},
+    };
+    state->demoSettings.model = 1;
+    state->demoSettings.signal = 1;
+    {
+        AppState::AllLocksGuard locks(*state);
+        state->saveConfiguration(1);
+    }
+    SettingsMenu* menu = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->accessoryConnected = c.connected;
+        state->demoSettings.model = c.modelBeforeLoad;
+        state->demoSettings.signal = c.signalBeforeLoad;
+        scene->session->setState(SessionState::Streaming);
+        const auto before = scene->session->lastAcquisitionRequest();
+        press(menu, 11, 1);  // LOAD 1
+        EXPECT_EQ(state->demoSettings.model, 1);
+        const auto after = scene->session->lastAcquisitionRequest();
+        if (c.discovers) {
+            EXPECT_EQ(scene->session->getState(), SessionState::SendDiscover);
+            EXPECT_EQ(after.has_value() ? after->sequence : 0, before.has_value() ? before->sequence : 0);
+        } else {
+            EXPECT_EQ(scene->session->getState(), SessionState::Streaming);
+            ASSERT_TRUE(after.has_value());
+            EXPECT_EQ(after->sequence, (before.has_value() ? before->sequence : 0) + 1);
+            EXPECT_EQ(after->kind, Kind::RestartWithScan);
+        }
+    }
+    state->accessoryConnected = false;
+}
+
 // The settings menu over the real main scene with its real access-point table: the scene's
 // table operations take the access-point list lock as they do in the program.
 class SettingsMenuOnTheSceneTest : public ::testing::Test {

@@ -41,6 +41,15 @@ using cocos2d::ui::Button;
 using cocos2d::ui::Widget;
 using Kind = AccessoryCommunicationDelegate::AcquisitionRequestKind;
 
+// A max-hold trace of the current band at its floor with one strong bin.
+void maxHoldPeak(AppState& state, float level) {
+    AppState::AllLocksGuard locks(state);
+    SpectrumRecord& record = state.spectrumForBand(state.spectrumSettings.band);
+    record.traceLength = 256;
+    record.traces[SpectrumRecord::MaxHold].assign(256, state.bandAmplitudeMin());
+    record.traces[SpectrumRecord::MaxHold][100] = level;
+}
+
 // The scene as the menu sees it: tables that open and close, reloads counted, and a device
 // session whose passes never run, so the restarts can be read back.
 class PanelScene : public cocos2d::Scene, public SceneServices {
@@ -410,6 +419,20 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
              EXPECT_FLOAT_EQ(s.displayRangeHigh, s.autoScaleTop());
          },
          std::nullopt},
+        {"scale ON with a strong peak: two dB above it",
+         [](AppState& s, PanelScene&) { maxHoldPeak(s, -30.0f); },
+         [this](SpectrumMenu* m) { click(m->getScaleOnButton()); },
+         [](AppState& s, PanelScene&) {
+             EXPECT_GT(-28.0f, s.autoScaleTop());
+             EXPECT_FLOAT_EQ(s.displayRangeLow, s.bandAmplitudeMin());
+             EXPECT_FLOAT_EQ(s.displayRangeHigh, -28.0f);
+         },
+         std::nullopt},
+        {"scale ON with a peak near the band's top: the band's top",
+         [](AppState& s, PanelScene&) { maxHoldPeak(s, s.bandAmplitudeMax() - 1.0f); },
+         [this](SpectrumMenu* m) { click(m->getScaleOnButton()); },
+         [](AppState& s, PanelScene&) { EXPECT_FLOAT_EQ(s.displayRangeHigh, s.bandAmplitudeMax()); },
+         std::nullopt},
         {"band 5 GHz: the clock starts again and the history reloads", stateWithOldClock,
          [this](SpectrumMenu* m) {
              click(m->getBandButton());
@@ -712,7 +735,9 @@ TEST_F(SpectrumMenuTest, AnAccessoryThatCannotScanIsToldSoAndStillRestarts) {
     settle();
     EXPECT_EQ(openAlert(), nullptr);
 
-    // The table opens all the same, and the same alert tells why it stays empty; no restart.
+    // The table opens all the same, and the same alert tells why it stays empty; no restart,
+    // though an accessory that scans between sweeps would otherwise be asked for a scan phase.
+    state.hardwareInfo.scanAlongsideSpectrum = 0;
     const uint64_t before = requestCount();
     click(menu->getTableButton());
     EXPECT_TRUE(scene->ssidTable);

@@ -449,6 +449,16 @@ TEST_F(AccountMenuTest, AGradedAccessPointStartsTheReportAtOnceOtherwiseTheScene
     EXPECT_TRUE(state.siteEvaluationPending) << "WAIT hands the start to the scene";
     EXPECT_EQ(scene->siteEvaluations, 1);
 
+    // A tenth of a second still to wait is named as a whole second, rounded up.
+    state.hardwareInfo.sweepSeconds[HardwareInfo::Band5GHz] = 0.1f;
+    setSweeps(1, 99);
+    click(menu->getGenerateButton());
+    EXPECT_EQ(alerts(), (std::vector<std::vector<std::string>>{
+                            {text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
+                             formatString(text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG").c_str(), "1")}}));
+    ASSERT_NE(alertButton(-1), nullptr);
+    click(alertButton(-1));
+
     // 100 sweeps stored: handed over without asking.
     state.siteEvaluationPending = false;
     setSweeps(1, 100);
