@@ -118,6 +118,20 @@ def menu_shown(shot):
     return shot.count_pixels(selected_blue, MENU_BOX) > 1500
 
 
+def slide_play_bar_in(app):
+    """Flicks the run button to the left until the play-back bar shows (a busy window may
+    miss the first flick)."""
+    for attempt in range(2):
+        app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
+                  (RUN_BUTTON_X - 700, BAR_Y)])
+        try:
+            app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in", timeout=5)
+            break
+        except Failure:
+            check(attempt == 0, "the play-back bar did not slide in after two flicks")
+    time.sleep(0.5)  # the slide's end turns the switch button into the capture button
+
+
 def open_menu(app):
     app.click(*CAPTURE_BUTTON)
     return app.wait_until(menu_shown, "the capture menu open")
@@ -162,15 +176,7 @@ def test(binary):
         wait_for(lambda: sweeps(home.live_history) >= 30, "30 sweeps in the live history")
 
         # The play-back bar in, then its capture button.
-        for attempt in range(2):
-            app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
-                      (RUN_BUTTON_X - 700, BAR_Y)])
-            try:
-                app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in", timeout=5)
-                break
-            except Failure:
-                check(attempt == 0, "the play-back bar did not slide in after two flicks")
-        time.sleep(0.5)  # the slide's end turns the switch button into the capture button
+        slide_play_bar_in(app)
         shot = open_menu(app)
         check(segment_selected(shot, LIVE_BUTTON) and not segment_selected(shot, REPLAY_BUTTON),
               "the menu does not show LIVE selected")

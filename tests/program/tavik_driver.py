@@ -440,6 +440,13 @@ class Program:
         self._xdotool("click", button)
         time.sleep(INPUT_SETTLE_S)
 
+    def hold(self, x, y, seconds):
+        """Presses the left button at (x, y), holds it still for a while, then lets go."""
+        self._xdotool("mousemove", "--window", self.window, int(x), int(y), "mousedown", 1)
+        time.sleep(seconds)
+        self._xdotool("mouseup", 1)
+        time.sleep(INPUT_SETTLE_S)
+
     def double_click(self, x, y):
         self.move(x, y)
         self._xdotool("click", "--repeat", 2, "--delay", 80, 1)
@@ -468,12 +475,25 @@ class Program:
         self._xdotool(*steps, "mouseup", 1)
         time.sleep(INPUT_SETTLE_S)
 
-    def scroll(self, x, y, clicks):
-        """Wheel clicks at (x, y): positive scrolls up, negative down."""
+    def scroll(self, x, y, clicks, sideways=False, holding=None):
+        """Wheel clicks at (x, y): positive scrolls up (or, sideways, right), negative down (or
+        left). holding names a key held meanwhile ("shift")."""
         self.move(x, y)
         if clicks:
-            self._xdotool("click", "--repeat", abs(int(clicks)), "--delay", 30, 4 if clicks > 0 else 5)
+            up, down = (7, 6) if sideways else (4, 5)
+            steps = ["click", "--repeat", abs(int(clicks)), "--delay", 30, up if clicks > 0 else down]
+            if holding:
+                self._focus()
+                steps = ["keydown", holding] + steps + ["keyup", holding]
+            self._xdotool(*steps)
         time.sleep(INPUT_SETTLE_S)
+
+    def resize(self, width, height):
+        """Gives the window a new size, as a user dragging its corner would; waits until the
+        window's picture has that size."""
+        self._xdotool("windowsize", self.window, int(width), int(height))
+        self.wait_until(lambda shot: (shot.width, shot.height) == (width, height),
+                        "the window at %dx%d" % (width, height))
 
     def _focus(self):
         self._xdotool("windowfocus", self.window)
