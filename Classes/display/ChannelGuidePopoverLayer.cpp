@@ -5,12 +5,11 @@
 
 #include "2d/Label.h"
 #include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "display/ChannelGuide.h"
+#include "display/OverlayInput.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 
@@ -92,15 +91,7 @@ bool ChannelGuidePopoverLayer::init() {
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
     listener->onTouchEnded = [](Touch*, Event*) {};
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    // Escape closes it as the close icon does.
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) {
-        if (key == EventKeyboard::KeyCode::KEY_ESCAPE) {
-            event->stopPropagation();
-            close();
-        }
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    overlay_input::closeOnEscape(this, [this] { close(); });  // as the close icon does
     return true;
 }
 

@@ -12,12 +12,9 @@
 #include "2d/Sequence.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
-#include "base/EventMouse.h"
 #include "core/AppState.h"
+#include "display/OverlayInput.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
@@ -96,20 +93,13 @@ bool AlertViewLayer::init(const std::string& title, const std::string& message,
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     // Nor does the wheel reach what lies below (the message's own scroll view takes it first).
-    cocos2d::EventListenerMouse* wheel = cocos2d::EventListenerMouse::create();
-    wheel->onMouseScroll = [](cocos2d::EventMouse* event) { event->stopPropagation(); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
-    cocos2d::EventListenerKeyboard* keys = cocos2d::EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](cocos2d::EventKeyboard::KeyCode key, cocos2d::Event* event) {
-        if (key == cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE) {
-            event->stopPropagation();
-            const int index = escapeButtonIndex();
-            if (index != kNoEscapeButton && !dismissed_) {
-                dismiss(index);
-            }
+    overlay_input::keepWheelFromBelow(this);
+    overlay_input::closeOnEscape(this, [this] {
+        const int index = escapeButtonIndex();
+        if (index != kNoEscapeButton && !dismissed_) {
+            dismiss(index);
         }
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    });
     return true;
 }
 

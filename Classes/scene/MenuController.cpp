@@ -10,13 +10,10 @@
 #include "base/Director.h"
 #include "base/Event.h"
 #include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
-#include "base/EventMouse.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
+#include "display/OverlayInput.h"
 #include "display/SceneServices.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuLayer.h"
@@ -154,20 +151,10 @@ void MenuController::createDimLayer() {
         onDimLayerTouchEnded(touch, event);
     };
     dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dimLayer_);
-    // The wheel over the dim layer stops there: the panels' own lists, above it, take theirs
-    // first, and the plots below must not step under an open menu.
-    cocos2d::EventListenerMouse* wheel = cocos2d::EventListenerMouse::create();
-    wheel->onMouseScroll = [](cocos2d::EventMouse* event) { event->stopPropagation(); };
-    dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, dimLayer_);
+    // The plots must not step under an open menu; the panels' lists hear the wheel first.
+    overlay_input::keepWheelFromBelow(dimLayer_);
     // Escape closes the top panel, one a press, as a click beside the panels does.
-    cocos2d::EventListenerKeyboard* keys = cocos2d::EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](cocos2d::EventKeyboard::KeyCode key, cocos2d::Event* event) {
-        if (key == cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE) {
-            event->stopPropagation();
-            hideTopMenu(true);
-        }
-    };
-    dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, dimLayer_);
+    overlay_input::closeOnEscape(dimLayer_, [this] { hideTopMenu(true); });
     parentNode_->addChild(dimLayer_, kDimLayerZOrder);
 }
 

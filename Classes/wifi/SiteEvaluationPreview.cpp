@@ -9,14 +9,11 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
-#include "base/EventMouse.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "display/OverlayInput.h"
 #include "display/SceneServices.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -141,19 +138,9 @@ bool SiteEvaluationPreview::init() {
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    // The wheel scrolls the page (its scroll view hears it first) and goes no further; Escape
-    // is the Cancel button.
-    auto* wheel = EventListenerMouse::create();
-    wheel->onMouseScroll = [](EventMouse* event) { event->stopPropagation(); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) {
-        if (key == EventKeyboard::KeyCode::KEY_ESCAPE) {
-            event->stopPropagation();
-            cancel();
-        }
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    // The wheel scrolls the page (its list hears it first) and goes no further; Escape is Cancel.
+    overlay_input::keepWheelFromBelow(this);
+    overlay_input::closeOnEscape(this, [this] { cancel(); });
     return true;
 }
 

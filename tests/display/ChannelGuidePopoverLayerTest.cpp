@@ -1,5 +1,5 @@
 // The channel guide's popover on real GL under Xvfb: a fixed size that holds every
-// title in both languages, its texts, and which touches close it.
+// title in both languages, its texts, and which touches (and Escape) close it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -150,6 +151,21 @@ TEST_F(ChannelGuidePopoverTest, ATapOnTheIconClosesWithOrWithoutADelegate) {
         harness->step();
         EXPECT_EQ(delegate.closes, 1);
     }
+}
+
+TEST_F(ChannelGuidePopoverTest, EscapeClosesItAndGoesNoFurther) {
+    int heardBelow = 0;
+    auto* below = EventListenerKeyboard::create();
+    below->onKeyPressed = [&heardBelow](EventKeyboard::KeyCode, Event*) { ++heardBelow; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, scene);
+    harness->keyPress(EventKeyboard::KeyCode::KEY_ESCAPE);
+    EXPECT_EQ(popover->getParent(), nullptr);
+    EXPECT_EQ(delegate.closes, 1);
+    EXPECT_EQ(heardBelow, 0);
+    harness->step();
+    harness->keyPress(EventKeyboard::KeyCode::KEY_ESCAPE);  // closed: the key goes on
+    EXPECT_EQ(delegate.closes, 1);
+    EXPECT_EQ(heardBelow, 1);
 }
 
 }  // namespace

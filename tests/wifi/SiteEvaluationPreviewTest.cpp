@@ -1,7 +1,7 @@
 // The report preview in the real main scene on GL under Xvfb: opened by the scene's report
 // sequence with the real maker, its page and buttons laid out (E-mail disabled), touches kept
 // from the scene below, a rebuild at a new window size; Save writes the PDF and closes, a
-// failed save alerts and stays, Cancel closes; closing deletes the temporary screenshot.
+// failed save alerts and stays, Cancel (or Escape) closes; closing deletes the temporary screenshot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,6 +283,22 @@ TEST_F(SiteEvaluationPreviewTest, AFailedSaveAlertsAndStaysOpenThenCancelCloses)
     EXPECT_FALSE(fs::exists(imagePath()));
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(SiteEvaluationPreviewTest, EscapeClosesTheAlertOverThePreviewFirstThenThePreview) {
+    const std::string pdf = preview->getReportData().pdfPath;
+    fs::create_directory(pdf);  // the save fails and alerts over the preview
+    press(preview->getSaveButton());
+    ASSERT_EQ(alertTexts().size(), 1u);
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.stepFrames(40);
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_EQ(preview->getParent(), scene) << "one press closes one thing";
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    EXPECT_EQ(preview->getParent(), nullptr);
+    EXPECT_EQ(scene->getSiteEvaluationPreview(), nullptr);
+    EXPECT_FALSE(fs::exists(imagePath()));
+    fs::remove(pdf);
 }
 
 }  // namespace
