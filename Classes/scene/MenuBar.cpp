@@ -35,6 +35,7 @@ namespace {
 
 constexpr float kOuterWheelSecondsPerTurn = 1.5f;
 constexpr float kInnerWheelSecondsPerTurn = 2.0f;
+constexpr float kLiveLabelMargin = 2.0f;  // points each side of the live text
 const cocos2d::Color4B kTitleColour(127, 127, 127, 255);
 
 // A wheel H / 5 high (H the bar's height), turning for the bar's lifetime, hidden
@@ -362,9 +363,12 @@ void MenuBar::recreateMenuBar() {
         }
         if (liveLabel_ != nullptr) {
             liveLabel_->setPosition(cocos2d::Vec2(w / 2.0f, (h + iconBox.getMaxY()) / 2.0f));
+            // The corner ends at the window's edge: a glyph's ink may reach past its advance,
+            // so the text keeps a little room on both sides.
+            const float room = std::max(0.0f, w - 2.0f * kLiveLabelMargin);
             const float labelWidth = liveLabel_->getBoundingBox().size.width;
-            if (labelWidth > w && labelWidth > 0.0f) {
-                liveLabel_->setScale(w / liveLabel_->getContentSize().width);
+            if (labelWidth > room && labelWidth > 0.0f) {
+                liveLabel_->setScale(room / liveLabel_->getContentSize().width);
             }
             statusButton_->addChild(liveLabel_);
         }

@@ -34,6 +34,7 @@
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/LoadingBar.h"
+#include "ui/ProtectedNode.h"
 #include "ui/Text.h"
 #include "wifi/AccountMenu.h"
 #include "wifi/SSIDTableViewCell.h"
@@ -118,9 +119,13 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
             const Rect box = worldBox(label);
             const bool outOfView = clip != nullptr && (box.getMaxY() <= clip->getMinY() || box.getMinY() >= clip->getMaxY());
             if (!outOfView) {
-                if (!insideHorizontally(box, clip != nullptr ? *clip : window)) {
-                    found.push_back(describe(label, box, clip != nullptr ? "outside the view that clips it," : "outside the window,",
-                                             clip != nullptr ? *clip : window));
+                // Ink may reach a little past a glyph's advance: nothing touches the window's edge.
+                const Rect inside = clip != nullptr ? *clip
+                                                    : Rect(window.getMinX() + 1, window.getMinY(),
+                                                           window.size.width - 2, window.size.height);
+                if (!insideHorizontally(box, inside)) {
+                    found.push_back(describe(label, box, clip != nullptr ? "outside the view that clips it," : "at or past the window's edge,",
+                                             inside));
                 }
             }
         }
@@ -201,6 +206,12 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
                         found.push_back(describe(label, box, "runs into the widget beside it at", worldBox(other)));
                     }
                 }
+            }
+        }
+        // A widget's own renderers (a text's label, a button's title) are protected children.
+        if (auto* widget = dynamic_cast<ui::ProtectedNode*>(node)) {
+            for (Node* child : widget->getProtectedChildren()) {
+                walk(child, clip);
             }
         }
         for (Node* child : node->getChildren()) {
@@ -353,6 +364,19 @@ TEST_P(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     ASSERT_NE(alert, nullptr);
     alert->show();
     check("alert");
+}
+
+// With no accessory the tool bar's corner reads "live" where the connection and battery were.
+TEST_P(JapaneseScreens, TheDemosScreens) {
+    state.accessoryConnected = false;
+    state.menuBarNeedsUpdate = true;
+    check("demo-spectrum");
+    {
+        AppState::AllLocksGuard locks(state);
+        state.commonSettings.spectrumMode = 0;
+        state.menuBarNeedsUpdate = true;
+    }
+    check("demo-power");
 }
 
 TEST_P(JapaneseScreens, PowerScreenAndItsMenus) {
