@@ -201,6 +201,16 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
                     continue;
                 }
                 const Rect box = worldBox(label);
+                const Rect rowBox = worldBox(row);
+                // A text held to its widget's box draws its wrapped lines past it.
+                const float lineHeight =
+                    Label::createWithTTF("M", label->getFontFile(), label->getRenderingFontSize())->getContentSize().height;
+                const float linesHeight = static_cast<float>(label->getStringNumLines()) * lineHeight *
+                                          label->getNodeToWorldTransform().m[5];
+                if (box.getMinY() < rowBox.getMinY() - kSlack || box.getMaxY() > rowBox.getMaxY() + kSlack ||
+                    linesHeight > rowBox.size.height + kSlack) {
+                    found.push_back(describe(label, box, "wrapped taller than its row,", rowBox));
+                }
                 for (Node* other : children) {
                     if (other != child && overlap(box, worldBox(other))) {
                         found.push_back(describe(label, box, "runs into the widget beside it at", worldBox(other)));
