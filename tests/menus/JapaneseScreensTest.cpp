@@ -1,5 +1,5 @@
 // The interface in Japanese, screen by screen, in the real main scene with every menu panel and
-// Wi-Fi view registered, at the window's first size and at a larger one: no text is wider than
+// Wi-Fi view registered, at the window's first size and at a larger one (TAVIK_TEST_WINDOW): no text is wider than
 // its button, runs past its table cell or into the cell's icons, past the view that clips it or
 // the window, or into the widget beside it in a menu row. Each screen is also written into the
 // build folder as "japanese-<size>-<screen>.png" for the eye.
@@ -237,7 +237,18 @@ struct WindowSize {
     int height;
 };
 
-class JapaneseScreens : public ::testing::TestWithParam<WindowSize> {
+// The window's size, "960x640" unless TAVIK_TEST_WINDOW names another: each size runs in a
+// process of its own (tests/menus/CMakeLists.txt), as the harness's window, made once per
+// process, went on drawing into its first size after a resize.
+WindowSize windowSize() {
+    WindowSize size{960, 640};
+    if (const char* named = std::getenv("TAVIK_TEST_WINDOW")) {
+        std::sscanf(named, "%dx%d", &size.width, &size.height);
+    }
+    return size;
+}
+
+class JapaneseScreens : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(kJapanese);
@@ -313,8 +324,8 @@ class JapaneseScreens : public ::testing::TestWithParam<WindowSize> {
     // The screen as it is now: written for the eye, and every text that does not fit.
     void check(const std::string& screen) {
         settle();
-        const std::string name = "japanese-" + std::to_string(GetParam().width) + "x" +
-                                 std::to_string(GetParam().height) + "-" + screen;
+        const std::string name =
+            "japanese-" + std::to_string(size.width) + "x" + std::to_string(size.height) + "-" + screen;
         utils::captureScreen(nullptr, std::string(TAVIK_BINARY_DIR) + "/" + name + ".png");
         harness.step();
         const Rect window(Vec2::ZERO, Director::getInstance()->getVisibleSize());
@@ -333,12 +344,13 @@ class JapaneseScreens : public ::testing::TestWithParam<WindowSize> {
 
     tavik_test::TempHome home;
     tavik_test::RecordingSceneHost host;
-    TestHarness harness{GetParam().width, GetParam().height};
+    const WindowSize size = windowSize();
+    TestHarness harness{size.width, size.height};
     AppState& state = *AppState::getInstance();
     MainScene* scene = nullptr;
 };
 
-TEST_P(JapaneseScreens, SpectrumScreensAndTheirMenus) {
+TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     check("spectrum");
     const std::pair<MenuType, const char*> menus[] = {
         {MenuType::SpectrumMenu, "spectrum-menu"},     {MenuType::SpectrumCursors, "cursor-menu"},
@@ -377,7 +389,7 @@ TEST_P(JapaneseScreens, SpectrumScreensAndTheirMenus) {
 }
 
 // With no accessory the tool bar's corner reads "live" where the connection and battery were.
-TEST_P(JapaneseScreens, TheDemosScreens) {
+TEST_F(JapaneseScreens, TheDemosScreens) {
     state.accessoryConnected = false;
     state.menuBarNeedsUpdate = true;
     check("demo-spectrum");
@@ -389,7 +401,7 @@ TEST_P(JapaneseScreens, TheDemosScreens) {
     check("demo-power");
 }
 
-TEST_P(JapaneseScreens, PowerScreenAndItsMenus) {
+TEST_F(JapaneseScreens, PowerScreenAndItsMenus) {
     {
         AppState::AllLocksGuard locks(state);
         state.commonSettings.spectrumMode = 0;
@@ -410,7 +422,7 @@ TEST_P(JapaneseScreens, PowerScreenAndItsMenus) {
 
 // The report of an access point whose SSID line needs two lines: the preview shows the lines
 // the PDF prints, the ideographic space breaking it before the BSSID, which stays whole.
-TEST_P(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
+TEST_F(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
     const std::string ssid = "Kestrel-Home-Office-Second-Floor";
     addAccessPoint(ssid, 9, 6, -52, 4);
     state.selectedAccessPoint = SelectedAccessPoint();
@@ -453,10 +465,5 @@ TEST_P(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
         EXPECT_NE(std::find(printedLines.begin(), printedLines.end(), line), printedLines.end()) << "PDF: " << line;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(WindowSizes, JapaneseScreens, ::testing::Values(WindowSize{960, 640}, WindowSize{1280, 800}),
-                         [](const ::testing::TestParamInfo<WindowSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
 
 }  // namespace
