@@ -21,6 +21,7 @@
 #include "core/Localization.h"
 #include "extension/ScrollView.h"
 #include "menus/MenuRegistration.h"
+#include "menus/SpectrumMenu.h"
 #include "platform/FileUtils.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/MainScene.h"
@@ -334,6 +335,28 @@ class JapaneseScreens : public ::testing::Test {
         }
     }
 
+    void tap(Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Size s = node->getContentSize();
+        harness.tap(node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
+        settle();
+    }
+    // The open panel of a class, wherever the controller put it.
+    template <typename Panel>
+    Panel* openPanel() const {
+        std::function<Panel*(Node*)> find = [&](Node* node) -> Panel* {
+            if (auto* panel = dynamic_cast<Panel*>(node)) {
+                return panel;
+            }
+            for (Node* child : node->getChildren()) {
+                if (Panel* panel = find(child)) {
+                    return panel;
+                }
+            }
+            return nullptr;
+        };
+        return find(scene);
+    }
     void openMenu(MenuType type) {
         MenuController::getInstance()->toggleMenu(type, Rect(300, 0, 80, 60));
     }
@@ -368,6 +391,20 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     account->autorelease();
     MenuController::getInstance()->addMenu(account, Rect(300, 0, 80, 60));
     check("report-set-up");
+    tap(account->getNameButton());
+    check("name-entry");
+    MenuController::getInstance()->hideTopMenu(false);
+    settle();
+    tap(account->getAccessPointButton());
+    check("access-point-picker");
+    closeMenus();
+
+    openMenu(MenuType::SpectrumMenu);
+    settle();
+    auto* spectrumMenu = openPanel<SpectrumMenu>();
+    ASSERT_NE(spectrumMenu, nullptr);
+    tap(spectrumMenu->getBandButton());
+    check("band-picker");
     closeMenus();
 
     scene->showSSIDTable();
