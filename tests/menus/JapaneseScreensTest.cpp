@@ -18,8 +18,10 @@
 #include "base/Utils.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
+#include "core/Formatting.h"
 #include "core/Localization.h"
 #include "extension/ScrollView.h"
+#include "menus/HistoryMenu.h"
 #include "menus/MenuRegistration.h"
 #include "menus/SpectrumMenu.h"
 #include "platform/FileUtils.h"
@@ -397,6 +399,21 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     settle();
     tap(account->getAccessPointButton());
     check("access-point-picker");
+    closeMenus();
+
+    // The capture list, with names a user might give.
+    for (const char* name : {"本社3階_会議室の測定.db", "倉庫（夜間）.db", "site-survey-2026-12-16.db"}) {
+        FILE* file = std::fopen((getAppDirectory() + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a capture", file);
+        std::fclose(file);
+    }
+    openMenu(MenuType::HistoryMenu);
+    settle();
+    auto* captureMenu = openPanel<HistoryMenu>();
+    ASSERT_NE(captureMenu, nullptr);
+    tap(captureMenu->getOpenButton());
+    check("capture-list");
     closeMenus();
 
     openMenu(MenuType::SpectrumMenu);
