@@ -10,15 +10,16 @@ struct DemoFolder {
     ModelCode model;
     // Case matters: the folders are looked up on a case-sensitive file system.
     const char* prefix;
+    bool powerMeter;
 };
 
 constexpr DemoFolder kFolders[kDemoHardwareCount] = {
-    {DemoHardware::Tavik, ModelCode::Tavik, "packets/Tavik/Tavik_"},
-    {DemoHardware::TavikPro, ModelCode::TavikPro, "packets/Tavik2/Tavik2_"},
-    {DemoHardware::TavikJ4x, ModelCode::TavikJ4x, "packets/TavikJ4x/TavikJ4x_"},
-    {DemoHardware::Tavik900MHz, ModelCode::TavikS1G, "packets/TavikS1G/M6X/TavikS1G_"},
-    {DemoHardware::Tavik433MHz, ModelCode::TavikS1G, "packets/TavikS1G/M3x/TavikS1G_"},
-    {DemoHardware::TavikJ4xV2, ModelCode::TavikQ7x, "packets/TavikQ7/TavikQ7_"},
+    {DemoHardware::Tavik, ModelCode::Tavik, "packets/Tavik/Tavik_", true},
+    {DemoHardware::TavikPro, ModelCode::TavikPro, "packets/Tavik2/Tavik2_", true},
+    {DemoHardware::TavikJ4x, ModelCode::TavikJ4x, "packets/TavikJ4x/TavikJ4x_", false},
+    {DemoHardware::Tavik900MHz, ModelCode::TavikS1G, "packets/TavikS1G/M6X/TavikS1G_", false},
+    {DemoHardware::Tavik433MHz, ModelCode::TavikS1G, "packets/TavikS1G/M3x/TavikS1G_", false},
+    {DemoHardware::TavikJ4xV2, ModelCode::TavikQ7x, "packets/TavikQ7/TavikQ7_", false},
 };
 
 constexpr bool foldersInDemoOrder() {
@@ -48,6 +49,10 @@ std::string signalSuffix(uint8_t signal) {
 
 ModelCode recordedModel(DemoHardware hardware) {
     return folderOf(hardware).model;
+}
+
+bool demoHasPowerMeter(DemoHardware hardware) {
+    return folderOf(hardware).powerMeter;
 }
 
 std::string demoRecordingPrefix(uint8_t model) {

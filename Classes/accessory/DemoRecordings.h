@@ -21,6 +21,8 @@ enum class DemoRecording {
 
 // The accessory model a demo model's recordings were made with.
 ModelCode recordedModel(DemoHardware hardware);
+// Whether a demo model's device reports a power meter and has power recordings.
+bool demoHasPowerMeter(DemoHardware hardware);
 
 // The folder and name prefix of a demo model (`DemoSettings::model`), such as
 // "packets/Tavik2/Tavik2_"; empty for a model byte that has no recordings.

@@ -32,6 +32,13 @@ constexpr uint8_t demoHardwareByte(DemoHardware hardware) {
 constexpr bool isDemoHardware(uint8_t byte) {
     return byte < kDemoHardwareCount;
 }
+// The localisation key of a demo model's name.
+constexpr const char* demoHardwareTitleKey(DemoHardware hardware) {
+    constexpr const char* kKeys[kDemoHardwareCount] = {"DEMO_HDWR_TAVIK",        "DEMO_HDWR_TAVIK_PRO",
+                                                       "DEMO_HDWR_TAVIK_J4x",    "DEMO_HDWR_TAVIK_900MHZ",
+                                                       "DEMO_HDWR_TAVIK_433MHZ", "DEMO_HDWR_TAVIK_J4x_V2"};
+    return kKeys[demoHardwareByte(hardware)];
+}
 
 // The recording played within a model's folder.
 enum class DemoSignal : uint8_t {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessory/DemoRecordings.h"
 #include "core/Formatting.h"
+#include "core/Localization.h"
 #include "core/PowerMeasurement.h"
 
 namespace power_overlay {
@@ -196,6 +198,20 @@ std::string amplitudeScaleText(float amplitudeScale) {
 
 std::string timeScaleText(float timeScale) {
     return "T: " + formatWithPrefix(0, timeScale) + "s";
+}
+
+std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product, bool supportsPower) {
+    if (accessoryConnected || replayActive || product == 0 || supportsPower) {
+        return "";
+    }
+    std::string models;
+    for (DemoHardware hardware : kAllDemoHardware) {
+        if (demoHasPowerMeter(hardware)) {
+            models += (models.empty() ? "" : localizedString("POWER_VIEW_DEMO_MODEL_OR")) +
+                      localizedString(demoHardwareTitleKey(hardware));
+        }
+    }
+    return formatString(localizedString("POWER_VIEW_DEMO_NO_POWER_METER").c_str(), models.c_str());
 }
 
 }  // namespace power_overlay

@@ -95,4 +95,11 @@ float dragOffset(float offset, float dy, float height, float labelHeight);
 std::string amplitudeScaleText(float amplitudeScale);
 std::string timeScaleText(float timeScale);
 
+// ---- A demo model without a power meter ---------------------------------------
+
+// What the power view says over its empty plot while the demo plays a model whose device
+// has no power meter (no accessory connected, no replay, the demo's device identified by
+// its product code): which demo models have one. Empty in every other case.
+std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product, bool supportsPower);
+
 }  // namespace power_overlay

@@ -89,6 +89,7 @@ PowerUIAndTouchLayer::~PowerUIAndTouchLayer() {
     for (Label* label : readoutValues_)
         label->release();
     CC_SAFE_RELEASE(readoutBox_);
+    CC_SAFE_RELEASE(demoNoticeLabel_);
     CC_SAFE_RELEASE(levelHandle_);
     CC_SAFE_RELEASE(ghostLevelHandle_);
     CC_SAFE_RELEASE(levelValueLabel_);
@@ -265,6 +266,33 @@ void PowerUIAndTouchLayer::draw(Renderer* renderer, const Mat4& transform, uint3
     }
     drawReadouts();
     drawGroundLabels();
+    drawDemoNotice();
+}
+
+void PowerUIAndTouchLayer::drawDemoNotice() {
+    const AppState& state = *AppState::getInstance();
+    const std::string text = po::demoNoPowerMeterText(state.accessoryConnected, state.replayActive,
+                                                      state.hardwareInfo.product, state.hardwareInfo.supportsPower);
+    if (text.empty()) {
+        if (demoNoticeLabel_)
+            demoNoticeLabel_->setOpacity(0);
+        return;
+    }
+    if (!demoNoticeLabel_) {
+        demoNoticeLabel_ = makeLabel(text);
+        if (!demoNoticeLabel_)
+            return;
+        demoNoticeLabel_->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+        demoNoticeLabel_->setAnchorPoint(Vec2(0.5f, 0.5f));
+        demoNoticeLabel_->setTextColor(Color4B(kUnselectedText.r, kUnselectedText.g, kUnselectedText.b, 255));
+        addChild(demoNoticeLabel_);
+    }
+    const Size size = getContentSize();
+    demoNoticeLabel_->setWidth(0.8f * size.width);
+    if (demoNoticeLabel_->getString() != text)
+        demoNoticeLabel_->setString(text);
+    demoNoticeLabel_->setPosition(size.width / 2.0f, size.height / 2.0f);
+    demoNoticeLabel_->setOpacity(255);
 }
 
 void PowerUIAndTouchLayer::hideLevelItems() {

@@ -97,6 +97,7 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     const std::vector<cocos2d::Label*>& readoutTitles() const { return readoutTitles_; }
     const std::vector<cocos2d::Label*>& readoutValues() const { return readoutValues_; }
     cocos2d::LayerColor* readoutBox() const { return readoutBox_; }
+    cocos2d::Label* demoNoticeLabel() const { return demoNoticeLabel_; }
 
   private:
     void createGroundLabel(int entry, const char* key);
@@ -109,6 +110,7 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     void drawTriggerPosition(bool rolling);
     void drawReadouts();
     void drawGroundLabels();
+    void drawDemoNotice();
     void hideLevelItems();
     void releaseTouches();
     void removeTouch(cocos2d::Touch* touch);
@@ -157,5 +159,6 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     cocos2d::Sprite* positionMarker_ = nullptr;
     cocos2d::Sprite* ghostPositionMarker_ = nullptr;
     cocos2d::Label* delayLabel_ = nullptr;
+    cocos2d::Label* demoNoticeLabel_ = nullptr;  // retained
     PlotClip clip_;
 };

@@ -52,10 +52,9 @@ SignalRange signalRange(int model) {
 }  // namespace
 
 std::string DemoMenu::hardwareTitle(int model) {
-    static const char* const kKeys[kModelCount] = {"DEMO_HDWR_TAVIK",        "DEMO_HDWR_TAVIK_PRO",
-                                                   "DEMO_HDWR_TAVIK_J4x",    "DEMO_HDWR_TAVIK_900MHZ",
-                                                   "DEMO_HDWR_TAVIK_433MHZ", "DEMO_HDWR_TAVIK_J4x_V2"};
-    return model >= 0 && model < kModelCount ? localizedString(kKeys[model]) : "Unknown";
+    return model >= 0 && model < kModelCount
+               ? localizedString(demoHardwareTitleKey(static_cast<DemoHardware>(model)))
+               : "Unknown";
 }
 
 std::string DemoMenu::signalTitle(int signal) {

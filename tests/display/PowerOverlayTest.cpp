@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Formatting.h"
+#include "core/Localization.h"
 #include "display/PowerOverlay.h"
 
 namespace {
@@ -217,6 +218,22 @@ TEST(PowerOverlay, DragsMoveLevelsPositionsAndOffsetsWithinTheirLimits) {
 
     EXPECT_EQ(amplitudeScaleText(5.0f), "A: " + formatWithPrefix(0, 5.0f) + "dBm");
     EXPECT_EQ(timeScaleText(0.001f), "T: " + formatWithPrefix(0, 0.001f) + "s");
+}
+
+// Over the empty power view of a demo model that has no power meter: which demo models have
+// one, named as the demo menu names them. Nothing with an accessory, in a replay, before the
+// demo's device is known, or when it has a power meter.
+TEST(PowerOverlay, ADemoModelWithoutAPowerMeterIsToldWhichModelsHaveOne) {
+    const std::string notice = demoNoPowerMeterText(false, false, 10, false);
+    EXPECT_NE(notice.find(localizedString("DEMO_HDWR_TAVIK") + localizedString("POWER_VIEW_DEMO_MODEL_OR") +
+                          localizedString("DEMO_HDWR_TAVIK_PRO")),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find(localizedString("DEMO_HDWR_TAVIK_J4x_V2")), std::string::npos) << notice;
+    EXPECT_EQ(demoNoPowerMeterText(true, false, 10, false), "");
+    EXPECT_EQ(demoNoPowerMeterText(false, true, 10, false), "");
+    EXPECT_EQ(demoNoPowerMeterText(false, false, 0, false), "");
+    EXPECT_EQ(demoNoPowerMeterText(false, false, 6, true), "");
 }
 
 }  // namespace

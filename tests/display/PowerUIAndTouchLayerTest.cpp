@@ -518,4 +518,22 @@ TEST_F(PowerUIAndTouchLayerTest, ReadoutsShowTheChosenMeasurementsInABox) {
     EXPECT_EQ(layer->readoutBox(), nullptr);
 }
 
+TEST_F(PowerUIAndTouchLayerTest, TheDemoOfAModelWithoutAPowerMeterSaysSoInTheView) {
+    state->accessoryConnected = false;
+    state->hardwareInfo.product = 10;
+    state->hardwareInfo.supportsPower = 0;
+    harness->step();
+    Label* notice = layer->demoNoticeLabel();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getOpacity(), 255);
+    EXPECT_FALSE(notice->getString().empty());
+    const Rect box = notice->getBoundingBox();
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), kWidth);
+    EXPECT_NEAR(box.getMidY(), kHeight / 2.0f, 1.0f);
+    state->hardwareInfo.supportsPower = 1;  // a demo model with a power meter
+    harness->step();
+    EXPECT_EQ(notice->getOpacity(), 0);
+}
+
 }  // namespace

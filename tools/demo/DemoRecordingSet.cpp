@@ -119,7 +119,7 @@ std::vector<uint8_t> deviceInfo(uint8_t model) {
             f.candidate = 1;
             f.triggerCount = 2;
             f.sampleRateMsps = 10;  // 1,000 samples over 100 us
-            f.power = true;         // the Combo: spectrum and power meter
+            f.power = demoHasPowerMeter(DemoHardware::TavikPro);  // the Combo: spectrum and power meter
             for (size_t i = 0; i < f.siliconId.size(); ++i) {
                 f.siliconId[i] = static_cast<uint8_t>(mixBits(0x7A0 + i) & 0xFF);
             }
@@ -337,7 +337,7 @@ std::vector<DemoRecordingFile> demoRecordingFiles() {
             if (model == kTavikJ4x || model == kTavikQ7) {
                 add(model, DemoRecording::Spectrum5GHz, signal, 0);
             }
-            if (model == kTavik || model == kTavikPro) {
+            if (demoHasPowerMeter(hardware)) {
                 add(model, DemoRecording::Power, signal, 0);
             }
         }
