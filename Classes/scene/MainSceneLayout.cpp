@@ -14,6 +14,7 @@
 #include "display/PowerLayer.h"
 #include "display/PowerUIAndTouchLayer.h"
 #include "display/RssiLayer.h"
+#include "display/ScalingPopoverLayer.h"
 #include "display/SpectrumMeasureLayer.h"
 #include "display/WaterfallLayer.h"
 #include "display/WaterfallThresholdAndTouchLayer.h"
@@ -98,6 +99,11 @@ T*& memberOfBand(int32_t band, T*& band2p4GHz, T*& band5GHz, T*& subGHz) {
 }  // namespace
 
 void MainScene::tearDownPlotLayers() {
+    // A scaling gesture or a span step is the plots' own: the layer that would end it (its
+    // release, or the hold after a key or wheel step) goes now, and the popover with it.
+    if (scalingPopoverLayer_ != nullptr) {
+        scalingPopoverLayer_->hide();
+    }
     dropLayer(backgroundLayer_);
     dropLayer(gridLayer_);
     dropLayer(waterfallGridLayer_);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "2d/LayerColor.h"
@@ -238,6 +239,55 @@ TEST_F(SceneLayout, AnArrowKeyOverTheWaterfallStepsTheSpanThroughTheScene) {
     harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_DOWN_ARROW);
     EXPECT_EQ(state.viewSpanMs, 600000);
     cover->removeFromParent();
+}
+
+// A span step shows the popover until the layer that stepped hides it. A relayout within that
+// time (a resize, the power meter, the other display mode) replaces the layer: the popover
+// goes with it instead of staying for good.
+TEST_F(SceneLayout, ARelayoutRightAfterASpanStepTakesThePopoverAway) {
+    gHeldNowMs = AppState::currentTimeMs();
+    AppState::setTimeSource(&heldClock);
+    struct Restore {
+        cocos2d::TestHarness& harness;
+        ~Restore() {
+            AppState::setTimeSource(nullptr);
+            harness.view()->setFrameSize(960, 640);
+            harness.view()->setDesignResolutionSize(960, 640, cocos2d::ResolutionPolicy::NO_BORDER);
+        }
+    } restore{harness};
+    struct Case {
+        const char* name;
+        std::function<void(AppState&, cocos2d::TestHarness&)> relayout;
+    };
+    const Case cases[] = {
+        {"resize",
+         [](AppState&, cocos2d::TestHarness& h) {
+             h.view()->setFrameSize(800, 600);
+             h.view()->setDesignResolutionSize(800, 600, cocos2d::ResolutionPolicy::NO_BORDER);
+         }},
+        {"power meter", [](AppState& s, cocos2d::TestHarness&) { s.commonSettings.spectrumMode = 0; }},
+        {"both views", [](AppState& s, cocos2d::TestHarness&) { s.spectrumSettings.displayMode = 2; }},
+    };
+    ScalingPopoverLayer* popover = scene->getScalingPopoverLayer();
+    ASSERT_NE(popover, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.commonSettings.spectrumMode = 1;
+        state.spectrumSettings.displayMode = 1;
+        state.viewSpanMs = 300000;
+        harness.stepFrames(2);
+        harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_DOWN_ARROW);
+        harness.stepFrames(8);
+        ASSERT_TRUE(popover->isShowing());
+        gHeldNowMs += 500;  // well within the step's hold
+        c.relayout(state, harness);
+        harness.stepFrames(2);
+        gHeldNowMs += 2000;
+        harness.stepFrames(60);  // the fade out
+        EXPECT_FALSE(popover->isShowing()) << popover->getAmplitudeText();
+        harness.view()->setFrameSize(960, 640);
+        harness.view()->setDesignResolutionSize(960, 640, cocos2d::ResolutionPolicy::NO_BORDER);
+    }
 }
 
 TEST_F(SceneLayout, TheUpdatePushesTheGraticuleMaskAndScales) {
