@@ -80,6 +80,24 @@ TEST_F(MenuControllerTest, PanelNeverGrowsTallerThanTheWindowAboveTheToolBar) {
     const float barHeight = controller->getMenuBar()->getContentSize().height;
     EXPECT_FLOAT_EQ(panel->getContentSize().height, 640.0f - barHeight);
     EXPECT_TRUE(panel->getScrollView()->isBounceEnabled()) << "the rows scroll instead";
+
+    // It opens on its first rows: the content's top stands at the top of the scroll view.
+    cocos2d::ui::ScrollView* view = panel->getScrollView();
+    auto topOf = [](cocos2d::Node* node) {
+        return node->convertToWorldSpace(cocos2d::Vec2(0, node->getContentSize().height)).y;
+    };
+    cocos2d::Node* firstRow = panel->getContentLayout()->getChildren().front();
+    EXPECT_NEAR(topOf(firstRow), topOf(view), 0.5f);
+    EXPECT_NEAR(topOf(view->getInnerContainer()), topOf(view), 0.5f);
+
+    // Scrolled down, it stays as far down when its height changes.
+    harness.scrollAt(view->convertToWorldSpace(cocos2d::Vec2(20, 20)), 0, -3);
+    settle();
+    const float scrolled = topOf(view->getInnerContainer()) - topOf(view);
+    ASSERT_GT(scrolled, 10.0f);
+    panel->setContentSize(cocos2d::Size(panel->getContentSize().width, 400.0f));
+    settle();
+    EXPECT_NEAR(topOf(view->getInnerContainer()) - topOf(view), scrolled, 0.5f);
 }
 
 TEST_F(MenuControllerTest, ToggleWhileAMenuIsOpenClosesEverythingWhateverTheType) {
