@@ -370,10 +370,14 @@ bool AccessPointTable::gradingIndicatorShown(bool scanOn, int32_t band, std::siz
 
 bool AccessPointTable::keptOffset(const cocos2d::Vec2& before, const cocos2d::Vec2& minBefore, float contentHeight,
                                   const cocos2d::Vec2& minAfter, cocos2d::Vec2* out) {
-    if (!(contentHeight > 0.0f) || before.y > 0.0f || !(minAfter.y < 0.0f)) {
+    if (!(contentHeight > 0.0f) || !(minAfter.y < 0.0f)) {
         return false;
     }
-    const float y = std::min(0.0f, std::max(minAfter.y, minAfter.y + (before.y - minBefore.y)));
-    *out = cocos2d::Vec2(before.x, y);
+    // As far from the list's top as before, held to the list's ends; but a view pulled past an
+    // end (a drag, or its bounce back) stays as far past it, so the rows under the finger stay.
+    const float fromTop = before.y - minBefore.y;
+    const float lowest = minAfter.y + std::min(0.0f, fromTop);
+    const float highest = std::max(0.0f, before.y);
+    *out = cocos2d::Vec2(before.x, std::min(highest, std::max(lowest, minAfter.y + fromTop)));
     return true;
 }

@@ -144,8 +144,8 @@ class AccessPointTable {
     // ---- Scroll position -------------------------------------------------------------
 
     // The content offset that keeps the rows at the same distance from the top after a
-    // reload, or false when the reload's own offset stays (empty content, a view pulled
-    // past its top, or content that fits).
+    // reload, also while the view is pulled past an end; or false when the reload's own
+    // offset stays (empty content, or content that fits).
     static bool keptOffset(const cocos2d::Vec2& before, const cocos2d::Vec2& minBefore, float contentHeight,
                            const cocos2d::Vec2& minAfter, cocos2d::Vec2* out);
 };

@@ -280,10 +280,17 @@ TEST(AccessPointTable, ReloadKeepsTheRowsAtTheirDistanceFromTheTop) {
     EXPECT_FLOAT_EQ(out.y, -10.0f);
     ASSERT_TRUE(T::keptOffset(Vec2(0, 0), Vec2(0, -100), 300, Vec2(0, -50), &out));
     EXPECT_FLOAT_EQ(out.y, 0.0f);
-    // Content that fits, an empty container, or a view pulled past its end: the reload's own.
+    // Pulled 30 points past the end, or past the top: the rows stay where the finger holds them,
+    // as far past the end as before when the list shrinks.
+    ASSERT_TRUE(T::keptOffset(Vec2(0, 30), Vec2(0, -100), 460, Vec2(0, -160), &out));
+    EXPECT_FLOAT_EQ(out.y, -30.0f);
+    ASSERT_TRUE(T::keptOffset(Vec2(0, 30), Vec2(0, -100), 300, Vec2(0, -40), &out));
+    EXPECT_FLOAT_EQ(out.y, 30.0f);
+    ASSERT_TRUE(T::keptOffset(Vec2(0, -130), Vec2(0, -100), 460, Vec2(0, -160), &out));
+    EXPECT_FLOAT_EQ(out.y, -190.0f);
+    // Content that fits, or an empty container: the reload's own.
     EXPECT_FALSE(T::keptOffset(Vec2(0, -60), Vec2(0, -100), 200, Vec2(0, 40), &out));
     EXPECT_FALSE(T::keptOffset(Vec2(0, -60), Vec2(0, -100), 0, Vec2(0, -10), &out));
-    EXPECT_FALSE(T::keptOffset(Vec2(0, 5), Vec2(0, -100), 300, Vec2(0, -10), &out));
 }
 
 }  // namespace

@@ -145,6 +145,42 @@ TEST_F(SSIDTableLayerTest, ClearEmptiesTheListAndTheRowsFollowInTheNextFrame) {
               formatString(localizedString("SSID_TABLE_INFO_LABEL").c_str(), 0, 0));
 }
 
+// A list longer than the view pulled past its end to read its last rows: a scan that arrives
+// meanwhile (a new network, the rows re-sorted) leaves the rows where the finger holds them,
+// and the release springs back to the end, not to the top.
+TEST_F(SSIDTableLayerTest, AScanDuringADragPastTheEndKeepsTheLastRowsInView) {
+    for (uint8_t i = 0; i < 30; ++i) {
+        add("Net-" + std::to_string(i), static_cast<uint8_t>(10 + i), 0, 6, -40.0f - i);
+    }
+    SSIDTableLayer* table = open();
+    ASSERT_NE(table, nullptr);
+    cocos2d::extension::TableView* view = table->getTableView();
+    const float top = view->minContainerOffset().y;
+    ASSERT_LT(top, -200.0f) << "a list longer than its view";
+    ASSERT_FLOAT_EQ(view->getContentOffset().y, top) << "it opens on its first rows";
+
+    // Up by the whole list and some more: past the end, held there.
+    cocos2d::Vec2 finger = view->convertToWorldSpace(cocos2d::Vec2(200, 40));
+    harness.touchBegan(0, finger);
+    for (float moved = 0; moved < -top + 120.0f; moved += 20.0f) {
+        finger.y += 20.0f;
+        harness.touchMoved(0, finger);
+        harness.step();
+    }
+    const float pulled = view->getContentOffset().y;
+    ASSERT_GT(pulled, 10.0f) << "pulled past the end";
+
+    add("Net-new", 99, 0, 11, -95.0f);  // the weakest: a new last row
+    harness.stepFrames(2);
+    EXPECT_NEAR(view->getContentOffset().y, pulled - 26.0f, 1.0f) << "the rows held under the finger";
+    EXPECT_EQ(ssidOf(row(view, 31)), "Net-new");
+    EXPECT_NE(view->cellAtIndex(31), nullptr) << "the new last row is in view";
+
+    harness.touchEnded(0, finger);
+    harness.stepFrames(90);
+    EXPECT_NEAR(view->getContentOffset().y, 0.0f, 1.0f) << "back to the end of the list";
+}
+
 TEST_F(SSIDTableLayerTest, CloseHidesItAndRestartsTheScanOnlyWhereTheAccessoryNeedsIt) {
     struct Case {
         uint8_t scanOn;
