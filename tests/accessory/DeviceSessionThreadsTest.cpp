@@ -53,19 +53,31 @@ class SessionThreads : public ::testing::Test {
         std::this_thread::sleep_for(span);
         return session->passCount() - before;
     }
-    // Passes during about a second, and the most a pace of `periodMs` allows in the
-    // time that really went by: a busy machine may oversleep the test's own wait.
+    // Watches the passes for at least a second and until `atLeast` of them have
+    // gone by, however long a busy machine takes: the passes counted and the most a
+    // pace of `periodMs` allows in the time that really went by (one more for the
+    // first pass counted, which may have begun before the watch did). A slow
+    // scheduler only spaces the passes further apart; passes too close together
+    // still show.
     struct Pace {
         uint64_t passes;
         uint64_t most;
     };
-    Pace paceOverASecond(int periodMs) {
+    Pace watchPace(uint64_t atLeast, int periodMs) {
         const auto start = std::chrono::steady_clock::now();
-        const uint64_t passes = passesDuring(1000ms);
+        const uint64_t before = session->passCount();
+        const auto second = start + 1000ms;
+        const bool reached = eventually(
+            [&] {
+                return std::chrono::steady_clock::now() >= second && session->passCount() - before >= atLeast;
+            },
+            30s);
+        const uint64_t passes = session->passCount() - before;
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-        return {passes, static_cast<uint64_t>(elapsed / periodMs) + 1};
+        EXPECT_TRUE(reached) << "only " << passes << " passes in " << elapsed << " ms";
+        return {passes, static_cast<uint64_t>(elapsed / periodMs) + 2};
     }
 
     tavik_test::TempHome home;
@@ -83,15 +95,14 @@ TEST_F(SessionThreads, PassesWaitForASceneAndKeepTheirPace) {
     EXPECT_EQ(passesDuring(200ms), 0u);
 
     sceneUp = true;
-    // 50 ms passes without a device: about 20 a second, never more than 21.
-    const Pace withoutDevice = paceOverASecond(50);
-    EXPECT_GE(withoutDevice.passes, 3u);
+    // 50 ms passes without a device: about 20 a second, never more than
+    // the time allows.
+    const Pace withoutDevice = watchPace(3, 50);
     EXPECT_LE(withoutDevice.passes, withoutDevice.most);
 
     connect();
     // 100 ms passes with a device.
-    const Pace withDevice = paceOverASecond(100);
-    EXPECT_GE(withDevice.passes, 2u);
+    const Pace withDevice = watchPace(2, 100);
     EXPECT_LE(withDevice.passes, withDevice.most);
 
     session->stopThread();

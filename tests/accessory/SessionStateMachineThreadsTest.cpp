@@ -3,6 +3,7 @@
 // records every command it was written, the transport reports every write's tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -91,11 +92,34 @@ class StateMachine : public ::testing::Test {
         size_t next = 0;
         for (const auto& [tag, status] : reported) {
             if (status == 0 && next < commands.size()) {
-                out.push_back({commands[next++], tag});
+                Written one{commands[next++], tag};
+                if (tag < kMarkerTag) {
+                    out.push_back(std::move(one));
+                }
             }
         }
         return out;
     }
+    // Returns once everything queued on the link so far has reached the device: the
+    // link writes its queue in order, so a marker's report comes after theirs. The
+    // marker is no command (it does not begin with 0xAA) and the device ignores it.
+    void drainLink() {
+        static const uint8_t marker[] = {0x00};
+        const int32_t tag = nextMarkerTag++;
+        ASSERT_TRUE(link.write(marker, 1, tag, false));
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard<std::mutex> lock(tagsMutex);
+            return std::find_if(tags.begin(), tags.end(), [&](const std::pair<int32_t, int32_t>& t) {
+                       return t.first == tag;
+                   }) != tags.end();
+        }));
+    }
+    // Waits until the session thread has made `passes` more passes.
+    void waitForPasses(uint64_t passes) {
+        const uint64_t target = session->passCount() + passes;
+        ASSERT_TRUE(eventually([&] { return session->passCount() >= target; }));
+    }
+
     // The first written command whose byte 2 is `id`, after `from` of them. A write's
     // report comes just after the device took it, so this waits for it a little.
     Written firstWith(uint8_t id, size_t from = 0) {
@@ -110,8 +134,7 @@ class StateMachine : public ::testing::Test {
                     }
                 }
                 return false;
-            },
-            std::chrono::seconds(2));
+            });
         return found;
     }
 
@@ -124,6 +147,8 @@ class StateMachine : public ::testing::Test {
     std::unique_ptr<AccessoryCommunicationDelegate> session =
         std::make_unique<AccessoryCommunicationDelegate>([this] { return sceneUp.load(); });
     SimulatedAccessory* simulated = nullptr;
+    static constexpr int32_t kMarkerTag = 1000;  // the session's own tags are small
+    int32_t nextMarkerTag = kMarkerTag;
     std::mutex tagsMutex;
     std::vector<std::pair<int32_t, int32_t>> tags;
 };
@@ -258,10 +283,13 @@ TEST_P(EveryModel, StreamsStopsAndRestartsWithTheModelsCommands) {
     session->stopAcquisition();
     ASSERT_TRUE(reaches(SessionState::Stopped));
     if (polled) {
-        // A command queued by the pass before the stop may still reach the device.
-        std::this_thread::sleep_for(200ms);
+        // A command queued by the pass before the stop may still reach the device;
+        // the passes after it ask for nothing more.
+        waitForPasses(1);
+        drainLink();
         const int asked = accessory.count(5);
-        std::this_thread::sleep_for(500ms);
+        waitForPasses(5);
+        drainLink();
         EXPECT_EQ(accessory.count(5), asked);
     } else {
         EXPECT_TRUE(eventually([&] { return !accessory.streaming(); }));
@@ -295,10 +323,16 @@ TEST_F(StateMachine, ThePolledModelGetsItsCommandEveryPass) {
     SimulatedAccessory& accessory = make(SimulatedModel::Tavik, 7);
     connect(accessory);
     ASSERT_TRUE(eventually([&] { return accessory.count(1) >= 2; }));
+    // One a pass: counted against the passes, with the link drained at both ends so
+    // that a slow I/O thread does not hide commands still queued. The pass running
+    // when the count begins may have queued its command already.
+    drainLink();
     const int before = accessory.count(1);
-    std::this_thread::sleep_for(1000ms);
-    const int perSecond = accessory.count(1) - before;
-    EXPECT_GE(perSecond, 5);  // passes of 100 ms
+    const uint64_t firstPass = session->passCount();
+    waitForPasses(10);
+    const uint64_t passes = session->passCount() - firstPass;
+    drainLink();
+    EXPECT_GE(static_cast<uint64_t>(accessory.count(1) - before) + 1, passes);
     // Never more than one a pass: every command written so far came from a pass of its own.
     // Counted against the passes, not the clock: on a busy machine the link thread delivers
     // what it has queued in bursts, closer together than the passes that wrote it.

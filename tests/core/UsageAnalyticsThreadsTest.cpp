@@ -327,7 +327,11 @@ TEST_F(UsageAnalyticsTest, Stop_ReturnsPromptlyWhateverTheServerDoes) {
         prepare(reporter, server.port());
         reporter.setTimeouts(120000, 120000);  // only the stop can end the wait
         reporter.start(true);
-        std::this_thread::sleep_for(300ms);
+        if (c.queuedAfterStop == 0) {
+            waitForPasses(reporter, 1);  // the packet went into the unread connection
+        } else {
+            std::this_thread::sleep_for(300ms);  // a chance to reach the unanswered handshake
+        }
         const auto start = std::chrono::steady_clock::now();
         reporter.stop();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
