@@ -302,11 +302,30 @@ CaptureRefusal refusalOf(int rc) {
     }
 }
 
-// The time the check of a capture's copy may take: the query limit, and more for every byte it
+// The file path of a URI made by immutableUri.
+std::string uriPath(const std::string& uri) {
+    std::string path;
+    const std::size_t end = uri.find('?');
+    for (std::size_t i = 5; i < std::min(end, uri.size()); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += uri[i];
+        }
+    }
+    return path;
+}
+
+// The time the check of a capture may take: the query limit, and more for every byte it
 // reads (the copy and a log that SQLite plays into it).
-int checkLimitMs(const std::string& copyPath) {
+int checkLimitMs(const std::string& openedPath) {
+    std::string path = openedPath;
+    if (path.compare(0, 5, "file:") == 0) {
+        path = uriPath(path);
+    }
     int64_t bytes = 0;
-    for (const std::string& file : {copyPath, copyPath + "-wal"}) {
+    for (const std::string& file : {path, path + "-wal"}) {
         struct stat info;
         if (::stat(file.c_str(), &info) == 0) {
             bytes += info.st_size;
@@ -361,10 +380,11 @@ bool HistoryDatabase::openOrCreate(const std::string& path, const HardwareInfoRo
     return true;
 }
 
-bool HistoryDatabase::openExisting(const std::string& path, CaptureRefusal* why) {
+bool HistoryDatabase::openExisting(const std::string& path, CaptureRefusal* why,
+                                   const std::atomic<bool>* cancel) {
     CaptureRefusal reason = CaptureRefusal::Unreadable;
     if (!connection_.isOpen()) {
-        reason = openCapture(path);
+        reason = openCapture(path, cancel);
     }
     if (why != nullptr) {
         *why = reason;
@@ -372,53 +392,137 @@ bool HistoryDatabase::openExisting(const std::string& path, CaptureRefusal* why)
     return reason == CaptureRefusal::None;
 }
 
-CaptureRefusal HistoryDatabase::openCapture(const std::string& path) {
-    switch (captureCopy_.make(path)) {
-        case CaptureCopy::Result::Copied:
-            break;
-        case CaptureCopy::Result::NotAFile:
-            return CaptureRefusal::NotACapture;
-        default:
-            return CaptureRefusal::Unreadable;
+CaptureRefusal HistoryDatabase::checkFileSize(const std::string& path) {
+    // O_NONBLOCK: opening a pipe put where a capture should be must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return errno == EISDIR ? CaptureRefusal::NotACapture : CaptureRefusal::Unreadable;
     }
-    // Read-write on the copy, so that SQLite may replay a write-ahead log or a hot journal into it;
-    // never created: the copy exists.
-    const int rc = connection_.open(captureCopy_.path(), SQLITE_OPEN_READWRITE);
+    struct stat info;
+    uint8_t header[100];
+    ssize_t got = -1;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        got = ::pread(fd, header, sizeof header, 0);
+    }
+    ::close(fd);
+    if (!regular) {
+        return CaptureRefusal::NotACapture;
+    }
+    if (got < 0) {
+        return CaptureRefusal::Unreadable;
+    }
+    if (got == 0) {
+        return CaptureRefusal::None;  // an empty file: SQLite's empty database, refused for its tables
+    }
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    const std::size_t compared = std::min<std::size_t>(static_cast<std::size_t>(got), sizeof kMagic);
+    if (std::memcmp(header, kMagic, compared) != 0) {
+        return CaptureRefusal::NotACapture;
+    }
+    if (got < static_cast<ssize_t>(sizeof header)) {
+        return CaptureRefusal::Damaged;  // an SQLite file cut inside its header
+    }
+    // Page size: a power of two from 512 to 65,536, the largest stored as 1.
+    const uint32_t stored = getU16BE(header + 16);
+    const int64_t pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        return CaptureRefusal::NotACapture;
+    }
+    // The page count in the header counts only while the change counter and the number it is
+    // valid for agree (older writers left it stale); then the file must be exactly that long.
+    // A file cut inside its last page would otherwise read its lost bytes as zeros.
+    const int64_t size = info.st_size;
+    const uint32_t pages = getU32BE(header + 28);
+    const bool countValid = pages != 0 && std::memcmp(header + 24, header + 92, 4) == 0;
+    if (countValid ? size != pageSize * pages : size % pageSize != 0) {
+        return CaptureRefusal::Damaged;
+    }
+    return CaptureRefusal::None;
+}
+
+namespace {
+
+// The URI that opens path read-only, taking no lock and creating nothing beside it; every byte that
+// a URI gives a meaning to is escaped.
+std::string immutableUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
+CaptureRefusal HistoryDatabase::openCapture(const std::string& path, const std::atomic<bool>* cancel) {
+    const bool copied = CaptureCopy::hasSideFiles(path);
+    std::string opened;
+    int rc;
+    if (!copied) {
+        // Nothing beside the file for SQLite to recover: it is read in place, as it is, taking no
+        // lock and creating nothing beside it, whatever the folder allows.
+        const CaptureRefusal size = checkFileSize(path);
+        if (size != CaptureRefusal::None) {
+            return size;
+        }
+        opened = immutableUri(path);
+        rc = connection_.open(opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    } else {
+        switch (captureCopy_.make(path, cancel)) {
+            case CaptureCopy::Result::Copied:
+                break;
+            case CaptureCopy::Result::NotAFile:
+                return CaptureRefusal::NotACapture;
+            case CaptureCopy::Result::NoRoom:
+                return CaptureRefusal::NoRoom;
+            case CaptureCopy::Result::Cancelled:
+                return CaptureRefusal::Cancelled;
+            default:
+                return CaptureRefusal::Unreadable;
+        }
+        opened = captureCopy_.path();
+        // Read-write on the copy, so that SQLite may replay a write-ahead log or a hot journal into
+        // it; never created: the copy exists.
+        rc = connection_.open(opened, SQLITE_OPEN_READWRITE);
+    }
     CaptureRefusal reason = rc == SQLITE_OK ? CaptureRefusal::None : refusalOf(rc);
     if (reason == CaptureRefusal::None) {
         queryLimitMs_ = kCaptureQueryLimitMs;
-        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture(checkLimitMs(captureCopy_.path()))
-                                                           : CaptureRefusal::Unreadable;
+        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture(cancel) : CaptureRefusal::Unreadable;
+    }
+    // A journal has been played back into the copy by now; a log may still hold pages of its own.
+    if (reason == CaptureRefusal::None && copied && !CaptureCopy::hasSideFiles(opened)) {
+        reason = checkFileSize(opened);
+    }
+    if (reason == CaptureRefusal::None && cancel != nullptr && cancel->load()) {
+        reason = CaptureRefusal::Cancelled;
     }
     if (reason != CaptureRefusal::None) {
         close();
         return reason;
     }
-    path_ = captureCopy_.path();
+    path_ = opened;
     return CaptureRefusal::None;
 }
 
-CaptureRefusal HistoryDatabase::checkCapture(int limitMs) {
+CaptureRefusal HistoryDatabase::checkCapture(const std::atomic<bool>* cancel) {
     sqlite3* db = connection_.get();
-    SqliteConnection::TimeLimit limit(connection_, limitMs);
-    {
-        // Reads every page: a file damaged anywhere is refused now rather than read as a shorter
-        // one later, and a hot journal or a log is recovered into the copy first.
-        SqliteStatement check(db, "PRAGMA quick_check;");
-        if (!check.ok()) {
-            return refusalOf(check.prepareResult());
-        }
-        const int rc = check.step();
-        if (rc != SQLITE_ROW) {
-            return refusalOf(rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_errcode(db));
-        }
-        if (check.columnText(0) != "ok") {
-            return CaptureRefusal::Damaged;
-        }
-    }
+    SqliteConnection::TimeLimit limit(connection_, kCaptureQueryLimitMs, cancel);
+    auto failed = [cancel](int rc) {
+        return cancel != nullptr && cancel->load() ? CaptureRefusal::Cancelled : refusalOf(rc);
+    };
     // Nothing may write to a capture, not even to its copy.
     if (!connection_.exec("PRAGMA query_only=1;")) {
-        return CaptureRefusal::Unreadable;
+        return failed(connection_.primaryErrorCode());
     }
     for (const char* name : {"INFO", "HARDWARE_INFO", "APP_STATE", "EVENTS"}) {
         // Views are switched off on this connection, but a view, a virtual table or a second
@@ -427,7 +531,7 @@ CaptureRefusal HistoryDatabase::checkCapture(int limitMs) {
                                "SELECT type, rootpage, sql FROM main.sqlite_schema WHERE name = ?1 COLLATE "
                                "NOCASE;");
         if (!object.ok() || !object.bindText(1, name)) {
-            return refusalOf(object.prepareResult());
+            return failed(object.prepareResult());
         }
         int rows = 0;
         bool table = false;
@@ -438,28 +542,21 @@ CaptureRefusal HistoryDatabase::checkCapture(int limitMs) {
                     object.columnText(2).compare(0, 12, "CREATE TABLE") == 0;
         }
         if (rc != SQLITE_DONE) {
-            return refusalOf(sqlite3_errcode(db));
+            return failed(sqlite3_errcode(db));
         }
         if (rows != 1 || !table) {
             return CaptureRefusal::NotACapture;
         }
     }
-    const TableShape tables[] = {
-        shape("SELECT * from INFO LIMIT 1;", kInfoColumns),
-        shape("SELECT * from HARDWARE_INFO LIMIT 1;", kHardwareInfoColumns),
-        shape("SELECT * from APP_STATE LIMIT 1;", kAppStateColumns),
-        shape("SELECT * from EVENTS LIMIT 1;", kEventsColumns),
-    };
-    for (const TableShape& table : tables) {
-        if (!hasShape(db, table)) {
-            return CaptureRefusal::NotACapture;
-        }
+    // The version comes before the other tables' columns: a newer format may well have added some.
+    if (!hasShape(db, shape("SELECT * from INFO LIMIT 1;", kInfoColumns))) {
+        return CaptureRefusal::NotACapture;
     }
     {
         SqliteStatement version(db, "SELECT value FROM INFO WHERE type = 'version';");
         int rc = version.ok() ? version.step() : version.prepareResult();
         if (rc != SQLITE_ROW) {
-            return rc == SQLITE_DONE ? CaptureRefusal::NotACapture : refusalOf(sqlite3_errcode(db));
+            return rc == SQLITE_DONE ? CaptureRefusal::NotACapture : failed(sqlite3_errcode(db));
         }
         const std::string text = version.columnText(0);
         char* end = nullptr;
@@ -472,21 +569,84 @@ CaptureRefusal HistoryDatabase::checkCapture(int limitMs) {
             return CaptureRefusal::NewerVersion;
         }
     }
-    {
-        SqliteStatement times(db,
-                              "SELECT count(*) FROM EVENTS WHERE typeof(timestamp) != 'integer' OR "
-                              "timestamp < ?1 OR timestamp > ?2;");
-        if (!times.ok() || !times.bindInt64(1, kEarliestEventMs) || !times.bindInt64(2, kLatestEventMs)) {
-            return refusalOf(times.prepareResult());
+    const TableShape tables[] = {
+        shape("SELECT * from HARDWARE_INFO LIMIT 1;", kHardwareInfoColumns),
+        shape("SELECT * from APP_STATE LIMIT 1;", kAppStateColumns),
+        shape("SELECT * from EVENTS LIMIT 1;", kEventsColumns),
+    };
+    for (const TableShape& table : tables) {
+        if (!hasShape(db, table)) {
+            return CaptureRefusal::NotACapture;
         }
-        if (times.step() != SQLITE_ROW) {
-            return refusalOf(sqlite3_errcode(db));
+    }
+    // The first and the last time, and any event without one, through the time index where the
+    // file has one: text and blobs sort above every number, so MAX finds them; the full scan for a
+    // stray real number is left to verifyCapture.
+    for (const char* sql : {"SELECT MIN(timestamp) FROM EVENTS;", "SELECT MAX(timestamp) FROM EVENTS;",
+                            "SELECT timestamp FROM EVENTS WHERE timestamp IS NULL LIMIT 1;"}) {
+        SqliteStatement times(db, sql);
+        const int rc = times.ok() ? times.step() : times.prepareResult();
+        if (rc == SQLITE_DONE) {
+            continue;
         }
-        if (times.columnInt64(0) != 0) {
+        if (rc != SQLITE_ROW) {
+            return failed(sqlite3_errcode(db));
+        }
+        const int type = times.columnType(0);
+        if (type == SQLITE_NULL && std::strstr(sql, "IS NULL") == nullptr) {
+            continue;  // no events
+        }
+        if (type != SQLITE_INTEGER || times.columnInt64(0) < kEarliestEventMs ||
+            times.columnInt64(0) > kLatestEventMs) {
             return CaptureRefusal::Damaged;
         }
     }
     return CaptureRefusal::None;
+}
+
+CaptureRefusal HistoryDatabase::verifyCapture(const std::string& openedPath, const std::atomic<bool>* cancel) {
+    SqliteConnection connection;
+    const int rc = connection.open(openedPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (rc != SQLITE_OK) {
+        return refusalOf(rc);
+    }
+    if (!connection.harden(kCaptureMaxValueBytes)) {
+        return CaptureRefusal::Unreadable;
+    }
+    sqlite3* db = connection.get();
+    SqliteConnection::TimeLimit limit(connection, checkLimitMs(openedPath), cancel);
+    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    auto failed = [db, cancelled](int code) { return cancelled() ? CaptureRefusal::Cancelled : refusalOf(code); };
+    if (cancelled()) {
+        return CaptureRefusal::Cancelled;
+    }
+    {
+        // Reads every page: a file damaged anywhere is refused rather than read as a shorter one.
+        SqliteStatement check(db, "PRAGMA quick_check;");
+        if (!check.ok()) {
+            return failed(check.prepareResult());
+        }
+        const int step = check.step();
+        if (step != SQLITE_ROW) {
+            return step == SQLITE_DONE ? CaptureRefusal::Damaged : failed(sqlite3_errcode(db));
+        }
+        if (check.columnText(0) != "ok") {
+            return CaptureRefusal::Damaged;
+        }
+    }
+    SqliteStatement times(db,
+                          "SELECT count(*) FROM EVENTS WHERE typeof(timestamp) != 'integer' OR "
+                          "timestamp < ?1 OR timestamp > ?2;");
+    if (!times.ok() || !times.bindInt64(1, kEarliestEventMs) || !times.bindInt64(2, kLatestEventMs)) {
+        return failed(times.prepareResult());
+    }
+    if (times.step() != SQLITE_ROW) {
+        return failed(sqlite3_errcode(db));
+    }
+    if (cancelled()) {
+        return CaptureRefusal::Cancelled;  // a verdict of a check cut short is none
+    }
+    return times.columnInt64(0) != 0 ? CaptureRefusal::Damaged : CaptureRefusal::None;
 }
 
 std::string HistoryDatabase::openedPath() const {
@@ -877,7 +1037,7 @@ bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& para
 }  // namespace
 
 bool HistoryDatabase::exportRange(const std::string& sourcePath, const std::string& destinationPath,
-                                  int64_t fromMs, int64_t toMs) {
+                                  int64_t fromMs, int64_t toMs, const std::atomic<bool>* cancel) {
     if (connection_.isOpen() || destinationPath.empty()) {
         return false;
     }
@@ -890,9 +1050,13 @@ bool HistoryDatabase::exportRange(const std::string& sourcePath, const std::stri
     }
     ::close(fd);
 
-    bool ok = connection_.open(destinationPath, SQLITE_OPEN_READWRITE) == SQLITE_OK &&
-              connection_.exec(schemaScript(true).c_str()) && connection_.exec(kInsertInfo) &&
-              copyRange(sourcePath, fromMs, toMs);
+    // URIs allowed: a capture read in place is attached through its immutable URI.
+    bool ok = connection_.open(destinationPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI) == SQLITE_OK;
+    if (ok) {
+        SqliteConnection::TimeLimit stop(connection_, 0, cancel);
+        ok = connection_.exec(schemaScript(true).c_str()) && connection_.exec(kInsertInfo) &&
+             copyRange(sourcePath, fromMs, toMs);
+    }
     connection_.close();
     if (!ok) {
         // A capture that holds less than was asked is never left behind as if it had been saved.

@@ -14,6 +14,7 @@
 // failed insert loses that one row.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,8 @@ enum class CaptureRefusal : uint8_t {
     Damaged,       // its pages fail SQLite's consistency check, or it holds times no clock wrote
     Unreadable,    // missing, not permitted, an I/O error, or too slow to read
     NewerVersion,  // the format version in INFO is newer than this program reads
+    NoRoom,        // the temporary folder cannot take the private copy it needs
+    Cancelled,     // the caller's cancel flag was raised while it was being opened
 };
 
 class HistoryDatabase {
@@ -54,15 +57,29 @@ class HistoryDatabase {
     // cannot be opened or cannot hold the tables.
     bool openOrCreate(const std::string& path, const HardwareInfoRow& hardware, const AppStateRow& settings);
     // Opens a saved capture for reading, without creating it and without changing or adding a byte
-    // beside it: SQLite reads a private copy (see CaptureCopy.h), so a capture in write-ahead-log
-    // mode, one with a leftover journal and one in a read-only folder all open when intact. The file
-    // is treated as hostile: the connection is hardened (SqliteConnection::harden), every query on
-    // it is cut off after kCaptureQueryLimitMs, and it opens only when it passes SQLite's quick
-    // check, its four tables are real tables of our columns, its format version is one we read and
-    // every event time lies in [kEarliestEventMs, kLatestEventMs]. Otherwise false, with nothing
-    // open and the reason in *why (when given). False at once while a file is open.
-    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
-    // The file SQLite has open: the live history's path, or a capture's private copy.
+    // beside it. A file with nothing beside it is read in place (immutable: no lock taken, nothing
+    // created); one with a write-ahead log or a journal beside it, which SQLite would recover in
+    // place, is read from a private copy (see CaptureCopy.h). The file is treated as hostile: the
+    // connection is hardened (SqliteConnection::harden), every query on it is cut off after
+    // kCaptureQueryLimitMs, and it opens only when its length is its page size times its page count,
+    // its four tables are real tables of our columns, its format version is one we read and its
+    // first and last event times lie in [kEarliestEventMs, kLatestEventMs]. These checks read a few
+    // pages, whatever the file's length; verifyCapture reads the rest. Otherwise false, with nothing
+    // open and the reason in *why (when given). `cancel` (when given) stops the copy and the checks
+    // at once, with the reason Cancelled. False at once while a file is open.
+    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr,
+                      const std::atomic<bool>* cancel = nullptr);
+    // The check of every page of a capture that openExisting opened (openedPath), and that every
+    // event time is an integer in range, on a connection of its own, so that it can run beside the
+    // replay; None when it passes. Interrupted by `cancel` (Cancelled) and after a limit that
+    // grows with the file.
+    static CaptureRefusal verifyCapture(const std::string& openedPath, const std::atomic<bool>* cancel);
+    // Damaged for a file whose length is not its header's page size times its page count (or not a
+    // whole number of pages when the count is stale), or that ends inside its header; NotACapture
+    // for a file that is not an SQLite file; None otherwise (an empty file included).
+    static CaptureRefusal checkFileSize(const std::string& path);
+    // The file SQLite has open: the live history's path, a capture's private copy, or the URI that
+    // reads a capture in place (for ATTACH and verifyCapture, which accept URIs).
     std::string openedPath() const;
     // Commits the pass still open, then closes the file.
     void close();
@@ -125,9 +142,10 @@ class HistoryDatabase {
     // destinationPath. The identifiers of each table are shifted so that the smallest is 1, gaps and
     // references kept; the data of AppStateChanged events keep the source's ids. The destination
     // must not exist yet. True only when every step succeeded; on failure no file is left behind.
-    // Called on an object made for the destination, with no file open.
+    // Called on an object made for the destination, with no file open. `cancel` (when given)
+    // interrupts it within about a millisecond: false, and the file removed.
     bool exportRange(const std::string& sourcePath, const std::string& destinationPath, int64_t fromMs,
-                     int64_t toMs);
+                     int64_t toMs, const std::atomic<bool>* cancel = nullptr);
 
     // The statements that create the tables, optionally followed by the deletion of every row.
     static std::string schemaScript(bool withDeletion);
@@ -160,8 +178,8 @@ class HistoryDatabase {
     int64_t timestampExtreme(const char* sql);
     std::vector<EventRow> eventList(const char* sql, const std::vector<int64_t>& parameters, bool withData);
     bool copyRange(const std::string& sourcePath, int64_t fromMs, int64_t toMs);
-    CaptureRefusal openCapture(const std::string& path);
-    CaptureRefusal checkCapture(int limitMs);
+    CaptureRefusal openCapture(const std::string& path, const std::atomic<bool>* cancel);
+    CaptureRefusal checkCapture(const std::atomic<bool>* cancel);
 
     Clock clock_;
     int64_t currentHardwareInfoId_ = 0;

@@ -18,7 +18,8 @@ HistoryDatabaseManager::~HistoryDatabaseManager() {
 
 // Creates a live history when given its first rows, else opens a capture.
 bool HistoryDatabaseManager::open(const std::string& path, const HardwareInfoRow* hardware,
-                                  const AppStateRow* settings, CaptureRefusal* why) {
+                                  const AppStateRow* settings, CaptureRefusal* why,
+                                  const std::atomic<bool>* cancel) {
     if (why != nullptr) {
         *why = CaptureRefusal::Unreadable;  // until an open says otherwise
     }
@@ -46,7 +47,7 @@ bool HistoryDatabaseManager::open(const std::string& path, const HardwareInfoRow
         return false;
     }
     path_.clear();
-    ok = database->openExisting(path, why);
+    ok = database->openExisting(path, why, cancel);
     if (ok) {
         database_ = std::move(database);
         path_ = path;
@@ -58,11 +59,24 @@ bool HistoryDatabaseManager::open(const std::string& path, const HardwareInfoRow
 
 bool HistoryDatabaseManager::openOrCreate(const std::string& path, const HardwareInfoRow& hardware,
                                           const AppStateRow& settings) {
-    return open(path, &hardware, &settings, nullptr);
+    return open(path, &hardware, &settings, nullptr, nullptr);
 }
 
-bool HistoryDatabaseManager::openExisting(const std::string& path, CaptureRefusal* why) {
-    return open(path, nullptr, nullptr, why);
+bool HistoryDatabaseManager::openExisting(const std::string& path, CaptureRefusal* why,
+                                          const std::atomic<bool>* cancel) {
+    return open(path, nullptr, nullptr, why, cancel);
+}
+
+CaptureRefusal HistoryDatabaseManager::verifyOpenCapture(const std::atomic<bool>* cancel) {
+    std::string opened;
+    {
+        SpinLockGuard lock(mutex_);
+        if (database_ == nullptr) {
+            return CaptureRefusal::Unreadable;
+        }
+        opened = database_->openedPath();
+    }
+    return HistoryDatabase::verifyCapture(opened, cancel);
 }
 
 void HistoryDatabaseManager::close() {
@@ -73,7 +87,8 @@ void HistoryDatabaseManager::close() {
     path_.clear();
 }
 
-bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs) {
+bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
+                                         const std::atomic<bool>* cancel) {
     if (destinationPath.empty()) {
         return false;
     }
@@ -84,8 +99,8 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
     // The export reads the file through a connection of its own, which sees committed rows only.
     database_->commit();
     HistoryDatabase destination(clock_);
-    // A capture is read from its private copy; the user's file is never attached.
-    return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs);
+    // A capture is attached as it was opened: its private copy, or the user's file read-only.
+    return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs, cancel);
 }
 
 void HistoryDatabaseManager::commit() {

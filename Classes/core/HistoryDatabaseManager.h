@@ -42,14 +42,20 @@ class HistoryDatabaseManager {
     // hardware and settings as its first rows. False at once while a file is open.
     bool openOrCreate(const std::string& path, const HardwareInfoRow& hardware, const AppStateRow& settings);
     // Opens a capture for reading without changing it (HistoryDatabase::openExisting); a refusal's
-    // reason goes to *why when given. False at once while a file is open.
-    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr);
+    // reason goes to *why when given, and `cancel` stops it. False at once while a file is open.
+    bool openExisting(const std::string& path, CaptureRefusal* why = nullptr,
+                      const std::atomic<bool>* cancel = nullptr);
+    // HistoryDatabase::verifyCapture of the open capture, run without the manager's lock, so that
+    // the replay reads on meanwhile; Unreadable when no file is open.
+    CaptureRefusal verifyOpenCapture(const std::atomic<bool>* cancel);
     void close();
     // Saves the events of [fromMs, toMs] of the open file (everything when either bound is negative)
     // as a new capture at destinationPath. False, with no file left behind, when there is no open
     // file, the destination is empty or exists, or any step fails. The lock is held for the whole
     // export: recording and reading wait until it has finished.
-    bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs);
+    // `cancel` interrupts it (false, no file left).
+    bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
+                     const std::atomic<bool>* cancel = nullptr);
 
     // Commits the recording's open pass (see HistoryDatabase); the device session calls it after
     // each of its passes.
@@ -80,7 +86,7 @@ class HistoryDatabaseManager {
 
   private:
     bool open(const std::string& path, const HardwareInfoRow* hardware, const AppStateRow* settings,
-              CaptureRefusal* why);
+              CaptureRefusal* why, const std::atomic<bool>* cancel);
 
     HistoryDatabase::Clock clock_;
     // Mirrors of "a database is held" and "the last open succeeded" for the lock-free checks; the

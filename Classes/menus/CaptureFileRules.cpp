@@ -140,6 +140,9 @@ AlertKeys openRefusalAlert(CaptureRefusal why) {
             return {title, "CAPTURE_MENU_OPEN_UNREADABLE_ALERT_MSG"};
         case CaptureRefusal::NewerVersion:
             return {title, "CAPTURE_MENU_OPEN_NEWER_VERSION_ALERT_MSG"};
+        case CaptureRefusal::NoRoom:
+            return {title, "CAPTURE_MENU_OPEN_NO_ROOM_ALERT_MSG"};
+        case CaptureRefusal::Cancelled:  // nobody waits for a word
         case CaptureRefusal::None:
             break;
     }

@@ -14,11 +14,6 @@ int64_t steadyNowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// SQLite calls this every kProgressSteps virtual-machine steps; a non-zero answer interrupts.
-int pastDeadline(void* deadline) {
-    return steadyNowMs() > *static_cast<const int64_t*>(deadline) ? 1 : 0;
-}
-
 // About a millisecond of work between two looks at the clock.
 constexpr int kProgressSteps = 10000;
 
@@ -95,11 +90,20 @@ bool SqliteConnection::harden(int maxValueBytes) {
     return ok;
 }
 
-SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs)
-    : handle_(limitMs > 0 ? connection.handle_ : nullptr) {
+// SQLite calls this every kProgressSteps virtual-machine steps; a non-zero answer interrupts.
+int SqliteConnection::TimeLimit::pastDeadline(void* limit) {
+    const auto* self = static_cast<const TimeLimit*>(limit);
+    if (self->cancel_ != nullptr && self->cancel_->load(std::memory_order_relaxed)) {
+        return 1;
+    }
+    return self->deadlineMs_ != 0 && steadyNowMs() > self->deadlineMs_ ? 1 : 0;
+}
+
+SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs, const std::atomic<bool>* cancel)
+    : handle_(limitMs > 0 || cancel != nullptr ? connection.handle_ : nullptr), cancel_(cancel) {
     if (handle_ != nullptr) {
-        deadlineMs_ = steadyNowMs() + limitMs;
-        sqlite3_progress_handler(handle_, kProgressSteps, &pastDeadline, &deadlineMs_);
+        deadlineMs_ = limitMs > 0 ? steadyNowMs() + limitMs : 0;
+        sqlite3_progress_handler(handle_, kProgressSteps, &TimeLimit::pastDeadline, this);
     }
 }
 

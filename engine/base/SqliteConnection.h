@@ -1,6 +1,7 @@
 // Owning handle of one SQLite connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,18 +43,22 @@ class SqliteConnection {
     bool harden(int maxValueBytes);
 
     // While a TimeLimit of this connection exists, any statement that runs longer than limitMs,
-    // counted from the guard's creation, is interrupted (its step answers SQLITE_INTERRUPT).
-    // A limit of 0 or less, or a closed connection, makes the guard do nothing.
+    // counted from the guard's creation, is interrupted (its step answers SQLITE_INTERRUPT), and so
+    // is one running when *cancel (when given) becomes true, within about a millisecond.
+    // A limit of 0 or less without a cancel flag, or a closed connection, makes the guard do nothing.
     class TimeLimit {
       public:
-        TimeLimit(SqliteConnection& connection, int limitMs);
+        TimeLimit(SqliteConnection& connection, int limitMs, const std::atomic<bool>* cancel = nullptr);
         ~TimeLimit();
         TimeLimit(const TimeLimit&) = delete;
         TimeLimit& operator=(const TimeLimit&) = delete;
 
       private:
+        static int pastDeadline(void* limit);
+
         sqlite3* handle_;
-        int64_t deadlineMs_ = 0;
+        int64_t deadlineMs_ = 0;  // 0: none
+        const std::atomic<bool>* cancel_ = nullptr;
     };
 
   private:

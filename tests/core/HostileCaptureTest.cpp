@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@ using tavik_test::queryRows;
 using tavik_test::SqlRows;
 using tavik_test::TempFolder;
 using tavik_test::TempHome;
+using tavik_test::ScopedEnv;
 
 namespace {
 
@@ -108,15 +110,17 @@ class HostileCaptures : public ::testing::Test {
         return capture;
     }
 
-    // Opens path, checks the outcome, and checks that the folder and the file are as before.
+    // Opens path as the capture menu does (the open, then the check of every page beside the
+    // replay), checks the outcome, and checks that the folder and the file are as before.
     void expectOpen(const std::string& path, CaptureRefusal expected, const std::string& what) {
         const std::set<std::string> before = folderEntries(folder.path());
         const std::string bytes = fileBytes(path);
         HistoryDatabase db;
         CaptureRefusal why = CaptureRefusal::None;
-        EXPECT_EQ(db.openExisting(path, &why), expected == CaptureRefusal::None) << what;
+        if (db.openExisting(path, &why)) {
+            why = HistoryDatabase::verifyCapture(db.openedPath(), nullptr);
+        }
         EXPECT_EQ(why, expected) << what;
-        EXPECT_EQ(db.isOpen(), expected == CaptureRefusal::None) << what;
         db.close();
         EXPECT_EQ(fileBytes(path), bytes) << what;
         EXPECT_EQ(folderEntries(folder.path()), before) << what;
@@ -155,6 +159,12 @@ TEST_F(HostileCaptures, ForgedCapturesAreRefusedWithTheirReason) {
          CaptureRefusal::NotACapture},
         {"a newer format", schema + "UPDATE INFO SET value = '2' WHERE type = 'version';",
          CaptureRefusal::NewerVersion},
+        {"a newer format with a column added",
+         schema + "ALTER TABLE EVENTS ADD COLUMN duration INTEGER; UPDATE INFO SET value = '2' WHERE type = "
+                  "'version';",
+         CaptureRefusal::NewerVersion},
+        {"our format with a column added", schema + "ALTER TABLE EVENTS ADD COLUMN duration INTEGER;",
+         CaptureRefusal::NotACapture},
         {"a version that is no number", schema + "UPDATE INFO SET value = '1; x' WHERE type = 'version';",
          CaptureRefusal::NotACapture},
         {"no version", schema + "DELETE FROM INFO;", CaptureRefusal::NotACapture},
@@ -204,6 +214,55 @@ TEST_F(HostileCaptures, DamagedPagesAreRefusedNotReadAsAShorterCapture) {
     expectOpen(folder.write("cut.db", bytes.substr(0, bytes.size() / 2)), CaptureRefusal::Damaged,
                "cut to half");
     expectOpen(folder.write("header.db", bytes.substr(0, 100)), CaptureRefusal::Damaged, "only the header");
+}
+
+// A file shorter than its header's page count is refused by the open itself, before anything is
+// replayed: cut inside its last page it passes every check of the pages and reads its lost bytes
+// as zeros.
+TEST_F(HostileCaptures, ACaptureShorterThanItsPagesIsRefusedAtOnce) {
+    const std::string bytes = fileBytes(savedCapture("capture.db", 3000));
+    const size_t pageSize = static_cast<size_t>(std::stoi(queryRows(folder / "capture.db", "PRAGMA page_size")[0][0]));
+    struct Cut {
+        const char* name;
+        size_t bytesShort;
+    };
+    for (const Cut& cut : {Cut{"one byte", 1}, Cut{"100 bytes", 100}, Cut{"one page", pageSize},
+                           Cut{"half", bytes.size() / 2}, Cut{"all but the header", bytes.size() - 100}}) {
+        const std::string path = folder.write("cut.db", bytes.substr(0, bytes.size() - cut.bytesShort));
+        HistoryDatabase db;
+        CaptureRefusal why = CaptureRefusal::None;
+        EXPECT_FALSE(db.openExisting(path, &why)) << cut.name;
+        EXPECT_EQ(why, CaptureRefusal::Damaged) << cut.name;
+    }
+    // A byte more than its pages is no capture this program wrote either.
+    const std::string longer = folder.write("longer.db", bytes + std::string(1, '\0'));
+    expectOpen(longer, CaptureRefusal::Damaged, "one byte too many");
+    expectOpen(folder.write("whole.db", bytes), CaptureRefusal::None, "whole");
+}
+
+// Cancelling stops an open and the check of its pages, and leaves no private copy behind.
+TEST_F(HostileCaptures, ACancelledOpenStopsAndLeavesNothing) {
+    TempFolder temporary;
+    ScopedEnv tmpdir("TMPDIR", temporary.path());
+    const std::string plain = savedCapture("plain.db", 40);
+    folder.write("copied.db", fileBytes(plain));
+    folder.write("copied.db-journal", "");  // a journal beside it: read from a copy
+    const std::atomic<bool> cancelled{true};
+    for (const std::string& path : {plain, folder / "copied.db"}) {
+        HistoryDatabase db;
+        CaptureRefusal why = CaptureRefusal::None;
+        EXPECT_FALSE(db.openExisting(path, &why, &cancelled)) << path;
+        EXPECT_EQ(why, CaptureRefusal::Cancelled) << path;
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(folderEntries(temporary.path()), (std::set<std::string>{".", ".."})) << path;
+
+        const std::atomic<bool> going{false};
+        ASSERT_TRUE(db.openExisting(path, &why, &going)) << path;
+        EXPECT_EQ(HistoryDatabase::verifyCapture(db.openedPath(), &cancelled), CaptureRefusal::Cancelled);
+        EXPECT_EQ(HistoryDatabase::verifyCapture(db.openedPath(), &going), CaptureRefusal::None);
+        db.close();
+        EXPECT_EQ(folderEntries(temporary.path()), (std::set<std::string>{".", ".."})) << path;
+    }
 }
 
 TEST_F(HostileCaptures, FilesThatCannotBeReadAreUnreadable) {

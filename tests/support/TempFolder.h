@@ -40,7 +40,10 @@ class TempFolder {
 
     // Writes a file (creating no folders); returns its full path.
     std::string write(const std::string& name, const std::string& contents) const {
-        std::string full = *this / name;
+        return writeAt(*this / name, contents);
+    }
+    // Writes a file at a full path (creating no folders); returns the path.
+    static std::string writeAt(const std::string& full, const std::string& contents) {
         std::FILE* f = std::fopen(full.c_str(), "wb");
         if (f == nullptr) {
             throw std::runtime_error("cannot write " + full);
