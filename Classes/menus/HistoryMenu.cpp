@@ -1,8 +1,5 @@
 #include "menus/HistoryMenu.h"
 
-#include <stdio.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <vector>
 
@@ -12,10 +9,12 @@
 #include "core/Formatting.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/Localization.h"
+#include "core/PartialFile.h"
 #include "menus/CaptureFileRules.h"
 #include "menus/FilePickerViewMenu.h"
 #include "platform/FileUtils.h"
 #include "scene/AlertViewLayer.h"
+#include "scene/BusyJob.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
@@ -91,38 +90,37 @@ class ReplaceQuestion : public cocos2d::Node, public AlertViewDelegate {
     bool openAfter_ = false;
 };
 
-// A name beside the destination that no capture list shows and no other save picks.
-std::string temporarySibling(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    for (;;) {
-        const std::string candidate = folder + formatString(".tavik-save-%ld-%u.part", static_cast<long>(getpid()),
-                                                            counter.fetch_add(1));
-        if (access(candidate.c_str(), F_OK) != 0) {
-            return candidate;
-        }
-    }
-}
-
+// A save of [fromMs, toMs] of `manager` into `path`, by way of a temporary sibling that one rename
+// puts in place: a crash, a kill or a cancel leaves nothing under the user's name. Job thread.
 bool exportInto(HistoryDatabaseManager* manager, const std::string& path, int64_t fromMs, int64_t toMs,
-                bool replace) {
+                bool replace, const std::atomic<bool>& cancel) {
     if (manager == nullptr || !manager->isOpen()) {
         return false;
     }
-    if (!replace) {
-        return manager->exportRange(path, fromMs, toMs);
-    }
-    // The old file stays whole until the new one is complete; rename swaps them in one step.
-    const std::string partial = temporarySibling(path);
-    if (!manager->exportRange(partial, fromMs, toMs)) {
+    const std::string partial = partialSiblingPath(path);
+    if (!manager->exportRange(partial, fromMs, toMs, &cancel)) {
         return false;
     }
-    if (::rename(partial.c_str(), path.c_str()) != 0) {
-        ::remove(partial.c_str());
+    if (cancel.load()) {
+        removePartialFile(partial);
         return false;
     }
-    return true;
+    return placePartialFile(partial, path, replace);
+}
+
+// The open under way, so that going live cancels it and not a save.
+bool openRunning = false;
+
+// A job's step changed what the capture menu shows (live or replay): the menus on the stack show
+// it, whichever of them started the job, and none if it has gone meanwhile.
+void refreshCaptureMenus() {
+    if (MenuController* controller = MenuController::getInstanceIfCreated()) {
+        for (MenuLayer* menu : controller->getMenus()) {
+            if (auto* captureMenu = dynamic_cast<HistoryMenu*>(menu)) {
+                captureMenu->setNeedsRefresh();
+            }
+        }
+    }
 }
 
 void setWindow(AppState& state, int64_t start, int64_t end, bool followEnd) {
@@ -253,7 +251,7 @@ void HistoryMenu::counted() {
 }
 
 void HistoryMenu::onReplay() {
-    if (!AppState::getInstance()->replayActive) {
+    if (!AppState::getInstance()->replayActive && !BusyJob::isRunning()) {
         showFilePicker();
     }
     counted();
@@ -267,7 +265,10 @@ void HistoryMenu::onLive() {
 }
 
 void HistoryMenu::onOpen() {
-    showFilePicker();
+    // One file job at a time: while one runs (the busy indicator turns) the file buttons wait.
+    if (!BusyJob::isRunning()) {
+        showFilePicker();
+    }
     counted();
 }
 
@@ -279,14 +280,16 @@ void HistoryMenu::onTrimGuide() {
 
 void HistoryMenu::onTrimSave() {
     // A disabled button takes no touch; the check keeps a stray call from saving all the same.
-    if (AppState::getInstance()->trimGuideEnabled) {
+    if (AppState::getInstance()->trimGuideEnabled && !BusyJob::isRunning()) {
         startSave(true);
     }
     counted();
 }
 
 void HistoryMenu::onSave() {
-    startSave(false);
+    if (!BusyJob::isRunning()) {
+        startSave(false);
+    }
     counted();
 }
 
@@ -364,15 +367,24 @@ bool HistoryMenu::saveCapture(const std::string& path, bool fromCapture, int64_t
                               bool openAfter, bool replace) {
     AppState& state = *AppState::getInstance();
     HistoryDatabaseManager* manager = fromCapture ? state.captureHistory.get() : state.liveHistory.get();
-    const bool saved = exportInto(manager, path, fromMs, toMs, replace);
-    showAlert(saveResultAlert(saved));
-    if (saved && openAfter) {
-        openCapture(path);
-    }
-    return saved;
+    return BusyJob::start([=](const BusyJob::Cancel& cancel, const BusyJob::Post& post) {
+        const bool saved = exportInto(manager, path, fromMs, toMs, replace, *cancel);
+        post([=] {
+            if (*cancel) {
+                return;  // nothing was put under the user's name, and nobody waits for a word
+            }
+            showAlert(saveResultAlert(saved));
+            if (saved && openAfter) {
+                openCapture(path);
+            }
+        });
+    });
 }
 
 bool HistoryMenu::openCapture(const std::string& path) {
+    if (BusyJob::isRunning()) {
+        return false;
+    }
     AppState& state = *AppState::getInstance();
     if (state.captureHistory) {
         state.captureHistory->close();
@@ -382,16 +394,33 @@ bool HistoryMenu::openCapture(const std::string& path) {
     if (!state.captureHistory) {
         state.captureHistory = std::make_unique<HistoryDatabaseManager>();
     }
-    CaptureRefusal why = CaptureRefusal::None;
-    if (state.captureHistory->openExisting(path, &why)) {
-        int64_t start = state.captureHistory->minTimestamp();
-        int64_t end = state.captureHistory->maxTimestamp();
-        if (start < 0) {
-            start = end;
+    HistoryDatabaseManager* manager = state.captureHistory.get();
+    const bool started = BusyJob::start([=](const BusyJob::Cancel& cancel, const BusyJob::Post& post) {
+        CaptureRefusal why = CaptureRefusal::None;
+        const bool ok = manager->openExisting(path, &why, cancel.get());
+        const int64_t first = ok ? manager->minTimestamp() : -1;
+        const int64_t last = ok ? manager->maxTimestamp() : -1;
+        post([=] { captureOpened(ok, why, first, last, wasReplay, *cancel); });
+        if (ok && !*cancel) {
+            // The first frame needs none of this: the replay runs while every page is read.
+            const CaptureRefusal verdict = manager->verifyOpenCapture(cancel.get());
+            post([=] { captureVerified(verdict, *cancel); });
         }
-        if (end < 0) {
-            end = start;
-        }
+        post([] { openRunning = false; });
+    });
+    openRunning = started;
+    if (!started && wasReplay) {
+        goLive();
+    }
+    return started;
+}
+
+void HistoryMenu::captureOpened(bool ok, CaptureRefusal why, int64_t first, int64_t last, bool wasReplay,
+                                bool cancelled) {
+    AppState& state = *AppState::getInstance();
+    if (ok && !cancelled) {
+        int64_t start = first < 0 ? last : first;
+        int64_t end = last < 0 ? start : last;
         if (start < 0) {
             start = end = 0;
         }
@@ -399,20 +428,50 @@ bool HistoryMenu::openCapture(const std::string& path) {
         state.replayActive = true;
         CaptureReplayHost::current().requestHistoryReload();
         CaptureReplayHost::current().setLinkPaused(true);
-        return true;
+        refreshCaptureMenus();
+        return;
     }
-    showAlert(openRefusalAlert(why));
+    state.captureHistory->close();
+    if (BusyJob::isClosing()) {
+        return;
+    }
+    if (!cancelled) {
+        showAlert(openRefusalAlert(why));
+    }
     if (wasReplay) {
         goLive();
     }
-    return false;
+}
+
+void HistoryMenu::captureVerified(CaptureRefusal verdict, bool cancelled) {
+    AppState& state = *AppState::getInstance();
+    if (verdict == CaptureRefusal::None || !state.replayActive) {
+        return;  // sound, or already left for the live history
+    }
+    if (BusyJob::isClosing()) {
+        state.captureHistory->close();
+        return;
+    }
+    // A capture that fails the check of every page is not replayed on: what it showed may be wrong.
+    if (!cancelled) {
+        showAlert(openRefusalAlert(verdict));
+    }
+    goLive();
 }
 
 void HistoryMenu::goLive() {
     AppState& state = *AppState::getInstance();
+    if (openRunning) {
+        BusyJob::cancel();
+    }
+    // Nothing is replayed any more: its private copy, if it needed one, goes now.
+    if (state.captureHistory) {
+        state.captureHistory->close();
+    }
     const int64_t now = AppState::currentTimeMs();
     setWindow(state, now, now, true);
     state.replayActive = false;
     CaptureReplayHost::current().requestHistoryReload();
     CaptureReplayHost::current().setLinkPaused(false);
+    refreshCaptureMenus();
 }

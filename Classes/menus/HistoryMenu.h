@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/HistoryDatabase.h"
 #include "scene/LabelInputMenu.h"
 #include "scene/MenuLayer.h"
 #include "scene/PickerViewMenu.h"
@@ -30,6 +31,10 @@ class CaptureReplayHost {
 // entry panel. Every outcome is told in an alert. A capture is opened read-only; saving never
 // leaves a partial file, and replaces an existing one only after the user agreed.
 //
+// Opening and saving run as a BusyJob, off the main thread, one at a time: the window keeps
+// drawing, the busy indicator turns, and BusyJob::cancel (Escape, a close request) stops either at
+// once. While one runs, the file buttons do nothing.
+//
 // Main thread only.
 class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public PickerViewDelegate {
   public:
@@ -50,13 +55,19 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
     void showFilePicker();
     void startSave(bool trimRange);
 
-    // Closes the replayed capture and opens `path` in its place; a refusal is told in an alert and
-    // leaves no capture open (a replay then goes live). True when the capture replays.
+    // Closes the replayed capture and starts opening `path` in its place. The replay starts once
+    // the few pages the first frame needs are checked; every other page is checked beside it. A
+    // refusal, before or after the replay started, is told in an alert and leaves no capture open
+    // (a replay then goes live); a cancelled open goes live without a word. False when another job
+    // runs: nothing is opened then (a replay goes live).
     static bool openCapture(const std::string& path);
+    // Closes the replayed capture (its private copy goes) and cancels an open under way.
     static void goLive();
-    // Exports [fromMs, toMs] of the live history or the capture into `path`, which must not exist
-    // unless `replace`: then the new file takes the old one's place only once it is complete.
-    // Tells the outcome in an alert and, after a save that succeeded with `openAfter`, replays it.
+    // Starts exporting [fromMs, toMs] of the live history or the capture into `path`, which must not
+    // exist unless `replace`. The export goes to a hidden sibling that one rename puts in place
+    // once it is complete, so nothing ever appears under the name half written. Tells the outcome
+    // in an alert and, after a save that succeeded with `openAfter`, replays it; a cancelled save
+    // leaves nothing and says nothing. False when another job runs.
     static bool saveCapture(const std::string& path, bool fromCapture, int64_t fromMs, int64_t toMs,
                             bool openAfter, bool replace);
 
@@ -73,6 +84,9 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
     cocos2d::ui::Button* getSaveButton() const { return saveButton_; }
 
   private:
+    static void captureOpened(bool ok, CaptureRefusal why, int64_t first, int64_t last, bool wasReplay,
+                              bool cancelled);
+    static void captureVerified(CaptureRefusal verdict, bool cancelled);
     cocos2d::ui::Button* addButton(cocos2d::ui::Layout* row, cocos2d::ui::Button* button, void (HistoryMenu::*action)());
     void onReplay();
     void onLive();

@@ -20,8 +20,10 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "core/CaptureCopy.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PartialFile.h"
 #include "core/ScreenLog.h"
 #include "core/SingleInstanceLock.h"
 #include "platform/FileUtils.h"
@@ -68,8 +70,11 @@ AppDelegate::~AppDelegate() {
     link.reset();
     session.reset();
     // No thread records any more: the last pass is committed and the file left whole, without a
-    // journal beside it.
+    // journal beside it. A replayed capture's private copy, if it needed one, goes with it.
     AppState::getInstance()->liveHistory->close();
+    if (AppState::getInstance()->captureHistory) {
+        AppState::getInstance()->captureHistory->close();
+    }
     g_delegate.store(nullptr);
 }
 
@@ -122,6 +127,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return showAlreadyRunning();
     }
     removeEmptyLegacySettingsFile();
+    // What a copy that was killed left behind: private copies of captures it replayed, and the
+    // hidden files of saves it did not finish.
+    CaptureCopy::removeLeftovers();
+    removeStalePartialFiles(getAppDirectory());
 
     AppState* state = AppState::getInstance();
 

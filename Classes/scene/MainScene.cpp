@@ -21,6 +21,7 @@
 #include "platform/GLView.h"
 #include "ui/ImageView.h"
 #include "scene/AccessPointTableView.h"
+#include "scene/BusyJob.h"
 #include "scene/ConnectionPopoverLayer.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
@@ -295,6 +296,9 @@ void MainScene::createReadoutLabels() {
 }
 
 void MainScene::onExit() {
+    // An open or a save under way is cancelled and waited for: a save leaves nothing under the
+    // user's name, and no job thread outlives the scene.
+    BusyJob::cancelAndFinish();
     AppState* state = AppState::getInstance();
     {
         AppState::AllLocksGuard locks(*state);

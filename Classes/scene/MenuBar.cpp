@@ -25,6 +25,7 @@
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "scene/AlertViewLayer.h"
+#include "scene/BusyJob.h"
 #include "scene/MenuController.h"
 #include "scene/PlayMenuBar.h"
 #include "ui/Button.h"
@@ -1096,7 +1097,8 @@ void MenuBar::hideBusyIndicator() {
 }
 
 void MenuBar::applyBusyIndicator() {
-    const uint8_t opacity = busyIndicatorRequested.load() ? 255 : 0;
+    // The worker's wish, or long file work under way.
+    const uint8_t opacity = busyIndicatorRequested.load() || BusyJob::isRunning() ? 255 : 0;
     for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
         if (wheel != nullptr && wheel->getOpacity() != opacity) {
             wheel->setOpacity(opacity);

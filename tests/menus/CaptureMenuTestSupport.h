@@ -20,6 +20,7 @@
 #include "core/Localization.h"
 #include "menus/HistoryMenu.h"
 #include "scene/AlertViewLayer.h"
+#include "scene/BusyJob.h"
 #include "scene/MenuTestSupport.h"
 #include "ui/Button.h"
 
@@ -63,6 +64,7 @@ class CaptureMenuFixture : public MenuFixture {
     }
 
     void TearDown() override {
+        BusyJob::cancelAndFinish();
         AppState& state = *AppState::getInstance();
         if (live) {
             state.liveHistory->close();
@@ -113,6 +115,15 @@ class CaptureMenuFixture : public MenuFixture {
     void click(cocos2d::Node* node) {
         harness.tap(centreOf(node));
         settle();
+    }
+    // A few frames, the file job that they started run to its end with its steps, and a few frames
+    // more for the alerts it raised.
+    void settle() {
+        MenuFixture::settle();
+        if (BusyJob::isRunning()) {
+            BusyJob::finish();
+            MenuFixture::settle();
+        }
     }
     void clickBeside() {
         harness.tap(cocos2d::Vec2(950, 10));

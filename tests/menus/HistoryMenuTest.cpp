@@ -261,6 +261,7 @@ TEST_F(HistoryMenuTest, FilesThatAreNoCapturesAlertAndStayByteIdentical) {
     AppState& state = *AppState::getInstance();
     // A good capture to replay first: a refusal during a replay goes live.
     ASSERT_TRUE(HistoryMenu::saveCapture(dataFolder() + "good.db", false, -1, -1, false, false));
+    settle();
     dismissAlerts();
     const std::string good = readAll(dataFolder() + "good.db");
     writeFile("text.db", "plain text, not a database\n");
@@ -283,6 +284,8 @@ TEST_F(HistoryMenuTest, FilesThatAreNoCapturesAlertAndStayByteIdentical) {
              {"cut.db", "CAPTURE_MENU_OPEN_DAMAGED_ALERT_MSG"},
          }) {
         ASSERT_TRUE(HistoryMenu::openCapture(dataFolder() + "good.db"));
+        settle();
+        ASSERT_TRUE(state.replayActive);
         host.calls.clear();
         const std::string before = readAll(dataFolder() + c.name);
         HistoryMenu* menu = openMenu();
@@ -335,6 +338,7 @@ TEST_F(HistoryMenuTest, AnEmptyListOrATapBesideItOpensNothing) {
     EXPECT_FALSE(state.replayActive);
 
     ASSERT_TRUE(HistoryMenu::saveCapture(dataFolder() + "a.db", false, -1, -1, false, false));
+    settle();
     dismissAlerts();
     click(menu->getOpenButton());
     ASSERT_NE(list(), nullptr);
