@@ -998,19 +998,28 @@ const char* const kCopyAppStatesInRange =
 const char* const kCopyAllAppStates =
     "INSERT INTO main.APP_STATE SELECT * from source.APP_STATE WHERE source.APP_STATE.id in (SELECT DISTINCT "
     "appstate_index FROM source.EVENTS);";
+// The events are copied with their identifiers already shifted, the smallest becoming 1 and the
+// gaps kept (5, 7, 9 become 1, 3, 5), and their appstate_index moved by the smallest APP_STATE id
+// copied before them: renumbering them afterwards rewrote every row of the file a second time, the
+// rowid's change moving each row (most of a day's save). ?1 is the shift of the events' ids, ?2
+// that of the APP_STATE ids, ?3 and ?4 the range.
 const char* const kCopyEventsInRange =
-    "INSERT INTO main.EVENTS SELECT * from source.EVENTS WHERE timestamp between ? and ?;";
-const char* const kCopyAllEvents = "INSERT INTO main.EVENTS SELECT * from source.EVENTS;";
+    "INSERT INTO main.EVENTS SELECT id - ?1 + 1, timestamp, event_type, appstate_index - ?2 + 1, data FROM "
+    "source.EVENTS WHERE timestamp between ?3 and ?4;";
+const char* const kCopyAllEvents =
+    "INSERT INTO main.EVENTS SELECT id - ?1 + 1, timestamp, event_type, appstate_index - ?2 + 1, data FROM "
+    "source.EVENTS;";
+const char* const kFirstEventInRange = "SELECT MIN(id) FROM source.EVENTS WHERE timestamp between ?1 and ?2;";
+const char* const kFirstEvent = "SELECT MIN(id) FROM source.EVENTS;";
+const char* const kFirstAppState = "SELECT MIN(id) FROM main.APP_STATE;";
 const char* const kCopyHardwareInfo =
     "INSERT INTO main.HARDWARE_INFO SELECT * from source.HARDWARE_INFO WHERE source.HARDWARE_INFO.id in "
     "(SELECT "
     "DISTINCT hardware_id FROM APP_STATE);";
-// The events' appstate_index moves by the APP_STATE minimum before APP_STATE itself is renumbered;
-// each sub-select runs once, before its statement changes rows. Shifting keeps the gaps: 5, 7, 9
-// become 1, 3, 5.
+// APP_STATE and HARDWARE_INFO (a few rows) are shifted in place; each sub-select runs once, before
+// its statement changes rows.
 const char* const kRenumberScript =
-    "UPDATE EVENTS SET id = id - (SELECT MIN(id) FROM EVENTS)+1, appstate_index = appstate_index - (select "
-    "MIN(id) from APP_STATE)+1; UPDATE APP_STATE SET id = id - (SELECT MIN(id) FROM APP_STATE)+1, "
+    "UPDATE APP_STATE SET id = id - (SELECT MIN(id) FROM APP_STATE)+1, "
     "hardware_id = "
     "hardware_id - (SELECT MIN(hardware_id) FROM APP_STATE)+1; UPDATE HARDWARE_INFO SET id = id - (SELECT "
     "MIN(id) "
@@ -1019,6 +1028,42 @@ const char* const kRenumberScript =
     "'HARDWARE_INFO'; UPDATE sqlite_sequence set seq = (select MAX(id) from APP_STATE) where name = "
     "'APP_STATE'; "
     "UPDATE sqlite_sequence set seq = (select MAX(id) from EVENTS) where name = 'EVENTS';";
+
+// The first column of a one-row query with 64-bit parameters; false when it fails. A NULL (no
+// rows) gives *value NULL as well, told by *null.
+bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters, int64_t* value, bool* null) {
+    SqliteStatement statement(db, sql);
+    if (!statement.ok()) {
+        return false;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (!statement.bindInt64(static_cast<int>(i + 1), parameters[i])) {
+            return false;
+        }
+    }
+    if (statement.step() != SQLITE_ROW) {
+        return false;
+    }
+    *null = statement.columnType(0) == SQLITE_NULL;
+    *value = *null ? 0 : statement.columnInt64(0);
+    return true;
+}
+
+// One statement with 64-bit parameters (a NULL where nullAt says), stepped to its end.
+bool runWithNulls(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters,
+                  const std::vector<bool>& nullAt) {
+    SqliteStatement statement(db, sql);
+    if (!statement.ok()) {
+        return false;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        if (!(i < nullAt.size() && nullAt[i] ? statement.bindNull(index) : statement.bindInt64(index, parameters[i]))) {
+            return false;
+        }
+    }
+    return statement.step() == SQLITE_DONE && statement.finalize() == SQLITE_OK;
+}
 
 // One statement with 64-bit parameters, stepped to its end.
 bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters) {
@@ -1081,9 +1126,21 @@ bool HistoryDatabase::copyRange(const std::string& sourcePath, int64_t fromMs, i
     if (ranged) {
         range = {fromMs, toMs};
     }
+    int64_t firstEvent = 0;
+    int64_t firstAppState = 0;
+    bool noEvent = false;
+    bool noAppState = false;
+    // Without an APP_STATE row to refer to, the shift is NULL and so is every appstate_index, which
+    // the column refuses: the export fails, as the renumbering after the copy did.
     bool ok = runStatement(db, ranged ? kCopyAppStatesInRange : kCopyAllAppStates, range) &&
-              runStatement(db, ranged ? kCopyEventsInRange : kCopyAllEvents, range) &&
-              runStatement(db, kCopyHardwareInfo, {}) && connection_.exec(kRenumberScript);
+              queryValue(db, ranged ? kFirstEventInRange : kFirstEvent, range, &firstEvent, &noEvent) &&
+              queryValue(db, kFirstAppState, {}, &firstAppState, &noAppState);
+    if (ok && !noEvent) {
+        std::vector<int64_t> parameters = {firstEvent, firstAppState};
+        parameters.insert(parameters.end(), range.begin(), range.end());
+        ok = runWithNulls(db, ranged ? kCopyEventsInRange : kCopyAllEvents, parameters, {false, noAppState});
+    }
+    ok = ok && runStatement(db, kCopyHardwareInfo, {}) && connection_.exec(kRenumberScript);
     // Detached before REINDEX, which would otherwise rebuild the source's indexes too.
     bool detached = connection_.exec("DETACH DATABASE source;");
     return ok && detached && connection_.exec("REINDEX;");
