@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerKeyboard.h"
 #include "base/Scheduler.h"
 
 namespace {
@@ -43,6 +45,36 @@ void unschedulePoll() {
     }
 }
 
+// While a job runs, Escape cancels it, before any panel hears the key (an open menu would close).
+cocos2d::EventListenerKeyboard* escapeListener = nullptr;
+
+void listenForEscape() {
+    cocos2d::EventDispatcher* events = cocos2d::Director::getInstance()->getEventDispatcher();
+    if (events == nullptr || escapeListener != nullptr) {
+        return;
+    }
+    escapeListener = cocos2d::EventListenerKeyboard::create();
+    escapeListener->onKeyPressed = [](cocos2d::EventKeyboard::KeyCode key, cocos2d::Event* event) {
+        if (key == cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE && BusyJob::isRunning()) {
+            event->stopPropagation();
+            BusyJob::cancel();
+        }
+    };
+    escapeListener->retain();
+    events->addEventListenerWithFixedPriority(escapeListener, -1);
+}
+
+void stopListeningForEscape() {
+    if (escapeListener == nullptr) {
+        return;
+    }
+    if (cocos2d::EventDispatcher* events = cocos2d::Director::getInstance()->getEventDispatcher()) {
+        events->removeEventListener(escapeListener);
+    }
+    escapeListener->release();
+    escapeListener = nullptr;
+}
+
 std::deque<BusyJob::Step> takeSteps() {
     JobState& state = job();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -73,6 +105,7 @@ bool BusyJob::start(Work work) {
         s.workDone.store(true);
     });
     schedulePoll();
+    listenForEscape();
     return true;
 }
 
@@ -111,6 +144,7 @@ void BusyJob::poll() {
         }
         state.running.store(false);
         unschedulePoll();
+        stopListeningForEscape();
     }
     for (Step& step : steps) {
         step();

@@ -3,7 +3,8 @@
 //
 // The work runs on a thread of its own and touches no interface object: what it finds out it hands
 // to post() as steps, which run on the main thread, in order, at the next frame (or in finish()).
-// A job is cancelled by cancel() from anywhere (Escape, a close request, going live): its flag turns
+// A job is cancelled by cancel() from anywhere (a close request, going live) and by Escape, which
+// a job hears before every panel: its flag turns
 // true, the work is expected to stop soon and still post its steps, which then see the flag and
 // undo rather than report. A close request waits for the job with cancelAndFinish().
 #pragma once

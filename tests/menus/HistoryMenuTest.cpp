@@ -15,6 +15,7 @@
 
 #include "CaptureMenuTestSupport.h"
 #include "menus/FilePickerViewMenu.h"
+#include "scene/BusyJob.h"
 #include "scene/LabelInputMenu.h"
 #include "scene/MenuFactory.h"
 #include "ui/EditBox.h"
@@ -346,6 +347,48 @@ TEST_F(HistoryMenuTest, AnEmptyListOrATapBesideItOpensNothing) {
     EXPECT_EQ(controller->getTopMenu(), menu);
     EXPECT_FALSE(state.replayActive);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// The replay starts before every page is read; a page found damaged afterwards ends it with the
+// damaged-capture alert. Escape during an open opens nothing and says nothing.
+TEST_F(HistoryMenuTest, DamageFoundBesideTheReplayEndsItAndEscapeCancelsAnOpen) {
+    AppState& state = *AppState::getInstance();
+    recordSweeps(*state.liveHistory, 4000);
+    state.historyEndMs = now_;
+    ASSERT_TRUE(HistoryMenu::saveCapture(dataFolder() + "good.db", false, -1, -1, false, false));
+    settle();
+    dismissAlerts();
+    std::string bytes = readAll(dataFolder() + "good.db");
+    const size_t page = 4096;
+    ASSERT_GT(bytes.size(), 40 * page);
+    const size_t middle = bytes.size() / page / 2 * page;
+    for (size_t i = 0; i < 200; ++i) {
+        bytes[middle + i] = static_cast<char>(bytes[middle + i] ^ 0xa5);
+    }
+    writeFile("flipped.db", bytes);
+
+    ASSERT_TRUE(HistoryMenu::openCapture(dataFolder() + "flipped.db"));
+    for (int frame = 0; frame < 6000 && !state.replayActive && BusyJob::isRunning(); ++frame) {
+        harness.step();
+    }
+    // Whether the check of the other pages is still running here depends on the machine; either
+    // way the capture ends refused.
+    settle();
+    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
+                            {oneAlert("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", text("CAPTURE_MENU_OPEN_DAMAGED_ALERT_MSG"))}));
+    EXPECT_FALSE(state.replayActive);
+    EXPECT_FALSE(state.captureHistory->isOpen());
+    dismissAlerts();
+
+    host.calls.clear();
+    ASSERT_TRUE(HistoryMenu::openCapture(dataFolder() + "good.db"));
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    EXPECT_FALSE(state.replayActive);
+    EXPECT_FALSE(state.captureHistory->isOpen());
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(host.calls.empty()) << "live already: nothing more happens";
 }
 
 }  // namespace

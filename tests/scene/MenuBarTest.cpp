@@ -5,6 +5,10 @@
 // wheels.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -17,6 +21,7 @@
 #include "core/Localization.h"
 #include "core/UsageCounters.h"
 #include "scene/AlertViewLayer.h"
+#include "scene/BusyJob.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
@@ -627,6 +632,35 @@ TEST_F(MenuBarTest, NewToolBarShowsTheCurrentWishAndItsWheelsTurn) {
     EXPECT_GT(fresh->getOuterWheel()->getRotation(), outerBefore) << "outer wheel turns clockwise";
     EXPECT_LT(fresh->getInnerWheel()->getRotation(), innerBefore) << "inner wheel turns the other way";
     EXPECT_EQ(fresh->getOuterWheel()->getNumberOfRunningActions(), 1u);
+}
+
+// Long file work turns the wheels while it runs, whatever the worker wishes, and Escape cancels
+// it before any panel hears the key; the work's steps run on the main thread and see the cancel.
+TEST_F(MenuBarTest, AJobTurnsTheWheelsAndEscapeCancelsIt) {
+    std::atomic<bool> started{false};
+    bool sawCancel = false;
+    ASSERT_TRUE(BusyJob::start([&](const BusyJob::Cancel& cancel, const BusyJob::Post& post) {
+        started = true;
+        while (!*cancel) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        post([&sawCancel, cancel] { sawCancel = *cancel; });
+    }));
+    EXPECT_FALSE(BusyJob::start([](const BusyJob::Cancel&, const BusyJob::Post&) {})) << "one job at a time";
+    harness_.stepFrames(3);
+    EXPECT_EQ(bar_->getOuterWheel()->getOpacity(), 255);
+    EXPECT_TRUE(BusyJob::isRunning());
+    harness_.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness_.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    for (int frame = 0; frame < 600 && BusyJob::isRunning(); ++frame) {
+        harness_.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(BusyJob::isRunning());
+    EXPECT_TRUE(sawCancel);
+    harness_.step();
+    EXPECT_EQ(bar_->getOuterWheel()->getOpacity(), 0);
 }
 
 }  // namespace
