@@ -20,6 +20,8 @@
 #include "core/Localization.h"
 #include "display/SceneServices.h"
 #include "menus/DataLogPickerViewMenu.h"
+#include "platform/UserDefault.h"
+#include "scene/AppDelegate.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -255,9 +257,15 @@ void SettingsMenu::saveConfiguration(int slot) {
         return;
     }
     AppState& state = *AppState::getInstance();
-    AppState::AllLocksGuard locks(state);
-    state.saveConfiguration(static_cast<unsigned>(slot));
-    state.resetMeasurements(false);
+    {
+        AppState::AllLocksGuard locks(state);
+        state.saveConfiguration(static_cast<unsigned>(slot));
+        state.resetMeasurements(false);
+    }
+    // Saved in memory only, the configuration goes with the session: the user is told again.
+    if (cocos2d::UserDefault::getInstance()->isMemoryOnly()) {
+        showSettingsInMemoryAlert();
+    }
 }
 
 // ---- The panel ---------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "scene/AlertViewLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
@@ -36,9 +37,6 @@
 namespace {
 
 std::atomic<AppDelegate*> g_delegate{nullptr};
-
-// The on-screen log's orange level.
-constexpr int32_t kScreenLogWarningLevel = 4;
 
 std::string homeFolder() {
     const char* home = getenv("HOME");
@@ -54,6 +52,14 @@ std::string homeFolder() {
 }
 
 }  // namespace
+
+void showSettingsInMemoryAlert() {
+    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString("SETTINGS_IN_MEMORY_TITLE"),
+                                                       localizedString("SETTINGS_IN_MEMORY_MSG"), "",
+                                                       {localizedString("ALERTVIEW_OK")})) {
+        alert->show();
+    }
+}
 
 AppDelegate::AppDelegate() : instanceLock(std::make_unique<SingleInstanceLock>()) {
     g_delegate.store(this);
@@ -186,12 +192,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     screenLog->setPosition(director->getVisibleOrigin());
     screenLog->setContentSize(director->getVisibleSize());
     state->screenLog = screenLog;
-    if (cocos2d::UserDefault::getInstance()->isMemoryOnly()) {
-        // The store told stderr why; a desktop user sees no terminal.
-        screenLog->log(kScreenLogWarningLevel, "%s", localizedString("SETTINGS_IN_MEMORY_MSG").c_str());
-    }
-
     director->runWithScene(scene);
+    if (cocos2d::UserDefault::getInstance()->isMemoryOnly()) {
+        // The store told stderr why; a desktop user sees no terminal, and the on-screen log is
+        // never shown. An alert, once the scene runs: the session's settings will not outlast it.
+        scene->scheduleOnce([](float) { showSettingsInMemoryAlert(); }, 0.0f, "settingsInMemory");
+    }
 
     link = std::make_unique<AccessoryCommunication>();
     // Its thread starts at once and waits for the running scene.

@@ -13,6 +13,10 @@ class AccessoryCommunication;
 class AccessoryCommunicationDelegate;
 class SingleInstanceLock;
 
+// The alert that the settings store cannot be used and the session's settings are kept in memory
+// only; start-up shows it once, and a configuration saved while it holds shows it again.
+void showSettingsInMemoryAlert();
+
 // The application delegate: brings the program up in a fixed order (settings
 // store, AppState, configurations, live history, window, search paths, the scene,
 // the on-screen log, the USB link, the play-back clock, the worker thread), saves

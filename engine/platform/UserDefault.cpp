@@ -153,10 +153,10 @@ UserDefault::UserDefault(const std::string& path) {
     if (rc == SQLITE_OK) {
         return;
     }
-    // Only a file that is damaged or not a database at all is set aside. A store that is locked
-    // by another process, on a full disk or failing to read may be perfectly good: it is left
-    // exactly as it is, and this run works on a copy of what it holds.
-    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+    // Only a file that is damaged, not a database at all or holding a table of another shape is
+    // set aside. A store that is locked by another process, on a full disk or failing to read may
+    // be perfectly good: it is left exactly as it is, and this run works on a copy of what it holds.
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_FORMAT) {
         openFreshOrMemory(path, error);
         return;
     }
@@ -226,10 +226,16 @@ int UserDefault::open(const std::string& path, std::string& error, const std::st
     for (auto& s : statements) {
         auto prepared = std::make_unique<SqliteStatement>(db.get(), s.sql);
         if (!prepared->ok()) {
-            const int code = failure();
+            int code = failure();
             select_.reset();
             upsert_.reset();
             remove_.reset();
+            // The schema was read (the check above passed), so a plain error here means a
+            // user_default table of other columns or without its key: no store of ours, and one
+            // that would fail the same way at every launch.
+            if (code == SQLITE_ERROR) {
+                code = SQLITE_FORMAT;
+            }
             return code;
         }
         *s.target = std::move(prepared);

@@ -96,7 +96,8 @@ class UserDefault {
     // Opens, checks and prepares the store at path (":memory:" for none);
     // copyFrom: a store file whose contents are copied in first. Answers
     // SQLite's primary result code: SQLITE_CORRUPT for a file the check found
-    // damaged, SQLITE_NOTADB for one that is no database.
+    // damaged, SQLITE_NOTADB for one that is no database, SQLITE_FORMAT for one
+    // whose user_default table has other columns.
     int open(const std::string& path, std::string& error, const std::string& copyFrom = std::string());
     static bool copyInto(SqliteConnection& destination, const std::string& sourcePath);
     void openFreshOrMemory(const std::string& path, const std::string& why);

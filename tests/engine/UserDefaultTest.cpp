@@ -271,10 +271,24 @@ TEST_F(UserDefaultTest, CorruptStore_IsSetAsideAndAFreshOneStarted) {
     for (std::size_t i = 8192; i < 8192 + 3000; ++i) {
         scribbled[i] = 0xA5;
     }
+    // Sound SQLite files whose user_default is not a store's: every launch would fail on them.
+    auto storeOf = [this](const char* sql) {
+        const std::string path = root_ + "/shaped.db";
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        std::vector<unsigned char> bytes = readFile(path);
+        std::remove(path.c_str());
+        return bytes;
+    };
     const std::vector<std::pair<const char*, std::vector<unsigned char>>> cases = {
         {"garbage", garbage},
         {"truncated", truncated},
         {"scribbled pages", scribbled},
+        {"a table of other columns",
+         storeOf("CREATE TABLE user_default(name TEXT, data BLOB); INSERT INTO user_default VALUES('key1', 'x');")},
+        {"a table without its key", storeOf("CREATE TABLE user_default(key TEXT, value);")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -25,7 +25,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check, output_folder, run_test  # noqa: E402
+from tavik_driver import (Failure, Home, Program, alert_blue, alert_button, check, output_folder,  # noqa: E402
+                          run_test)
 
 BAR = 75
 HANDLE = 24
@@ -64,25 +65,6 @@ def selected_blue(r, g, b):
 
 def list_row_blue(r, g, b):
     return 15 <= r <= 45 and 85 <= g <= 112 and 120 <= b <= 150
-
-
-def alert_blue(r, g, b):
-    return 18 <= r <= 42 and 65 <= g <= 95 and 110 <= b <= 145
-
-
-def segment_selected(shot, point):
-    x, y = point
-    return shot.count_pixels(selected_blue, (x - 60, y - 8, x + 60, y + 8)) > 800
-
-
-def alert_button(shot):
-    """The centre of an alert's OK button (the blue bar across the alert at the window's centre), or None.
-
-    The file list's selected row, darkened while the list fades out, has the button's blue
-    too; it runs wider than the alert, past x = 285, where the button's bar never reaches."""
-    rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200
-            and shot.count_pixels(alert_blue, (255, y, 285, y + 1)) < 5]
-    return (480, (rows[0] + rows[-1]) // 2) if len(rows) >= 10 else None
 
 
 def upper_plot(shot):

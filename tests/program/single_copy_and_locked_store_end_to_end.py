@@ -2,7 +2,8 @@
 """Two hazards of a busy desktop, met by the real program.
 
 A settings store that another process holds locked through the whole start-up:
-the program starts anyway (its settings in memory for this run), and afterwards
+the program starts anyway (its settings in memory for this run) and says so in an
+alert, and afterwards
 the store still holds the user's settings byte for byte and nothing was set
 aside as if it were damaged.
 
@@ -13,12 +14,13 @@ copy's live history keeps its oldest event (the second copy never opened it).
 Usage: single_copy_and_locked_store_end_to_end.py PATH_TO_TAVIK
 """
 import os
+import shutil
 import sqlite3
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Home, Program, check, output_folder, run_test  # noqa: E402
+from tavik_driver import Home, Program, alert_button, check, output_folder, run_test  # noqa: E402
 
 USER_GRATICULE = 9  # not the default 31
 
@@ -63,6 +65,11 @@ def locked_store(binary, home):
     try:
         with Program(binary, home, name="locked-store") as app:
             locker.execute("ROLLBACK")
+            os.makedirs(output_folder(), exist_ok=True)
+            shot = app.wait_until(lambda s: alert_button(s) is not None, "the settings-in-memory alert")
+            shutil.copy(shot.path, os.path.join(output_folder(), "settings-in-memory.png"))
+            app.click(*alert_button(shot))
+            app.wait_until(lambda s: alert_button(s) is None, "the alert dismissed")
             status = app.close()
             output = app.output()
     finally:

@@ -108,6 +108,8 @@ class Home:
         self.data_folder = os.path.join(self.documents, "Tavik")
         self.legacy_settings = os.path.join(self.cache, "Tavik", "UserDefault.xml")
         self.live_history = os.path.join(self.data_folder, "TEMP", "history.db")
+        # The program's temporary folder (TMPDIR), so that a test sees what it leaves there.
+        self.temp = os.path.join(self.root, "tmp")
 
     def __enter__(self):
         return self
@@ -130,8 +132,10 @@ class Home:
             XDG_CACHE_HOME=self.cache,
             XDG_DATA_HOME=os.path.join(self.root, ".local", "share"),
             XDG_DOCUMENTS_DIR=self.documents,
+            TMPDIR=self.temp,
             LANG=env.get("TAVIK_TEST_LANG", "C.UTF-8"),
         )
+        os.makedirs(self.temp, exist_ok=True)
         # Anything beyond OpenGL 3.3 must fail here as on the oldest supported desktop.
         env.setdefault("MESA_GL_VERSION_OVERRIDE", "3.3")
         env.setdefault("MESA_GLSL_VERSION_OVERRIDE", "330")
@@ -188,6 +192,21 @@ class Home:
         with open(full, "wb" if isinstance(contents, bytes) else "w") as out:
             out.write(contents)
         return full
+
+
+def alert_blue(r, g, b):
+    """The OK bar of an alert."""
+    return 18 <= r <= 42 and 65 <= g <= 95 and 110 <= b <= 145
+
+
+def alert_button(shot):
+    """The centre of an alert's OK button (the blue bar across the alert at the window's centre), or None.
+
+    The file list's selected row, darkened while the list fades out, has the button's blue
+    too; it runs wider than the alert, past x = 285, where the button's bar never reaches."""
+    rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200
+            and shot.count_pixels(alert_blue, (255, y, 285, y + 1)) < 5]
+    return (480, (rows[0] + rows[-1]) // 2) if len(rows) >= 10 else None
 
 
 class Screenshot:
