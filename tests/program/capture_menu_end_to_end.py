@@ -67,6 +67,11 @@ def list_row_blue(r, g, b):
     return 15 <= r <= 45 and 85 <= g <= 112 and 120 <= b <= 150
 
 
+def segment_selected(shot, point):
+    x, y = point
+    return shot.count_pixels(selected_blue, (x - 60, y - 8, x + 60, y + 8)) > 800
+
+
 def upper_plot(shot):
     rows = []
     for y in range(40, 270):
