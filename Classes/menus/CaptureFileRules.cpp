@@ -95,8 +95,13 @@ CaptureName cleanCaptureName(const std::string& typed) {
         return result;
     }
     const std::string fileName = hasCaptureExtension(name) ? name : name + ".db";
-    if (!isPlainDataFileName(name) || !isPlainDataFileName(fileName)) {
-        result.verdict = CaptureNameVerdict::Invalid;
+    // The suffix counts in the length: the typed name may fit where the file name does not.
+    DataFileNameFault fault = dataFileNameFault(name);
+    if (fault == DataFileNameFault::None) {
+        fault = dataFileNameFault(fileName);
+    }
+    if (fault != DataFileNameFault::None) {
+        result.verdict = fault == DataFileNameFault::TooLong ? CaptureNameVerdict::TooLong : CaptureNameVerdict::Invalid;
         return result;
     }
     result.verdict = CaptureNameVerdict::Ok;

@@ -21,6 +21,7 @@ enum class CaptureNameVerdict : uint8_t {
     Ok = 0,
     Empty,    // nothing left after the blanks are dropped
     Invalid,  // would leave the data folder or make an unusual file: refused as typed
+    TooLong,  // more bytes, with the suffix, than a file name may hold
 };
 
 struct CaptureName {
@@ -45,7 +46,8 @@ struct AlertKeys {
     const char* message;
 };
 
-AlertKeys captureNameAlert(CaptureNameVerdict verdict);  // Empty or Invalid
+// Empty or Invalid (TooLong's message is a format: the menu fills in the limit).
+AlertKeys captureNameAlert(CaptureNameVerdict verdict);
 AlertKeys saveResultAlert(bool saved);
 // Why an open failed, told in words a user can act on; None (a failure without a reason, such as
 // no capture manager) gives the general open-failure message.

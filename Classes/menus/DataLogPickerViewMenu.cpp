@@ -68,7 +68,14 @@ DataLogPickerViewMenu::NameVerdict DataLogPickerViewMenu::checkNewName(const std
     if (typed.empty()) {
         return NameVerdict::Empty;
     }
-    return isPlainDataFileName(typed) ? NameVerdict::Ok : NameVerdict::Invalid;
+    switch (dataFileNameFault(typed)) {
+        case DataFileNameFault::None:
+            return NameVerdict::Ok;
+        case DataFileNameFault::TooLong:
+            return NameVerdict::TooLong;
+        default:
+            return NameVerdict::Invalid;
+    }
 }
 
 DataLogPickerViewMenu::DataLogPickerViewMenu() = default;
@@ -234,6 +241,16 @@ void DataLogPickerViewMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
             return;
         case NameVerdict::Invalid:
             inform("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE", "DATALOG_RENAME_INVALID_ERROR_ALERT_MSG");
+            pendingAction = PendingAction::None;
+            return;
+        case NameVerdict::TooLong:
+            if (AlertViewLayer* alert = AlertViewLayer::create(
+                    localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE"),
+                    formatString(localizedString("DATALOG_RENAME_LONG_ERROR_ALERT_MSG").c_str(),
+                                 static_cast<int>(kLongestDataFileNameBytes)),
+                    "", {localizedString("ALERTVIEW_OK")})) {
+                alert->show();
+            }
             pendingAction = PendingAction::None;
             return;
         case NameVerdict::Ok:

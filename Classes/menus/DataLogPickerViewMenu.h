@@ -27,7 +27,7 @@ class DataLogPickerViewMenu : public PickerViewMenu,
                               public LabelInputMenuDelegate {
   public:
     enum class PendingAction { None, Delete, Rename };
-    enum class NameVerdict { Ok, Empty, Invalid };
+    enum class NameVerdict { Ok, Empty, Invalid, TooLong };
 
     // ---- Pure parts ----------------------------------------------------------
     // Names of the regular files of a folder in directory order; false when it cannot be read.

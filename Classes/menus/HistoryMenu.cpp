@@ -6,6 +6,7 @@
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "core/DataFolderNames.h"
 #include "core/Formatting.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/Localization.h"
@@ -350,7 +351,11 @@ void HistoryMenu::startSave(bool trimRange) {
 
 void HistoryMenu::labelInputMenuDidFinish(LabelInputMenu* labelInput) {
     const CaptureName name = cleanCaptureName(labelInput != nullptr ? labelInput->getText() : std::string());
-    if (name.verdict != CaptureNameVerdict::Ok) {
+    if (name.verdict == CaptureNameVerdict::TooLong) {
+        showAlert(localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE"),
+                  formatString(localizedString("CAPTURE_MENU_LONG_FILENAME_ALERT_MSG").c_str(),
+                               static_cast<int>(kLongestDataFileNameBytes)));
+    } else if (name.verdict != CaptureNameVerdict::Ok) {
         showAlert(captureNameAlert(name.verdict));
     } else {
         const std::string path = getAppDirectory() + name.fileName;

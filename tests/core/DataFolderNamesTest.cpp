@@ -38,4 +38,37 @@ TEST(DataFolderNames, OnlyPlainVisibleNamesInsideTheFolderPass) {
     }
 }
 
+// The reason a refused name is told by: a long name is too long whatever else it holds.
+TEST(DataFolderNames, EachRefusalHasItsReason) {
+    const std::string emoji = "\xf0\x9f\x93\xa1";    // 4 bytes, one character
+    const std::string kanji = "\xe6\x9d\xb1";        // 3 bytes, one character
+    std::string sixtyFourEmoji;
+    for (int i = 0; i < 64; ++i) {
+        sixtyFourEmoji += emoji;
+    }
+    std::string eightyFiveKanji;
+    for (int i = 0; i < 85; ++i) {
+        eightyFiveKanji += kanji;
+    }
+    struct Case {
+        const char* what;
+        std::string name;
+        DataFileNameFault fault;
+    };
+    const Case cases[] = {
+        {"fine", "site A.db", DataFileNameFault::None},
+        {"85 kanji: 255 bytes", eightyFiveKanji, DataFileNameFault::None},
+        {"85 kanji and .db: 258 bytes", eightyFiveKanji + ".db", DataFileNameFault::TooLong},
+        {"64 emoji: 256 bytes in 64 characters", sixtyFourEmoji, DataFileNameFault::TooLong},
+        {"too long and a slash", std::string(300, 'a') + "/", DataFileNameFault::TooLong},
+        {"a control character", "a\x01b", DataFileNameFault::NotAllowed},
+        {"a slash", "a/b", DataFileNameFault::NotAllowed},
+        {"a leading dot", ".db", DataFileNameFault::NotAllowed},
+        {"empty", "", DataFileNameFault::Empty},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dataFileNameFault(c.name), c.fault) << c.what;
+    }
+}
+
 }  // namespace

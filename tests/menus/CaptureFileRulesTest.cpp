@@ -48,7 +48,7 @@ TEST(CaptureFileRulesTest, TypedNamesGiveFileNamesInsideTheDataFolder) {
         {std::string("a\0b", 3), CaptureNameVerdict::Invalid, ""},
         {"a\x1b[31mb", CaptureNameVerdict::Invalid, ""},
         {"a\x7f", CaptureNameVerdict::Invalid, ""},
-        {std::string(253, 'n'), CaptureNameVerdict::Invalid, ""},
+        {std::string(253, 'n'), CaptureNameVerdict::TooLong, ""},
         {std::string(252, 'n'), CaptureNameVerdict::Ok, std::string(252, 'n') + ".db"},
     };
     for (const Case& c : cases) {
