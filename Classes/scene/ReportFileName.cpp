@@ -9,8 +9,9 @@
 
 namespace {
 
-// Room kept in a name for the "_99" that unusedReportPath may add.
-constexpr std::size_t kSuffixRoom = 3;
+// Room kept in a name for the "_99" that unusedReportPath may add, and for the ".part" of the
+// temporary file the report is written to first (a name that fits only without it fails to save).
+constexpr std::size_t kSuffixRoom = 3 + 5;
 constexpr int kHighestSuffix = 99;
 const char* const kExtension = ".pdf";
 

@@ -84,7 +84,8 @@ TEST(ReportFileName, AccountNameIsMadeSafeAndCutToFitOnACharacterBoundary) {
         longAccount += "\xe5\xb1\x8b";
     }
     const std::string name = reportFileName(longAccount, kJapanese32, 0, kNoon);
-    EXPECT_TRUE(isPlainDataFileName(name + "_99")) << name.size();
+    // With the number a second report of the minute gets, and the temporary file's ".part".
+    EXPECT_TRUE(isPlainDataFileName(name + "_99.part")) << name.size();
     EXPECT_EQ(name.substr(name.size() - kTail.size()), kTail);
     const std::string accountPart = name.substr(0, name.find('_'));
     EXPECT_EQ(accountPart.size() % 3, 0u);
