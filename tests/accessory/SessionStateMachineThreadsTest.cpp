@@ -419,6 +419,23 @@ TEST_F(StateMachine, UnpluggingReturnsToTheDemoAndRepluggingStreamsAgain) {
     EXPECT_EQ(accessory.count(3), 2);
 }
 
+// Pulled out in the middle of a packet: the half that arrived goes with the connection, so the
+// accessory plugged in again is identified by its first answer and streams sweeps again.
+TEST_F(StateMachine, UnpluggedInTheMiddleOfAPacketStreamsAgainWhenPluggedIn) {
+    SimulatedAccessory& accessory = make(SimulatedModel::TavikJ4x, 10);
+    connect(accessory);
+    ASSERT_TRUE(reaches(SessionState::Streaming));
+    accessory.unplugMidPacket();
+    ASSERT_TRUE(eventually([&] { return !app.accessoryConnected; }));
+    EXPECT_FALSE(accessory.plugged());
+    accessory.plugIn();
+    ASSERT_TRUE(eventually([&] { return session->isConnected(); }));
+    ASSERT_TRUE(reaches(SessionState::Streaming));
+    EXPECT_EQ(accessory.count(3), 2) << "the first discover after the replug was answered";
+    const int64_t streamed = app.liveHistory->newestSweepMs();
+    EXPECT_TRUE(eventually([&] { return app.liveHistory->newestSweepMs() > streamed; }));
+}
+
 TEST_F(StateMachine, AFailedWriteIsAskedAgainAfterTheWait) {
     SimulatedAccessory& accessory = make(SimulatedModel::TavikM6x, 11);
     accessory.failNextWrite();  // the first discover never reaches the device

@@ -54,6 +54,11 @@ class SimulatedAccessory {
             pending_.clear();
         });
     }
+    // Pulled out in the middle of a packet: the next read of a stream gets the first half of its
+    // packet, and then the device is gone as unplug() leaves it.
+    void unplugMidPacket() {
+        locked([&] { cutNextPacket_ = true; });
+    }
     void plugIn() {
         locked([&] { plugged_ = true; });
     }
@@ -282,6 +287,7 @@ class SimulatedAccessory {
     std::condition_variable changed_;
     AuthenticationSecrets secrets_;
     bool plugged_ = true;
+    bool cutNextPacket_ = false;  // unplugMidPacket: the next stream packet arrives half
     int failWrites_ = 0;
     Stream stream_ = Stream::None;
     bool band5GHz_ = false;
@@ -315,6 +321,15 @@ class SimulatedAccessoryDevice : public AccessoryDevice {
                 Clock::now() >= a_.nextPacket_) {
                 a_.queueStreamPacket();
                 a_.nextPacket_ = Clock::now() + std::chrono::milliseconds(20);
+            }
+            if (!a_.pending_.empty() && a_.cutNextPacket_) {
+                const int32_t n = std::min<int32_t>(length, std::max<int32_t>(1, static_cast<int32_t>(a_.pending_.size() / 2)));
+                std::copy(a_.pending_.begin(), a_.pending_.begin() + n, buffer);
+                a_.cutNextPacket_ = false;
+                a_.plugged_ = false;
+                a_.stream_ = SimulatedAccessory::Stream::None;
+                a_.pending_.clear();
+                return n;
             }
             if (!a_.pending_.empty()) {
                 const int32_t n = std::min<int32_t>(length, static_cast<int32_t>(a_.pending_.size()));
