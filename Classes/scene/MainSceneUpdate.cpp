@@ -10,6 +10,7 @@
 #include "core/AppState.h"
 #include "display/GridLayer.h"
 #include "display/TimeSpanTable.h"
+#include "scene/BusyJob.h"
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
@@ -126,9 +127,11 @@ void MainScene::update(float dt) {
     advancePlaybackClock(*state, now, dt);
 
     // Once a minute the live history loses what lies a minute before the history
-    // start; a closed database is tried again next frame.
+    // start; a closed database is tried again next frame. Not while a file job runs: a save
+    // holds the history's lock for its whole export, and the frame would wait for it.
     HistoryDatabaseManager* live = state->liveHistory.get();
-    if (!state->replayActive && now >= lastTrimMs_ + kTrimPeriodMs && live != nullptr && live->isOpen()) {
+    if (!state->replayActive && now >= lastTrimMs_ + kTrimPeriodMs && live != nullptr && live->isOpen() &&
+        !BusyJob::isRunning()) {
         live->deleteRange(0, state->historyStartMs - kTrimMarginMs);
         lastTrimMs_ = now;
     }
