@@ -1029,19 +1029,22 @@ const char* const kRenumberScript =
     "'APP_STATE'; "
     "UPDATE sqlite_sequence set seq = (select MAX(id) from EVENTS) where name = 'EVENTS';";
 
-// The first column of a one-row query with 64-bit parameters; false when it fails. A NULL (no
-// rows) gives *value NULL as well, told by *null.
-bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters, int64_t* value, bool* null) {
-    SqliteStatement statement(db, sql);
-    if (!statement.ok()) {
-        return false;
-    }
+// Binds 64-bit parameters by position, a NULL where nullAt says; false when a bind fails.
+bool bindAll(SqliteStatement& statement, const std::vector<int64_t>& parameters, const std::vector<bool>& nullAt) {
     for (size_t i = 0; i < parameters.size(); ++i) {
-        if (!statement.bindInt64(static_cast<int>(i + 1), parameters[i])) {
+        const int index = static_cast<int>(i + 1);
+        if (!(i < nullAt.size() && nullAt[i] ? statement.bindNull(index) : statement.bindInt64(index, parameters[i]))) {
             return false;
         }
     }
-    if (statement.step() != SQLITE_ROW) {
+    return true;
+}
+
+// The first column of a one-row query with 64-bit parameters; false when it fails. A NULL (no
+// rows) gives *value 0, told by *null.
+bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters, int64_t* value, bool* null) {
+    SqliteStatement statement(db, sql);
+    if (!statement.ok() || !bindAll(statement, parameters, {}) || statement.step() != SQLITE_ROW) {
         return false;
     }
     *null = statement.columnType(0) == SQLITE_NULL;
@@ -1050,33 +1053,11 @@ bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parame
 }
 
 // One statement with 64-bit parameters (a NULL where nullAt says), stepped to its end.
-bool runWithNulls(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters,
-                  const std::vector<bool>& nullAt) {
+bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters,
+                  const std::vector<bool>& nullAt = {}) {
     SqliteStatement statement(db, sql);
-    if (!statement.ok()) {
-        return false;
-    }
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        const int index = static_cast<int>(i + 1);
-        if (!(i < nullAt.size() && nullAt[i] ? statement.bindNull(index) : statement.bindInt64(index, parameters[i]))) {
-            return false;
-        }
-    }
-    return statement.step() == SQLITE_DONE && statement.finalize() == SQLITE_OK;
-}
-
-// One statement with 64-bit parameters, stepped to its end.
-bool runStatement(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters) {
-    SqliteStatement statement(db, sql);
-    if (!statement.ok()) {
-        return false;
-    }
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        if (!statement.bindInt64(static_cast<int>(i + 1), parameters[i])) {
-            return false;
-        }
-    }
-    return statement.step() == SQLITE_DONE && statement.finalize() == SQLITE_OK;
+    return statement.ok() && bindAll(statement, parameters, nullAt) && statement.step() == SQLITE_DONE &&
+           statement.finalize() == SQLITE_OK;
 }
 
 }  // namespace
@@ -1138,7 +1119,7 @@ bool HistoryDatabase::copyRange(const std::string& sourcePath, int64_t fromMs, i
     if (ok && !noEvent) {
         std::vector<int64_t> parameters = {firstEvent, firstAppState};
         parameters.insert(parameters.end(), range.begin(), range.end());
-        ok = runWithNulls(db, ranged ? kCopyEventsInRange : kCopyAllEvents, parameters, {false, noAppState});
+        ok = runStatement(db, ranged ? kCopyEventsInRange : kCopyAllEvents, parameters, {false, noAppState});
     }
     ok = ok && runStatement(db, kCopyHardwareInfo, {}) && connection_.exec(kRenumberScript);
     // Detached before REINDEX, which would otherwise rebuild the source's indexes too.

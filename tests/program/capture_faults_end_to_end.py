@@ -24,24 +24,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Failure, Home, Program, alert_button, check, output_folder, run_test  # noqa: E402
-from capture_menu_end_to_end import (BAR_Y, BESIDE, LIVE_BUTTON, NAME_ENTRY, REPLAY_BUTTON,  # noqa: E402
-                                     RUN_BUTTON_X, SAVE_BUTTON, blue_fill, close_menu, dismiss_alert,
-                                     open_menu, open_the_only_capture, segment_selected, sweeps, wait_for)
+from capture_menu_end_to_end import (BESIDE, LIVE_BUTTON, NAME_ENTRY, REPLAY_BUTTON, SAVE_BUTTON,  # noqa: E402
+                                     close_menu, dismiss_alert, open_menu, slide_play_bar_in,
+                                     open_the_only_capture, segment_selected, sweeps, wait_for)
 
 GIB = 1 << 30
-
-
-def bring_capture_button(app):
-    """Flicks the run button to the left: the play-back bar and its capture button come in."""
-    for attempt in range(2):
-        app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
-                  (RUN_BUTTON_X - 700, BAR_Y)])
-        try:
-            app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in", timeout=5)
-            break
-        except Failure:
-            check(attempt == 0, "the play-back bar did not slide in after two flicks")
-    time.sleep(0.5)  # the slide's end turns the switch button into the capture button
 
 
 def copy_history(home, path, extra_events=0):
@@ -125,7 +112,7 @@ def test(binary):
     with Home() as home:
         with Program(binary, home, name="refusals") as app:
             wait_for(lambda: sweeps(home.live_history) >= 20, "20 sweeps in the live history")
-            bring_capture_button(app)
+            slide_play_bar_in(app)
             base = read(copy_history(home, os.path.join(home.data_folder, "base.db")))
             cases = {"notes.db": b"Captures go in this folder; these are only notes.\n",
                      "half.db": base[:len(base) // 2], "short.db": base[:-100]}
@@ -163,7 +150,7 @@ def test(binary):
         print("temporary folder empty after open, LIVE and exit")
 
         with Program(binary, home, name="killed-in-replay") as app:
-            bring_capture_button(app)
+            slide_play_bar_in(app)
             open_capture(app, "journal.db")
             check(temp_entries(home) != [], "no private copy to leave behind")
             app.process.send_signal(signal.SIGKILL)
@@ -178,7 +165,7 @@ def test(binary):
             wait_for(lambda: sweeps(home.live_history) >= 5, "sweeps in the live history")
             copy_history(home, os.path.join(home.data_folder, "big.db"), extra_events=300000)
             only(home, "big.db")
-            bring_capture_button(app)
+            slide_play_bar_in(app)
             open_capture(app, "big.db")
             app.click(*SAVE_BUTTON)
             app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200,
@@ -217,7 +204,7 @@ def test(binary):
             f.truncate(pages * page_size)
         only(home, "two gigabytes.db")
         with Program(binary, home, name="two-gigabytes") as app:
-            bring_capture_button(app)
+            slide_play_bar_in(app)
             open_menu(app)
             open_the_only_capture(app)
             asked = time.monotonic()
