@@ -3,10 +3,17 @@
 // 512 points every 100 ms, 864,000 sweeps; a power trace every second, an access-point list of 20
 // networks every 4 s), recorded through the live history and saved with the capture menu's export
 // into the data folder. Each iteration goes live, then opens the capture as the file list's SELECT
-// does and times three steps: the open (the private copy, the file's check and the window from its
-// first and last event), the history loader's restarted pass over the first 300 s (the worker
-// thread's in the program) and the frames until one is drawn with the replayed sweeps. The file is
-// read from the page cache after the first iteration, as when a capture saved a moment ago is opened.
+// does and times three steps: the open (its job: the file's length against its pages, its tables
+// and the window from its first and last event, until the replay starts on the main thread), the
+// history loader's restarted pass over the first 300 s (the worker thread's in the program) and the
+// frames until one is drawn with the replayed sweeps; then the check of every page that runs beside
+// the replay, until the busy indicator stops. The file is read from the page cache after the first
+// iteration, as when a capture saved a moment ago is opened. copy_median_ms is the private copy
+// that a capture with a journal or a log beside it needs instead of the read in place.
+//
+// The second benchmark saves the whole replayed day under a new name with the capture menu's save,
+// as SAVE does, while the main thread keeps drawing frames: the save's time until its alert, and
+// the longest interval between two frames meanwhile (a frozen window shows as one long interval).
 // Recording the day takes a minute or two; TAVIK_BENCH_CAPTURE names a file (in /tmp) where the
 // recorded capture is kept for the next run, which then uses it as it is.
 // Run it under a virtual display:
@@ -38,6 +45,7 @@
 #include "core/SpinLockGuard.h"
 #include "menus/HistoryMenu.h"
 #include "platform/FileUtils.h"
+#include "scene/BusyJob.h"
 #include "scene/MainScene.h"
 #include "scene/SceneHost.h"
 #include "testing/TestHarness.h"
@@ -201,6 +209,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     std::vector<double> loadMs;
     std::vector<double> frameMs;
     std::vector<double> totalMs;
+    std::vector<double> checkMs;
     std::size_t sweepsShown = 0;
     bool failed = false;
     for (auto _ : bench) {
@@ -212,6 +221,15 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             const Clock::time_point start = Clock::now();
             const double cpuStart = processCpuMs();
             if (!HistoryMenu::openCapture(capture)) {
+                std::fprintf(stderr, "the open did not start\n");
+                failed = true;
+                break;
+            }
+            // The open's job hands the replay to the main thread, which takes it at its next frame.
+            while (!state.replayActive && BusyJob::isRunning()) {
+                harness.step(1.0f / 60.0f);
+            }
+            if (!state.replayActive) {
                 std::fprintf(stderr, "the capture was refused after %.0f ms\n", msSince(start));
                 failed = true;
                 break;
@@ -231,7 +249,11 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             }
             frameMs.push_back(msSince(frameStart));
             totalMs.push_back(msSince(start));
-            failed = !shown;
+            while (BusyJob::isRunning()) {
+                harness.step(1.0f / 60.0f);
+            }
+            checkMs.push_back(msSince(start));
+            failed = !shown || !state.replayActive;
         }
     }
     HistoryMenu::goLive();
@@ -247,6 +269,56 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     bench.counters["total_median_ms"] = median(totalMs);
     bench.counters["total_first_ms"] = totalMs.empty() ? 0.0 : totalMs.front();
     bench.counters["sweeps_shown"] = static_cast<double>(sweepsShown);
+    bench.counters["checked_median_ms"] = median(checkMs);
+
+    // The save of the replayed day under a new name, timed beside the frames drawn meanwhile, and
+    // as their reference the longest interval between frames drawn for as long without a save (on
+    // a loaded machine a frame waits for a core either way).
+    double idleLongest = 0.0;
+    {
+        Clock::time_point last = Clock::now();
+        const Clock::time_point end = last + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            harness.step(1.0f / 60.0f);
+            const Clock::time_point now = Clock::now();
+            idleLongest = std::max(idleLongest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+    }
+    bench.counters["idle_longest_frame_interval_ms"] = idleLongest;
+    std::vector<double> saveMs;
+    std::vector<double> longestFrameMs;
+    for (int iteration = 0; iteration < 3 && !failed; ++iteration) {
+        if (!state.replayActive && HistoryMenu::openCapture(capture)) {
+            BusyJob::finish();
+        }
+        const std::string copy = getAppDirectory() + "saved day " + std::to_string(iteration) + ".db";
+        const Clock::time_point start = Clock::now();
+        if (!HistoryMenu::saveCapture(copy, true, -1, -1, false, false)) {
+            failed = true;
+            break;
+        }
+        double longest = 0.0;
+        Clock::time_point last = Clock::now();
+        while (BusyJob::isRunning()) {
+            harness.step(1.0f / 60.0f);
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+        saveMs.push_back(msSince(start));
+        longestFrameMs.push_back(longest);
+        struct stat saved {};
+        failed = stat(copy.c_str(), &saved) != 0 || saved.st_size < info.st_size / 2;
+        std::remove(copy.c_str());
+    }
+    bench.counters["save_median_ms"] = median(saveMs);
+    bench.counters["save_longest_frame_interval_ms"] =
+        longestFrameMs.empty() ? 0.0 : *std::max_element(longestFrameMs.begin(), longestFrameMs.end());
+    if (failed) {
+        bench.SkipWithError("the day was not saved");
+    }
+    HistoryMenu::goLive();
 
     state.captureHistory.reset();
     nftw(
