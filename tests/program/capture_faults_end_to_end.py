@@ -87,7 +87,15 @@ def refusal(app, home, name, keep):
     open_menu(app)
     open_the_only_capture(app)
     shot = app.wait_until(lambda s: alert_button(s) is not None, "an alert for %s" % name)
+    # The alert fades in: its text is read once two screenshots agree.
     text = alert_box(shot)
+    deadline = time.monotonic() + 10
+    while True:
+        time.sleep(0.3)
+        again = alert_box(app.screenshot())
+        if again == text or time.monotonic() > deadline:
+            break
+        text = again
     dismiss_alert(app, "an alert for %s" % name)
     shutil.copy(shot.path, os.path.join(keep, "refused-%s.png" % name[:-3]))
     check(segment_selected(app.screenshot(), LIVE_BUTTON), "not live after refusing %s" % name)
@@ -109,7 +117,7 @@ def go_live(app):
 def test(binary):
     keep = output_folder()
     os.makedirs(keep, exist_ok=True)
-    with Home() as home:
+    with Home(private_temp=True) as home:
         with Program(binary, home, name="refusals") as app:
             wait_for(lambda: sweeps(home.live_history) >= 20, "20 sweeps in the live history")
             slide_play_bar_in(app)

@@ -99,7 +99,7 @@ def start_virtual_display(screen=SCREEN_SIZE):
 class Home:
     """A fresh home folder with its own config, cache and documents folders."""
 
-    def __init__(self, root=None):
+    def __init__(self, root=None, private_temp=False):
         self.root = root or tempfile.mkdtemp(prefix="tavik-home-")
         self.config = os.path.join(self.root, ".config")
         self.cache = os.path.join(self.root, ".cache")
@@ -108,8 +108,9 @@ class Home:
         self.data_folder = os.path.join(self.documents, "Tavik")
         self.legacy_settings = os.path.join(self.cache, "Tavik", "UserDefault.xml")
         self.live_history = os.path.join(self.data_folder, "TEMP", "history.db")
-        # The program's temporary folder (TMPDIR), so that a test sees what it leaves there.
-        self.temp = os.path.join(self.root, "tmp")
+        # With private_temp, the program's temporary folder (TMPDIR) of its own, so that a test sees
+        # what it leaves there; else the program uses the one of the suite.
+        self.temp = os.path.join(self.root, "tmp") if private_temp else None
 
     def __enter__(self):
         return self
@@ -132,10 +133,11 @@ class Home:
             XDG_CACHE_HOME=self.cache,
             XDG_DATA_HOME=os.path.join(self.root, ".local", "share"),
             XDG_DOCUMENTS_DIR=self.documents,
-            TMPDIR=self.temp,
             LANG=env.get("TAVIK_TEST_LANG", "C.UTF-8"),
         )
-        os.makedirs(self.temp, exist_ok=True)
+        if self.temp is not None:
+            env["TMPDIR"] = self.temp
+            os.makedirs(self.temp, exist_ok=True)
         # Anything beyond OpenGL 3.3 must fail here as on the oldest supported desktop.
         env.setdefault("MESA_GL_VERSION_OVERRIDE", "3.3")
         env.setdefault("MESA_GLSL_VERSION_OVERRIDE", "330")
