@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,6 +69,12 @@ double processCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+long mainThreadMajorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_majflt;
 }
 
 double median(std::vector<double> values) {
@@ -299,13 +306,25 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             break;
         }
         double longest = 0.0;
+        double longestAt = 0.0;
+        long longestFaults = 0;  // the main thread's page faults that waited for the disk in that frame
         Clock::time_point last = Clock::now();
         while (BusyJob::isRunning()) {
+            const long faultsBefore = mainThreadMajorFaults();
             harness.step(1.0f / 60.0f);
             const Clock::time_point now = Clock::now();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            const double interval = std::chrono::duration<double, std::milli>(now - last).count();
+            if (interval > longest) {
+                longest = interval;
+                longestAt = msSince(start);
+                longestFaults = mainThreadMajorFaults() - faultsBefore;
+            }
             last = now;
         }
+        std::fprintf(stderr,
+                     "save %d: %.0f ms; longest frame interval %.0f ms, ending %.0f ms after the start, with %ld "
+                     "major page faults of the main thread\n",
+                     iteration, msSince(start), longest, longestAt, longestFaults);
         saveMs.push_back(msSince(start));
         longestFrameMs.push_back(longest);
         struct stat saved {};
