@@ -68,17 +68,6 @@ void WaterfallRowMaxima::add(std::vector<float>& row, const SweepRecord& sweep) 
         out[i] = levels[i] > out[i] ? levels[i] : out[i];  // NaN never wins
 }
 
-void WaterfallRowMaxima::remember(const SpectrumRecord& record) {
-    generation_ = record.sweepsGeneration;
-    appended_ = record.sweepsAppended;
-    dropped_ = record.sweepsDropped;
-    size_ = record.sweeps.size();
-    if (size_ > 0) {
-        newestTimeMs_ = record.sweeps.back().timeMs;
-        newestLevels_ = record.sweeps.back().points;
-    }
-}
-
 void WaterfallRowMaxima::forget() {
     valid_ = false;
     record_ = nullptr;
@@ -100,27 +89,19 @@ bool WaterfallRowMaxima::rebuild(const SpectrumRecord& record, const Key& key) {
     valid_ = true;
     lo_ = 0;
     newestRow_ = sweeps.empty() ? kNoRow : rowOf(sweeps.back().timeMs);
-    remember(record);
+    look_.remember(record);
     return true;
 }
 
 bool WaterfallRowMaxima::sync(const SpectrumRecord& record, const Key& key, int64_t needLo, int64_t needHi) {
     const std::deque<SweepRecord>& sweeps = record.sweeps;
-    bool fresh = !valid_ || record_ != &record || generation_ != record.sweepsGeneration || !(key_ == key);
+    bool fresh = !valid_ || record_ != &record || !(key_ == key);
+    uint64_t appended = 0;
+    uint64_t dropped = 0;
     if (!fresh) {
-        // Only appends at the back and drops at the front since the last look, by the
-        // record's counts and by the newest sweep seen then still being where it was.
-        const uint64_t appended = record.sweepsAppended - appended_;
-        const uint64_t dropped = record.sweepsDropped - dropped_;
         // Many new sweeps at once (the reload after a clear, say) are read as a new window's
         // are, over several repaints.
-        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended || appended > kSweepsAtOnce;
-        if (!fresh && dropped < size_) {
-            const SweepRecord& newest = sweeps[size_ - 1 - static_cast<std::size_t>(dropped)];
-            fresh = newest.timeMs != newestTimeMs_ || newest.points.size() != newestLevels_.size() ||
-                    !std::equal(newest.points.begin(), newest.points.end(), newestLevels_.begin(),
-                                [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-        }
+        fresh = !look_.onlyAppendsAndDrops(record, &appended, &dropped) || appended > kSweepsAtOnce;
         if (!fresh) {
             const std::size_t firstNew = sweeps.size() - static_cast<std::size_t>(appended);
             for (std::size_t j = firstNew; j < sweeps.size(); ++j) {
@@ -160,7 +141,7 @@ bool WaterfallRowMaxima::sync(const SpectrumRecord& record, const Key& key, int6
                 }
                 newestRow_ = std::max(newestRow_, g);
             }
-            remember(record);
+            look_.remember(record);
         }
     }
     if (fresh && !rebuild(record, key))

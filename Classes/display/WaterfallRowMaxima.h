@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "display/SweepStoreLook.h"
 #include "display/WaterfallImage.h"
 #include "display/WaterfallSweepBlocks.h"
 
@@ -88,7 +89,6 @@ class WaterfallRowMaxima {
     int64_t firstFilledRow() const;
     void allPending();  // every kept row emptied, to be filled anew
     void add(std::vector<float>& row, const SweepRecord& sweep) const;
-    void remember(const SpectrumRecord& record);
     void forget();
     // Searches the time cursor's row using the kept rows; false: its row is not kept.
     bool findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
@@ -101,13 +101,7 @@ class WaterfallRowMaxima {
     const SpectrumRecord* record_ = nullptr;
     bool valid_ = false;
     Key key_;
-    // What the record held when last looked at.
-    uint64_t generation_ = 0;
-    uint64_t appended_ = 0;
-    uint64_t dropped_ = 0;
-    std::size_t size_ = 0;
-    int64_t newestTimeMs_ = 0;
-    std::vector<float> newestLevels_;
+    SweepStoreLook look_;  // what the record held when last looked at
     int64_t newestRow_ = 0;  // grid row of the newest stored sweep (none stored: far below any)
     // rows_[k] holds grid row lo_ + k: the maxima of count floats (-infinity where no
     // sweep gave a level), or nothing when no stored sweep lies in the row. Every

@@ -32,23 +32,7 @@ void insertByAge(PeakMarker* group, int32_t n, float level, float low) {
     group[at].value = level;
 }
 
-bool sameLevels(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
-}
-
 }  // namespace
-
-void WaterfallSweepBlocks::remember(const SpectrumRecord& record) {
-    generation_ = record.sweepsGeneration;
-    appended_ = record.sweepsAppended;
-    dropped_ = record.sweepsDropped;
-    size_ = record.sweeps.size();
-    if (size_ > 0) {
-        newestTimeMs_ = record.sweeps.back().timeMs;
-        newestLevels_ = record.sweeps.back().points;
-    }
-}
 
 void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
     record_ = &record;
@@ -56,7 +40,7 @@ void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
     blocks_.clear();
     builtFrom_ = builtTo_ = record.sweepsDropped + record.sweeps.size();
     firstBlock_ = builtTo_ / kSweepsPerBlock;
-    remember(record);
+    look_.remember(record);
 }
 
 void WaterfallSweepBlocks::add(uint64_t number, const std::vector<float>& levels) {
@@ -79,18 +63,12 @@ void WaterfallSweepBlocks::add(uint64_t number, const std::vector<float>& levels
 
 void WaterfallSweepBlocks::sync(const SpectrumRecord& record, int32_t bins) {
     const std::deque<SweepRecord>& sweeps = record.sweeps;
-    bool fresh = record_ != &record || generation_ != record.sweepsGeneration || bins_ != bins;
-    const uint64_t appended = record.sweepsAppended - appended_;
-    const uint64_t dropped = record.sweepsDropped - dropped_;
-    if (!fresh) {
-        // Only appends at the back and drops at the front since the last look, and not too
-        // many new sweeps to add in one go.
-        fresh = dropped > size_ || sweeps.size() != size_ - dropped + appended || appended > kSweepsAtOnce;
-        if (!fresh && dropped < size_) {
-            const SweepRecord& newest = sweeps[size_ - 1 - static_cast<std::size_t>(dropped)];
-            fresh = newest.timeMs != newestTimeMs_ || !sameLevels(newest.points, newestLevels_);
-        }
-    }
+    uint64_t appended = 0;
+    uint64_t dropped = 0;
+    // Only appends at the back and drops at the front since the last look, and not too many
+    // new sweeps to add in one go.
+    const bool fresh = record_ != &record || bins_ != bins ||
+                       !look_.onlyAppendsAndDrops(record, &appended, &dropped) || appended > kSweepsAtOnce;
     if (fresh) {
         reset(record, bins);
         return;
@@ -105,7 +83,7 @@ void WaterfallSweepBlocks::sync(const SpectrumRecord& record, int32_t bins) {
         blocks_.pop_front();
         ++firstBlock_;
     }
-    remember(record);
+    look_.remember(record);
 }
 
 void WaterfallSweepBlocks::fill(const SpectrumRecord& record, Clock::time_point until) {
@@ -122,7 +100,7 @@ void WaterfallSweepBlocks::fill(const SpectrumRecord& record, Clock::time_point 
 }
 
 bool WaterfallSweepBlocks::filling() const {
-    return record_ != nullptr && builtFrom_ > dropped_;
+    return record_ != nullptr && builtFrom_ > look_.dropped();
 }
 
 void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t bin, float low,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PeakMarker.h"
+#include "display/SweepStoreLook.h"
 
 class SpectrumRecord;
 
@@ -47,16 +48,10 @@ class WaterfallSweepBlocks {
   private:
     void reset(const SpectrumRecord& record, int32_t bins);
     void add(uint64_t number, const std::vector<float>& levels);
-    void remember(const SpectrumRecord& record);
 
     const SpectrumRecord* record_ = nullptr;
     int32_t bins_ = 0;
-    uint64_t generation_ = 0;
-    uint64_t appended_ = 0;
-    uint64_t dropped_ = 0;
-    std::size_t size_ = 0;
-    int64_t newestTimeMs_ = 0;
-    std::vector<float> newestLevels_;
+    SweepStoreLook look_;  // what the record held when last looked at
     // blocks_[k] holds sweeps firstBlock_ + k times kSweepsPerBlock onwards; the sweeps
     // numbered builtFrom_ to builtTo_ - 1 are in their blocks.
     std::deque<std::vector<float>> blocks_;

@@ -180,17 +180,15 @@ struct LiveBand {
         at(playMs);
     }
     // Frames of the layer until the picture is complete: one repaint each with the layer's
-    // reading time, and the peak search.
+    // reading time, and the peak search; added to what earlier runs gave.
     struct Frames {
-        double longestMs = 0.0;
-        double longestSearchMs = 0.0;
         std::vector<double> repaintMs;
         std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
+        double longestSearchMs = 0.0;
         int count = 0;
     };
-    Frames repaintOverFrames() {
+    void repaintOverFrames(Frames& frames) {
         using Clock = WaterfallRowMaxima::Clock;
-        Frames frames;
         WaterfallImage::PeakTable table;
         do {
             const auto start = Clock::now();
@@ -202,12 +200,10 @@ struct LiveBand {
             benchmark::DoNotOptimize(table);
             const auto end = Clock::now();
             frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(searchStart - start).count());
-            frames.longestMs = std::max(frames.longestMs, frames.repaintMs.back());
             frames.longestSearchMs =
                 std::max(frames.longestSearchMs, std::chrono::duration<double, std::milli>(end - searchStart).count());
             ++frames.count;
         } while (kept.filling());
-        return frames;
     }
 
     int64_t spanMs;
@@ -233,31 +229,28 @@ double msOfFullRepaint(LiveBand& band) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The figures of every run's frames.
+void report(benchmark::State& state, LiveBand::Frames& frames) {
+    std::sort(frames.repaintMs.begin(), frames.repaintMs.end());
+    std::sort(frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
+    state.counters["median_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs[frames.repaintMs.size() / 2];
+    state.counters["longest_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs.back();
+    state.counters["longest_frame_cpu_ms"] = frames.repaintCpuMs.empty() ? 0.0 : frames.repaintCpuMs.back();
+    state.counters["longest_search_ms"] = frames.longestSearchMs;
+    state.counters["frames"] = static_cast<double>(frames.count) / static_cast<double>(state.iterations());
+}
+
 void BM_WaterfallSpanStep(benchmark::State& state) {
     LiveBand& band = sixHours();
     const int64_t span = state.range(0) * 1000;
     LiveBand::Frames frames;
-    double longest = 0.0;  // over every run
-    double longestSearch = 0.0;
-    std::vector<double> repaints;
-    std::vector<double> cpu;
     for (auto _ : state) {
         band.showSpan(span / 2);  // the span before the step
         band.paint();
         band.showSpan(span);
-        frames = band.repaintOverFrames();
-        longest = std::max(longest, frames.longestMs);
-        longestSearch = std::max(longestSearch, frames.longestSearchMs);
-        repaints.insert(repaints.end(), frames.repaintMs.begin(), frames.repaintMs.end());
-        cpu.insert(cpu.end(), frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
+        band.repaintOverFrames(frames);
     }
-    std::sort(repaints.begin(), repaints.end());
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["median_frame_ms"] = repaints.empty() ? 0.0 : repaints[repaints.size() / 2];
-    state.counters["longest_frame_cpu_ms"] = cpu.empty() ? 0.0 : cpu.back();
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["longest_search_ms"] = longestSearch;
-    state.counters["frames"] = frames.count;
+    report(state, frames);
     state.counters["all_at_once_ms"] = msOfFullRepaint(band);
     state.counters["sweeps"] = static_cast<double>(band.record.sweeps.size());
 }
@@ -267,10 +260,6 @@ void BM_WaterfallClear(benchmark::State& state) {
     LiveBand& band = sixHours();
     band.showSpan(state.range(0) * 1000);
     LiveBand::Frames frames;
-    double longest = 0.0;  // over every run
-    double longestSearch = 0.0;
-    std::vector<double> repaints;
-    std::vector<double> cpu;
     for (auto _ : state) {
         state.PauseTiming();
         band.paint();
@@ -281,19 +270,9 @@ void BM_WaterfallClear(benchmark::State& state) {
         for (SweepRecord& sweep : stored)
             band.record.appendSweep(std::move(sweep.points), sweep.timeMs);
         state.ResumeTiming();
-        frames = band.repaintOverFrames();
-        longest = std::max(longest, frames.longestMs);
-        longestSearch = std::max(longestSearch, frames.longestSearchMs);
-        repaints.insert(repaints.end(), frames.repaintMs.begin(), frames.repaintMs.end());
-        cpu.insert(cpu.end(), frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
+        band.repaintOverFrames(frames);
     }
-    std::sort(repaints.begin(), repaints.end());
-    std::sort(cpu.begin(), cpu.end());
-    state.counters["median_frame_ms"] = repaints.empty() ? 0.0 : repaints[repaints.size() / 2];
-    state.counters["longest_frame_cpu_ms"] = cpu.empty() ? 0.0 : cpu.back();
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["longest_search_ms"] = longestSearch;
-    state.counters["frames"] = frames.count;
+    report(state, frames);
 }
 BENCHMARK(BM_WaterfallClear)->Arg(3600)->Arg(10800)->Arg(21600)->Iterations(3)->Unit(benchmark::kMillisecond);
 
