@@ -18,7 +18,7 @@
 // GL work beside it, a fraction of a millisecond for the window's rows), the frames the
 // repaint took, the time
 // of one repaint that reads every sweep of the window at once, for comparison, and the
-// longest peak search of those frames along two frequency and two time cursors (with the
+// longest peak search of those frames, in processor time, along two frequency and two time cursors (with the
 // cursors on it runs every frame; along a frequency cursor it reads every stored sweep
 // outside the kept rows).
 //   build/bench/display/bench_WaterfallRepaintBench
@@ -184,7 +184,7 @@ struct LiveBand {
     struct Frames {
         std::vector<double> repaintMs;
         std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
-        double longestSearchMs = 0.0;
+        double longestSearchCpuMs = 0.0;
         int count = 0;
     };
     void repaintOverFrames(Frames& frames) {
@@ -194,14 +194,12 @@ struct LiveBand {
             const auto start = Clock::now();
             const double cpuStart = threadCpuMs();
             paint(start + std::chrono::microseconds(1000));
-            frames.repaintCpuMs.push_back(threadCpuMs() - cpuStart);
-            const auto searchStart = Clock::now();
+            const double cpuSearch = threadCpuMs();
+            frames.repaintCpuMs.push_back(cpuSearch - cpuStart);
+            frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             kept.findPeaks(record, peaks, table);
             benchmark::DoNotOptimize(table);
-            const auto end = Clock::now();
-            frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(searchStart - start).count());
-            frames.longestSearchMs =
-                std::max(frames.longestSearchMs, std::chrono::duration<double, std::milli>(end - searchStart).count());
+            frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, threadCpuMs() - cpuSearch);
             ++frames.count;
         } while (kept.filling());
     }
@@ -236,7 +234,7 @@ void report(benchmark::State& state, LiveBand::Frames& frames) {
     state.counters["median_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs[frames.repaintMs.size() / 2];
     state.counters["longest_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs.back();
     state.counters["longest_frame_cpu_ms"] = frames.repaintCpuMs.empty() ? 0.0 : frames.repaintCpuMs.back();
-    state.counters["longest_search_ms"] = frames.longestSearchMs;
+    state.counters["longest_search_cpu_ms"] = frames.longestSearchCpuMs;
     state.counters["frames"] = static_cast<double>(frames.count) / static_cast<double>(state.iterations());
 }
 
