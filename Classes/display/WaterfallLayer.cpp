@@ -117,8 +117,12 @@ void WaterfallLayer::update(float dt) {
     const bool shows[] = {shows2p4GHz_, shows5GHz_, showsSubGHz_};
     for (std::size_t b = 0; b < 3; ++b) {
         SpectrumRecord& record = state.*kBands[b].record;
-        if (shows[b] && (record.waterfallNeedsRebuild || rowMaxima_[b].filling()))
+        if (!shows[b])
+            continue;
+        if (record.waterfallNeedsRebuild || rowMaxima_[b].filling())
             repaint(record, kBands[b].slot, rowMaxima_[b]);
+        else if (rowMaxima_[b].searchFilling())
+            rowMaxima_[b].fillSearch(record, WaterfallRowMaxima::Clock::now() + kFillPerFrame);
     }
 
     std::size_t used = 0;

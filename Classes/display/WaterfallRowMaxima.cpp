@@ -215,6 +215,11 @@ void WaterfallRowMaxima::fillPending(Clock::time_point until) {
     pendingBefore_ = kNothingPending;
 }
 
+void WaterfallRowMaxima::fillSearch(const SpectrumRecord& record, Clock::time_point until) {
+    sweepBlocks_.sync(record, sweepBlocks_.bins());
+    sweepBlocks_.fill(record, until);
+}
+
 int64_t WaterfallRowMaxima::firstFilledRow() const {
     if (pendingBefore_ == kNothingPending)
         return lo_;

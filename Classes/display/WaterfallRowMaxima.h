@@ -56,7 +56,12 @@ class WaterfallRowMaxima {
                                                     Clock::time_point fillUntil = Clock::time_point::max());
     // Rows of the window still wait for their sweeps: the picture is not complete, and
     // another repaint fills more of it.
-    bool filling() const { return (valid_ && pendingBefore_ != kNothingPending) || sweepBlocks_.filling(); }
+    bool filling() const { return valid_ && pendingBefore_ != kNothingPending; }
+    // Stored sweeps still wait for the blocks of the search along the frequency cursors:
+    // a repaint adds to them with the time its rows leave, fillSearch without a repaint (the
+    // picture stays as it is, and so can the frame).
+    bool searchFilling() const { return sweepBlocks_.filling(); }
+    void fillSearch(const SpectrumRecord& record, Clock::time_point until);
     // in.sweeps must be &record.sweeps; the painted bins are those up to
     // in.displayPoints, as in the repaint.
     void findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,

@@ -41,6 +41,7 @@ class WaterfallSweepBlocks {
     void fill(const SpectrumRecord& record, Clock::time_point until);
     // Stored sweeps wait for fill(), as of the last sync().
     bool filling() const;
+    int32_t bins() const { return bins_; }
     // The five strongest levels at or above low at `bin` over every stored sweep, into an
     // empty group, each with its distance from the newest sweep; after sync().
     void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group) const;

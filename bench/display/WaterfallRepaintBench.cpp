@@ -193,7 +193,10 @@ struct LiveBand {
         do {
             const auto start = Clock::now();
             const double cpuStart = threadCpuMs();
-            paint(start + std::chrono::microseconds(1000));
+            if (kept.filling())
+                paint(start + std::chrono::microseconds(1000));
+            else
+                kept.fillSearch(record, start + std::chrono::microseconds(1000));
             const double cpuSearch = threadCpuMs();
             frames.repaintCpuMs.push_back(cpuSearch - cpuStart);
             frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -201,7 +204,7 @@ struct LiveBand {
             benchmark::DoNotOptimize(table);
             frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, threadCpuMs() - cpuSearch);
             ++frames.count;
-        } while (kept.filling());
+        } while (kept.filling() || kept.searchFilling());
     }
 
     int64_t spanMs;
