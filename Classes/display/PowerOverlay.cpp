@@ -193,7 +193,8 @@ float dragOffset(float offset, float dy, float height, float labelHeight) {
 }
 
 std::string amplitudeScaleText(float amplitudeScale) {
-    return "A: " + formatWithPrefix(0, amplitudeScale) + "dBm";
+    // A step of level per division, like the read-out's dB/div: a level would be dBm.
+    return "A: " + formatWithPrefix(0, amplitudeScale) + "dB";
 }
 
 std::string timeScaleText(float timeScale) {

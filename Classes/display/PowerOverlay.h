@@ -91,7 +91,7 @@ float dragPosition(float position, float dx, float timeScale, float width);
 // minus half the ground label's height.
 float dragOffset(float offset, float dy, float height, float labelHeight);
 
-// The scaling popover's texts: "A: 5 dBm", "T: 1 ms".
+// The scaling popover's texts, a step per division: "A: 5 dB", "T: 1 ms".
 std::string amplitudeScaleText(float amplitudeScale);
 std::string timeScaleText(float timeScale);
 

@@ -216,8 +216,19 @@ TEST(PowerOverlay, DragsMoveLevelsPositionsAndOffsetsWithinTheirLimits) {
     EXPECT_FLOAT_EQ(dragOffset(370, 50, 400, 30), 385);
     EXPECT_FLOAT_EQ(dragOffset(20, -50, 400, 30), 0);
 
-    EXPECT_EQ(amplitudeScaleText(5.0f), "A: " + formatWithPrefix(0, 5.0f) + "dBm");
-    EXPECT_EQ(timeScaleText(0.001f), "T: " + formatWithPrefix(0, 0.001f) + "s");
+    // The scaling popover: a step of level per division is in dB (a level would be dBm), a step
+    // of time in seconds with its prefix.
+    const struct {
+        std::string text;
+        const char* expected;
+    } popoverTexts[] = {
+        {amplitudeScaleText(5.0f), "A: 5 dB"},
+        {amplitudeScaleText(20.0f), "A: 20 dB"},
+        {timeScaleText(0.001f), "T: 1 ms"},
+        {timeScaleText(0.0005f), "T: 500 \xC2\xB5s"},
+    };
+    for (const auto& c : popoverTexts)
+        EXPECT_EQ(c.text, c.expected);
 }
 
 // Over the empty power view of a demo model that has no power meter: which demo models have

@@ -297,7 +297,7 @@ TEST_F(PowerUIAndTouchLayerTest, APinchStepsTheScalesShowsThePopoverAndRestartsW
     EXPECT_EQ(popover->getTimeStartStep(), 1u);
     EXPECT_EQ(popover->getAmplitudeStepCount(), 4u);
     EXPECT_EQ(popover->getTimeText(), "T: " + formatWithPrefix(0, 0.01f) + "s");
-    EXPECT_EQ(popover->getAmplitudeText(), "A: " + formatWithPrefix(0, 2.0f) + "dBm");
+    EXPECT_EQ(popover->getAmplitudeText(), "A: 2 dB");
     EXPECT_TRUE(popover->isShowing());
     EXPECT_FALSE(lastRequest().has_value());
 
@@ -355,7 +355,7 @@ TEST_F(PowerUIAndTouchLayerTest, TheWheelStepsTheScalesShowsThePopoverAndRestart
     EXPECT_EQ(popover->getAmplitudeStepCount(), 4u);
     EXPECT_EQ(popover->getAmplitudeStep(), 3u);
     EXPECT_EQ(popover->getAmplitudeStartStep(), 1u);
-    EXPECT_EQ(popover->getAmplitudeText(), "A: " + formatWithPrefix(0, 10.0f) + "dBm");
+    EXPECT_EQ(popover->getAmplitudeText(), "A: 10 dB");
 
     // Shift turns the wheel sideways: the time scale; a horizontal wheel steps it too, and two
     // half steps of a trackpad make one.
