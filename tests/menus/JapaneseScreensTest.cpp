@@ -20,6 +20,7 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "display/PowerUIAndTouchLayer.h"
 #include "extension/ScrollView.h"
 #include "menus/HistoryMenu.h"
 #include "menus/MenuRegistration.h"
@@ -453,6 +454,22 @@ TEST_F(JapaneseScreens, TheDemosScreens) {
         state.menuBarNeedsUpdate = true;
     }
     check("demo-power");
+
+    // The demo of a model without a power meter: the empty plot names the models that have one.
+    {
+        AppState::AllLocksGuard locks(state);
+        state.hardwareInfo.product = 10;
+        state.hardwareInfo.supportsPower = 0;
+    }
+    check("demo-power-no-meter");
+    // Japanese wraps between any two characters, which would cut a model's name in two: the
+    // notice ends its lines itself and each is short enough to stay whole.
+    auto* power = openPanel<PowerUIAndTouchLayer>();
+    ASSERT_NE(power, nullptr);
+    const Label* notice = power->demoNoticeLabel();
+    ASSERT_TRUE(shownText(notice));
+    const std::string text = notice->getString();
+    EXPECT_EQ(notice->getStringNumLines(), 1u + std::count(text.begin(), text.end(), '\n')) << text;
 }
 
 TEST_F(JapaneseScreens, PowerScreenAndItsMenus) {
