@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "accessory/AccessoryProtocolTavik.h"
-#include "accessory/AccessoryProtocolTavik2.h"
-#include "accessory/AccessoryProtocolTavik25.h"
-#include "accessory/AccessoryProtocolTavik25_v2.h"
-#include "accessory/AccessoryProtocolTavikS1G.h"
 #include "accessory/BandSpectrum.h"
 #include "accessory/PacketFields.h"
 #include "accessory/SsidRecord.h"
@@ -314,26 +309,6 @@ bool AccessoryProtocol::deinterleave(float* values, uint32_t count, const uint8_
     return deinterleaveSegments(
         values, count, segments, segmentCount,
         layout_.interleavedSegments ? SegmentOrder::Interleaved : SegmentOrder::Consecutive);
-}
-
-std::unique_ptr<AccessoryProtocol> createAccessoryProtocol(uint8_t modelCode) {
-    const ModelLayout* layout = modelLayout(modelCode);
-    if (layout == nullptr) {
-        return nullptr;
-    }
-    switch (layout->model) {
-        case ModelCode::Tavik:
-            return std::make_unique<AccessoryProtocolTavik>();
-        case ModelCode::TavikPro:
-            return std::make_unique<AccessoryProtocolTavik2>();
-        case ModelCode::TavikJ4x:
-            return std::make_unique<AccessoryProtocolTavik25>();
-        case ModelCode::TavikQ7x:
-            return std::make_unique<AccessoryProtocolTavik25_v2>();
-        case ModelCode::TavikS1G:
-            return std::make_unique<AccessoryProtocolTavikS1G>();
-    }
-    return nullptr;
 }
 
 bool deinterleaveSegments(float* values, uint32_t count, const uint8_t* segments, uint8_t segmentCount,

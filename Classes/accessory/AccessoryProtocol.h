@@ -1,71 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "accessory/AccessoryModel.h"
+#include "accessory/LevelScale.h"
+#include "accessory/WireVocabulary.h"
 
 class AccessPoint;
 struct SettingsCommandValues;
 struct HardwareInfo;
-
-// The packet type in bits 7-5 of byte 1 of every packet from the accessory.
-enum class PacketType : uint8_t {
-    AuthReplyPacket = 0,
-    PowerTracePacket = 1,
-    AckPacket = 2,
-    DeviceInfoPacket = 3,
-    ValueReplyPacket = 4,
-    SpectrumPacket = 5,
-    StopReplyPacket = 6,
-    SsidRecordsPacket = 7,
-};
-
-// Byte 2 of every command to the accessory.
-enum class AccessoryCommand : uint8_t {
-    CommandPower = 1,
-    CommandSettings = 2,
-    CommandDiscover = 3,
-    CommandValueRequest = 4,
-    CommandSpectrum = 5,
-    CommandStop = 6,
-    CommandSsidScan = 7,
-};
-
-// Results of the packet decoders.
-struct ProtocolResult {
-    static constexpr int32_t Decoded = 0;
-    static constexpr int32_t BadSync = -1;
-    static constexpr int32_t TooShort = -2;  // fewer bytes than the packet needs, or too little output room
-    static constexpr int32_t NoBuffer = -3;
-    static constexpr int32_t WrongType = -4;
-    static constexpr int32_t NotSupported = -99;
-};
-
-// Results of packetLength other than a positive length.
-struct PacketLengthResult {
-    static constexpr int32_t NeedMore = -1;      // keep the bytes and wait for the next transfer
-    static constexpr int32_t SkipTwoBytes = -2;  // a type this model never sends
-    static constexpr int32_t SkipOneByte = -3;   // no sync byte here: search again from the next byte
-    static constexpr int32_t DropBuffer = -99;   // a length field out of range: nothing held can be trusted
-};
-
-// Band codes that parseSpectrum reports (not SpectrumSettings::band).
-struct SpectrumBandCode {
-    static constexpr int32_t Band2p4GHz = 1;
-    static constexpr int32_t Band5GHz = 2;
-    static constexpr int32_t BandSubGHz = 3;
-};
-
-constexpr uint8_t kPacketSync = 0xAA;
-constexpr uint8_t kNoSegment = 0xFF;
-
-inline PacketType packetTypeOf(uint8_t byte1) {
-    return static_cast<PacketType>(byte1 >> 5);
-}
 
 // The access points decoded from one SSID packet; the caller owns them.
 using AccessPointList = std::vector<std::unique_ptr<AccessPoint>>;
@@ -76,13 +22,6 @@ struct DeviceCapabilities {
     bool ssidScan = false;
     bool spectrum = false;
     bool power = false;
-};
-
-// How one level packet's raw bytes become values: raw x multiplier + offset, never below floorDbm.
-struct LevelScale {
-    float multiplier = 1.0f;
-    float offset = 0.0f;
-    float floorDbm = -std::numeric_limits<float>::infinity();  // power traces have no floor
 };
 
 // The length of the packet at bytes[0] under a model's layout, or a PacketLengthResult.
@@ -200,7 +139,8 @@ class AccessoryProtocol {
 };
 
 // The protocol object of a model code from a device-information packet, or null for a
-// code no model uses (the receiver then drops its buffer).
+// code no model uses (the receiver then drops its buffer). Made in
+// AccessoryProtocolFactory.cpp, the one file that knows every model class.
 std::unique_ptr<AccessoryProtocol> createAccessoryProtocol(uint8_t modelCode);
 
 // How the segments of a sweep or trace lie in the whole.
@@ -214,14 +154,3 @@ enum class SegmentOrder {
 // 0..segmentCount-1, so no point of the sweep is left unwritten.
 bool deinterleaveSegments(float* values, uint32_t count, const uint8_t* segments, uint8_t segmentCount,
                           SegmentOrder order);
-
-// One calibrated reading: raw x multiplier + offset, in single precision.
-inline float calibratedLevel(uint8_t raw, float multiplier, float offset) {
-    return static_cast<float>(raw) * multiplier + offset;
-}
-
-// A spectrum point: the calibrated level, never below the band's noise floor.
-inline float spectrumLevel(uint8_t raw, float multiplier, float offset, float floorDbm) {
-    float level = calibratedLevel(raw, multiplier, offset);
-    return level < floorDbm ? floorDbm : level;
-}

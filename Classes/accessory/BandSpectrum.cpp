@@ -1,6 +1,6 @@
 #include "accessory/BandSpectrum.h"
 
-#include "accessory/AccessoryProtocol.h"
+#include "accessory/LevelScale.h"
 #include "accessory/PacketFields.h"
 
 int32_t dualBandSpectrumLength(const uint8_t* bytes, uint32_t available) {

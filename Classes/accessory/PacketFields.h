@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "accessory/AccessoryProtocol.h"
+#include "accessory/WireVocabulary.h"
 #include "core/ByteOrder.h"
 
 // Field helpers shared by the model protocols and the packet encoders. Callers check

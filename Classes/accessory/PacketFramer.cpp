@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "accessory/AccessoryProtocol.h"
+#include "accessory/WireVocabulary.h"
 
 namespace {
 
