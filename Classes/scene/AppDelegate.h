@@ -94,7 +94,6 @@ class AppDelegate : private cocos2d::Application, public SceneHost {
     static void* workerThread(void* delegate);
     void startWorkerThread();
     void removeEmptyLegacySettingsFile();
-    void setUpWindow();
     static void setResourceSearchPaths();
     bool showAlreadyRunning();
 
