@@ -312,12 +312,6 @@ void HistoryLoader::recycle(std::vector<std::vector<float>>& buffers) {
     buffers.clear();
 }
 
-void HistoryLoader::rebuildSpectrumHistory(HistoryDatabaseManager& database,
-                                           const std::vector<const EventRow*>& events) {
-    decodeSpectrum(database, events);
-    appendDecodedSpectrum();
-}
-
 void HistoryLoader::decodeSpectrum(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events) {
     AppState* state = AppState::getInstance();
     for (DecodedSweep& sweep : decoded_) {

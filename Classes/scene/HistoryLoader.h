@@ -56,8 +56,6 @@ class HistoryLoader {
     void clearHistories();
     // Drops sweeps older than cutoffMs from the front of every band; takes the three locks.
     void trimHistories(int64_t cutoffMs);
-    // Decodes Spectrum events into the band records: decodeSpectrum, then appendDecodedSpectrum.
-    void rebuildSpectrumHistory(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events);
     // Decodes the sweeps of Spectrum events into buffers of this loader, holding no AppState lock,
     // so that a restarted pass of thousands of sweeps never keeps the views waiting.
     void decodeSpectrum(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events);
