@@ -13,8 +13,7 @@
 #include "scene/MenuFactory.h"
 
 void registerMenuPanels() {
-    // One line per menu panel, as they are built:
-    //     MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
+    // One line per menu panel.
     MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::construct<SpectrumCursors>);
     MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
     MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);

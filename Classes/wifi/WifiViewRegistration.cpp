@@ -33,7 +33,7 @@ cocos2d::Layer* createSiteEvaluationPreview() {
 }  // namespace
 
 void registerWifiViews() {
-    // One line per view, as they are built.
+    // One line per view.
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointOverlay, &createAccessPointOverlay);
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::AccessPointTable, &createAccessPointTable);
     WifiViewFactory::registerCreator(WifiViewFactory::Kind::UtilizationTable, &createUtilizationTable);
