@@ -44,8 +44,7 @@ class WaterfallThresholdAndTouchLayer;
 // the history loader, and saves the working configuration when it leaves the
 // stage.
 //
-// Layers that other parts of the program have not built yet have no member here;
-// every layer member may be null (its creation failed, or the layout has none)
+// Every layer member may be null (its creation failed, or the layout has none)
 // and every use checks.
 //
 // Threads: created, entered, updated, visited and left on the main thread.
@@ -174,7 +173,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static void nameSiteEvaluationReport(AppState& state, SiteEvaluationData& data, const std::tm& local,
                                          const std::string& folder);
 
-    // Step 1 of the update: advances the history range, the trim guides and the
+    // The update's first step: advances the history range, the trim guides and the
     // play position. dt in seconds, nowMs the wall clock.
     static void advancePlaybackClock(AppState& state, int64_t nowMs, float dt);
     // Divisions of the time axis for a visible span in seconds.
@@ -224,7 +223,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     void createScalingPopover();
     // The demo and replay watermarks over the plots, centred above the tool bar.
     void createWatermarks();
-    // Step 7 of the update: which watermark shows.
+    // Each frame: which watermark shows.
     void updateWatermarks();
     RssiLayer* createRssiLayer(int32_t band);
     GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
