@@ -41,16 +41,32 @@ def painted(r, g, b):
     return max(r, g, b) - min(r, g, b) > 60
 
 
+def label_strip(shot, top, bottom):
+    rgb = np.frombuffer(shot.rgb, dtype=np.uint8).reshape(shot.height, shot.width, 3).astype(np.int16)
+    return rgb[top:bottom, 2:LEGEND_WIDTH]
+
+
 def label_mask(shot, top, bottom):
     """The light grey glyphs of the waterfall's time labels (the rows' colours are
-    saturated, the ground black)."""
-    rgb = np.frombuffer(shot.rgb, dtype=np.uint8).reshape(shot.height, shot.width, 3).astype(np.int16)
-    strip = rgb[top:bottom, 2:LEGEND_WIDTH]
+    saturated, the ground black); the grid's grey lines are in it too."""
+    strip = label_strip(shot, top, bottom)
     return (strip.min(axis=2) > 110) & (strip.max(axis=2) - strip.min(axis=2) < 30)
 
 
-def differing(a, b):
-    """The share of label pixels that one mask has and the other has not."""
+def rows_drawn(shot, top, bottom):
+    """The waterfall's coloured rows. They fill in from the top as sweeps arrive and hide the
+    grid lines under them, so a first look taken while the waterfall is still empty holds
+    grey pixels that a later look has lost without any label having changed."""
+    strip = label_strip(shot, top, bottom)
+    return (strip.max(axis=2) - strip.min(axis=2)) > 60
+
+
+def differing(shot, first, top, bottom):
+    """The share of label pixels that one look has and the other has not, counted where
+    neither look has waterfall rows."""
+    bare = ~(rows_drawn(shot, top, bottom) | rows_drawn(first, top, bottom))
+    a = label_mask(shot, top, bottom) & bare
+    b = label_mask(first, top, bottom) & bare
     return float((a ^ b).sum()) / max(1, int(a.sum()), int(b.sum()))
 
 
@@ -66,23 +82,23 @@ def waterfall_and_menu(binary, home, shots):
         over_waterfall = (width // 2, (lower_top + plot_bottom) // 2)
         app.wait_until(lambda s: s.count_pixels(painted, (0, 0, width, lower_top)) > 200,
                        "the demo's spectrum", timeout=WAIT_S)
-        before = label_mask(app.wait_until(lambda s: label_mask(s, lower_top, plot_bottom).sum() > 20,
-                                           "the waterfall's time labels"), lower_top, plot_bottom)
+        before = app.wait_until(lambda s: label_mask(s, lower_top, plot_bottom).sum() > 20,
+                                "the waterfall's time labels")
         app.screenshot(os.path.join(shots, "waterfall-5min.png"))
 
         app.scroll(*over_waterfall, 3)
         app.screenshot(os.path.join(shots, "waterfall-wheel-popover.png"))
-        shorter = app.wait_until(lambda s: differing(label_mask(s, lower_top, plot_bottom), before) > 0.3,
+        shorter = app.wait_until(lambda s: differing(s, before, lower_top, plot_bottom) > 0.3,
                                  "the time labels of a shorter span")
         app.screenshot(os.path.join(shots, "waterfall-1min.png"))
         print("ok: three notches changed %.0f%% of the time labels' pixels"
-              % (100 * differing(label_mask(shorter, lower_top, plot_bottom), before)))
+              % (100 * differing(shorter, before, lower_top, plot_bottom)))
         app.scroll(*over_waterfall, -3)
-        back = app.wait_until(lambda s: differing(label_mask(s, lower_top, plot_bottom), before) < 0.05,
+        back = app.wait_until(lambda s: differing(s, before, lower_top, plot_bottom) < 0.05,
                               "the time labels of five minutes again")
         app.screenshot(os.path.join(shots, "waterfall-5min-again.png"))
         print("ok: three notches back: %.1f%% of the labels' pixels differ from the first look"
-              % (100 * differing(label_mask(back, lower_top, plot_bottom), before)))
+              % (100 * differing(back, before, lower_top, plot_bottom)))
 
         # Escape closes an open menu.
         menu_box = (552, 80, 936, 118)
