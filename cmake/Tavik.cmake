@@ -57,6 +57,22 @@ function(tavik_add_library)
     set(TAVIK_APP_LIBRARIES ${TAVIK_APP_LIBRARIES} ${ARG_NAME} CACHE INTERNAL "")
 endfunction()
 
+# The test framework and the standard headers most tests include, compiled once per tree
+# and read by every test executable: parsing them took about a fifth of each test's
+# compile. A test whose flags differ from these (a define the headers depend on) makes the
+# compiler skip the precompiled file and read the headers as usual.
+function(tavik_test_headers)
+    if(TARGET tavik_test_headers)
+        return()
+    endif()
+    add_library(tavik_test_headers OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    tavik_target_warnings(tavik_test_headers)
+    target_link_libraries(tavik_test_headers PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(tavik_test_headers PRIVATE
+        <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
+        <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+endfunction()
+
 # tavik_add_tests(LIBS libs... [LABELS labels...])
 # One test executable per *Test.cpp in the calling folder. A file whose name
 # ends in ThreadsTest.cpp is also labelled "threads": the TSan build runs those.
@@ -65,12 +81,14 @@ function(tavik_add_tests)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" folder "${folder}")
+    tavik_test_headers()
     foreach(src IN LISTS tests)
         get_filename_component(name ${src} NAME_WE)
         set(target ${folder}_${name})
         add_executable(${target} ${src})
         tavik_target_warnings(${target})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+        target_precompile_headers(${target} REUSE_FROM tavik_test_headers)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
         add_test(NAME ${target} COMMAND ${target})
         set(labels ${folder} ${ARG_LABELS})
