@@ -300,8 +300,10 @@ TEST_F(TransportTest, DeviceThatFailsToOpenIsReportedAndTheNextAcceptedIsTried) 
 TEST_F(TransportTest, UnlistableBusMeansNoDevicesAndPollingAtTheIdleInterval) {
     bus.setFailing(true);
     bus.plug(accessory);
-    link.start();
+    // Taken before the start: the first listing and part of the first sleep may be over by
+    // the time start() returns.
     auto started = std::chrono::steady_clock::now();
+    link.start();
     ASSERT_TRUE(eventually([&] { return bus.enumerations() >= 3; }));
     auto elapsed = std::chrono::steady_clock::now() - started;
     // Three listings need at least two idle sleeps: the thread waits between tries, it does not spin.
