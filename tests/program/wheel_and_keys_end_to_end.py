@@ -149,10 +149,22 @@ def settings_in_a_small_window(binary, home, shots):
         time.sleep(0.7)  # its fade in
         top = app.screenshot(os.path.join(shots, "settings-640x400-top.png"))
         over_panel = ((panel[0] + panel[2]) // 2, (panel[1] + panel[3]) // 2)
+
+        def scrolled_from(look, what):
+            """The panel once it differs from the look and has come to rest: on a loaded
+            machine the wheel's steps may take longer than any fixed pause to arrive."""
+            last = app.wait_until(lambda s: np.abs(panel_pixels(s) - panel_pixels(look)).mean() > 5, what)
+
+            def at_rest(shot):
+                nonlocal last
+                still = np.abs(panel_pixels(shot) - panel_pixels(last)).mean() < 0.5
+                last = shot
+                return still
+            return app.wait_until(at_rest, what + " at rest", interval=0.3)
+
         app.scroll(*over_panel, -40)
-        time.sleep(0.3)
-        end = app.screenshot(os.path.join(shots, "settings-640x400-end.png"))
-        check(np.abs(panel_pixels(end) - panel_pixels(top)).mean() > 5, "the wheel did not scroll the settings menu")
+        end = scrolled_from(top, "the settings menu scrolled by the wheel")
+        app.screenshot(os.path.join(shots, "settings-640x400-end.png"))
         app.scroll(*over_panel, -5)
         time.sleep(0.3)
         further = app.screenshot(os.path.join(shots, "settings-640x400-further.png"))
@@ -161,9 +173,8 @@ def settings_in_a_small_window(binary, home, shots):
         # And up to the first row with the wheel turned away (where the panel opened is not
         # asked here), where it stops too.
         app.scroll(*over_panel, 40)
-        time.sleep(0.3)
-        first = app.screenshot(os.path.join(shots, "settings-640x400-first-row.png"))
-        check(np.abs(panel_pixels(first) - panel_pixels(end)).mean() > 5, "the wheel did not scroll back up")
+        first = scrolled_from(end, "the settings menu scrolled back up by the wheel")
+        app.screenshot(os.path.join(shots, "settings-640x400-first-row.png"))
         app.scroll(*over_panel, 5)
         time.sleep(0.3)
         check(np.abs(panel_pixels(app.screenshot()) - panel_pixels(first)).mean() < 0.5,
