@@ -56,6 +56,8 @@ void DataLogWriter::stop(AppState& app) {
 }
 
 void DataLogWriter::abandon(AppState& app, const char* reason) {
+    // Taken before the stop, whose close could leave another errno behind.
+    app.dataLogStopFault = folderFaultOfErrno(file_.lastError());
     stop(app);
     std::printf("Data log stopped: %s\n", reason);
     std::fflush(stdout);

@@ -12,8 +12,8 @@ class DataLogFile;
 // requests (start, stop) at the next sweep or trace, writes a header block when a
 // log starts and again when the kind of data changes, the scale line after new
 // settings, and a line per sweep or trace (per kept sample of the rolling strip).
-// A log that cannot be created or written goes back to idle and says why on the
-// standard output.
+// A log that cannot be created or written goes back to idle, says why on the
+// standard output and leaves the folder's reason in app.dataLogStopFault for the scene.
 //
 // Not thread-safe: the session calls it with its mutex held, and `write` also
 // with the measurement's AppState lock (the header reads the scale tables).

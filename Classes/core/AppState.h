@@ -16,6 +16,7 @@
 #include "core/DataLogState.h"
 #include "core/DemoSettings.h"
 #include "core/HardwareInfo.h"
+#include "core/FolderFault.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/PeakMarker.h"
 #include "core/PowerSettings.h"
@@ -140,6 +141,9 @@ class AppState {
     RelaxedAtomic<int32_t> runState;       // 0 running, 1 paused, 2 single armed, 3 single captured
     RelaxedAtomic<int32_t> triggerStatus;  // 0 triggered, 1 auto trigger, 2 uncertain
     RelaxedAtomic<DataLogState> dataLogState;
+    // Why the data log was last given up for its folder; the session sets it, the scene takes it
+    // (back to None) when it tells the user.
+    RelaxedAtomic<FolderFault> dataLogStopFault;
     RelaxedAtomic<bool> clearRequested;
     RelaxedAtomic<bool> powerTriggered;  // a stopped power trace is being re-scaled
     RelaxedAtomic<float> frozenTriggerPosition;

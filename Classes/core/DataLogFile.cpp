@@ -1,5 +1,7 @@
 #include "core/DataLogFile.h"
 
+#include <cerrno>
+
 DataLogFile* DataLogFile::getInstance() {
     static DataLogFile* instance = new DataLogFile();  // never destroyed: threads may log until exit
     return instance;
@@ -12,8 +14,10 @@ bool DataLogFile::open(const std::string& path, const std::string& mode) {
     if (path.empty()) {
         return false;
     }
+    errno = 0;
     file_.reset(std::fopen(path.c_str(), mode.c_str()));
     if (!file_) {
+        lastError_ = errno;
         return false;
     }
     path_ = path;
@@ -34,10 +38,13 @@ bool DataLogFile::write(const std::string& text) {
 
 bool DataLogFile::writeBytes(const void* bytes, std::size_t length) {
     if (!file_ || bytes == nullptr || length == 0) {
+        lastError_ = 0;
         return false;
     }
+    errno = 0;
     bool complete = std::fwrite(bytes, 1, length, file_.get()) == length && std::fflush(file_.get()) == 0;
     if (!complete) {
+        lastError_ = errno;
         close();
     }
     return complete;

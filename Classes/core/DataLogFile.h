@@ -34,10 +34,14 @@ class DataLogFile {
     bool write(const std::string& text);
     // As write, for raw bytes; no bytes at all is refused (false).
     bool writeBytes(const void* bytes, std::size_t length);
+    // The errno of the last open or write that failed (0 when it failed without one, as a write
+    // with no file open); what the writer tells the user the log stopped for.
+    int lastError() const { return lastError_; }
 
   private:
     DataLogFile() = default;
 
     std::string path_;  // empty while closed
+    int lastError_ = 0;
     cocos2d::FileHandle file_;
 };

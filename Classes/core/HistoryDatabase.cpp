@@ -660,6 +660,7 @@ void HistoryDatabase::close() {
     captureCopy_.remove();
     queryLimitMs_ = 0;
     path_.clear();
+    writeFault_ = FolderFault::None;
 }
 
 void HistoryDatabase::beginPass() {
@@ -680,7 +681,12 @@ void HistoryDatabase::commit() {
     if (!connection_.isOpen() || sqlite3_get_autocommit(connection_.get()) != 0) {
         return;
     }
-    if (!connection_.exec("COMMIT;") && sqlite3_get_autocommit(connection_.get()) == 0) {
+    if (connection_.exec("COMMIT;")) {
+        writeFault_ = FolderFault::None;
+        return;
+    }
+    noteWrite(sqlite3_extended_errcode(connection_.get()));
+    if (sqlite3_get_autocommit(connection_.get()) == 0) {
         // A commit that cannot reach the disk (full, gone) loses the pass, like a failed insert
         // loses its row; a transaction left open would keep every later row off the disk too.
         connection_.exec("ROLLBACK;");
@@ -850,7 +856,7 @@ int HistoryDatabase::insertHardwareInfo(const HardwareInfoRow& row) {
     statement.bindInt(30, row.support_ssid);
     statement.bindInt(31, row.support_power);
     statement.bindInt(32, row.support_rssi_zoom);
-    return stepInsert(statement);
+    return noteWrite(stepInsert(statement));
 }
 
 int HistoryDatabase::insertAppState(const AppStateRow& row) {
@@ -874,7 +880,7 @@ int HistoryDatabase::insertAppState(const AppStateRow& row) {
     statement.bindInt(14, row.power_digital_slope1 ? 1 : 0);
     statement.bindInt(15, row.power_digital_source2);
     statement.bindInt(16, row.power_digital_slope2 ? 1 : 0);
-    return stepInsert(statement);
+    return noteWrite(stepInsert(statement));
 }
 
 int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t size) {
@@ -897,9 +903,34 @@ int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t siz
     } else {
         statement.bindNull(4);
     }
-    int rc = statement.step();
+    int rc = noteWrite(statement.step());
     statement.reset();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int HistoryDatabase::noteWrite(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_DONE:
+            // Inside a pass the row is only in memory; the commit tells whether it reached the disk.
+            if (sqlite3_get_autocommit(connection_.get()) != 0) {
+                writeFault_ = FolderFault::None;
+            }
+            break;
+        case SQLITE_READONLY:
+            writeFault_ = FolderFault::ReadOnly;
+            break;
+        case SQLITE_FULL:
+            writeFault_ = FolderFault::NoSpace;
+            break;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            writeFault_ = folderFaultOfErrno(sqlite3_system_errno(connection_.get()));
+            break;
+        default:
+            break;
+    }
+    return rc;
 }
 
 int64_t HistoryDatabase::lastHardwareInfoId() {

@@ -25,6 +25,7 @@
 #include "base/SqliteConnection.h"
 #include "base/SqliteStatement.h"
 #include "core/CaptureCopy.h"
+#include "core/FolderFault.h"
 #include "core/HistoryRows.h"
 
 class AccessPoint;
@@ -121,6 +122,10 @@ class HistoryDatabase {
     int64_t lastEventMs() const { return lastEventMs_; }
     // Written into every event's appstate_index; 0 before the first APP_STATE row.
     int64_t currentAppStateId() const { return currentAppStateId_; }
+    // Why the recording's rows stopped reaching the file: set by an insert or a commit that the
+    // folder refused (read-only, full, another I/O error), None again once a commit, or a row
+    // written outside a pass, reached the disk. Errors that are not the folder's leave it as it is.
+    FolderFault writeFault() const { return writeFault_; }
 
     // ---- Queries ---------------------------------------------------------------------------------
 
@@ -171,6 +176,8 @@ class HistoryDatabase {
     int insertHardwareInfo(const HardwareInfoRow& row);
     int insertAppState(const AppStateRow& row);
     int insertEvent(EventType type, const uint8_t* data, size_t size);
+    // Notes in writeFault_ what the result of a write says about the folder; answers rc.
+    int noteWrite(int rc);
     int64_t lastHardwareInfoId();
     int64_t lastAppStateId();
     void logLevels(EventType type, const float* values, unsigned count, LevelCalibration calibration,
@@ -185,6 +192,7 @@ class HistoryDatabase {
     int64_t currentHardwareInfoId_ = 0;
     int64_t currentAppStateId_ = 0;
     int64_t lastEventMs_ = -1;
+    FolderFault writeFault_ = FolderFault::None;
     int queryLimitMs_ = 0;  // 0: no limit (the live history is our own file)
     std::string path_;      // what openedPath answers
     CaptureCopy captureCopy_;

@@ -84,6 +84,7 @@ void HistoryDatabaseManager::close() {
     database_.reset();
     hasDatabase_.store(false);
     opened_.store(false);
+    recordingFault_.store(0);
     path_.clear();
 }
 
@@ -107,6 +108,7 @@ void HistoryDatabaseManager::commit() {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->commit();
+        noteRecordingFault();
     }
 }
 
@@ -114,6 +116,7 @@ void HistoryDatabaseManager::startSession(const HardwareInfoRow& hardware, const
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->startSession(hardware, settings);
+        noteRecordingFault();
     }
 }
 
@@ -121,6 +124,7 @@ void HistoryDatabaseManager::logHardwareInfo(const HardwareInfoRow& hardware) {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logHardwareInfo(hardware);
+        noteRecordingFault();
     }
 }
 
@@ -128,6 +132,7 @@ void HistoryDatabaseManager::logAppState(const AppStateRow& settings, bool withE
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logAppState(settings, withEvent);
+        noteRecordingFault();
     }
 }
 
@@ -135,6 +140,7 @@ void HistoryDatabaseManager::logMarker() {
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logMarker();
+        noteRecordingFault();
     }
 }
 
@@ -142,6 +148,7 @@ void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, Le
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logSpectrum(values, count, calibration);
+        noteRecordingFault();
         newestSweepMs_.store(database_->lastEventMs());
     }
 }
@@ -151,6 +158,7 @@ void HistoryDatabaseManager::logPower(const float* values, unsigned count, uint8
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logPower(values, count, leadingByte, calibration);
+        noteRecordingFault();
     }
 }
 
@@ -158,6 +166,7 @@ void HistoryDatabaseManager::logAccessPoints(const std::vector<std::unique_ptr<A
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->logAccessPoints(list);
+        noteRecordingFault();
     }
 }
 

@@ -70,6 +70,10 @@ class HistoryDatabaseManager {
     // The time stamp of the newest sweep logged through this manager; -1 before the first. Takes no
     // lock: the scene polls it every frame to wake the history loader.
     int64_t newestSweepMs() const { return newestSweepMs_.load(); }
+    // HistoryDatabase::writeFault of the open file as of its last recording call or commit; None
+    // without a file. Takes no lock: the scene polls it every frame to tell the user when the
+    // recording stops for its folder and when it goes on again.
+    FolderFault recordingFault() const { return static_cast<FolderFault>(recordingFault_.load()); }
     void logPower(const float* values, unsigned count, uint8_t leadingByte, LevelCalibration calibration);
     void logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list);
     // Appends the access points of an AccessPoints row to out; refused without an open file.
@@ -87,6 +91,8 @@ class HistoryDatabaseManager {
   private:
     bool open(const std::string& path, const HardwareInfoRow* hardware, const AppStateRow* settings,
               CaptureRefusal* why, const std::atomic<bool>* cancel);
+    // Publishes the database's write fault; called with mutex_ held and a database present.
+    void noteRecordingFault() { recordingFault_.store(static_cast<int32_t>(database_->writeFault())); }
 
     HistoryDatabase::Clock clock_;
     // Mirrors of "a database is held" and "the last open succeeded" for the lock-free checks; the
@@ -94,6 +100,7 @@ class HistoryDatabaseManager {
     std::atomic<bool> hasDatabase_{false};
     std::atomic<bool> opened_{false};
     std::atomic<int64_t> newestSweepMs_{-1};
+    std::atomic<int32_t> recordingFault_{0};
     std::unique_ptr<HistoryDatabase> database_;
     std::string path_;
     std::mutex mutex_;

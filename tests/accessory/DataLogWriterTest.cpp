@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
@@ -190,6 +194,7 @@ TEST_F(DataLogWriterTest, ALogThatCannotGoOnGoesBackToIdleAndSaysWhy) {
         EXPECT_EQ(app.dataLogState, DataLogState::Idle);
         EXPECT_EQ(writer.startMs(), 0);
         EXPECT_NE(said.find("Data log stopped: the file could not be created"), std::string::npos) << said;
+        EXPECT_EQ(app.dataLogStopFault.exchange(FolderFault::None), FolderFault::Other);
     }
     startLogging();
     DataLogFile::getInstance()->close();  // as a short write leaves it
@@ -199,6 +204,31 @@ TEST_F(DataLogWriterTest, ALogThatCannotGoOnGoesBackToIdleAndSaysWhy) {
     EXPECT_EQ(app.dataLogState, DataLogState::Idle);
     EXPECT_EQ(writer.startMs(), 0);
     EXPECT_NE(said.find("Data log stopped: a write to the file fell short"), std::string::npos) << said;
+    EXPECT_EQ(app.dataLogStopFault.exchange(FolderFault::None), FolderFault::Other);
+}
+
+// A full disk (a file size limit, which root cannot write past either) ends the log with that
+// reason for the scene to tell; the lines written before stay in the file.
+TEST_F(DataLogWriterTest, ALogEndedByAFullDiskLeavesThatReason) {
+    app.commonSettings.spectrumMode = 0;
+    startLogging();
+    const std::string before = logText();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &none);
+        trace();
+        int failures = app.dataLogState == DataLogState::Idle ? 0 : 1;
+        failures |= app.dataLogStopFault == FolderFault::NoSpace ? 0 : 2;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(logText(), before);
 }
 
 TEST_F(DataLogWriterTest, StopClosesTheLogAndGoesIdleWhileCloseLeavesTheRequestState) {

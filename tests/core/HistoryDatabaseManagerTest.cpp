@@ -2,7 +2,13 @@
 #include "core/HistoryDatabaseManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +171,66 @@ TEST_F(HistoryManager, StartSessionBeginsANewRecording) {
     manager.commit();
     EXPECT_EQ(queryRows(live, "SELECT id, timestamp, event_type FROM EVENTS"), (SqlRows{{"1", "9000", "0"}}));
     EXPECT_EQ(queryRows(live, "SELECT id FROM HARDWARE_INFO"), (SqlRows{{"1"}}));
+}
+
+// A folder that stops taking the recording's writes (a full disk, an error of the file system) is
+// told as the manager's fault with its reason, and cleared by the first pass that reaches the disk
+// again; the pass in between is lost, the ones around it are kept. Faults are made through the real
+// write path, since root ignores permissions: a file size limit as a full disk, a directory where
+// the rollback journal must go as another error.
+TEST_F(HistoryManager, ARecordingTheFolderRefusesIsToldWithItsReasonUntilAPassReachesTheDiskAgain) {
+    struct Case {
+        const char* name;
+        FolderFault expected;
+        std::function<void(const std::string& live)> fault;
+        std::function<void(const std::string& live)> mend;
+    };
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    const Case cases[] = {
+        {"file size limit", FolderFault::NoSpace,
+         [](const std::string&) {
+             const rlimit none{0, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+         },
+         [&unlimited](const std::string&) { setrlimit(RLIMIT_FSIZE, &unlimited); }},
+        {"journal blocked", FolderFault::Other,
+         [](const std::string& live) { mkdir((live + "-journal").c_str(), 0700); },
+         [](const std::string& live) { rmdir((live + "-journal").c_str()); }},
+    };
+    const float values[] = {-50.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string live = folder / (std::string(c.name) + ".db");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            int failures = 0;
+            const auto pass = [&] {
+                manager.logSpectrum(values, 1, state.sweepCalibration(0));
+                manager.commit();
+            };
+            failures |= manager.openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()) ? 0 : 1;
+            pass();
+            failures |= manager.recordingFault() == FolderFault::None ? 0 : 2;
+            c.fault(live);
+            pass();
+            failures |= manager.recordingFault() == c.expected ? 0 : 4;
+            pass();  // still refused: still told
+            failures |= manager.recordingFault() == c.expected ? 0 : 8;
+            c.mend(live);
+            pass();
+            failures |= manager.recordingFault() == FolderFault::None ? 0 : 16;
+            _exit(failures);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The session's first event, the sweep before and the sweep after the refused passes.
+        EXPECT_EQ(queryRows(live, "SELECT COUNT(*) FROM EVENTS"), (SqlRows{{"3"}}));
+    }
+    EXPECT_EQ(manager.recordingFault(), FolderFault::None);  // nothing open here
 }
 
 }  // namespace
