@@ -473,6 +473,7 @@ void SettingsMenu::refreshFromState() {
     setButtonSelected(buttons_[AxisLegends][0], !legends);
     setButtonSelected(buttons_[AxisLegends][1], legends);
     const DataLogButtons log = dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
+    shownDataLog_ = log;
     if (log.startEnabled) {
         setButtonSelected(buttons_[DataLog][0], false);
     } else {
@@ -491,6 +492,16 @@ void SettingsMenu::refreshFromState() {
             }
         }
     }
+}
+
+void SettingsMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+                         uint32_t parentFlags) {
+    const AppState& state = *AppState::getInstance();
+    const DataLogButtons log = dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
+    if (log.startEnabled != shownDataLog_.startEnabled || log.stopEnabled != shownDataLog_.stopEnabled) {
+        setNeedsRefresh();
+    }
+    MenuLayer::visit(renderer, parentTransform, parentFlags);
 }
 
 void SettingsMenu::refreshGraticuleRow() {

@@ -81,6 +81,10 @@ class SettingsMenu : public MenuLayer {
     void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;
     void refreshFromState() override;
+    // The data log's buttons follow the log as the session moves it (started, given up, ended by a
+    // disconnect), not only as they were when the menu opened.
+    void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+               uint32_t parentFlags) override;
 
     void refreshGraticuleRow();
     void refreshAlertsRow();
@@ -116,4 +120,5 @@ class SettingsMenu : public MenuLayer {
     cocos2d::ui::Text* titles_[kRows] = {};
     cocos2d::ui::Slider* slider_ = nullptr;
     cocos2d::ui::Text* persistenceValue_ = nullptr;
+    DataLogButtons shownDataLog_{false, false};
 };

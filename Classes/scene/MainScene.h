@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "2d/Scene.h"
+#include "core/FolderFault.h"
 #include "display/SceneServices.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/HistoryLoader.h"
@@ -245,6 +246,9 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
                                const std::vector<const char*>& buttons);
     // The per-frame battery alerts and the pending site evaluation's confirmation.
     void updateBatteryAlerts();
+    // One alert, with the reason, when the live history's recording stops for its folder or the
+    // data log was given up, and one when the recording goes on again.
+    void updateFolderAlerts();
     void updateSiteEvaluationConfirmation();
 
     SceneHost& host_;
@@ -290,6 +294,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // The scene's alerts while they are on screen; not owned (an alert belongs to its
     // parent and leaves when dismissed, which clears the member).
     AlertViewLayer* batteryLowAlert_ = nullptr;
+    // The live history's recording fault the user was last told of.
+    FolderFault toldRecordingFault_ = FolderFault::None;
     AlertViewLayer* batteryDetectedAlert_ = nullptr;
     AlertViewLayer* siteEvaluationConfirmAlert_ = nullptr;
 

@@ -1,8 +1,10 @@
 // The scene's own alerts: the battery running low or missing while the accessory scans
-// for access points, the battery back (scanning may be turned on again), and the
+// for access points, the battery back (scanning may be turned on again), the
 // confirmation that the pending site evaluation can be made now that its access point is
-// graded; and what their buttons do.
+// graded, and the recording or the data log stopped by their folder; and what their
+// buttons do.
 #include <cmath>
+#include <string>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AccessPoint.h"
@@ -42,6 +44,34 @@ void forgetAccessPoints(AppState& state) {
 }
 
 }  // namespace
+
+void MainScene::updateFolderAlerts() {
+    AppState& state = *AppState::getInstance();
+    const auto tell = [](const char* title, const char* message, FolderFault fault) {
+        std::string text = localizedString(message);
+        if (const char* reason = folderFaultReasonKey(fault)) {
+            text = localizedString(reason) + "\n" + text;
+        }
+        if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(title), text, "",
+                                                           {localizedString("ALERTVIEW_OK")})) {
+            alert->show();
+        }
+    };
+    const FolderFault recording =
+        state.liveHistory != nullptr ? state.liveHistory->recordingFault() : FolderFault::None;
+    if (recording != toldRecordingFault_) {
+        if (recording == FolderFault::None) {
+            tell("RECORDING_RESUMED_TITLE", "RECORDING_RESUMED_MSG", recording);
+        } else {
+            tell("RECORDING_STOPPED_TITLE", "RECORDING_STOPPED_MSG", recording);
+        }
+        toldRecordingFault_ = recording;
+    }
+    const FolderFault dataLog = state.dataLogStopFault.exchange(FolderFault::None);
+    if (dataLog != FolderFault::None) {
+        tell("DATA_LOG_STOPPED_TITLE", "DATA_LOG_STOPPED_MSG", dataLog);
+    }
+}
 
 AlertViewLayer* MainScene::raiseAlert(const char* title, const char* message, const char* cancel,
                                       const std::vector<const char*>& buttons) {

@@ -240,6 +240,7 @@ void MainScene::update(float dt) {
     }
 
     updateBatteryAlerts();
+    updateFolderAlerts();
 
     if (!spectrumMode) {
         state->ssidScanInProgress = false;

@@ -221,6 +221,16 @@ TEST_F(SettingsMenuTest, DataLogButtonsRequestAndFollowTheState) {
     state->dataLogState = DataLogState::Logging;
     press(menu, 8, 1);
     EXPECT_EQ(state->dataLogState.load(), DataLogState::StopRequested);
+
+    // The session gives a running log up (its folder refused a line) while the menu stays open:
+    // the row shows it stopped by the next frames, without a press.
+    state->dataLogState = DataLogState::Logging;
+    settle();
+    ASSERT_FALSE(menu->buttonAt(8, 0)->isEnabled());
+    state->dataLogState = DataLogState::Idle;
+    settle();
+    EXPECT_TRUE(menu->buttonAt(8, 0)->isEnabled());
+    EXPECT_FALSE(menu->buttonAt(8, 1)->isEnabled());
 }
 
 TEST_F(SettingsMenuTest, SpectrumReplayMenuHasNoConfigurationRows) {

@@ -2,8 +2,11 @@
 // scans, the battery back, the confirmation of a pending site evaluation, what their buttons
 // do, and alerts leaving when the window is resized.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -108,6 +111,28 @@ class SceneAlerts : public ::testing::Test {
         }
         FAIL() << "no button " << index;
     }
+    // Every text of the topmost alert that waits for the user, one line each.
+    std::string topAlertText() const {
+        std::string text;
+        for (cocos2d::Node* child : scene->getChildren()) {
+            auto* alert = dynamic_cast<AlertViewLayer*>(child);
+            if (alert == nullptr || alert->isDismissed()) {
+                continue;
+            }
+            text.clear();
+            // The message may sit in a scroll view of its own.
+            std::function<void(cocos2d::Node*)> collect = [&](cocos2d::Node* node) {
+                for (cocos2d::Node* part : node->getChildren()) {
+                    if (auto* label = dynamic_cast<cocos2d::Label*>(part)) {
+                        text += label->getString() + "\n";
+                    }
+                    collect(part);
+                }
+            };
+            collect(alert->getChildByTag(AlertViewLayer::kContainerTag));
+        }
+        return text;
+    }
     std::vector<std::string> titles(std::initializer_list<const char*> keys) const {
         std::vector<std::string> out;
         for (const char* key : keys) {
@@ -160,6 +185,45 @@ TEST_F(SceneAlerts, BatteryLowWhileScanningIsRaisedOnceWithdrawnAtFourPointFiveE
     // Offered once: it is not raised again.
     frames();
     EXPECT_TRUE(alertTitles().empty());
+}
+
+// The live history's recording refused by its folder is told once with its reason however many
+// frames and passes it lasts, its return once; a data log given up is told once. The journal's
+// place taken by a directory makes the recording's writes fail for real, also as root.
+TEST_F(SceneAlerts, RecordingAndDataLogStoppedByTheFolderAreToldOnceEachWithTheReason) {
+    const std::string live = home_.path() + "/history.db";
+    ASSERT_TRUE(state.liveHistory->openOrCreate(live, state.hardwareInfoRow(), state.appStateRow()));
+    const float values[] = {-50.0f};
+    const auto pass = [&] {
+        state.liveHistory->logSpectrum(values, 1, state.sweepCalibration(0));
+        state.liveHistory->commit();
+    };
+    pass();
+    frames();
+    EXPECT_TRUE(alertTitles().empty());
+
+    ASSERT_EQ(mkdir((live + "-journal").c_str(), 0700), 0);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        frames();
+    }
+    EXPECT_EQ(alertTitles(), titles({"RECORDING_STOPPED_TITLE"}));
+    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_OTHER")), std::string::npos) << topAlertText();
+
+    ASSERT_EQ(rmdir((live + "-journal").c_str()), 0);
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        frames();
+    }
+    EXPECT_EQ(alertTitles(), titles({"RECORDING_STOPPED_TITLE", "RECORDING_RESUMED_TITLE"}));
+    state.liveHistory->close();
+
+    state.dataLogStopFault = FolderFault::NoSpace;  // as the session leaves it
+    frames();
+    frames();
+    EXPECT_EQ(alertTitles(),
+              titles({"RECORDING_STOPPED_TITLE", "RECORDING_RESUMED_TITLE", "DATA_LOG_STOPPED_TITLE"}));
+    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_NO_SPACE")), std::string::npos) << topAlertText();
 }
 
 TEST_F(SceneAlerts, OkOnBatteryLowTurnsScanningOffAndKeepsTheListWhileTheUtilisationIsEdited) {
