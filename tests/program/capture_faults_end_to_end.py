@@ -98,7 +98,7 @@ def refusal(app, home, name, keep):
         text = again
     dismiss_alert(app, "an alert for %s" % name)
     shutil.copy(shot.path, os.path.join(keep, "refused-%s.png" % name[:-3]))
-    check(segment_selected(app.screenshot(), LIVE_BUTTON), "not live after refusing %s" % name)
+    app.wait_until(lambda s: segment_selected(s, LIVE_BUTTON), "live again after refusing %s" % name)
     close_menu(app)
     return text
 

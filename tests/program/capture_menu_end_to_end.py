@@ -241,7 +241,7 @@ def test(binary):
             check(app.running(), "the program ended opening %s" % name)
             with open(path, "rb") as f:
                 check(f.read() == contents, "%s changed by the attempt to open it" % name)
-            check(segment_selected(app.screenshot(), LIVE_BUTTON), "not live after refusing %s" % name)
+            app.wait_until(lambda s: segment_selected(s, LIVE_BUTTON), "live again after refusing %s" % name)
             print("%s refused with an alert, left as it was" % name)
             close_menu(app)
             shutil.move(path, os.path.join(shelf, name))
