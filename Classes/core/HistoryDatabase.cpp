@@ -616,7 +616,7 @@ CaptureRefusal HistoryDatabase::verifyCapture(const std::string& openedPath, con
     sqlite3* db = connection.get();
     SqliteConnection::TimeLimit limit(connection, checkLimitMs(openedPath), cancel);
     auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
-    auto failed = [db, cancelled](int code) { return cancelled() ? CaptureRefusal::Cancelled : refusalOf(code); };
+    auto failed = [cancelled](int code) { return cancelled() ? CaptureRefusal::Cancelled : refusalOf(code); };
     if (cancelled()) {
         return CaptureRefusal::Cancelled;
     }
