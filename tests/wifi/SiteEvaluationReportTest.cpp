@@ -247,6 +247,7 @@ TEST(SiteEvaluationReportScreenshot, StaysWithinTheTextWidthAndClearOfTheFooter)
         {"as wide as the column: its own size", 468, 200, 600, 1.0f},
         {"wider: the column's width", 936, 400, 600, 0.5f},
         {"ends just on the footer's line", 400, 492, 600, 1.0f},
+        {"a point taller: ends on the footer's line", 400, 493, 600, 492.0f / 493.0f},
         {"taller: ends on the footer's line", 400, 984, 600, 0.5f},
         {"wide and tall: the tighter of the two", 936, 1968, 600, 0.25f},
         {"no room above the footer", 400, 300, 100, 0.0f},
