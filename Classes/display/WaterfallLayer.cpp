@@ -135,6 +135,14 @@ void WaterfallLayer::update(float dt) {
         peakMarkers_.at(i)->setOpacity(0);
 }
 
+bool WaterfallLayer::filling() const {
+    const bool shows[] = {shows2p4GHz_, shows5GHz_, showsSubGHz_};
+    for (std::size_t b = 0; b < 3; ++b)
+        if (shows[b] && (rowMaxima_[b].filling() || rowMaxima_[b].searchFilling()))
+            return true;
+    return false;
+}
+
 void WaterfallLayer::placeImageSprites() {
     const Size size = getContentSize();
     const std::vector<WaterfallImage::SpritePlacement> placed = WaterfallImage::placeSprites(

@@ -63,6 +63,9 @@ class WaterfallLayer : public cocos2d::Layer {
     const std::vector<WaterfallImage::TextureUse>& textureUses() const { return textureUses_; }
     const cocos2d::Vector<cocos2d::Sprite*>& imageSprites() const { return imageSprites_; }
     const cocos2d::Vector<cocos2d::Sprite*>& peakMarkers() const { return peakMarkers_; }
+    // A shown band's picture, or the blocks of its peak search, is still being filled over
+    // the coming frames.
+    bool filling() const;
 
   private:
     void placeImageSprites();

@@ -87,6 +87,16 @@ class WaterfallLayerTest : public ::testing::Test {
         record.binCount = points;
         record.waterfallNeedsRebuild = true;
     }
+    // Frames until the layer has filled its picture, then one to draw it. Each frame reads
+    // stored sweeps only until a deadline, so a slow machine (a sanitizer build, a loaded
+    // one) takes more frames than a quick one to show the same picture.
+    void settle(WaterfallLayer* layer) {
+        harness->step();
+        for (int frame = 0; frame < 3000 && layer->filling(); ++frame)
+            harness->step();
+        ASSERT_FALSE(layer->filling()) << "the picture was never complete";
+        harness->step();
+    }
     const uint8_t* entry(int index) {
         ramp = ColorRamp::forWaterfall(0, 256);
         return ramp.data() + 3 * (index - 1);  // colour index k shows entry k - 1
@@ -104,7 +114,7 @@ TEST_F(WaterfallLayerTest, NewestSweepAtTheTopEdgeOldestAtTheBottomAcrossTheWidt
     ASSERT_FALSE(layer->imageSprites().empty());
     // The last 300 ms (the newest row of 300 ms: 2 points) at -20 dBm, before it -80.
     fill(state->spectrum2p4GHz, 256, 60, [](int64_t ago) { return ago <= 300 ? -20.0f : -80.0f; });
-    harness->stepFrames(2);
+    settle(layer);
     EXPECT_EQ(layer->rowPeriodMs(), 300);  // 60 s on 400 pixels: a row per two pixels
     EXPECT_FALSE(state->spectrum2p4GHz.waterfallNeedsRebuild);
 
@@ -125,7 +135,7 @@ TEST_F(WaterfallLayerTest, NewestSweepAtTheTopEdgeOldestAtTheBottomAcrossTheWidt
     // Half a span of history: the picture stops halfway down.
     fill(state->spectrum2p4GHz, 256, 30, [](int64_t) { return -80.0f; });
     state->historyStartMs = kPlayMs - 30000;
-    harness->stepFrames(2);
+    settle(layer);
     EXPECT_TRUE(near(harness->pixelAt(300, 230), entry(older)));
     const Color4B below = harness->pixelAt(300, 210);
     EXPECT_LT(below.r + below.g + below.b, 10);
@@ -141,7 +151,7 @@ TEST_F(WaterfallLayerTest, A512BinBandWithoutABinCountFillsTheWidthLikeA256BinOn
         SpinLockGuard lock(state->measurementDataLock);
         state->spectrum5GHz.binCount = -1;  // the band's 512 points
     }
-    harness->stepFrames(2);
+    settle(layer);
     EXPECT_FLOAT_EQ(layer->textureUses()[0].maxS, 1.0f);
     const int index = WaterfallImage::colourIndex(-50.0f, -100.0f, 0.0f);
     EXPECT_TRUE(near(harness->pixelAt(1, 390), entry(index)));
@@ -162,12 +172,12 @@ TEST_F(WaterfallLayerTest, PeakMarkersFollowTheCursorsAndCursorsOffLeaveTheTable
     // Cursors off: the table keeps what it held and no marker shows.
     state->waterfallPeaks[0].index = 42;
     state->waterfallPeaks[0].value = -1.0f;
-    harness->stepFrames(2);
+    settle(layer);
     EXPECT_EQ(state->waterfallPeaks[0].index, 42);
     EXPECT_TRUE(layer->peakMarkers().empty());
 
     state->cursorSettings.cursorsOn = 1;
-    harness->stepFrames(2);
+    settle(layer);
     EXPECT_TRUE(state->waterfallPeaks[0].isEmpty());  // rewritten: the time cursor's row is empty
     EXPECT_EQ(state->waterfallPeaks[5].value, -10.0f);
     EXPECT_EQ(state->waterfallPeaks[5].index, 99);  // sweeps back from the newest (100 ms ago)
@@ -194,7 +204,7 @@ TEST_F(WaterfallLayerTest, PeakMarkersMoveWithThePictureNotWithEveryFrameOfThePl
     state->spectrumSettings.peakCounts[6] = 1;
     state->cursorSettings.cursorsOn = 1;
     fill(state->spectrum2p4GHz, 256, 60, [](int64_t ago) { return ago == 10000 ? -10.0f : -60.0f; });
-    harness->stepFrames(3);
+    settle(layer);
     ASSERT_FALSE(layer->peakMarkers().empty());
     Sprite* marker = layer->peakMarkers().at(0);
     const float y = marker->getPositionY();
