@@ -44,6 +44,7 @@
 #include "base/Macros.h"
 #include "base/Map.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/TextAlignment.h"
 #include "base/Touch.h"
