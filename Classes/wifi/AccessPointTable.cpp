@@ -62,33 +62,6 @@ AccessPointTable::Metrics AccessPointTable::utilizationMetrics(int32_t deviceCla
     return m;
 }
 
-std::vector<AccessPointTable::Column> AccessPointTable::accessPointColumns(bool compact) {
-    if (compact) {
-        return {{S::Security, "SSID_TABLE_HEADER_SECURITY"},
-                {S::Ssid, "SSID_TABLE_HEADER_SSID"},
-                {S::Rssi, "SSID_TABLE_HEADER_RSSI"},
-                {S::Channel, "SSID_TABLE_HEADER_CHANNEL"}};
-    }
-    return {{S::Security, "SSID_TABLE_HEADER_SECURITY"}, {S::Mode, "SSID_TABLE_HEADER_MODE"},
-            {S::Ssid, "SSID_TABLE_HEADER_SSID"},         {S::Rssi, "SSID_TABLE_HEADER_RSSI"},
-            {S::Bssid, "SSID_TABLE_HEADER_BSSID"},       {S::Channel, "SSID_TABLE_HEADER_CHANNEL"},
-            {S::Frequency, "SSID_TABLE_HEADER_FREQUENCY"}, {S::Count, "SSID_TABLE_HEADER_COUNT"}};
-}
-
-std::vector<AccessPointTable::Column> AccessPointTable::utilizationColumns(bool compact) {
-    if (compact) {
-        return {{S::Ssid, "SSID_TABLE_HEADER_SSID"},
-                {S::Rssi, "SSID_TABLE_HEADER_RSSI"},
-                {S::Channel, "SSID_TABLE_HEADER_CHANNEL"},
-                {S::GradePercent, "SSID_UTILIZATION_TABLE_HEADER_COMPACT_GRADE_PERCENT"}};
-    }
-    return {{S::Ssid, "SSID_TABLE_HEADER_SSID"},
-            {S::Rssi, "SSID_TABLE_HEADER_RSSI"},
-            {S::Channel, "SSID_UTILIZATION_TABLE_HEADER_CHANNEL"},
-            {S::GradePercent, "SSID_UTILIZATION_TABLE_HEADER_GRADE_PERCENT"},
-            {S::Grade, "SSID_UTILIZATION_TABLE_HEADER_GRADE"}};
-}
-
 void AccessPointTable::splitByBand(const List& list, std::vector<int>* band2p4GHz, std::vector<int>* band5GHz) {
     band2p4GHz->clear();
     band5GHz->clear();

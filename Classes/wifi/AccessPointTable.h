@@ -12,10 +12,10 @@
 class AccessPoint;
 
 // The pure parts of the two access-point tables (SSIDTableLayer, SSIDUtilizationTableLayer):
-// sizes per interface-metrics class, the columns and their sort keys, how the rows divide
-// into two sections, the texts and the signal bar of a row, the header touch rule, the
-// optimisation list and the scroll position kept across a reload. No engine node is
-// touched; the list functions take the list as their caller holds it (under
+// sizes per interface-metrics class, how the rows divide into two sections, the texts and
+// the signal bar of a row (the columns that show them are AccessPointColumns), the header
+// touch rule, the optimisation list and the scroll position kept across a reload. No engine
+// node is touched; the list functions take the list as their caller holds it (under
 // AppState::accessPointListLock).
 class AccessPointTable {
   public:
@@ -39,15 +39,6 @@ class AccessPointTable {
     };
     static Metrics accessPointMetrics(int32_t deviceClass);
     static Metrics utilizationMetrics(int32_t deviceClass);
-
-    // A column: the SpectrumSettings::SSIDSortCriteria its header chooses and the header's
-    // localisation key.
-    struct Column {
-        uint8_t criterion;
-        const char* headerKey;
-    };
-    static std::vector<Column> accessPointColumns(bool compact);
-    static std::vector<Column> utilizationColumns(bool compact);
 
     // ---- Rows ------------------------------------------------------------------------
 

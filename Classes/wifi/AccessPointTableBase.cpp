@@ -11,6 +11,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventMouse.h"
 #include "base/Touch.h"
+#include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
@@ -149,19 +150,16 @@ void AccessPointTableBase::createCloseButton(const std::function<void()>& action
     addChild(closeButton_);
 }
 
-void AccessPointTableBase::createColumns(const std::vector<AccessPointTable::Column>& columns,
-                                         std::vector<float> widths, std::size_t restColumn, const Rect& corner,
+void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const Rect& corner,
                                          const std::function<void(uint8_t)>& onHeader) {
-    columns_ = columns;
-    float others = 0.0f;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        others += i == restColumn ? 0.0f : widths[i];
-    }
+    columns_ = std::move(columns);
     const float inner = metrics_.innerMargin;
-    if (restColumn < widths.size()) {
-        widths[restColumn] = panel_.width - 2.0f * inner - others;
-    }
-    columnWidths_ = std::move(widths);
+    AccessPointColumns::Measure measure;
+    measure.textWidth = &AccessPointTableBase::textWidth;
+    measure.headerFontSize = metrics_.headerFontSize;
+    measure.cellFontSize = metrics_.cellFontSize;
+    measure.deviceClass = AppState::getInstance()->deviceClass;
+    columnWidths_ = AccessPointColumns::widths(columns_, measure, panel_.width - 2.0f * inner);
 
     const float gap = metrics_.gap;
     float x = 0.0f;
@@ -258,12 +256,14 @@ SSIDTableViewCell* AccessPointTableBase::prepareCell(extension::TableView* table
     }
     cell->setFontSize(metrics_.cellFontSize);
     cell->setFontName(AppState::kRegularFontPath);
-    for (Node* child : std::initializer_list<Node*>{
-             cell->getLockIcon(), cell->getSecurityLabel(), cell->getModeLabel(), cell->getSsidLabel(),
-             cell->getSignalBar(), cell->getRssiLabel(), cell->getBssidLabel(), cell->getChannelLabel(),
-             cell->getFrequencyLabel(), cell->getCountLabel()}) {
+    for (Node* child : std::initializer_list<Node*>{cell->getLockIcon(), cell->getSignalBar()}) {
         if (child != nullptr) {
             child->setOpacity(0);
+        }
+    }
+    for (Label* label : cell->getLabels()) {
+        if (label != nullptr) {
+            label->setOpacity(0);
         }
     }
     return cell;
@@ -284,17 +284,89 @@ void AccessPointTableBase::layoutTextRow(SSIDTableViewCell* cell, const std::str
     }
 }
 
-void AccessPointTableBase::fillSignal(SSIDTableViewCell* cell, const AccessPoint& ap) {
-    if (Label* label = cell->getSsidLabel()) {
-        label->setString(AccessPointTable::ssidText(ap));
+void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int index, const Color4B& background) {
+    using Columns = AccessPointColumns;
+    cell->setColumnWidths(columnWidths_);
+    cell->setBackgroundColor(background);
+    withList([&] {
+        AppState* state = AppState::getInstance();
+        if (index < 0 || static_cast<std::size_t>(index) >= state->accessPoints.size()) {
+            cell->getSsidLabel()->setString("!");
+            return;
+        }
+        const AccessPoint& ap = *state->accessPoints[static_cast<std::size_t>(index)];
+        const Columns::Row row{ap, AccessPointTable::contains(state->optimizationBssids, ap.bssid)};
+        for (const Columns::Column& column : columns_) {
+            for (const Columns::Item& item : column.items) {
+                switch (item.kind) {
+                    case Columns::Kind::Text:
+                        if (Label* label = cell->getLabel(item.label); label != nullptr && item.text != nullptr) {
+                            label->setString(item.text(row));
+                        }
+                        break;
+                    case Columns::Kind::Lock:
+                        if (ui::ImageView* lock = cell->getLockIcon()) {
+                            lock->setOpacity(AccessPointTable::showsLock(ap.security, ap.cipher) ? 255 : 0);
+                        }
+                        break;
+                    case Columns::Kind::SignalBar:
+                        if (ui::LoadingBar* bar = cell->getSignalBar()) {
+                            const AccessPointTable::SignalBar signal = AccessPointTable::signalBar(ap.rssi);
+                            bar->setPercent(signal.percent);
+                            bar->setColor(Color3B(signal.red, signal.green, signal.blue));
+                        }
+                        break;
+                }
+            }
+        }
+    });
+
+    Columns::RowGeometry geometry;
+    geometry.rowHeight = metrics_.rowHeight;
+    geometry.rssiTextWidth = rssiTextWidth_;
+    if (ui::ImageView* lock = cell->getLockIcon()) {
+        geometry.lockWidth = lock->getContentSize().width;
     }
-    if (ui::LoadingBar* bar = cell->getSignalBar()) {
-        const AccessPointTable::SignalBar signal = AccessPointTable::signalBar(ap.rssi);
-        bar->setPercent(signal.percent);
-        bar->setColor(Color3B(signal.red, signal.green, signal.blue));
-    }
-    if (Label* label = cell->getRssiLabel()) {
-        label->setString(AccessPointTable::rssiText(ap.rssi));
+    const std::vector<std::vector<Columns::Placement>> placed = Columns::place(columns_, columnWidths_, geometry);
+    for (std::size_t c = 0; c < placed.size(); ++c) {
+        for (std::size_t i = 0; i < placed[c].size(); ++i) {
+            const Columns::Item& item = columns_[c].items[i];
+            const Columns::Placement& at = placed[c][i];
+            Node* node = nullptr;
+            switch (item.kind) {
+                case Columns::Kind::Text:
+                    if (Label* label = cell->getLabel(item.label)) {
+                        if (item.shrinkToColumn) {
+                            label->setOverflow(Label::Overflow::SHRINK);
+                            label->setDimensions(at.width, 0.0f);
+                        }
+                        label->setTextColor(Color4B(255, 255, 255, 255));
+                        label->setOpacity(255);
+                        node = label;
+                    }
+                    break;
+                case Columns::Kind::Lock:
+                    if (ui::ImageView* lock = cell->getLockIcon()) {
+                        // Never taller than the row less two points above and below.
+                        const float height = lock->getContentSize().height;
+                        const float most = metrics_.rowHeight - 4.0f;
+                        lock->setScale(height > most && height > 0.0f ? most / height : 1.0f);
+                        node = lock;
+                    }
+                    break;
+                case Columns::Kind::SignalBar:
+                    if (ui::LoadingBar* bar = cell->getSignalBar()) {
+                        bar->setContentSize(Size(at.width, bar->getContentSize().height));
+                        bar->setOpacity(255);
+                        node = bar;
+                    }
+                    break;
+            }
+            if (node != nullptr) {
+                node->setAnchorPoint(at.anchor);
+                node->setPosition(at.position);
+            }
+        }
     }
 }
 

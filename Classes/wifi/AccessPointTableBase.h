@@ -13,6 +13,7 @@
 #include "math/Rect.h"
 #include "scene/AccessPointTableView.h"
 #include "ui/Widget.h"
+#include "wifi/AccessPointColumns.h"
 #include "wifi/AccessPointTable.h"
 
 namespace cocos2d {
@@ -31,7 +32,8 @@ class SSIDTableViewCell;
 // What the access-point table and the channel-utilisation table share: the panel over the
 // scene with its close button, the header buttons that choose the sort column, the line
 // under them, the table view of two sections whose rows are SSIDTableViewCells, the reload
-// that keeps the scroll position, and the SSID, signal bar and RSSI of an access-point row.
+// that keeps the scroll position, and an access-point row filled and placed by the table's
+// column list (AccessPointColumns).
 //
 // Locking: every read of AppState::accessPoints holds AppState::accessPointListLock. The
 // lock is not re-entrant, so a row request of the table view takes it only when it does not
@@ -91,11 +93,9 @@ class AccessPointTableBase : public cocos2d::Layer,
     void createCloseButton(const std::function<void()>& onEnded);
     // The width of a text in the regular font.
     static float textWidth(const std::string& text, float fontSize);
-    // The header buttons under `corner` (the corner button's box), the line under them and
-    // the table view below; loads the rows. The SSID column, `restColumn`, takes the width
-    // that the others leave.
-    void createColumns(const std::vector<AccessPointTable::Column>& columns, std::vector<float> widths,
-                       std::size_t restColumn, const cocos2d::Rect& corner,
+    // The columns' widths, their header buttons under `corner` (the corner button's box),
+    // the line under them and the table view below; loads the rows.
+    void createColumns(AccessPointColumns::List columns, const cocos2d::Rect& corner,
                        const std::function<void(uint8_t)>& onHeader);
     // Header texts, the sort column's marked with its order.
     void updateHeaderTitles(uint8_t sortCriterion, uint8_t sortOrder);
@@ -107,10 +107,9 @@ class AccessPointTableBase : public cocos2d::Layer,
     // The section header and placeholder rows: one left-aligned text in the SSID label.
     void layoutTextRow(SSIDTableViewCell* cell, const std::string& text, const cocos2d::Color4B& textColour,
                        const cocos2d::Color4B& background);
-    // The SSID label, the signal bar and the RSSI label of an access point.
-    static void fillSignal(SSIDTableViewCell* cell, const AccessPoint& ap);
-    // The width the RSSI text needs at the row font, left free of the bar.
-    float rssiTextWidth() const { return rssiTextWidth_; }
+    // The access point at `index` of AppState::accessPoints in every column, on
+    // `background`; a "!" in the SSID when the list no longer has that entry.
+    void layoutAccessPointRow(SSIDTableViewCell* cell, int index, const cocos2d::Color4B& background);
 
     // Takes the table off the screen through the running scene's `hide`; a scene that is
     // not the main scene only loses it as a child. The layer lives to the end of the frame.
@@ -118,7 +117,7 @@ class AccessPointTableBase : public cocos2d::Layer,
 
     AccessPointTable::Metrics metrics_;
     std::vector<float> columnWidths_;
-    std::vector<AccessPointTable::Column> columns_;
+    AccessPointColumns::List columns_;
     cocos2d::Vec2 origin_;
     cocos2d::Size panel_;
 

@@ -32,9 +32,6 @@ class SSIDTableLayer : public AccessPointTableBase {
     // A header touch: picks the sort column or toggles its order; the scene re-sorts.
     void onHeaderTouched(SpectrumSettings::SSIDSortCriteria criterion);
     void splitByBand();
-    // Writes the access point at `index` of AppState::accessPoints into the cell's
-    // children (the caller holds the list's lock); nothing for an index outside the list.
-    void fillRow(SSIDTableViewCell* cell, int index);
 
     std::ptrdiff_t numberOfCellsInTableView(cocos2d::extension::TableView* table) override;
     cocos2d::extension::TableViewCell* tableCellAtIndex(cocos2d::extension::TableView* table,
@@ -57,9 +54,6 @@ class SSIDTableLayer : public AccessPointTableBase {
     void afterReload() override { updateHeaders(); }
 
   private:
-    void placeFull(SSIDTableViewCell* cell);
-    void placeCompact(SSIDTableViewCell* cell);
-
     std::vector<int> rows2p4GHz_;
     std::vector<int> rows5GHz_;
     cocos2d::ui::Button* clearButton_ = nullptr;  // retained child

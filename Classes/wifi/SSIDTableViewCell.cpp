@@ -30,6 +30,33 @@ ui::ImageView* fixedSizeImage(const std::string& file) {
     return image;
 }
 
+// What a label shows until a table writes it; only the security text is shown, and a label
+// not named here starts empty.
+struct Placeholder {
+    RowLabel label;
+    const char* text;
+    bool shown;
+};
+constexpr Placeholder kPlaceholders[] = {
+    {RowLabel::Security, "OPEN", true},
+    {RowLabel::Mode, "g", false},
+    {RowLabel::Ssid, "ssid", false},
+    {RowLabel::Rssi, "-43 dBm", false},
+    {RowLabel::Bssid, "[ab:cd:ef:gh:ij::kl]", false},
+    {RowLabel::Channel, "2", false},
+    {RowLabel::Frequency, "2.432", false},
+    {RowLabel::Count, "2.432", false},
+};
+
+Placeholder placeholderOf(RowLabel label) {
+    for (const Placeholder& p : kPlaceholders) {
+        if (p.label == label) {
+            return p;
+        }
+    }
+    return {label, "", false};
+}
+
 float pixelSize(bool height) {
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
@@ -88,15 +115,10 @@ Label* SSIDTableViewCell::makeLabel(const std::string& text, bool opaque) {
 
 void SSIDTableViewCell::dropDisplayChildren() {
     drop(lockIcon_);
-    drop(securityLabel_);
-    drop(modeLabel_);
-    drop(ssidLabel_);
     drop(signalBar_);
-    drop(rssiLabel_);
-    drop(bssidLabel_);
-    drop(channelLabel_);
-    drop(frequencyLabel_);
-    drop(countLabel_);
+    for (Label*& label : labels_) {
+        drop(label);
+    }
 }
 
 void SSIDTableViewCell::rebuildChildren() {
@@ -107,9 +129,6 @@ void SSIDTableViewCell::rebuildChildren() {
         lockIcon_->setAnchorPoint(Vec2::ZERO);
         addChild(lockIcon_);
     }
-    securityLabel_ = makeLabel("OPEN", true);
-    modeLabel_ = makeLabel("g", false);
-    ssidLabel_ = makeLabel("ssid", false);
     signalBar_ = ui::LoadingBar::create("sliderwhite.png", 0.0f);
     if (signalBar_ != nullptr) {
         signalBar_->retain();
@@ -120,11 +139,10 @@ void SSIDTableViewCell::rebuildChildren() {
         signalBar_->setContentSize(Size(signalBar_->getContentSize().width, 10.0f * pixelHeight()));
         addChild(signalBar_);
     }
-    rssiLabel_ = makeLabel("-43 dBm", false);
-    bssidLabel_ = makeLabel("[ab:cd:ef:gh:ij::kl]", false);
-    channelLabel_ = makeLabel("2", false);
-    frequencyLabel_ = makeLabel("2.432", false);
-    countLabel_ = makeLabel("2.432", false);
+    for (std::size_t i = 0; i < kRowLabelCount; ++i) {
+        const Placeholder p = placeholderOf(static_cast<RowLabel>(i));
+        labels_[i] = makeLabel(p.text, p.shown);
+    }
 }
 
 void SSIDTableViewCell::setFontSize(float size) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "base/Color.h"
 #include "extension/TableViewCell.h"
 #include "math/Size.h"
+#include "wifi/AccessPointColumns.h"
 
 namespace cocos2d {
 class Label;
@@ -16,10 +18,10 @@ class LoadingBar;
 }  // namespace ui
 }  // namespace cocos2d
 
-// One row of the access-point tables: a lock icon, eight labels and a signal bar, a line
-// along the bottom edge, column separators and a background colour. The cell knows nothing
-// of access points: the table that fills it chooses what each child shows and where it
-// stands. The children are rebuilt only when the font changes, so a table sets the font
+// One row of the access-point tables: a lock icon, the eight labels of RowLabel and a signal
+// bar, a line along the bottom edge, column separators and a background colour. The cell
+// knows nothing of access points: the table's columns (AccessPointColumns) choose what each
+// child shows and where it stands. The children are rebuilt only when the font changes, so a table sets the font
 // before it places and fills them. Main thread only.
 class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
   public:
@@ -45,15 +47,17 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     void setBackgroundColor(const cocos2d::Color4B& color);
 
     cocos2d::ui::ImageView* getLockIcon() const { return lockIcon_; }
-    cocos2d::Label* getSecurityLabel() const { return securityLabel_; }
-    cocos2d::Label* getModeLabel() const { return modeLabel_; }
-    cocos2d::Label* getSsidLabel() const { return ssidLabel_; }
     cocos2d::ui::LoadingBar* getSignalBar() const { return signalBar_; }
-    cocos2d::Label* getRssiLabel() const { return rssiLabel_; }
-    cocos2d::Label* getBssidLabel() const { return bssidLabel_; }
-    cocos2d::Label* getChannelLabel() const { return channelLabel_; }
-    cocos2d::Label* getFrequencyLabel() const { return frequencyLabel_; }
-    cocos2d::Label* getCountLabel() const { return countLabel_; }
+    cocos2d::Label* getLabel(RowLabel label) const { return labels_[static_cast<std::size_t>(label)]; }
+    const std::array<cocos2d::Label*, kRowLabelCount>& getLabels() const { return labels_; }
+    cocos2d::Label* getSecurityLabel() const { return getLabel(RowLabel::Security); }
+    cocos2d::Label* getModeLabel() const { return getLabel(RowLabel::Mode); }
+    cocos2d::Label* getSsidLabel() const { return getLabel(RowLabel::Ssid); }
+    cocos2d::Label* getRssiLabel() const { return getLabel(RowLabel::Rssi); }
+    cocos2d::Label* getBssidLabel() const { return getLabel(RowLabel::Bssid); }
+    cocos2d::Label* getChannelLabel() const { return getLabel(RowLabel::Channel); }
+    cocos2d::Label* getFrequencyLabel() const { return getLabel(RowLabel::Frequency); }
+    cocos2d::Label* getCountLabel() const { return getLabel(RowLabel::Count); }
 
     const std::vector<cocos2d::ui::ImageView*>& getColumnSeparators() const { return columnSeparators_; }
     cocos2d::ui::ImageView* getBottomLine() const { return bottomLine_; }
@@ -73,14 +77,7 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     float fontSize_ = kDefaultFontSize;
     std::string fontName_;
     cocos2d::ui::ImageView* lockIcon_ = nullptr;
-    cocos2d::Label* securityLabel_ = nullptr;
-    cocos2d::Label* modeLabel_ = nullptr;
-    cocos2d::Label* ssidLabel_ = nullptr;
     cocos2d::ui::LoadingBar* signalBar_ = nullptr;
-    cocos2d::Label* rssiLabel_ = nullptr;
-    cocos2d::Label* bssidLabel_ = nullptr;
-    cocos2d::Label* channelLabel_ = nullptr;
-    cocos2d::Label* frequencyLabel_ = nullptr;
-    cocos2d::Label* countLabel_ = nullptr;
+    std::array<cocos2d::Label*, kRowLabelCount> labels_{};
     cocos2d::LayerColor* background_ = nullptr;
 };

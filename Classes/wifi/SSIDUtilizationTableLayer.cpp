@@ -1,6 +1,5 @@
 #include "wifi/SSIDUtilizationTableLayer.h"
 
-#include <algorithm>
 #include <new>
 
 #include "2d/Label.h"
@@ -13,14 +12,12 @@
 #include "core/SpinLockGuard.h"
 #include "display/SceneServices.h"
 #include "ui/Button.h"
-#include "ui/LoadingBar.h"
 #include "wifi/SSIDTableViewCell.h"
 
 using namespace cocos2d;
 
 namespace {
 
-const std::string kArrow = "\xE2\xAC\x86\xEF\xB8\x8E";  // U+2B06 U+FE0E, as in the access-point table
 constexpr int kIndicatorZOrder = 10;
 
 template <typename T>
@@ -127,16 +124,7 @@ bool SSIDUtilizationTableLayer::init() {
         addChild(innerWheel_, kIndicatorZOrder);
     }
 
-    const float h = metrics_.headerFontSize;
-    std::vector<float> widths;
-    if (metrics_.compact) {
-        widths = {0.0f, 3.0f * textWidth("RSSI" + kArrow, h), textWidth("  CH." + kArrow + "  ", h),
-                  textWidth("  GRADE" + kArrow + "  ", h)};
-    } else {
-        widths = {0.0f, textWidth("ZZZZZZZZZZZZZZZZ", h), textWidth("  CHANNEL" + kArrow + "  ", h),
-                  textWidth("  GRADE %" + kArrow + "  ", h), textWidth("  GRADE" + kArrow + "  ", h)};
-    }
-    createColumns(AccessPointTable::utilizationColumns(metrics_.compact), widths, 0, corner, [this](uint8_t criterion) {
+    createColumns(AccessPointColumns::utilizationTable(metrics_.compact), corner, [this](uint8_t criterion) {
         onHeaderTouched(static_cast<SpectrumSettings::SSIDSortCriteria>(criterion));
     });
     updateHeaders();
@@ -246,78 +234,8 @@ extension::TableViewCell* SSIDUtilizationTableLayer::tableCellAtIndex(extension:
             break;
     }
 
-    cell->setColumnWidths(columnWidths_);
-    cell->setBackgroundColor(rowBackground);
-    withList([&] {
-        if (row.index < 0 || static_cast<std::size_t>(row.index) >= state->accessPoints.size()) {
-            cell->getSsidLabel()->setString("!");
-        } else {
-            fillRow(cell, row.index);
-        }
-    });
-
-    const std::vector<float>& w = columnWidths_;
-    if (w.size() >= 4) {
-        const float y = metrics_.rowHeight / 2.0f;
-        auto at = [y](Node* node, Vec2 anchor, float x) {
-            if (node != nullptr) {
-                node->setAnchorPoint(anchor);
-                node->setPosition(Vec2(x, y));
-            }
-        };
-        Label* ssid = cell->getSsidLabel();
-        ssid->setOverflow(Label::Overflow::SHRINK);
-        ssid->setDimensions(w[0], 0.0f);
-        at(ssid, Vec2(0.0f, 0.5f), 0.0f);
-        if (ui::LoadingBar* bar = cell->getSignalBar()) {
-            bar->setContentSize(Size(std::max(0.0f, w[1] - rssiTextWidth() - 3.0f), bar->getContentSize().height));
-            at(bar, Vec2(0.0f, 0.5f), w[0]);
-            bar->setOpacity(255);
-        }
-        at(cell->getRssiLabel(), Vec2(1.0f, 0.5f), w[0] + w[1]);
-        at(cell->getChannelLabel(), Vec2(0.5f, 0.5f), w[0] + w[1] + w[2] / 2.0f);
-        at(cell->getFrequencyLabel(), Vec2(0.5f, 0.5f), w[0] + w[1] + w[2] + w[3] / 2.0f);
-        if (w.size() >= 5) {
-            at(cell->getCountLabel(), Vec2(0.5f, 0.5f), w[0] + w[1] + w[2] + w[3] + w[4] / 2.0f);
-        }
-    }
-    for (Label* label : {cell->getSsidLabel(), cell->getRssiLabel(), cell->getChannelLabel(),
-                         cell->getFrequencyLabel(), cell->getCountLabel()}) {
-        if (label != nullptr) {
-            label->setTextColor(Color4B(255, 255, 255, 255));
-            label->setOpacity(255);
-        }
-    }
-    if (metrics_.compact && cell->getCountLabel() != nullptr) {
-        cell->getCountLabel()->setOpacity(0);
-    }
+    layoutAccessPointRow(cell, row.index, rowBackground);
     return cell;
-}
-
-void SSIDUtilizationTableLayer::fillRow(SSIDTableViewCell* cell, int index) {
-    AppState* state = AppState::getInstance();
-    if (index < 0 || static_cast<std::size_t>(index) >= state->accessPoints.size()) {
-        return;
-    }
-    const AccessPoint& ap = *state->accessPoints[static_cast<std::size_t>(index)];
-    fillSignal(cell, ap);
-    cell->getChannelLabel()->setString(AccessPointTable::contains(state->optimizationBssids, ap.bssid)
-                                           ? AccessPointTable::optimizedChannelText(ap, ap.mostFrequentChannel())
-                                           : AccessPointTable::channelText(ap));
-    if (!ap.isGraded) {
-        cell->getFrequencyLabel()->setString("--");
-        if (!metrics_.compact) {
-            cell->getCountLabel()->setString("--");
-        }
-        return;
-    }
-    const float g = AccessPointTable::clampedGrade(ap.grade);
-    if (metrics_.compact) {
-        cell->getFrequencyLabel()->setString(AccessPointTable::compactGradeText(g));
-    } else {
-        cell->getFrequencyLabel()->setString(AccessPointTable::gradePercentText(g));
-        cell->getCountLabel()->setString(AccessPointTable::gradeLetterText(g));
-    }
 }
 
 void SSIDUtilizationTableLayer::toggleEditMode() {

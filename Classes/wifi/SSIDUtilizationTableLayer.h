@@ -42,9 +42,6 @@ class SSIDUtilizationTableLayer : public AccessPointTableBase, public AlertViewD
     void onHeaderTouched(SpectrumSettings::SSIDSortCriteria criterion);
     void splitBySection();
     void updateGradingIndicator();
-    // Writes the access point at `index` of AppState::accessPoints into the cell's
-    // children (the caller holds the list's lock); nothing for an index outside the list.
-    void fillRow(SSIDTableViewCell* cell, int index);
 
     std::ptrdiff_t numberOfCellsInTableView(cocos2d::extension::TableView* table) override;
     cocos2d::extension::TableViewCell* tableCellAtIndex(cocos2d::extension::TableView* table,
