@@ -2,8 +2,6 @@
 
 #include <hpdf.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -11,9 +9,6 @@
 #include "base/OwnedHandle.h"
 
 namespace {
-
-// The logo's top edge stands this far below the page's top.
-constexpr float kLogoTopMargin = 61.2f;
 
 // The first libharu error of one document. The handler only records it and returns: a
 // longjmp out of libharu would skip the destructors of every C++ frame in between, and
@@ -105,14 +100,17 @@ class Writer {
     }
 
     bool page(const ReportTexts& texts, const SiteEvaluationPdfFiles& files) {
+        using G = ReportPageGeometry;
         const float W = width_;
+        const float H = height_;
         // The preview breaks the same lines with the same measure.
         const ReportFontMetrics metrics(files.regularFont);
         const ReportLayout layout = layoutReport(texts, metrics);
-        const float H = height_;
         // Border.
+        const float inset = G::kBorderInset;
         if (!check(HPDF_Page_SetLineWidth(page_, 1)) || !black() ||
-            !check(HPDF_Page_Rectangle(page_, 36, 36, W - 72, H - 72)) || !check(HPDF_Page_Stroke(page_))) {
+            !check(HPDF_Page_Rectangle(page_, inset, inset, W - 2 * inset, H - 2 * inset)) ||
+            !check(HPDF_Page_Stroke(page_))) {
             return false;
         }
         // Logo, at the top left.
@@ -122,90 +120,91 @@ class Writer {
         }
         const float logoWidth = static_cast<float>(HPDF_Image_GetWidth(logo));
         const float logoHeight = static_cast<float>(HPDF_Image_GetHeight(logo));
-        const float top = H - kLogoTopMargin;
+        const float top = H - G::kLogoTopMargin;
         if (failed() ||
-            !check(HPDF_Page_DrawImage(page_, logo, 72, top - logoHeight, logoWidth, logoHeight)) ||
+            !check(HPDF_Page_DrawImage(page_, logo, G::kMargin, top - logoHeight, logoWidth, logoHeight)) ||
             !black()) {
             return false;
         }
         // Title, centred beside the logo's middle, underlined.
-        if (!check(HPDF_Page_BeginText(page_)) || !check(HPDF_Page_SetFontAndSize(page_, titleFont_, 24))) {
+        if (!check(HPDF_Page_BeginText(page_)) ||
+            !check(HPDF_Page_SetFontAndSize(page_, titleFont_, G::kTitleFontSize))) {
             return false;
         }
         const float titleWidth = textWidth(texts.title);
         const float titleX = (W - titleWidth) / 2;
-        const float titleY = top - (logoHeight + 24) / 2;
+        const float titleY = top - (logoHeight + G::kTitleFontSize) / 2;
+        const float underlineY = titleY - G::kUnderlineDrop;
         if (failed() || !textOut(titleX, titleY, texts.title) || !check(HPDF_Page_EndText(page_)) ||
-            !check(HPDF_Page_SetLineWidth(page_, 2)) || !check(HPDF_Page_MoveTo(page_, titleX, titleY - 5)) ||
-            !check(HPDF_Page_LineTo(page_, (W + titleWidth) / 2, titleY - 5)) ||
-            !check(HPDF_Page_Stroke(page_))) {
+            !check(HPDF_Page_SetLineWidth(page_, 2)) || !check(HPDF_Page_MoveTo(page_, titleX, underlineY)) ||
+            !check(HPDF_Page_LineTo(page_, (W + titleWidth) / 2, underlineY)) || !check(HPDF_Page_Stroke(page_))) {
             return false;
         }
-        // Grade letter in its colour.
+        // Grade letter in its colour, its line's top where the page's flow hangs from.
         float r = 0;
         float g = 0;
         float b = 0;
         gradeFill(texts.gradeColor, &r, &g, &b);
-        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 75)) ||
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kGradeFontSize)) ||
             !check(HPDF_Page_SetRGBFill(page_, r, g, b)) || !check(HPDF_Page_BeginText(page_))) {
             return false;
         }
         const float gradeWidth = textWidth(texts.grade);
-        const float gradeY = SiteEvaluationPdf::gradeBaseline(H, logoHeight);
-        if (failed() || !textOut((W - gradeWidth) / 2, gradeY, texts.grade) ||
+        const float gradeTop = G::paperGradeTop(H, logoHeight);
+        if (failed() || !textOut((W - gradeWidth) / 2, gradeTop - G::kGradeFontSize, texts.grade) ||
             !check(HPDF_Page_EndText(page_)) || !black()) {
             return false;
         }
+        const ReportFlow flow = reportFlow(reportLineCounts(layout), ReportMedium::Paper, gradeTop, 1.0f);
         // SSID line, each line centred.
-        float y = gradeY - 18;  // 93 below the top of the grade's line
-        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 13)) || !check(HPDF_Page_BeginText(page_))) {
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kSsidFontSize)) ||
+            !check(HPDF_Page_BeginText(page_))) {
             return false;
         }
-        for (const std::string& line : layout.ssidLines) {
+        for (std::size_t k = 0; k < layout.ssidLines.size(); ++k) {
+            const std::string& line = layout.ssidLines[k];
             const float lineWidth = textWidth(line);
-            if (failed() || !textOut((W - lineWidth) / 2, y - 12, line)) {
+            if (failed() || !textOut((W - lineWidth) / 2, flow.ssidLines[k] - G::kSsidBaselineDrop, line)) {
                 return false;
             }
-            y -= 15;
         }
         if (!check(HPDF_Page_EndText(page_)) || !black()) {
             return false;
         }
         // The table: labels and values side by side in two columns; a value too long for its
         // column wraps under itself and pushes the next row down.
-        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 12))) {
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kTableFontSize))) {
             return false;
         }
-        y -= 18;
-        const float right = ReportLayout::kRightColumnX;
+        const float drop = G::kTableBaselineDrop;
+        const float left = G::kMargin;
+        const float right = G::kRightColumnX;
         for (std::size_t k = 0; k < texts.rows.size(); ++k) {
             const ReportRow& row = texts.rows[k];
             const ReportLayout::Row& lines = layout.rows[k];
-            const float base = y - 12;
-            if (!check(HPDF_Page_BeginText(page_)) || !textOut(72, base, row.leftLabel) ||
-                !textLines(72 + lines.leftLabelWidth, base, 17, lines.left) || !textOut(right, base, row.rightLabel) ||
-                !textLines(right + lines.rightLabelWidth, base, 17, lines.right) || !check(HPDF_Page_EndText(page_))) {
+            const ReportFlow::Row& at = flow.rows[k];
+            if (!check(HPDF_Page_BeginText(page_)) || !textOut(left, at.top - drop, row.leftLabel) ||
+                !textLines(left + lines.leftLabelWidth, at.left, drop, lines.left) ||
+                !textOut(right, at.top - drop, row.rightLabel) ||
+                !textLines(right + lines.rightLabelWidth, at.right, drop, lines.right) ||
+                !check(HPDF_Page_EndText(page_))) {
                 return false;
             }
-            y -= 17.0f * static_cast<float>(
-                             std::max<std::size_t>(std::max<std::size_t>(lines.left.size(), 1), lines.right.size()));
         }
         // Footnote.
         if (!layout.footnoteLines.empty()) {
-            if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 10)) ||
-                !check(HPDF_Page_BeginText(page_))) {
+            if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kFootnoteFontSize)) ||
+                !check(HPDF_Page_BeginText(page_)) ||
+                !textLines(left, flow.footnoteLines, G::kFootnoteBaselineDrop, layout.footnoteLines) ||
+                !check(HPDF_Page_EndText(page_))) {
                 return false;
             }
-            y -= 2;
-            if (!textLines(72, y - 10, 14, layout.footnoteLines) || !check(HPDF_Page_EndText(page_))) {
-                return false;
-            }
-            y -= 12.0f * static_cast<float>(layout.footnoteLines.size());
         }
-        // Caption and screenshot: within the text width, ending at least 108 above the bottom.
-        y -= 17;
-        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 12)) || !check(HPDF_Page_BeginText(page_)) ||
-            !textOut(72, y - 12, texts.caption) || !check(HPDF_Page_EndText(page_))) {
+        // Caption and screenshot: within the text width, ending clear of the footer.
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kCaptionFontSize)) ||
+            !check(HPDF_Page_BeginText(page_)) ||
+            !textOut(left, flow.captionTop - G::kCaptionBaselineDrop, texts.caption) ||
+            !check(HPDF_Page_EndText(page_))) {
             return false;
         }
         HPDF_Image shot = HPDF_LoadPngImageFromFile(pdf_.get(), files.screenshot.c_str());
@@ -217,17 +216,25 @@ class Writer {
         if (failed() || shotWidth <= 0 || shotHeight <= 0) {
             return false;
         }
-        const float imageTop = y - 20;
-        const float f = reportScreenshotScale(shotWidth, shotHeight, W - 144, imageTop, 108);
+        const float imageTop = flow.screenshotTop;
+        const float f = reportScreenshotScale(shotWidth, shotHeight, W - 2 * G::kMargin, imageTop, G::kScreenshotFloor);
         if (!check(HPDF_Page_DrawImage(page_, shot, (W - shotWidth * f) / 2, imageTop - shotHeight * f,
                                        shotWidth * f, shotHeight * f)) ||
             !black()) {
             return false;
         }
         // Footer.
-        return check(HPDF_Page_SetFontAndSize(page_, bodyFont_, 11)) && check(HPDF_Page_BeginText(page_)) &&
-               textOut(72, 69, texts.accountLine) && textOut(72, 55, texts.addressLine) &&
-               textOut(72, 41, texts.dateLine) && check(HPDF_Page_EndText(page_));
+        const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kFooterFontSize)) ||
+            !check(HPDF_Page_BeginText(page_))) {
+            return false;
+        }
+        for (std::size_t k = 0; k < G::kFooterFeet.size(); ++k) {
+            if (!textOut(left, G::kFooterFeet[k] + G::kFooterRise, *footer[k])) {
+                return false;
+            }
+        }
+        return check(HPDF_Page_EndText(page_));
     }
 
     // The document's bytes.
@@ -265,10 +272,10 @@ class Writer {
         return text.empty() || check(HPDF_Page_TextOut(page_, x, y, text.c_str()));
     }
 
-    // Line k at (x, y - step k).
-    bool textLines(float x, float y, float step, const std::vector<std::string>& lines) {
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            if (!textOut(x, y - step * static_cast<float>(k), lines[k])) {
+    // Line k with its baseline `drop` below its top `tops[k]`.
+    bool textLines(float x, const std::vector<float>& tops, float drop, const std::vector<std::string>& lines) {
+        for (std::size_t k = 0; k < lines.size() && k < tops.size(); ++k) {
+            if (!textOut(x, tops[k] - drop, lines[k])) {
                 return false;
             }
         }
@@ -310,9 +317,7 @@ bool writeWhole(const std::vector<unsigned char>& bytes, const std::string& path
 }  // namespace
 
 float SiteEvaluationPdf::gradeBaseline(float pageHeight, float logoHeight) {
-    // The grade's 75-point line starts 18 above the logo's foot, the logo counting as at
-    // least 30 points high.
-    return pageHeight - kLogoTopMargin - std::max(30.0f, logoHeight) + 18 - 75;
+    return ReportPageGeometry::paperGradeTop(pageHeight, logoHeight) - ReportPageGeometry::kGradeFontSize;
 }
 
 bool SiteEvaluationPdf::write(const ReportTexts& texts, const SiteEvaluationPdfFiles& files,

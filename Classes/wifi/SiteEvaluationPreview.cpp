@@ -33,8 +33,6 @@ using namespace cocos2d;
 namespace {
 
 constexpr const char* kLogoFile = "res/pdf/kelmar_logo.png";
-constexpr double kLetterWidth = 612.0;  // points
-constexpr double kLetterHeight = 792.0;
 
 struct Metrics {
     float outer;
@@ -255,7 +253,7 @@ void SiteEvaluationPreview::layout() {
 
     const double pageWidth = listSize.width - 2.0 * pagePaddingHorizontal_;
     const double pageHeight = pageWidth * 11.0 / 8.5;
-    const double scale = pageWidth / kLetterWidth;
+    const double scale = pageWidth / ReportPageGeometry::kPageWidth;
     page_ = LayerColor::create(Color4B::WHITE, static_cast<float>(pageWidth), static_cast<float>(pageHeight));
     page_->retain();
     page_->setCascadeOpacityEnabled(true);
@@ -285,80 +283,75 @@ void SiteEvaluationPreview::layout() {
 }
 
 void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
+    using G = ReportPageGeometry;
     if (page == nullptr || !(scale > 0)) {
         return;
     }
     const float s = static_cast<float>(scale);
-    const float W = static_cast<float>(kLetterWidth * scale);
-    const float H = static_cast<float>(kLetterHeight * scale);
+    const float W = static_cast<float>(G::kPageWidth * scale);
+    const float H = static_cast<float>(G::kPageHeight * scale);
     const ReportTexts texts = siteEvaluationReportTexts(reportData_);
 
+    const float inset = G::kBorderInset * s;
     DrawNode* border = DrawNode::create(2);
-    border->drawRect(Vec2(36 * s, 36 * s), Vec2(W - 36 * s, H - 36 * s), Color4F::BLACK);
+    border->drawRect(Vec2(inset, inset), Vec2(W - inset, H - inset), Color4F::BLACK);
     border->setCascadeOpacityEnabled(true);
     page->addChild(border);
 
     ui::ImageView* logo = ui::ImageView::create(kLogoFile);
     logo->setCascadeOpacityEnabled(true);
     logo->setAnchorPoint(Vec2(0, 1));
-    logo->setPosition(Vec2(72 * s, H - 61.2f * s));
+    logo->setPosition(Vec2(G::kMargin * s, H - G::kLogoTopMargin * s));
     logo->setScale(Director::getInstance()->getContentScaleFactor() * s);
     page->addChild(logo);
     const Rect logoBox = logo->getBoundingBox();
 
-    ui::RichText* title = pageRichText(texts.title, Color3B::BLACK, 24 * s,
+    ui::RichText* title = pageRichText(texts.title, Color3B::BLACK, G::kTitleFontSize * s,
                                        ui::RichElementText::BOLD_FLAG | ui::RichElementText::UNDERLINE_FLAG);
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
     title->setPosition(Vec2(W / 2, logoBox.getMidY()));
     page->addChild(title);
-    const float y0 = std::min(logoBox.getMinY(), title->getBoundingBox().getMinY() - 6 * s);
+    const float gradeTop = G::screenGradeTop(logoBox.getMinY(), title->getBoundingBox().getMinY(), s);
 
-    ui::RichText* grade = pageRichText(texts.grade, screenColor(texts.gradeColor), 75 * s, 0);
+    ui::RichText* grade = pageRichText(texts.grade, screenColor(texts.gradeColor), G::kGradeFontSize * s, 0);
     grade->setAnchorPoint(Vec2(0.5f, 0.5f));
-    grade->setPosition(Vec2(W / 2, y0 - 37.5f * s));
+    grade->setPosition(Vec2(W / 2, gradeTop - G::kGradeFontSize / 2 * s));
     page->addChild(grade);
 
-    // The lines the PDF prints, broken at the same places (one measure, one rule).
+    // The lines the PDF prints, broken at the same places (one measure, one rule), where the
+    // page's flow puts their tops.
     const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const ReportLayout layout = layoutReport(texts, metrics);
-    auto lines = [&](const std::vector<std::string>& texts, float size, float step, Vec2 anchor, Vec2 at) {
-        for (const std::string& text : texts) {
-            Label* line = pageLabel(text, size * s);
+    const ReportFlow flow = reportFlow(reportLineCounts(layout), ReportMedium::Screen, gradeTop, s);
+    auto lines = [&](const std::vector<std::string>& texts, const std::vector<float>& tops, float size, Vec2 anchor,
+                     float x) {
+        for (std::size_t k = 0; k < texts.size() && k < tops.size(); ++k) {
+            Label* line = pageLabel(texts[k], size * s);
             line->setAnchorPoint(anchor);
-            line->setPosition(at);
+            line->setPosition(Vec2(x, tops[k]));
             page->addChild(line);
-            at.y -= step * s;
         }
     };
-    float y = y0 - 93 * s;
-    lines(layout.ssidLines, ReportLayout::kSsidFontSize, 15, Vec2(0.5f, 1), Vec2(W / 2, y));
-    y -= 15 * s * static_cast<float>(layout.ssidLines.size()) + 18 * s;
-    const float right = ReportLayout::kRightColumnX * s;
+    lines(layout.ssidLines, flow.ssidLines, G::kSsidFontSize, Vec2(0.5f, 1), W / 2);
+    const float left = G::kMargin * s;
+    const float right = G::kRightColumnX * s;
     for (std::size_t k = 0; k < texts.rows.size(); ++k) {
         const ReportRow& row = texts.rows[k];
         const ReportLayout::Row& rowLines = layout.rows[k];
-        const float size = ReportLayout::kTableFontSize;
-        lines({row.leftLabel}, size, 17, Vec2(0, 1), Vec2(72 * s, y));
-        lines(rowLines.left, size, 17, Vec2(0, 1), Vec2((72 + rowLines.leftLabelWidth) * s, y));
-        lines({row.rightLabel}, size, 17, Vec2(0, 1), Vec2(right, y));
-        lines(rowLines.right, size, 17, Vec2(0, 1), Vec2(right + rowLines.rightLabelWidth * s, y));
-        y -= 17 * s *
-             static_cast<float>(std::max<std::size_t>(std::max<std::size_t>(rowLines.left.size(), 1),
-                                                      rowLines.right.size()));
+        const ReportFlow::Row& at = flow.rows[k];
+        const float size = G::kTableFontSize;
+        lines({row.leftLabel}, {at.top}, size, Vec2(0, 1), left);
+        lines(rowLines.left, at.left, size, Vec2(0, 1), (G::kMargin + rowLines.leftLabelWidth) * s);
+        lines({row.rightLabel}, {at.top}, size, Vec2(0, 1), right);
+        lines(rowLines.right, at.right, size, Vec2(0, 1), right + rowLines.rightLabelWidth * s);
     }
+    lines(layout.footnoteLines, flow.footnoteLines, G::kFootnoteFontSize, Vec2(0, 1), left);
 
-    if (!layout.footnoteLines.empty()) {
-        lines(layout.footnoteLines, ReportLayout::kFootnoteFontSize, 14, Vec2(0, 1), Vec2(72 * s, y - 2 * s));
-        // The footnote takes the room of its lines, so the caption never runs into it.
-        y -= 2 * s + 14 * s * static_cast<float>(layout.footnoteLines.size());
-    }
-
-    Label* caption = pageLabel(texts.caption, 12 * s);
+    Label* caption = pageLabel(texts.caption, G::kCaptionFontSize * s);
     caption->setAlignment(TextHAlignment::LEFT);
     caption->setAnchorPoint(Vec2(0, 1));
-    caption->setPosition(Vec2(72 * s, y - 17 * s));
+    caption->setPosition(Vec2(left, flow.captionTop));
     page->addChild(caption);
-    y -= 17 * s;
 
     // The capture is rewritten for every report: the texture of an earlier one must not be shown.
     const std::string shotPath = getAppDirectory() + AppState::kReportImageName;
@@ -369,23 +362,23 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
         if (shot != nullptr) {
             shot->setCascadeOpacityEnabled(true);
             shot->setAnchorPoint(Vec2(0.5f, 1));
-            y -= 20 * s;
+            const float top = flow.screenshotTop;
             const float iw = shot->getContentSize().width * s;
             const float ih = shot->getContentSize().height * s;
-            const float f = reportScreenshotScale(iw, ih, W - 144 * s, y, 108 * s);
+            const float f = reportScreenshotScale(iw, ih, W - 2 * G::kMargin * s, top, G::kScreenshotFloor * s);
             shot->setScale(f * s);
-            shot->setPosition(Vec2(W / 2, y));
+            shot->setPosition(Vec2(W / 2, top));
             page->addChild(shot);
         }
     }
 
+    // The footer lines stand on their feet, raised 2 scene points whatever the scale.
     const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
-    const float lineY[] = {67, 53, 39};
-    for (int k = 0; k < 3; ++k) {
-        Label* line = pageLabel(*footer[k], 11 * s);
+    for (std::size_t k = 0; k < G::kFooterFeet.size(); ++k) {
+        Label* line = pageLabel(*footer[k], G::kFooterFontSize * s);
         line->setAlignment(TextHAlignment::LEFT);
         line->setAnchorPoint(Vec2(0, 0));
-        line->setPosition(Vec2(72 * s, lineY[k] * s + 2));
+        line->setPosition(Vec2(left, G::kFooterFeet[k] * s + 2));
         page->addChild(line);
     }
 }

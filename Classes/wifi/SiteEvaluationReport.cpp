@@ -186,7 +186,7 @@ std::vector<std::string> reportLines(const std::string& text, float fontSize, fl
 }
 
 ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics) {
-    using L = ReportLayout;
+    using L = ReportPageGeometry;
     ReportLayout layout;
     layout.ssidLines = reportLines(texts.ssidLine, L::kSsidFontSize, L::kTextWidth, metrics);
     for (std::size_t k = 0; k < texts.rows.size(); ++k) {
@@ -202,10 +202,13 @@ ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& met
     return layout;
 }
 
-float reportScreenshotScale(float width, float height, float textWidth, float top, float lowest) {
-    float f = width > textWidth ? textWidth / width : 1.0f;
-    if (f * height > top - lowest) {
-        f = std::max(0.0f, top - lowest) / height;
+ReportLineCounts reportLineCounts(const ReportLayout& layout) {
+    ReportLineCounts counts;
+    counts.ssid = layout.ssidLines.size();
+    for (std::size_t k = 0; k < layout.rows.size(); ++k) {
+        counts.left[k] = layout.rows[k].left.size();
+        counts.right[k] = layout.rows[k].right.size();
     }
-    return f;
+    counts.footnote = layout.footnoteLines.size();
+    return counts;
 }

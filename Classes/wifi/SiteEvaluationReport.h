@@ -1,8 +1,8 @@
 // The texts of a site-evaluation report, as both the on-screen preview and the PDF print
 // them: the grade letter and its colour, the SSID line, the five rows of figures, the
-// footnote, the caption and the footer; and the screenshot's size on the page, which both
-// keep by one rule. Pure functions of the report data and the localisation table; main
-// thread (the table is not thread-safe).
+// footnote, the caption and the footer; and where those texts break into lines, which both
+// do alike (where the lines stand is ReportPageGeometry). Pure functions of the report data
+// and the localisation table; main thread (the table is not thread-safe).
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/SiteEvaluationData.h"
+#include "wifi/ReportPageGeometry.h"
 
 namespace cocos2d {
 class FontFreeType;
@@ -72,18 +73,10 @@ class ReportFontMetrics {
 std::vector<std::string> reportLines(const std::string& text, float fontSize, float width,
                                      const ReportFontMetrics& metrics);
 
-// Where the report's wrapped texts break, on a US Letter page in points: what both the preview
-// and the PDF lay out.
+// Where the report's wrapped texts break, in the widths of the page geometry: what both the
+// preview and the PDF lay out.
 struct ReportLayout {
-    static constexpr float kPageWidth = 612;
-    static constexpr float kMargin = 72;                                // left and right of the text
-    static constexpr float kTextWidth = kPageWidth - 2 * kMargin;       // the SSID line and footnote
-    static constexpr float kRightColumnX = (kPageWidth + 10) / 2;       // the table's right column
-    static constexpr float kLeftColumnWidth = kRightColumnX - 82;       // label and value, left
-    static constexpr float kRightColumnWidth = kPageWidth - kMargin - kRightColumnX;
-    static constexpr float kSsidFontSize = 13;
-    static constexpr float kTableFontSize = 12;
-    static constexpr float kFootnoteFontSize = 10;
+    static constexpr float kLeftColumnWidth = ReportPageGeometry::kLeftColumnWidth;
 
     struct Row {
         float leftLabelWidth = 0;  // where the left value starts, from the left margin
@@ -97,8 +90,5 @@ struct ReportLayout {
 };
 ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics);
 
-// The scale of a `width` x `height` screenshot whose top edge stands at `top` on the page: 1,
-// or less so that it is no wider than `textWidth` and ends no lower than `lowest`, which keeps
-// it clear of the footer below. In the page's own units (the preview's are scaled points); 0
-// when there is no room above `lowest`.
-float reportScreenshotScale(float width, float height, float textWidth, float top, float lowest);
+// How many lines each text of the layout takes, for the page's flow.
+ReportLineCounts reportLineCounts(const ReportLayout& layout);
