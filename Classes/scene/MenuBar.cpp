@@ -28,6 +28,7 @@
 #include "scene/BusyJob.h"
 #include "scene/MenuController.h"
 #include "scene/PlayMenuBar.h"
+#include "scene/ToolBarGeometry.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr float kOuterWheelSecondsPerTurn = 1.5f;
 constexpr float kInnerWheelSecondsPerTurn = 2.0f;
-constexpr float kLiveLabelMargin = 2.0f;  // points each side of the live text
 const cocos2d::Color4B kTitleColour(127, 127, 127, 255);
 
 // A wheel H / 5 high (H the bar's height), turning for the bar's lifetime, hidden
@@ -183,21 +183,26 @@ void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& no
 void MenuBar::recreateMenuBar() {
     removeMembers();
     const cocos2d::Size size = getContentSize();
-    const float width = size.width;
     const float height = size.height;
     const float fontSize = height / 5.0f;
     const std::string bold = AppState::kBoldFontPath;
+    // The items are made first and measured; then everything is sized and placed as the
+    // geometry says.
+    ToolBarGeometry::Measures measures;
+    measures.width = size.width;
+    measures.height = height;
+    auto imageOf = [](cocos2d::ui::Button* button) {
+        return button != nullptr ? ToolBarGeometry::Image(button->getNormalTextureSize()) : std::nullopt;
+    };
 
     handleButton_ = cocos2d::ui::Button::create("FlyinUnselected.png");
     if (handleButton_ == nullptr) {
         return;
     }
     handleButton_->retain();
-    const cocos2d::Size handleTexture = handleButton_->getNormalTextureSize();
-    // Every button is scaled so that the handle fills the bar's height.
-    const float f = handleTexture.height > 0.0f ? height / handleTexture.height : 1.0f;
+    measures.handle = handleButton_->getNormalTextureSize();
+    const float f = ToolBarGeometry::buttonScale(measures);
     handleButton_->ignoreContentAdaptWithSize(false);
-    handleButton_->setContentSize(cocos2d::Size(handleTexture.width * f, handleTexture.height * f));
     handleButton_->setAnchorPoint(cocos2d::Vec2::ZERO);
     handleButton_->setPosition(cocos2d::Vec2::ZERO);
     handleButton_->setTouchEnabled(false);
@@ -209,7 +214,6 @@ void MenuBar::recreateMenuBar() {
     handleListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchEnded(t, e); };
     handleListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchCancelled(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(handleListener, handleButton_);
-    const float hw = handleButton_->getContentSize().width;
 
     for (cocos2d::ui::Layout** group : {&leftGroup_, &middleGroup_, &rightGroup_}) {
         *group = cocos2d::ui::Layout::create();
@@ -235,33 +239,24 @@ void MenuBar::recreateMenuBar() {
     };
 
     modeButton_ = menuButton("SpectrumIconUnselected.png", "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
+    measures.mode = imageOf(modeButton_);
 
     // The status items, placed on the status button below.
     connectionIcon_ = cocos2d::Sprite::create("connectedIcon.png");
     if (connectionIcon_ != nullptr) {
         connectionIcon_->retain();
-        const float iconHeight = connectionIcon_->getContentSize().height;
-        if (iconHeight > 0.0f) {
-            connectionIcon_->setScale(0.25f * height / iconHeight);
-        }
+        measures.connectionIcon = connectionIcon_->getContentSize();
     }
     liveLabel_ = cocos2d::ui::Text::create(localizedString("MENU_BAR_LIVE_TEXT"), bold, fontSize);
     if (liveLabel_ != nullptr) {
         liveLabel_->retain();
         liveLabel_->setTextColor(kTitleColour);
+        measures.liveTextWidth = liveLabel_->getContentSize().width;
     }
     outerWheel_ = makeWheel("OuterWheel.png", height, kOuterWheelSecondsPerTurn, 360.0f);
     innerWheel_ = makeWheel("InnerWheel.png", height, kInnerWheelSecondsPerTurn, -360.0f);
 
-    // Room for eight buttons and the status corner: separate demo and settings buttons.
-    const float modeWidth = modeButton_ != nullptr ? modeButton_->getContentSize().width : 0.0f;
-    const float iconWidth =
-        connectionIcon_ != nullptr ? connectionIcon_->getContentSize().width * connectionIcon_->getScaleX() : 0.0f;
-    const float required = hw + 8.0f * modeWidth + 1.5f * iconWidth;
-    if (width >= required) {
-        wideLayout_ = true;
-    }
-
+    wideLayout_ = ToolBarGeometry::fitsWideLayout(measures);
     cursorsButton_ = menuButton("CursorIconUnselected.png", "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
     measureButton_ = menuButton("MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
     triggerButton_ = menuButton("TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
@@ -270,8 +265,6 @@ void MenuBar::recreateMenuBar() {
         if (spacerButton_ != nullptr) {
             spacerButton_->retain();
             spacerButton_->ignoreContentAdaptWithSize(false);
-            spacerButton_->setContentSize(cocos2d::Size(std::max(0.0f, width - required),
-                                                        spacerButton_->getNormalTextureSize().height * f));
             spacerButton_->setEnabled(false);
             leftGroup_->addChild(spacerButton_);
         }
@@ -290,16 +283,14 @@ void MenuBar::recreateMenuBar() {
             });
         }
     }
-    float leftWidth = 0.0f;
-    for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, spacerButton_,
-                                        demoButton_, settingsButton_}) {
-        if (button != nullptr) {
-            leftWidth += button->getBoundingBox().size.width;
-        }
-    }
+    measures.cursors = imageOf(cursorsButton_);
+    measures.measure = imageOf(measureButton_);
+    measures.trigger = imageOf(triggerButton_);
+    measures.spacer = imageOf(spacerButton_);
+    measures.demo = imageOf(demoButton_);
+    measures.settings = imageOf(settingsButton_);
 
     runButton_ = makeButton("PauseIconUnselected.png", "PauseIconSelected.png", f);
-    float runWidth = 0.0f;
     if (runButton_ != nullptr) {
         middleGroup_->addChild(runButton_);
         setButtonTitle(runButton_, localizedString("MENU_BAR_PAUSE_BUTTON"), bold, kTitleColour, fontSize);
@@ -311,8 +302,8 @@ void MenuBar::recreateMenuBar() {
         runListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchEnded(t, e); };
         runListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchCancelled(t, e); };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(runListener, runButton_);
-        runWidth = runButton_->getBoundingBox().size.width;
     }
+    measures.run = imageOf(runButton_);
     playBarHolder_ = cocos2d::ui::Widget::create();
     playBarHolder_->retain();
     playBarHolder_->ignoreContentAdaptWithSize(false);
@@ -321,15 +312,12 @@ void MenuBar::recreateMenuBar() {
     if (playMenuBar_ != nullptr) {
         playMenuBar_->retain();
         playMenuBar_->setSceneServices(services_);
-        playMenuBar_->setContentSize(cocos2d::Size(width / 2.0f, height));
         playMenuBar_->setPosition(cocos2d::Vec2::ZERO);
         playBarHolder_->addChild(playMenuBar_);
     }
-    playBarHolder_->setContentSize(cocos2d::Size(width / 2.0f, height));
     middleGroup_->addChild(playBarHolder_);
 
     switchButton_ = makeButton("SendrixIconUnselected.png", "SendrixIconSelected.png", f);
-    float switchWidth = 0.0f;
     if (switchButton_ != nullptr) {
         rightGroup_->addChild(switchButton_);
         setButtonTitle(switchButton_, localizedString("MENU_BAR_SWITCH_BUTTON"), bold, kTitleColour, fontSize);
@@ -338,39 +326,38 @@ void MenuBar::recreateMenuBar() {
                 onSwitchTouched();
             }
         });
-        switchWidth = switchButton_->getBoundingBox().size.width;
     }
+    measures.switchButton = imageOf(switchButton_);
     statusButton_ = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
-    float statusWidth = 0.0f;
     if (statusButton_ != nullptr) {
         statusButton_->retain();
         statusButton_->ignoreContentAdaptWithSize(false);
-        // What the other groups leave; never negative on a bar too narrow for them.
-        statusWidth = std::max(0.0f, width - (leftWidth + runWidth + switchWidth) - hw);
-        statusButton_->setContentSize(cocos2d::Size(statusWidth, statusButton_->getNormalTextureSize().height * f));
-        const float w = statusWidth;
-        const float h = statusButton_->getContentSize().height;
+    }
+    measures.status = imageOf(statusButton_);
+
+    const ToolBarGeometry geometry = ToolBarGeometry::compute(measures);
+    handleButton_->setContentSize(geometry.handleSize);
+    if (spacerButton_ != nullptr) {
+        spacerButton_->setContentSize(geometry.spacerSize);
+    }
+    if (connectionIcon_ != nullptr) {
+        connectionIcon_->setScale(geometry.connectionIconScale);
+    }
+    if (statusButton_ != nullptr) {
+        statusButton_->setContentSize(geometry.statusSize);
         if (connectionIcon_ != nullptr) {
-            connectionIcon_->setPosition(cocos2d::Vec2(w / 2.0f, h / 2.0f));
+            connectionIcon_->setPosition(geometry.connectionIconCentre);
             statusButton_->addChild(connectionIcon_);
         }
-        const cocos2d::Rect iconBox = connectionIcon_ != nullptr ? connectionIcon_->getBoundingBox()
-                                                                 : cocos2d::Rect(w / 2.0f, h / 2.0f, 0.0f, 0.0f);
         for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
             if (wheel != nullptr) {
-                wheel->setPosition(cocos2d::Vec2(w / 2.0f, iconBox.getMinY() / 2.0f));
+                wheel->setPosition(geometry.wheelCentre);
                 statusButton_->addChild(wheel);
             }
         }
         if (liveLabel_ != nullptr) {
-            liveLabel_->setPosition(cocos2d::Vec2(w / 2.0f, (h + iconBox.getMaxY()) / 2.0f));
-            // The corner ends at the window's edge: a glyph's ink may reach past its advance,
-            // so the text keeps a little room on both sides.
-            const float room = std::max(0.0f, w - 2.0f * kLiveLabelMargin);
-            const float labelWidth = liveLabel_->getBoundingBox().size.width;
-            if (labelWidth > room && labelWidth > 0.0f) {
-                liveLabel_->setScale(room / liveLabel_->getContentSize().width);
-            }
+            liveLabel_->setPosition(geometry.liveLabelCentre);
+            liveLabel_->setScale(geometry.liveLabelScale);
             statusButton_->addChild(liveLabel_);
         }
         statusButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
@@ -380,10 +367,10 @@ void MenuBar::recreateMenuBar() {
         });
         rightGroup_->addChild(statusButton_);
     }
-    const float rightWidth = switchWidth + statusWidth;
 
     updateMenuBar();
 
+    const float leftWidth = geometry.leftWidth;
     if (playMenuBar_ != nullptr) {
         playMenuBar_->setContentSize(cocos2d::Size(leftWidth, height));
         playMenuBar_->setNeedsLayout();
@@ -392,21 +379,21 @@ void MenuBar::recreateMenuBar() {
     leftGroup_->setContentSize(cocos2d::Size(leftWidth, height));
     leftGroup_->setIgnoreAnchorPointForPosition(false);
     leftGroup_->setAnchorPoint(cocos2d::Vec2::ZERO);
-    leftGroup_->setPosition(cocos2d::Vec2(hw, 0.0f));
+    leftGroup_->setPosition(cocos2d::Vec2(geometry.leftX, 0.0f));
     leftGroup_->setCascadeOpacityEnabled(true);
-    middleGroup_->setContentSize(cocos2d::Size(runWidth, height));
-    middleGroup_->setPosition(cocos2d::Vec2(hw + leftWidth, 0.0f));
+    middleGroup_->setContentSize(cocos2d::Size(geometry.runWidth, height));
+    middleGroup_->setPosition(cocos2d::Vec2(geometry.middleX, 0.0f));
     middleGroup_->setCascadeOpacityEnabled(true);
-    rightGroup_->setContentSize(cocos2d::Size(rightWidth, height));
-    rightGroup_->setPosition(cocos2d::Vec2(hw + leftWidth + runWidth, 0.0f));
+    rightGroup_->setContentSize(cocos2d::Size(geometry.rightWidth, height));
+    rightGroup_->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
     rightGroup_->setLocalZOrder(3);
     rightGroup_->setCascadeOpacityEnabled(true);
     // The play-back bar lies right of the run button, under this and the right
     // group, until it is slid in.
-    rightBackground_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255), rightWidth, height);
+    rightBackground_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255), geometry.rightWidth, height);
     if (rightBackground_ != nullptr) {
         rightBackground_->retain();
-        rightBackground_->setPosition(cocos2d::Vec2(hw + leftWidth + runWidth, 0.0f));
+        rightBackground_->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
         addChild(rightBackground_, 2);
     }
     applyBusyIndicator();
