@@ -15,6 +15,7 @@
 #include "core/Localization.h"
 #include "display/SceneServices.h"
 #include "display/TimeSpanTable.h"
+#include "scene/PlayBarTrack.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 
@@ -328,47 +329,35 @@ void PlayMenuBar::update(float dt) {
     float fillStart = trackLeft_;
     if (dragMode_ != 0) {
         // The labels follow the dragged markers on the window the drag began with.
-        const int64_t dragBarStart = barStartMs(dragStartMs_, dragEndMs_);
-        const double msPerPoint = static_cast<double>(dragEndMs_ - dragBarStart) / trackWidth_;
-        const double span = static_cast<double>(dragEndMs_ - dragBarStart);
+        const PlayBarTrack track(trackLeft_, trackWidth_, barStartMs(dragStartMs_, dragEndMs_), dragEndMs_);
         const float fromX = fromMarker_ != nullptr ? fromMarker_->getPositionX() : trackLeft_;
         const float toX = toMarker_ != nullptr ? toMarker_->getPositionX() : trackLeft_;
-        auto seconds = [](double ms) { return static_cast<int64_t>(ms / 1000.0); };
         if (fromLabel_ != nullptr) {
-            fromLabel_->setString(formatDuration(seconds(span - (fromX - trackLeft_) * msPerPoint)));
+            fromLabel_->setString(formatDuration(track.secondsToEnd(fromX)));
         }
         if (toLabel_ != nullptr) {
-            toLabel_->setString(formatDuration(seconds(span - (toX - trackLeft_) * msPerPoint)));
+            toLabel_->setString(formatDuration(track.secondsToEnd(toX)));
         }
         if (rangeLabel_ != nullptr) {
-            rangeLabel_->setString(formatDuration(seconds((toX - fromX) * msPerPoint)));
+            rangeLabel_->setString(formatDuration(track.secondsBetween(fromX, toX)));
         }
-        fillStart = trackLeft_ + static_cast<float>((dragStartMs_ - dragBarStart) / msPerPoint);
+        fillStart = track.exactX(dragStartMs_);
     } else {
-        const double pointsPerMs = trackWidth_ / static_cast<double>(end - barStart);
-        auto exactX = [this, barStart, pointsPerMs](int64_t t) {
-            return trackLeft_ + static_cast<float>(static_cast<double>(t - barStart) * pointsPerMs);
-        };
-        // The clock moves everything on the bar by a fraction of a point each frame. Standing on
-        // whole points, the markers and the fill change only when a pixel does, and the frames
-        // in between repeat the last one (which is then not drawn again).
-        auto xOf = [&exactX](int64_t t) { return std::round(exactX(t)); };
+        const PlayBarTrack track(trackLeft_, trackWidth_, barStart, end);
         if (fromMarker_ != nullptr) {
-            fromMarker_->setPositionX(xOf(from));
+            fromMarker_->setPositionX(track.x(from));
         }
         if (toMarker_ != nullptr) {
-            toMarker_->setPositionX(xOf(to));
+            toMarker_->setPositionX(track.x(to));
         }
         if (positionMarker_ != nullptr) {
-            positionMarker_->setPositionX(xOf(play));
+            positionMarker_->setPositionX(track.x(play));
         }
         if (windowEndMarker_ != nullptr) {
-            windowEndMarker_->setPositionX(xOf(play));
+            windowEndMarker_->setPositionX(track.x(play));
         }
         if (windowStartMarker_ != nullptr) {
-            // Whether the span reaches before the bar is told by the exact place.
-            const float x = exactX(play - viewSpan);
-            windowStartMarker_->setPositionX(x < trackLeft_ ? x : std::round(x));
+            windowStartMarker_->setPositionX(track.visibleSpanStartX(play - viewSpan));
         }
         if (fromLabel_ != nullptr) {
             fromLabel_->setString(formatDuration((end - from) / 1000));
@@ -379,7 +368,7 @@ void PlayMenuBar::update(float dt) {
         if (rangeLabel_ != nullptr) {
             rangeLabel_->setString(formatDuration((to - from) / 1000));
         }
-        fillStart = xOf(start);
+        fillStart = track.x(start);
     }
 
     // A visible span that starts before the bar does points out of the track's left end.
@@ -574,26 +563,24 @@ void PlayMenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/)
     if (dragMode_ >= 1 && dragMode_ <= 4 && trackWidth_ > 0.0f && fromMarker_ != nullptr && toMarker_ != nullptr &&
         positionMarker_ != nullptr) {
         AppState* state = AppState::getInstance();
-        const int64_t dragBarStart = barStartMs(dragStartMs_, dragEndMs_);
-        const double msPerPoint = static_cast<double>(dragEndMs_ - dragBarStart) / trackWidth_;
+        const PlayBarTrack track(trackLeft_, trackWidth_, barStartMs(dragStartMs_, dragEndMs_), dragEndMs_);
         const float fromX = fromMarker_->getPositionX();
         const float toX = toMarker_->getPositionX();
         const float playX = positionMarker_->getPositionX();
-        auto timeAt = [&](float x) { return dragBarStart + static_cast<int64_t>((x - trackLeft_) * msPerPoint); };
         if (fromX != dragFromX_) {
-            state->markerFromMs = std::max<int64_t>(timeAt(fromX), state->historyStartMs);
+            state->markerFromMs = std::max<int64_t>(track.timeAt(fromX), state->historyStartMs);
         }
         if (toX != dragToX_) {
-            state->markerToMs = std::min<int64_t>(timeAt(toX), state->historyEndMs);
+            state->markerToMs = std::min<int64_t>(track.timeAt(toX), state->historyEndMs);
         }
         if (playX != dragPlayX_) {
-            state->playPositionMs = timeAt(playX);
+            state->playPositionMs = track.timeAt(playX);
         }
         if (dragMode_ == 2) {
-            state->timeMarkersPinned[2] = playX >= trackLeft_ + 0.99f * trackWidth_;
+            state->timeMarkersPinned[2] = track.nearRightEnd(playX);
         } else {
-            state->timeMarkersPinned[0] = fromX <= trackLeft_ + 0.01f * trackWidth_;
-            state->timeMarkersPinned[1] = toX >= trackLeft_ + 0.99f * trackWidth_;
+            state->timeMarkersPinned[0] = track.nearLeftEnd(fromX);
+            state->timeMarkersPinned[1] = track.nearRightEnd(toX);
         }
         if (services_ != nullptr) {
             services_->requestHistoryReload();
