@@ -12,6 +12,7 @@
 #include "scene/AlertViewLayer.h"
 #include "scene/HistoryLoader.h"
 #include "scene/HistoryWake.h"
+#include "scene/PlotLayout.h"
 #include "scene/SceneHost.h"
 #include "scene/SiteEvaluationData.h"
 
@@ -226,6 +227,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     void createWatermarks();
     // Each frame: which watermark shows.
     void updateWatermarks();
+    // Makes one layer of the layout, places it and adds it to the scene.
+    void addPlotLayer(const PlotLayout::Placement& placement, const PlotLayout::Input& input);
     RssiLayer* createRssiLayer(int32_t band);
     GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
     // The legends of a spectrum or waterfall of the band, or (spectrum false) of the power trace.

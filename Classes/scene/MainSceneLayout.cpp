@@ -1,7 +1,5 @@
-// Which plot layers exist for the current mode, display mode and band, and where
-// they stand: the plot area is the visible area above one tool-bar height (also
-// while the tool bar is slid away); with both views the spectrum takes the upper
-// half and the waterfall the lower. Layers stand one point inside their grid.
+// The plot layers of the current mode, display mode and band, made and placed as
+// PlotLayout lists them, and taken down again before the next layout.
 #include <new>
 
 #include "2d/LayerColor.h"
@@ -20,6 +18,7 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
+#include "scene/PlotLayout.h"
 #include "scene/WifiViewFactory.h"
 
 namespace {
@@ -33,14 +32,9 @@ void dropLayer(T*& layer) {
     }
 }
 
-struct Box {
-    float x, y, width, height;
-    Box inner() const { return {x + 1.0f, y + 1.0f, width - 2.0f, height - 2.0f}; }
-};
-
-void place(cocos2d::Node* node, const Box& box) {
-    node->setPosition(box.x, box.y);
-    node->setContentSize(cocos2d::Size(box.width, box.height));
+void place(cocos2d::Node* node, const cocos2d::Rect& box) {
+    node->setPosition(box.origin.x, box.origin.y);
+    node->setContentSize(box.size);
 }
 
 // The layers' common way of being made: allocate, construct, init; null when any
@@ -59,7 +53,7 @@ T* createLayer() {
     return layer;
 }
 
-CursorsLayer* createCursorsLayer(const Box& box, bool spectrumMode, bool waterfallMode) {
+CursorsLayer* createCursorsLayer(const cocos2d::Rect& box, bool spectrumMode, bool waterfallMode) {
     CursorsLayer* layer = createLayer<CursorsLayer>();
     if (layer != nullptr) {
         place(layer, box);
@@ -70,7 +64,7 @@ CursorsLayer* createCursorsLayer(const Box& box, bool spectrumMode, bool waterfa
 }
 
 template <typename T>
-T* createPlacedLayer(const Box& box) {
+T* createPlacedLayer(const cocos2d::Rect& box) {
     T* layer = createLayer<T>();
     if (layer != nullptr) {
         place(layer, box);
@@ -141,7 +135,7 @@ GridLayer* MainScene::createGridLayer(float x, float y, float width, float heigh
     if (grid == nullptr) {
         return nullptr;
     }
-    place(grid, {x, y, width, height});
+    place(grid, cocos2d::Rect(x, y, width, height));
     grid->setFixedDivisions(false);
     grid->setShowHorizontalLines(horizontalLines);
     grid->setShowVerticalLines(true);
@@ -174,188 +168,144 @@ void MainScene::layoutLayers() {
     tearDownPlotLayers();
 
     AppState* state = AppState::getInstance();
-    const bool spectrumMode = state->commonSettings.spectrumMode != 0;
-    const int32_t displayMode = state->spectrumSettings.displayMode;
-    const int32_t band = state->spectrumSettings.band;
-
     cocos2d::Director* director = cocos2d::Director::getInstance();
-    const cocos2d::Vec2 origin = director->getVisibleOrigin();
-    const cocos2d::Size visible = director->getVisibleSize();
-    const float barHeight = MenuController::getMenuBarHeight(state->deviceClass);
-    const Box plot{origin.x, origin.y + barHeight, visible.width, visible.height - barHeight};
-    const float half = plot.height / 2.0f;
-    const Box upper{plot.x, plot.y + half, plot.width, half};
-    const Box lower{plot.x, plot.y, plot.width, half};
+    PlotLayout::Input input;
+    input.origin = director->getVisibleOrigin();
+    input.visible = director->getVisibleSize();
+    input.toolBarHeight = MenuController::getMenuBarHeight(state->deviceClass);
+    input.spectrumMode = state->commonSettings.spectrumMode != 0;
+    input.displayMode = state->spectrumSettings.displayMode;
+    input.band = state->spectrumSettings.band;
+    input.ssidScanOn = state->spectrumSettings.ssidScanOn != 0;
 
     backgroundLayer_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255));
     if (backgroundLayer_ != nullptr) {
         backgroundLayer_->retain();
         addChild(backgroundLayer_);
     }
-
-    auto adopt = [this](cocos2d::Node* node) {
-        if (node != nullptr) {
-            node->retain();
-            addChild(node);
-        }
-    };
-    auto spectrumLayerOn = [&](const Box& box) {
-        RssiLayer* layer = band >= 0 && band <= 2 ? createRssiLayer(band) : nullptr;
-        if (layer == nullptr) {
-            return;
-        }
-        place(layer, box);
-        (band == 0 ? rssiLayer2p4GHz_ : band == 1 ? rssiLayer5GHz_ : rssiLayerSubGHz_) = layer;
-        adopt(layer);
-    };
-
-    auto waterfallLayerOn = [&](const Box& box) {
-        WaterfallLayer* layer = band >= 0 && band <= 2 ? makeBandLayer<WaterfallLayer>(band) : nullptr;
-        if (layer == nullptr) {
-            return;
-        }
-        place(layer, box);
-        memberOfBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_) = layer;
-        adopt(layer);
-    };
-    // drawing: the waterfall's part of the box in the layer's points (zero: all of it).
-    auto waterfallTouchLayerOn = [&](const Box& box, const cocos2d::Rect& drawing) {
-        auto* layer = band >= 0 && band <= 2 ? makeBandLayer<WaterfallThresholdAndTouchLayer>(band) : nullptr;
-        if (layer == nullptr) {
-            return;
-        }
-        place(layer, box);
-        layer->setSpectrumRect(drawing);
-        layer->setSceneServices(this);
-        layer->setScalingPopover(scalingPopoverLayer_);
-        memberOfBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_) =
-            layer;
-        adopt(layer);
-    };
-
-    // The access points over a Wi-Fi band's spectrum, with scanning on.
-    auto ssidLayerOn = [&](const Box& box) {
-        if (!state->spectrumSettings.ssidScanOn || (band != 0 && band != 1)) {
-            return;
-        }
-        cocos2d::Node* layer = WifiViewFactory::create(WifiViewFactory::Kind::AccessPointOverlay, band);
-        if (layer == nullptr) {
-            return;
-        }
-        place(layer, box);
-        (band == 0 ? ssidLayer2p4GHz_ : ssidLayer5GHz_) = layer;
-        adopt(layer);
-    };
-    // With scanning on, in any band: the lines hide themselves on sub-GHz.
-    auto measureLayerOn = [&](const Box& box) {
-        if (!state->spectrumSettings.ssidScanOn) {
-            return;
-        }
-        spectrumMeasureLayer_ = SpectrumMeasureLayer::create();
-        if (spectrumMeasureLayer_ != nullptr) {
-            place(spectrumMeasureLayer_, box);
-        }
-        adopt(spectrumMeasureLayer_);
-    };
-    // Over the whole plot area, both views at once; it restarts the acquisition through us.
-    auto channelGuideOn = [&]() {
-        channelGuideLayer_ = new (std::nothrow) ChannelGuideLayer();
-        if (channelGuideLayer_ == nullptr) {
-            return;
-        }
-        if (!channelGuideLayer_->init()) {
-            delete channelGuideLayer_;
-            channelGuideLayer_ = nullptr;
-            return;
-        }
-        channelGuideLayer_->autorelease();
-        channelGuideLayer_->setSceneServices(this);
-        place(channelGuideLayer_, plot.inner());
-        adopt(channelGuideLayer_);
-    };
-    // An unknown band still gets its legends, with no band-edge texts.
-    auto overlayOn = [&](OverlayLayer*& member, const Box& box, bool waterfall, bool bandEdgeLabels) {
-        member = createOverlayLayer(true, band, waterfall, bandEdgeLabels);
-        if (member != nullptr) {
-            place(member, box);
-        }
-        adopt(member);
-    };
-
-    if (!spectrumMode) {
+    if (!input.spectrumMode) {
         // The access-point tables belong to the analyser: they would stand over the power
         // view. Closed as their own buttons close them, so the visibility flags follow.
         hideSSIDTable();
         hideUtilizationTable();
-        // The graticule keeps the defaults it is created with.
-        gridLayer_ = GridLayer::create();
-        if (gridLayer_ != nullptr) {
-            place(gridLayer_, plot);
-            gridLayer_->redraw();
-            adopt(gridLayer_);
-        }
-        powerLayer_ = createPlacedLayer<PowerLayer>(plot.inner());
-        adopt(powerLayer_);
-        cursorsLayer_ = createCursorsLayer(plot.inner(), false, false);
-        adopt(cursorsLayer_);
-        powerTouchLayer_ = createPlacedLayer<PowerUIAndTouchLayer>(plot.inner());
-        adopt(powerTouchLayer_);
-        overlayLayer_ = createOverlayLayer(false, band, false, true);
-        if (overlayLayer_ != nullptr) {
-            place(overlayLayer_, plot.inner());
-        }
-        adopt(overlayLayer_);
-        return;
     }
+    for (const PlotLayout::Placement& placement : PlotLayout::layers(input)) {
+        addPlotLayer(placement, input);
+    }
+}
 
-    switch (displayMode) {
-        case 0:
-            gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, true);
-            adopt(gridLayer_);
-            spectrumLayerOn(plot.inner());
-            ssidLayerOn(plot.inner());
-            cursorsLayer_ = createCursorsLayer(plot.inner(), true, false);
-            adopt(cursorsLayer_);
-            measureLayerOn(plot.inner());
-            overlayOn(overlayLayer_, plot.inner(), false, true);
-            channelGuideOn();
+void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotLayout::Input& input) {
+    using Layer = PlotLayout::Layer;
+    const cocos2d::Rect& box = placement.box;
+    const int32_t band = input.band;
+    cocos2d::Node* layer = nullptr;
+    switch (placement.layer) {
+        case Layer::PowerGrid:
+            // The graticule keeps the defaults it is created with.
+            gridLayer_ = GridLayer::create();
+            if (gridLayer_ != nullptr) {
+                place(gridLayer_, box);
+                gridLayer_->redraw();
+            }
+            layer = gridLayer_;
             break;
-        case 1:
-            gridLayer_ = createGridLayer(plot.x, plot.y, plot.width, plot.height, false);
-            adopt(gridLayer_);
-            waterfallLayerOn(plot.inner());
-            cursorsLayer_ = createCursorsLayer(plot.inner(), true, true);
-            adopt(cursorsLayer_);
-            waterfallTouchLayerOn(plot.inner(), cocos2d::Rect::ZERO);
-            overlayOn(overlayLayer_, plot.inner(), true, true);
-            channelGuideOn();
+        case Layer::Grid:
+            gridLayer_ = createGridLayer(box.origin.x, box.origin.y, box.size.width, box.size.height,
+                                         placement.horizontalLines);
+            layer = gridLayer_;
             break;
-        case 2:
-            gridLayer_ = createGridLayer(upper.x, upper.y, upper.width, upper.height, true);
-            adopt(gridLayer_);
-            waterfallGridLayer_ = createGridLayer(lower.x, lower.y, lower.width, lower.height, false);
+        case Layer::WaterfallGrid:
+            waterfallGridLayer_ = createGridLayer(box.origin.x, box.origin.y, box.size.width, box.size.height,
+                                                  placement.horizontalLines);
             if (waterfallGridLayer_ != nullptr) {
                 waterfallGridLayer_->setHorizontalLineScale(0.0f, 50.0f);
             }
-            adopt(waterfallGridLayer_);
-            waterfallLayerOn(lower.inner());
-            spectrumLayerOn(upper.inner());
-            ssidLayerOn(upper.inner());
-            cursorsLayer_ = createCursorsLayer(upper.inner(), true, false);
-            adopt(cursorsLayer_);
-            waterfallCursorsLayer_ = createCursorsLayer(lower.inner(), true, true);
-            adopt(waterfallCursorsLayer_);
-            measureLayerOn(upper.inner());
-            // Over both plots, so that a pinch on either acts; it draws in the lower
-            // plot's inner box, which starts at its own origin.
-            waterfallTouchLayerOn(plot.inner(),
-                                  cocos2d::Rect(0.0f, 0.0f, lower.inner().width, lower.inner().height));
-            overlayOn(overlayLayer_, upper.inner(), false, true);
-            // The spectrum's band edges stand right above; the waterfall needs none.
-            overlayOn(waterfallOverlayLayer_, lower.inner(), true, false);
-            channelGuideOn();
+            layer = waterfallGridLayer_;
             break;
-        default:  // an unknown display mode shows the background alone
+        case Layer::Power:
+            powerLayer_ = createPlacedLayer<PowerLayer>(box);
+            layer = powerLayer_;
             break;
+        case Layer::PowerTouch:
+            powerTouchLayer_ = createPlacedLayer<PowerUIAndTouchLayer>(box);
+            layer = powerTouchLayer_;
+            break;
+        case Layer::Spectrum: {
+            RssiLayer* spectrum = createRssiLayer(band);
+            if (spectrum != nullptr) {
+                place(spectrum, box);
+                memberOfBand(band, rssiLayer2p4GHz_, rssiLayer5GHz_, rssiLayerSubGHz_) = spectrum;
+            }
+            layer = spectrum;
+            break;
+        }
+        case Layer::Waterfall: {
+            WaterfallLayer* waterfall = makeBandLayer<WaterfallLayer>(band);
+            if (waterfall != nullptr) {
+                place(waterfall, box);
+                memberOfBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_) = waterfall;
+            }
+            layer = waterfall;
+            break;
+        }
+        case Layer::WaterfallTouch: {
+            auto* touch = makeBandLayer<WaterfallThresholdAndTouchLayer>(band);
+            if (touch != nullptr) {
+                place(touch, box);
+                touch->setSpectrumRect(placement.drawing);
+                touch->setSceneServices(this);
+                touch->setScalingPopover(scalingPopoverLayer_);
+                memberOfBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_) =
+                    touch;
+            }
+            layer = touch;
+            break;
+        }
+        case Layer::AccessPoints:
+            layer = WifiViewFactory::create(WifiViewFactory::Kind::AccessPointOverlay, band);
+            if (layer != nullptr) {
+                place(layer, box);
+                (band == 0 ? ssidLayer2p4GHz_ : ssidLayer5GHz_) = layer;
+            }
+            break;
+        case Layer::Measure:
+            spectrumMeasureLayer_ = SpectrumMeasureLayer::create();
+            if (spectrumMeasureLayer_ != nullptr) {
+                place(spectrumMeasureLayer_, box);
+            }
+            layer = spectrumMeasureLayer_;
+            break;
+        case Layer::Cursors:
+            cursorsLayer_ = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
+            layer = cursorsLayer_;
+            break;
+        case Layer::WaterfallCursors:
+            waterfallCursorsLayer_ = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
+            layer = waterfallCursorsLayer_;
+            break;
+        case Layer::Overlay:
+        case Layer::WaterfallOverlay: {
+            // An unknown band still gets its legends, with no band-edge texts.
+            OverlayLayer*& member = placement.layer == Layer::Overlay ? overlayLayer_ : waterfallOverlayLayer_;
+            member = createOverlayLayer(input.spectrumMode, band, placement.waterfall, placement.bandEdgeLabels);
+            if (member != nullptr) {
+                place(member, box);
+            }
+            layer = member;
+            break;
+        }
+        case Layer::ChannelGuide:
+            // It restarts the acquisition through us.
+            channelGuideLayer_ = createLayer<ChannelGuideLayer>();
+            if (channelGuideLayer_ != nullptr) {
+                channelGuideLayer_->setSceneServices(this);
+                place(channelGuideLayer_, box);
+            }
+            layer = channelGuideLayer_;
+            break;
+    }
+    if (layer != nullptr) {
+        layer->retain();
+        addChild(layer);
     }
 }
