@@ -26,7 +26,7 @@ On any failure inside a Program block, the program's output and its last
 screenshot are kept under program-tests/<test name>/ in the working folder
 (ctest runs these tests in the build folder), or $TAVIK_TEST_OUTPUT when set.
 
-Needs /usr/bin/python3 with python3-xlib, Xvfb, xdotool and ImageMagick.
+Needs /usr/bin/python3 with python3-xlib, python3-numpy, python3-pil, Xvfb, xdotool and ImageMagick.
 """
 import os
 import shutil
@@ -36,7 +36,9 @@ import sys
 import tempfile
 import time
 
+import numpy as np
 import Xlib.error
+from PIL import Image
 from Xlib import X, display, protocol
 
 SCREEN_SIZE = (1280, 800)
@@ -50,7 +52,17 @@ EXIT_TIMEOUT_S = 60
 # A program that left its window up after the first close request gets a second one, only to
 # tell "the request was lost" from "the program does not react" in the failure message.
 SECOND_REQUEST_WAIT_S = 10
+FIRST_MODEL_POWER_DEMO = bytes([0, 1, 0, 0])  # the first model playing its Wi-Fi power recording
 INPUT_SETTLE_S = 0.05  # lets a frame or two see one input step before the next
+# How long the tests wait for what they watch: a run goes on as soon as it holds, and a machine
+# busy with other tests can draw a frame a second, so only a real fault comes near it.
+WAIT_TIMEOUT_S = 30.0
+# Two looks at a part of the window count as alike below this mean difference per channel (0
+# to 255): a text caret's blink or a dimmed plot's faint motion is not an animation under way.
+ALIKE_BELOW = 0.5
+REST_POLL_S = 0.1
+# A window that changes nowhere for this long has no animation under way, however busy the machine.
+QUIET_S = 2.0
 
 
 class Failure(Exception):
@@ -60,6 +72,16 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def wait_for(condition, what, timeout=WAIT_TIMEOUT_S, interval=0.2):
+    """Polls condition() (a file, the settings store, the live history: anything but the
+    screen, which Program.wait_until watches) until it is true; fails with what, a
+    description of the awaited state, after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
+        time.sleep(interval)
 
 
 def test_name():
@@ -177,6 +199,14 @@ class Home:
         finally:
             db.close()
 
+    def choose_power_meter_demo(self):
+        """Configuration 0 shows the power meter, the demo playing the first model's power
+        recording (the store must hold the configurations: see first_launch)."""
+        common = bytearray(self.value("config0.common_settings"))
+        common[8] = 0  # the power meter
+        self.set_value("config0.common_settings", bytes(common))
+        self.set_value("config0.demo", FIRST_MODEL_POWER_DEMO)
+
     # ---- files ------------------------------------------------------------------
 
     def data_files(self):
@@ -212,28 +242,53 @@ def alert_button(shot):
 
 
 class Screenshot:
-    """The window's pixels: shot.pixel(x, y) -> (r, g, b), (0, 0) the top-left corner."""
+    """The window's pixels: shot.pixel(x, y) -> (r, g, b), (0, 0) the top-left corner.
+    shot.path is a PNG of them, written when first asked for (most shots are only looked at)."""
 
-    def __init__(self, width, height, rgb, path):
-        self.width, self.height, self.rgb, self.path = width, height, rgb, path
+    def __init__(self, width, height, rgb, folder):
+        self.width, self.height, self.rgb = width, height, rgb
+        self._folder, self._path = folder, None
+
+    @property
+    def path(self):
+        if self._path is None:
+            self.save(os.path.join(self._folder, "shot-%d.png" % time.monotonic_ns()))
+        return self._path
+
+    def save(self, path):
+        """Writes the shot as a PNG at path (which shot.path gives from then on)."""
+        path = os.path.abspath(path)
+        Image.frombytes("RGB", (self.width, self.height), self.rgb).save(path, compress_level=1)
+        self._path = path
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
 
+    def pixels(self, box=None):
+        """The pixels in box (left, top, right, bottom; the whole window when None) as a
+        height x width x 3 array of int16, ready to subtract from another shot's."""
+        left, top, right, bottom = box or (0, 0, self.width, self.height)
+        rgb = np.frombuffer(self.rgb, dtype=np.uint8).reshape(self.height, self.width, 3)
+        return rgb[max(0, top):bottom, max(0, left):right].astype(np.int16)
+
+    def difference(self, other, box=None):
+        """The mean difference per channel (0 to 255) between this shot and another in box."""
+        return float(np.abs(self.pixels(box) - other.pixels(box)).mean())
+
+    def alike(self, other, box=None):
+        return self.difference(other, box) < ALIKE_BELOW
+
     def count_pixels(self, predicate, box=None):
         """How many pixels in box (left, top, right, bottom; right and bottom excluded;
         the whole window when None) satisfy predicate(r, g, b)."""
-        left, top, right, bottom = box or (0, 0, self.width, self.height)
-        left, top = max(0, left), max(0, top)
-        right, bottom = min(self.width, right), min(self.height, bottom)
-        data, count = self.rgb, 0
-        for y in range(top, bottom):
-            row = 3 * y * self.width
-            for i in range(row + 3 * left, row + 3 * right, 3):
-                if predicate(data[i], data[i + 1], data[i + 2]):
-                    count += 1
-        return count
+        pixels = self.pixels(box).astype(np.int32)
+        if pixels.size == 0:
+            return 0
+        # The predicate is asked once a colour: a screen holds far fewer colours than pixels.
+        colours, counts = np.unique((pixels[..., 0] << 16) | (pixels[..., 1] << 8) | pixels[..., 2],
+                                    return_counts=True)
+        return sum(n for c, n in zip(colours.tolist(), counts.tolist()) if predicate(c >> 16, (c >> 8) & 255, c & 255))
 
 
 class Program:
@@ -345,11 +400,11 @@ class Program:
             shot = self.last_screenshot
             if self.window is not None and self.process is not None and self.process.poll() is None:
                 try:
-                    shot = self.screenshot().path
+                    shot = self.screenshot()
                 except Exception:
                     pass
-            if shot and os.path.exists(shot):
-                shutil.copy(shot, os.path.join(folder, "last-screenshot.png"))
+            if shot is not None:
+                shot.save(os.path.join(folder, "last-screenshot.png"))
             sys.stderr.write("program output and last screenshot kept in %s\n" % folder)
         except Exception as problem:  # evidence is a courtesy; never hide the real failure
             sys.stderr.write("could not keep the evidence: %s\n" % problem)
@@ -415,21 +470,27 @@ class Program:
         return geometry.width, geometry.height
 
     def screenshot(self, path=None):
-        """The window as it is now, written to a PNG (path, else a temporary file kept
-        until the program block ends); returns a Screenshot."""
+        """The window as it is now; returns a Screenshot, written to a PNG at path when
+        given (else its PNG, when asked for, is a temporary file kept until the program
+        block ends)."""
         self._check_running("take a screenshot")
-        path = os.path.abspath(path or os.path.join(self._shots, "shot-%d.png" % time.monotonic_ns()))
-        subprocess.run(["import", "-silent", "-window", str(self.window), "png:" + path], env=self._xenv(),
-                       check=True, capture_output=True)
-        self.last_screenshot = path
-        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
-        size = subprocess.run(["identify", "-format", "%w %h", path], check=True, capture_output=True,
-                              text=True).stdout.split()
-        width, height = int(size[0]), int(size[1])
-        check(len(rgb) == width * height * 3, "short screenshot: %d bytes for %dx%d" % (len(rgb), width, height))
-        return Screenshot(width, height, rgb, path)
+        window = self._x.create_resource_object("window", self.window)
+        geometry = window.get_geometry()
+        width, height = geometry.width, geometry.height
+        image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        # A 24-bit visual comes as 32-bit pixels, blue first in the server's byte order.
+        check(image.depth == 24 and len(image.data) == width * height * 4,
+              "unexpected screenshot: depth %d, %d bytes for %dx%d" % (image.depth, len(image.data), width, height))
+        pixels = np.frombuffer(image.data, dtype=np.uint8).reshape(height, width, 4)
+        if self._x.display.info.image_byte_order == X.MSBFirst:
+            pixels = pixels[:, :, ::-1]
+        shot = Screenshot(width, height, np.ascontiguousarray(pixels[:, :, 2::-1]).tobytes(), self._shots)
+        if path:
+            shot.save(path)
+        self.last_screenshot = shot
+        return shot
 
-    def wait_until(self, predicate, what, timeout=30.0, interval=0.2):
+    def wait_until(self, predicate, what, timeout=WAIT_TIMEOUT_S, interval=0.2):
         """Takes screenshots until predicate(shot) is true and returns that shot; fails
         with what (a description of the awaited state) after timeout seconds. The
         default is generous: a run returns as soon as the state holds, and a machine
@@ -442,6 +503,69 @@ class Program:
             if time.monotonic() > deadline:
                 raise Failure("after %.0f s still not %s" % (timeout, what))
             time.sleep(interval)
+
+    def wait_at_rest(self, what, box=None, measure=None, changed_from=None, timeout=WAIT_TIMEOUT_S):
+        """Waits until a fade, a slide, a picker's turn or a scroll has come to its end and
+        returns the screenshot that shows it. What is watched is box (left, top, right, bottom)
+        of the window, or measure(shot), which reduces a shot to a value (equal values are
+        alike). With changed_from, a screenshot taken before an input, the look must first
+        differ from that one: the screen before the input took effect is at rest too.
+
+        The program draws a frame only when something changed, and a busy machine draws few,
+        so two screenshots alike prove nothing while no frame came between them. At rest is
+        therefore alike across two frames the program drew (an animation started in the first
+        shows in the second), each seen by a change elsewhere in the window: the demo's plot
+        takes in a sweep several times a second. A window alike for QUIET_S is at rest as
+        well. Fails with what, the awaited state, after timeout seconds."""
+        if measure is None:
+            alike = lambda a, b: a.alike(b, box)
+        else:
+            alike = lambda a, b: measure(a) == measure(b)
+
+        def drawn_between(a, b):
+            changed = a.pixels() != b.pixels()
+            if measure is None and box is not None:
+                left, top, right, bottom = box
+                changed[max(0, top):bottom, max(0, left):right] = False
+            return bool(changed.any())
+
+        deadline = time.monotonic() + timeout
+        if changed_from is not None:
+            still_from = self.wait_until(lambda shot: not alike(shot, changed_from), "%s (no change yet)" % what,
+                                         timeout=timeout)
+        else:
+            still_from = self.screenshot()
+        since, last_frame, frames = time.monotonic(), still_from, 0
+        while True:
+            time.sleep(REST_POLL_S)
+            shot = self.screenshot()
+            if not alike(shot, still_from):
+                still_from, last_frame, frames, since = shot, shot, 0, time.monotonic()
+            else:
+                if drawn_between(last_frame, shot):
+                    last_frame, frames = shot, frames + 1
+                if frames >= 2 or time.monotonic() - since >= QUIET_S:
+                    return shot
+            if time.monotonic() > deadline:
+                raise Failure("after %.0f s still not %s (still changing)" % (timeout, what))
+
+    def wait_for_changes(self, count, what, box=None, since=None, timeout=WAIT_TIMEOUT_S):
+        """Returns the screenshot once box has changed count times since the screenshot since
+        (one taken now when None): as many new frames of a picture that moves, such as the
+        demo's plot taking in its sweeps. Fails with what after timeout seconds for a change."""
+        shot = since or self.screenshot()
+        for _ in range(count):
+            seen = shot.pixels(box)
+            shot = self.wait_until(lambda s: not np.array_equal(s.pixels(box), seen), what, timeout=timeout)
+        return shot
+
+    def click_and_settle(self, point, what, box=None, measure=None, timeout=WAIT_TIMEOUT_S):
+        """Clicks at point and returns the screenshot once box (or measure, see wait_at_rest)
+        has changed and come to rest: a menu, a picker or a bar ignores a click while it
+        still fades, turns or slides."""
+        before = self.screenshot()
+        self.click(*point)
+        return self.wait_at_rest(what, box=box, measure=measure, changed_from=before, timeout=timeout)
 
     # ---- input --------------------------------------------------------------------
 
@@ -532,6 +656,13 @@ class Program:
         time.sleep(INPUT_SETTLE_S)
 
 
+def first_launch(binary, home, name):
+    """Launches the program once and closes it: the store then holds the defaults in all
+    four configurations, for a test to change before its own launch."""
+    with Program(binary, home, name=name) as app:
+        check(app.close() == 0, "%s: bad exit status" % name)
+
+
 def run_test(test, argv=None):
     """Runs test(binary) with the program's path from the command line; prints the
     outcome and returns the exit status for sys.exit."""
@@ -548,4 +679,5 @@ def run_test(test, argv=None):
     return 0
 
 
-__all__ = ["Failure", "Home", "Program", "Screenshot", "check", "run_test", "output_folder"]
+__all__ = ["FIRST_MODEL_POWER_DEMO", "Failure", "Home", "Program", "Screenshot", "check", "first_launch", "run_test",
+           "output_folder", "wait_for"]
