@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Home, Program, check, run_test  # noqa: E402
 
 BAR = 75
-FADE_S = 1.5  # the panels' fades take 0.5 s
+MENU = (2, 70, 386, 565)  # the spectrum menu over its button
 MODE_BUTTON = (24 + 75 // 2, 640 - BAR // 2)
 BESIDE = (900, 40)  # on the dim layer, away from the menu
 TABLE_BUTTON = (326, 174)
@@ -130,12 +130,13 @@ def grading_indicator(shot):
 
 
 def open_from_menu(app, button):
+    """Opens a table from the spectrum menu, which closes with a click beside it."""
     app.click(*MODE_BUTTON)
-    app.wait_until(lambda s: s.count_pixels(lambda r, g, b: b > 150 and b > r + 60, (2, 70, 386, 565)) > 1500,
+    app.wait_until(lambda s: s.count_pixels(lambda r, g, b: b > 150 and b > r + 60, MENU) > 1500,
                    "the spectrum menu", timeout=30)
-    time.sleep(FADE_S)
+    app.wait_at_rest("the spectrum menu faded in", box=MENU)  # a fading menu takes no click
     app.click(*button)
-    time.sleep(FADE_S)
+    app.wait_at_rest("the spectrum menu after the click on its button", box=MENU)
     app.click(*BESIDE)  # the menu closes; the table stays
 
 

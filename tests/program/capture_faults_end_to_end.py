@@ -23,10 +23,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, alert_button, check, output_folder, run_test  # noqa: E402
-from capture_menu_end_to_end import (BESIDE, LIVE_BUTTON, NAME_ENTRY, REPLAY_BUTTON, SAVE_BUTTON,  # noqa: E402
-                                     close_menu, dismiss_alert, open_menu, slide_play_bar_in,
-                                     open_the_only_capture, segment_selected, sweeps, wait_for)
+from tavik_driver import Failure, Home, Program, alert_button, check, output_folder, run_test, wait_for  # noqa: E402
+from capture_menu_end_to_end import (BESIDE, LIVE_BUTTON, REPLAY_BUTTON, close_menu, dismiss_alert,  # noqa: E402
+                                     enter_capture_name, open_menu, open_the_only_capture, segment_selected,
+                                     slide_play_bar_in, sweeps)
 
 GIB = 1 << 30
 
@@ -87,15 +87,8 @@ def refusal(app, home, name, keep):
     open_menu(app)
     open_the_only_capture(app)
     shot = app.wait_until(lambda s: alert_button(s) is not None, "an alert for %s" % name)
-    # The alert fades in: its text is read once two screenshots agree.
-    text = alert_box(shot)
-    deadline = time.monotonic() + 10
-    while True:
-        time.sleep(0.3)
-        again = alert_box(app.screenshot())
-        if again == text or time.monotonic() > deadline:
-            break
-        text = again
+    # The alert fades in: its text is read once it has come to rest.
+    text = alert_box(app.wait_at_rest("the alert for %s faded in" % name, measure=alert_box))
     dismiss_alert(app, "an alert for %s" % name)
     shutil.copy(shot.path, os.path.join(keep, "refused-%s.png" % name[:-3]))
     app.wait_until(lambda s: segment_selected(s, LIVE_BUTTON), "live again after refusing %s" % name)
@@ -175,12 +168,7 @@ def test(binary):
             only(home, "big.db")
             slide_play_bar_in(app)
             open_capture(app, "big.db")
-            app.click(*SAVE_BUTTON)
-            app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200,
-                                                    (330, 8, 740, 34)) > 3000, "the name entry")
-            app.click(*NAME_ENTRY)
-            app.type("interrupted")
-            time.sleep(0.5)
+            enter_capture_name(app, "interrupted")
             app.click(*BESIDE)
             deadline = time.monotonic() + 30
             while not any(name.startswith(".tavik-save-") for name in os.listdir(home.data_folder)):

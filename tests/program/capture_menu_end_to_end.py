@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import (Failure, Home, Program, alert_blue, alert_button, check, output_folder,  # noqa: E402
-                          run_test)
+                          run_test, wait_for)
 
 BAR = 75
 HANDLE = 24
@@ -45,6 +45,8 @@ NAME_ENTRY = (536, 21)   # the name panel hangs from the top centre
 SELECT_BUTTON = (279, 249)  # the file list stands at the window's centre
 BESIDE = (300, 400)
 SPECTRUM = 2  # the event type of a sweep
+TOOL_BAR = (0, 640 - BAR, 960, 640)  # dimmed while a menu is open
+ENTRY = (330, 8, 740, 34)
 NAME = "demo capture"
 
 
@@ -94,13 +96,6 @@ def sweeps(path, since_ms=0):
         db.close()
 
 
-def wait_for(condition, what, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
-        time.sleep(0.2)
-
-
 def menu_shown(shot):
     return shot.count_pixels(selected_blue, MENU_BOX) > 1500
 
@@ -116,18 +111,34 @@ def slide_play_bar_in(app):
             break
         except Failure:
             check(attempt == 0, "the play-back bar did not slide in after two flicks")
-    time.sleep(0.5)  # the slide's end turns the switch button into the capture button
+            app.wait_at_rest("the tool bar at rest before the second flick", box=TOOL_BAR)
+    # The slide's end turns the switch button into the capture button.
+    app.wait_at_rest("the play-back bar at rest", box=TOOL_BAR)
 
 
 def open_menu(app):
     app.click(*CAPTURE_BUTTON)
-    return app.wait_until(menu_shown, "the capture menu open")
+    app.wait_until(menu_shown, "the capture menu open")
+    return app.wait_at_rest("the capture menu faded in", box=MENU_BOX)  # a fading menu takes no click
 
 
 def close_menu(app):
-    app.click(*BESIDE)
+    app.click_and_settle(BESIDE, "the dim layer faded out", box=TOOL_BAR)
     app.wait_until(lambda s: not menu_shown(s), "the capture menu closed")
-    time.sleep(0.5)  # the dim layer's fade
+
+
+def enter_capture_name(app, name):
+    """SAVE, and the name typed into the entry that opens; returns the screenshot once the
+    typed name is drawn (the entry is still open)."""
+    # After an open, the file list fades out over the menu, which takes no click meanwhile.
+    app.wait_at_rest("the capture menu at rest", box=MENU_BOX)
+    app.click(*SAVE_BUTTON)
+    entry = app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200, ENTRY) > 3000,
+                           "the name entry")
+    app.click(*NAME_ENTRY)
+    app.type(name)
+    return app.wait_at_rest("the typed name in the entry", changed_from=entry,
+                            measure=lambda s: s.count_pixels(lambda r, g, b: max(r, g, b) < 90, ENTRY))
 
 
 def dismiss_alert(app, what):
@@ -170,13 +181,7 @@ def test(binary):
         app.screenshot(os.path.join(keep, "capture-menu.png"))
 
         # SAVE under a typed name; the entry closes with a click beside it.
-        app.click(*SAVE_BUTTON)
-        app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200,
-                                                (330, 8, 740, 34)) > 3000, "the name entry")
-        app.click(*NAME_ENTRY)
-        app.type(NAME)
-        time.sleep(0.5)
-        app.screenshot(os.path.join(keep, "capture-name.png"))
+        enter_capture_name(app, NAME).save(os.path.join(keep, "capture-name.png"))
         app.click(*BESIDE)
         saved_alert = dismiss_alert(app, "the save alert")
         shutil.copy(saved_alert.path, os.path.join(keep, "capture-saved.png"))
@@ -200,11 +205,12 @@ def test(binary):
         open_the_only_capture(app)
         app.wait_until(lambda s: segment_selected(s, REPLAY_BUTTON), "REPLAY selected after the open")
         close_menu(app)
-        time.sleep(1.5)
-        replay = app.screenshot(os.path.join(keep, "capture-replay.png"))
-        check(replay.count_pixels(coloured, (3, 3, 957, 280)) > 500, "no spectrum drawn in the replay")
+        # Read as the first screens were: once the spectrum shows.
+        replay = app.wait_until(lambda s: s.count_pixels(coloured, (3, 3, 957, 280)) > 500,
+                                "the spectrum drawn in the replay")
+        replay.save(os.path.join(keep, "capture-replay.png"))
         recorded = sweeps(home.live_history)
-        time.sleep(3.0)
+        time.sleep(3.0)  # what must not happen is watched for a while: a recording demo stores a dozen sweeps
         check(sweeps(home.live_history) == recorded, "the demo kept recording during the replay")
         shown = upper_plot(replay)
         to_live = difference(shown, live_view)

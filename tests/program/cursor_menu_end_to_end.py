@@ -6,15 +6,20 @@ stay in program-tests/cursor_menu_end_to_end/. Usage: cursor_menu_end_to_end.py 
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check, output_folder  # noqa: E402
+from tavik_driver import Home, Program, check, output_folder, run_test  # noqa: E402
 
 CURSORS_BUTTON = (136, 600)
 ON_BUTTON = (288, 421)
 BESIDE = (600, 150)
 LOWER_PLOT = (0, 300, 960, 560)
+MENU = (3, 400, 386, 565)        # the cursor menu over its button
+ON_SEGMENT = (196, 405, 380, 437)
+
+
+def coloured(r, g, b):
+    return max(r, g, b) - min(r, g, b) >= 60
 
 
 def cyan(r, g, b):
@@ -49,21 +54,17 @@ def cursor_lines(shot, box=LOWER_PLOT):
     return thin_lines(columns) + thin_lines(rows)
 
 
-def main():
-    home = Home()
-    keep = output_folder("cursor_menu_end_to_end")
+def test(binary):
+    keep = output_folder()
     os.makedirs(keep, exist_ok=True)
-    try:
-        with Program(BINARY, home, name="cursor_menu_end_to_end") as app:
-            app.wait_until(lambda shot: True, "the window")
-            time.sleep(2)
-            before = app.screenshot(os.path.join(keep, "cursors-off.png"))
+    with Home() as home:
+        with Program(binary, home) as app:
+            before = app.wait_until(lambda s: s.count_pixels(coloured, (3, 3, 957, 280)) > 500, "the demo's spectrum")
+            before.save(os.path.join(keep, "cursors-off.png"))
             check(cursor_lines(before) == 0, "cursor lines before they were switched on")
-            app.click(*CURSORS_BUTTON)
-            time.sleep(1.2)
-            app.screenshot(os.path.join(keep, "cursor-menu.png"))
-            app.click(*ON_BUTTON)
-            time.sleep(0.8)
+            menu = app.click_and_settle(CURSORS_BUTTON, "the cursor menu open", box=MENU)
+            menu.save(os.path.join(keep, "cursor-menu.png"))
+            app.click_and_settle(ON_BUTTON, "the ON button selected", box=ON_SEGMENT)
             app.click(*BESIDE)
             app.wait_until(lambda shot: cursor_lines(shot) >= 2, "the cursor lines")
             app.screenshot(os.path.join(keep, "cursors-on.png"))
@@ -71,17 +72,7 @@ def main():
             status = app.close()
         check(status == 0, "exit status %d" % status)
         check(home.value("config0.cursors")[0] == 1, "cursors-on not saved")
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    finally:
-        home.remove()
-    return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__)
-        sys.exit(2)
-    BINARY = os.path.abspath(sys.argv[1])
-    sys.exit(main())
+    sys.exit(run_test(test))

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check  # noqa: E402
+from tavik_driver import Home, Program, check, run_test  # noqa: E402
 
 # How soon the spectrum shows is a speed figure (printed, and in bench/); the test
 # only bounds it generously, so that a machine busy with other tests does not fail it.
@@ -83,13 +83,8 @@ def saved_band(home):
     return int.from_bytes(settings[4:8], "little", signed=True)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    home = Home()
-    try:
+def test(binary):
+    with Home() as home:
         expect_spectrum(binary, home, "default demo")
         check(saved_band(home) == 0, "the default demo did not show the 2.4 GHz band")
         history_left_whole(home)
@@ -98,13 +93,7 @@ def main():
         expect_spectrum(binary, home, "sub-GHz demo")
         check(saved_band(home) == 2, "the 900 MHz demo did not show the sub-GHz band")
         print("ok: the 900 MHz demo's sub-GHz spectrum")
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    finally:
-        home.remove()
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(test))

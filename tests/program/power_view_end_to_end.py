@@ -19,11 +19,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check, output_folder  # noqa: E402
+from tavik_driver import Home, Program, check, first_launch, output_folder, run_test  # noqa: E402
 
 VIEW_WITHIN_S = 60.0
 TOOL_BAR_HEIGHT = 75
-FIRST_MODEL_POWER_DEMO = bytes([0, 1, 0, 0])  # the first model playing its Wi-Fi power recording
 READOUT_SLOTS = bytes([19, 17, 18, 1, 5, 21])  # mean, max, min, frequency, +duty cycle, RMS
 OFFSET_DRAG = 100
 
@@ -51,27 +50,22 @@ def rows_with_green(shot, x0, x1):
             shot.count_pixels(green, (x0, y, x1, y + 1)) > 0]
 
 
-def prepare(home):
-    """A first launch writes the configurations; then the power meter and the demo are set."""
-    with Program(BINARY, home, name="power_view_end_to_end-first-launch") as app:
-        app.wait_until(lambda shot: True, "the window")
-        check(app.close() == 0, "first launch: bad exit status")
-    common = bytearray(home.value("config0.common_settings"))
-    common[8] = 0  # the power meter
-    home.set_value("config0.common_settings", bytes(common))
-    home.set_value("config0.demo", FIRST_MODEL_POWER_DEMO)
+def prepare(binary, home):
+    """A first launch writes the configurations; then the power meter, the demo and the
+    read-outs are set."""
+    first_launch(binary, home, "power_view_end_to_end-first-launch")
+    home.choose_power_meter_demo()
     power = bytearray(home.value("config0.power_setting"))
     power[38:44] = READOUT_SLOTS
     home.set_value("config0.power_setting", bytes(power))
 
 
-def main():
-    home = Home()
-    keep = output_folder("power_view_end_to_end")
+def test(binary):
+    keep = output_folder()
     os.makedirs(keep, exist_ok=True)
-    try:
-        prepare(home)
-        with Program(BINARY, home, name="power_view_end_to_end") as app:
+    with Home() as home:
+        prepare(binary, home)
+        with Program(binary, home) as app:
             started = time.monotonic()
             app.wait_until(shows_power_view, "the pulses and the six read-outs", timeout=VIEW_WITHIN_S)
             shot = app.screenshot(os.path.join(keep, "power-view-demo.png"))
@@ -103,17 +97,7 @@ def main():
         level = struct.unpack("<f", home.value("config0.power_setting")[28:32])[0]
         check(abs(level - (-31.7)) < 0.01, "the demo's trigger level moved to %.2f dBm" % level)
         print("ok: the offset was saved; the trigger level stays with the demo")
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    finally:
-        home.remove()
-    return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__)
-        sys.exit(2)
-    BINARY = os.path.abspath(sys.argv[1])
-    sys.exit(main())
+    sys.exit(run_test(test))

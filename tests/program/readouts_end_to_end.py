@@ -19,7 +19,6 @@ Usage: readouts_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what it nee
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_text import TextReader  # noqa: E402
@@ -28,7 +27,6 @@ from tavik_driver import Failure, Home, Program, check, run_test  # noqa: E402
 TOOL_BAR_HEIGHT = 75
 HANDLE_WIDTH = 28            # the slid-away tool bar's handle at the right end of the strip
 READOUT_FONT_SIZE = 15       # a fifth of the tool bar's height
-FIRST_MODEL_POWER_DEMO = bytes([0, 1, 0, 0])
 CURSOR_DRAG = 100
 KEEP = os.path.join(os.getcwd(), "program-tests", "readouts_end_to_end")
 READER = TextReader(READOUT_FONT_SIZE)
@@ -59,7 +57,8 @@ def slide_tool_bar_away(app):
         except Failure:
             check(attempt < 2, "the tool bar did not slide away after three drags")
             print("the drag of the handle was not acted on; dragging again")
-            time.sleep(0.5)
+            app.wait_at_rest("the tool bar at rest before the next drag",
+                             box=(0, height - TOOL_BAR_HEIGHT, width, height))
 
 
 def texts(shot):
@@ -130,10 +129,7 @@ def cursors_on(binary, home):
 
 
 def power_meter(binary, home):
-    common = bytearray(home.value("config0.common_settings"))
-    common[8] = 0  # the power meter
-    home.set_value("config0.common_settings", bytes(common))
-    home.set_value("config0.demo", FIRST_MODEL_POWER_DEMO)
+    home.choose_power_meter_demo()
     cursors = bytearray(home.value("config0.cursors"))
     cursors[0] = 0
     home.set_value("config0.cursors", bytes(cursors))

@@ -14,14 +14,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Home, Program, check, output_folder, run_test  # noqa: E402
+from tavik_driver import Home, Program, check, first_launch, output_folder, run_test  # noqa: E402
+from access_point_tables_end_to_end import TABLE_BUTTON, open_from_menu  # noqa: E402
 
 BAR = 75
-FADE_S = 1.5  # the panels' fades take 0.5 s
-MODE_BUTTON = (24 + 75 // 2, 640 - BAR // 2)
 SETTINGS_BUTTON = (744, 600)
-BESIDE = (900, 40)
-TABLE_BUTTON = (326, 174)  # in the spectrum menu
+SETTINGS_MENU = (552, 75, 936, 565)  # over its button
+TOOL_BAR = (0, 640 - BAR, 960, 640)  # dimmed while a menu is open
 CONFIG_1_LOAD = (856, 463)  # in the settings menu, standing on its button
 ROWS_TOP, ROWS_BOTTOM = 84, 555
 CLOSE_WITHIN_S = 5
@@ -55,9 +54,7 @@ def test(binary):
     with Home() as home:
         # A first launch stores the defaults in all four configurations; configuration 1
         # then shows the waterfall alone.
-        with Program(binary, home, name="settings-load-first-launch") as app:
-            app.wait_until(lambda s: True, "the window")
-            check(app.close() == 0, "the first launch did not end cleanly")
+        first_launch(binary, home, "settings-load-first-launch")
         spectrum = bytearray(home.value("config1.spectrum_settings"))
         check(spectrum[0] == 2, "configuration 1 shows both views by default: %r" % spectrum[0])
         spectrum[0] = 1
@@ -67,24 +64,19 @@ def test(binary):
             app.wait_until(lambda s: s.count_pixels(lambda r, g, b: max(r, g, b) - min(r, g, b) >= 60,
                                                     (3, 3, 957, 280)) > 500,
                            "the demo spectrum", timeout=120)
-            app.click(*MODE_BUTTON)
-            app.wait_until(lambda s: blue_menu(s, (2, 70, 386, 565)), "the spectrum menu", timeout=30)
-            time.sleep(FADE_S)
-            app.click(*TABLE_BUTTON)
-            time.sleep(FADE_S)
-            app.click(*BESIDE)
+            open_from_menu(app, TABLE_BUTTON)
             app.wait_until(lambda s: section_headers(s) == 2, "the access-point table", timeout=60)
             app.screenshot(os.path.join(keep, "table-open.png"))
 
             app.click(*SETTINGS_BUTTON)
             app.wait_until(lambda s: blue_menu(s, (552, 80, 936, 118)), "the settings menu", timeout=30)
-            time.sleep(FADE_S)
+            app.wait_at_rest("the settings menu faded in", box=SETTINGS_MENU)  # a fading menu takes no click
             app.click(*CONFIG_1_LOAD)
-            time.sleep(FADE_S)
-            app.click(100, 100)  # beside the menu: it closes
-            app.wait_until(lambda s: section_headers(s) == 0, "the table closed by the load", timeout=30)
-            time.sleep(FADE_S)
-            shot = app.screenshot(os.path.join(keep, "after-load.png"))
+            app.wait_at_rest("the settings menu after the load", box=SETTINGS_MENU)
+            # Beside the menu: it closes, and the dim layer fades out.
+            app.click_and_settle((100, 100), "the settings menu faded out", box=TOOL_BAR)
+            shot = app.wait_until(lambda s: section_headers(s) == 0, "the table closed by the load", timeout=30)
+            shot.save(os.path.join(keep, "after-load.png"))
             # Still drawing: the screen changes as the demo goes on.
             app.wait_until(lambda s: s.rgb != shot.rgb, "a new frame after the load", timeout=30)
 

@@ -17,10 +17,9 @@ import os
 import shutil
 import sqlite3
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Home, Program, alert_button, check, output_folder, run_test  # noqa: E402
+from tavik_driver import Home, Program, alert_button, check, output_folder, run_test, wait_for  # noqa: E402
 
 USER_GRATICULE = 9  # not the default 31
 
@@ -44,13 +43,6 @@ def event_count(home):
         return db.execute("SELECT COUNT(*) FROM EVENTS").fetchone()[0]
     finally:
         db.close()
-
-
-def wait_for(condition, what, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        check(time.monotonic() < deadline, "not within %.0f s: %s" % (timeout, what))
-        time.sleep(0.2)
 
 
 def locked_store(binary, home):

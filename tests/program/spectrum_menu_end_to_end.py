@@ -11,13 +11,12 @@ Usage: spectrum_menu_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what i
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Home, Program, check, run_test  # noqa: E402
 
 BAR = 75
-FADE_S = 1.5  # the panels' fades take 0.5 s
+MENU = (2, 70, 386, 565)  # the spectrum menu over its button, and its pickers
 MODE_BUTTON = (24 + 75 / 2, 640 - BAR // 2)
 BESIDE = (900, 60)  # on the dim layer, away from every panel
 BAND_BUTTON = (215, 92)
@@ -61,13 +60,12 @@ def test(binary):
             app.wait_until(panel_shown, "the spectrum menu over the mode button")
             app.screenshot(shot_path("spectrum-menu-open.png"))
 
-            app.click(*BAND_BUTTON)
-            time.sleep(FADE_S)
-            app.screenshot(shot_path("spectrum-menu-picker.png"))
-            app.click(*PICKER_ROW_5GHZ)
-            time.sleep(FADE_S)
-            app.click(*BESIDE)  # the picker leaves: the band is chosen
-            time.sleep(FADE_S)
+            # The menu and its picker take no click while they fade or turn.
+            picker = app.click_and_settle(BAND_BUTTON, "the band picker open", box=MENU)
+            picker.save(shot_path("spectrum-menu-picker.png"))
+            app.click_and_settle(PICKER_ROW_5GHZ, "the band picker turned to 5 GHz", box=MENU)
+            # The picker leaves: the band is chosen.
+            app.click_and_settle(BESIDE, "the band picker gone", box=MENU)
             app.wait_until(panel_shown, "the menu again under the picker")
             app.click(*BESIDE)  # and the menu closes
             app.wait_until(lambda s: not panel_shown(s) and upper_plot(s) > 500, "the menu gone")

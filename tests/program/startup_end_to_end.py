@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check  # noqa: E402
+from tavik_driver import Failure, Home, Program, check, run_test  # noqa: E402
 
 DEFAULT_GRATICULE = 31
 
@@ -92,31 +92,18 @@ def current_generation(binary, home):
     check(home.value(slot_keys(1, "graticule")) == 9, "configuration 1 was reset")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    home = Home()
+def test(binary):
     steps = [("first launch", first_launch), ("version key 10", older_generation),
              ("version key 11", current_generation)]
-    passed = failed = 0
-    try:
+    with Home() as home:
         for name, step in steps:
             started = time.monotonic()
             try:
                 step(binary, home)
-                passed += 1
-                print("ok: %s (%.1f s)" % (name, time.monotonic() - started))
             except Failure as failure:
-                failed += 1
-                print("FAILED: %s: %s" % (name, failure))
-                break  # later runs build on this one's files
-    finally:
-        home.remove()
-    print("%d passed, %d failed" % (passed, failed))
-    return 0 if failed == 0 else 1
+                raise Failure("%s: %s" % (name, failure))  # later runs build on this one's files
+            print("ok: %s (%.1f s)" % (name, time.monotonic() - started))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(test))

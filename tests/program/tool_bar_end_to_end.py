@@ -24,7 +24,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check, run_test  # noqa: E402
+from tavik_driver import Failure, Home, Program, check, run_test, wait_for  # noqa: E402
 
 BAR = 75            # the desktop tool bar's height; it lies along the bottom
 HANDLE = 24         # the handle's width at the bar's left end
@@ -32,6 +32,8 @@ BUTTON = 75
 # The wide layout at 960 points: six buttons and the spacer fill the left group.
 LEFT_GROUP = 960 - (HANDLE + 8 * BUTTON + 28.125) + 6 * BUTTON
 SPECTRUM = 2  # the event type of a sweep in the live history
+TOOL_BAR = (0, 640 - BAR, 960, 640)
+PLOT = (3, 3, 957, 640 - BAR - 3)
 
 
 def bar_y(shot_height=640):
@@ -52,13 +54,6 @@ def events(home, kind):
         return db.execute("SELECT COUNT(*) FROM EVENTS WHERE event_type = ?", (kind,)).fetchone()[0]
     finally:
         db.close()
-
-
-def wait_for(condition, what, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
-        time.sleep(0.2)
 
 
 def coloured(r, g, b):
@@ -125,21 +120,7 @@ def flick(app, points, done, what, timeout=5):
         except Failure:
             check(attempt == 0, "%s: not after two flicks" % what)
             print("a flick of the run button was not acted on (%s); flicking again" % what)
-            time.sleep(0.5)
-
-
-def settled(app, measure, what, timeout=30.0):
-    """Waits until measure(shot) is the same in two screenshots in a row: the bar refuses a
-    new gesture on its run button while one of its slides is still under way."""
-    previous = None
-    deadline = time.monotonic() + timeout
-    while True:
-        value = measure(app.screenshot())
-        if value == previous:
-            return
-        check(time.monotonic() < deadline, "after %.0f s still not %s" % (timeout, what))
-        previous = value
-        time.sleep(0.3)
+            app.wait_at_rest("the tool bar at rest before the second flick", box=TOOL_BAR)
 
 
 def build_folder():
@@ -173,8 +154,9 @@ def test(binary):
         x = run_button_x(False)
         flick(app, [(x, y), (x - 150, y), (x - 400, y), (x - 700, y)],
               lambda shot: blue_fill(shot) > 500, "the play-back bar slid in")
-        time.sleep(0.5)  # the slide's end relabels the run and switch buttons
-        bar = app.screenshot(os.path.join(build_folder(), "tool-bar-play-back.png"))
+        # The slide's end relabels the run and switch buttons.
+        bar = app.wait_at_rest("the play-back bar at rest", box=TOOL_BAR)
+        bar.save(os.path.join(build_folder(), "tool-bar-play-back.png"))
 
         # The play position stands at the track's right end, the recorded part filled
         # before it; drag it to the middle of the recorded part.
@@ -190,8 +172,9 @@ def test(binary):
         app.drag([(track_right, marker_y), (track_right - 20, marker_y), (target, marker_y)], step_s=0.1)
         pause_x = play_bar_left + LEFT_GROUP - 15 - 17
         app.click(pause_x, y)
-        time.sleep(1.5)  # the reload of the older window
-        past_shot = app.screenshot(os.path.join(build_folder(), "tool-bar-play-back-past.png"))
+        # Paused, the plot comes to rest on the older sweeps.
+        past_shot = app.wait_at_rest("the older sweeps paused on the plot", box=PLOT)
+        past_shot.save(os.path.join(build_folder(), "tool-bar-play-back-past.png"))
         past = upper_plot(past_shot)
         to_live = difference(past, live)
         to_earlier = min(difference(past, then) for then in earlier[:-4])
@@ -214,7 +197,8 @@ def test(binary):
         check(panel(away, 936, 960) > 500, "no handle at the window's right edge")
         app.drag([(948, y), (700, y), (400, y)])
         app.wait_until(lambda shot: panel(shot, HANDLE, 900) > 20000, "the tool bar back")
-        settled(app, lambda shot: panel(shot, 0, 960), "the tool bar at rest")
+        # The bar refuses a new gesture on its run button while one of its slides is under way.
+        app.wait_at_rest("the tool bar at rest", measure=lambda shot: panel(shot, 0, 960))
 
         # The run button flicked to the right puts the play-back bar away.
         x = run_button_x(True)
@@ -226,18 +210,22 @@ def test(binary):
         green = lambda r, g, b: g > 150 and r < 150 and b < 150
         first = app.wait_until(lambda shot: shot.count_pixels(green, (3, 40, 957, 560)) > 300,
                                "the power meter's trace")
-        app.screenshot(os.path.join(build_folder(), "tool-bar-power-meter.png"))
-        time.sleep(1.0)
-        running = moved(newest_trace(app.screenshot()), newest_trace(first))
-        check(running > 0.2, "the running trace stood still (%.2f)" % running)
+        first.save(os.path.join(build_folder(), "tool-bar-power-meter.png"))
+        drawn, started = newest_trace(first), time.monotonic()
+        later = app.wait_until(lambda shot: moved(newest_trace(shot), drawn) > 0.2, "the running trace moving")
+        running, moving_s = moved(newest_trace(later), drawn), time.monotonic() - started
 
         # Its run button pauses the demo: the newest trace stands still ...
         app.click(run_button_x(False), y)
-        time.sleep(1.0)
-        paused = newest_trace(app.screenshot(os.path.join(build_folder(), "tool-bar-power-paused.png")))
-        time.sleep(3.0)
+        paused_shot = app.wait_at_rest("the paused trace at rest", box=PLOT)
+        paused_shot.save(os.path.join(build_folder(), "tool-bar-power-paused.png"))
+        paused = newest_trace(paused_shot)
+        # Watched for well longer than the running trace took to move, however busy the machine.
+        watched_s = max(3.0, 3 * moving_s)
+        time.sleep(watched_s)
         still = moved(newest_trace(app.screenshot()), paused)
-        print("power trace: %.2f of its pixels moved in a second running, %.2f in 3 s paused" % (running, still))
+        print("power trace: %.2f of its pixels moved in %.1f s running, %.2f in %.1f s paused"
+              % (running, moving_s, still, watched_s))
         check(still < 0.02, "the trace moved while paused (%.2f)" % still)
         # ... and runs it again.
         app.click(run_button_x(False), y)

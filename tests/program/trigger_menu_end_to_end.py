@@ -12,13 +12,11 @@ Usage: trigger_menu_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what it
 import os
 import struct
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Home, Program, check, output_folder, run_test  # noqa: E402
+from tavik_driver import Home, Program, check, first_launch, output_folder, run_test  # noqa: E402
 
 TOOL_BAR_HEIGHT = 75
-FIRST_MODEL_POWER_DEMO = bytes([0, 1, 0, 0])  # the first model playing its Wi-Fi power recording
 DEMO_LEVEL_DBM = -31.7
 TRIGGER_BUTTON = (286, 600)
 # The panel stands over the Trigger button; rows from the top: mode, delay, hold-off, type,
@@ -27,6 +25,7 @@ PANEL = (96, 268, 478, 562)
 NORMAL_BUTTON = (380, 289)
 LEVEL_BUTTON = (311, 462)
 BESIDE = (700, 150)
+TOOL_BAR = (0, 640 - TOOL_BAR_HEIGHT, 960, 640)  # dimmed while the menu is open
 
 
 def green(r, g, b):
@@ -53,22 +52,12 @@ def handle_rows(shot):
             if shot.count_pixels(white, (shot.width - 12, y, shot.width - 4, y + 1)) > 0]
 
 
-def prepare(home, binary):
-    """A first launch writes the configurations; then the power meter and its demo are set."""
-    with Program(binary, home, name="trigger_menu_end_to_end-first-launch") as app:
-        app.wait_until(lambda shot: True, "the window")
-        check(app.close() == 0, "first launch: bad exit status")
-    common = bytearray(home.value("config0.common_settings"))
-    common[8] = 0  # the power meter
-    home.set_value("config0.common_settings", bytes(common))
-    home.set_value("config0.demo", FIRST_MODEL_POWER_DEMO)
-
-
 def test(binary):
     keep = output_folder()
     os.makedirs(keep, exist_ok=True)
     with Home() as home:
-        prepare(home, binary)
+        first_launch(binary, home, "trigger_menu_end_to_end-first-launch")
+        home.choose_power_meter_demo()
         with Program(binary, home) as app:
             shot = app.wait_until(
                 lambda s: s.count_pixels(green, (2, 40, 640, s.height - TOOL_BAR_HEIGHT - 2)) > 800 and handle_rows(s),
@@ -76,27 +65,27 @@ def test(binary):
             before = handle_rows(shot)
 
             app.click(*TRIGGER_BUTTON)
-            menu = app.wait_until(panel_shown, "the trigger menu")
-            time.sleep(1.0)  # the panel's fade-in
-            menu = app.screenshot(os.path.join(keep, "trigger-menu-demo.png"))
+            app.wait_until(panel_shown, "the trigger menu")
+            menu = app.wait_at_rest("the trigger menu faded in", box=PANEL)
+            menu.save(os.path.join(keep, "trigger-menu-demo.png"))
             # With an accessory AUTO or NORMAL, and POWER or DIGITAL, are shown selected.
             lit = menu.count_pixels(selected_blue, PANEL)
             check(lit < 100, "controls of the trigger menu are lit in the demo (%d blue pixels)" % lit)
 
+            # A picker would stand over the panel, fading in: the screen at rest shows whether one came.
             app.click(*LEVEL_BUTTON)
-            time.sleep(1.5)
-            after_level = app.screenshot(os.path.join(keep, "trigger-menu-level-clicked.png"))
+            after_level = app.wait_at_rest("the trigger menu after a click on the level", box=PANEL)
+            after_level.save(os.path.join(keep, "trigger-menu-level-clicked.png"))
             wheels = after_level.count_pixels(selected_blue)
             check(wheels < 500, "a click on the greyed level opened a picker (%d blue pixels)" % wheels)
             app.click(*NORMAL_BUTTON)
-            time.sleep(1.0)
-            lit = app.screenshot().count_pixels(selected_blue, PANEL)
+            lit = app.wait_at_rest("the trigger menu after a click on NORMAL", box=PANEL).count_pixels(selected_blue,
+                                                                                                      PANEL)
             check(lit < 100, "the greyed NORMAL button took the click (%d blue pixels)" % lit)
 
-            app.click(*BESIDE)
+            app.click_and_settle(BESIDE, "the dim layer faded out", box=TOOL_BAR)
             closed = app.wait_until(lambda s: not panel_shown(s), "the trigger menu closed")
-            time.sleep(1.0)
-            closed = app.screenshot(os.path.join(keep, "trigger-menu-closed.png"))
+            closed.save(os.path.join(keep, "trigger-menu-closed.png"))
             after = handle_rows(closed)
             check(after and abs((after[0] + after[-1]) / 2 - (before[0] + before[-1]) / 2) <= 2,
                   "the trigger-level handle moved: rows %s before, %s after" % (before[:1] + before[-1:],

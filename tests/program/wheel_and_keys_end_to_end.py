@@ -17,7 +17,6 @@ Usage: wheel_and_keys_end_to_end.py PATH_TO_TAVIK (see tavik_driver.py for what 
 """
 import os
 import sys
-import time
 
 import numpy as np
 
@@ -107,17 +106,12 @@ def waterfall_and_menu(binary, home, shots):
         app.key("Escape")
         app.wait_until(lambda s: not menu_open(s, menu_box), "the settings menu closed by Escape")
         print("ok: Escape closed the settings menu")
-        time.sleep(0.7)  # the dim layer's fade
+        app.wait_at_rest("the dim layer faded out", box=(0, plot_bottom, width, height))
 
         # A capture name finished with Return; the alert that reports it closed with Escape.
         capture.slide_play_bar_in(app)
         capture.open_menu(app)
-        app.click(*capture.SAVE_BUTTON)
-        app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200,
-                                                (330, 8, 740, 34)) > 3000, "the name entry")
-        app.click(*capture.NAME_ENTRY)
-        app.type(CAPTURE_NAME)
-        app.screenshot(os.path.join(shots, "capture-name-typed.png"))
+        capture.enter_capture_name(app, CAPTURE_NAME).save(os.path.join(shots, "capture-name-typed.png"))
         app.key("Return")
         app.wait_until(lambda s: capture.alert_button(s) is not None, "the alert of the saved capture")
         app.screenshot(os.path.join(shots, "capture-saved-alert.png"))
@@ -141,53 +135,38 @@ def settings_in_a_small_window(binary, home, shots):
         app.hold(*NARROW_DEMO_BUTTON, 1.5)
         panel = (300, 0, 636, NARROW[1] - TOOL_BAR_HEIGHT)
 
-        def panel_pixels(shot):
-            rgb = np.frombuffer(shot.rgb, dtype=np.uint8).reshape(shot.height, shot.width, 3)
-            return rgb[panel[1]:panel[3], panel[0]:panel[2]].astype(np.int16)
-
         app.wait_until(lambda s: menu_open(s, panel), "the settings menu open", timeout=WAIT_S)
-        time.sleep(0.7)  # its fade in
-        top = app.screenshot(os.path.join(shots, "settings-640x400-top.png"))
+        top = app.wait_at_rest("the settings menu faded in", box=panel)
+        top.save(os.path.join(shots, "settings-640x400-top.png"))
         over_panel = ((panel[0] + panel[2]) // 2, (panel[1] + panel[3]) // 2)
 
         def scrolled_from(look, what):
             """The panel once it differs from the look and has come to rest: on a loaded
             machine the wheel's steps may take longer than any fixed pause to arrive."""
-            last = app.wait_until(lambda s: np.abs(panel_pixels(s) - panel_pixels(look)).mean() > 5, what)
-
-            def at_rest(shot):
-                nonlocal last
-                still = np.abs(panel_pixels(shot) - panel_pixels(last)).mean() < 0.5
-                last = shot
-                return still
-            return app.wait_until(at_rest, what + " at rest", interval=0.3)
+            app.wait_until(lambda s: s.difference(look, panel) > 5, what)
+            return app.wait_at_rest(what + " at rest", box=panel)
 
         app.scroll(*over_panel, -40)
         end = scrolled_from(top, "the settings menu scrolled by the wheel")
-        app.screenshot(os.path.join(shots, "settings-640x400-end.png"))
+        end.save(os.path.join(shots, "settings-640x400-end.png"))
         app.scroll(*over_panel, -5)
-        time.sleep(0.3)
-        further = app.screenshot(os.path.join(shots, "settings-640x400-further.png"))
-        check(np.abs(panel_pixels(further) - panel_pixels(end)).mean() < 0.5,
-              "the settings menu scrolled past its last row")
+        further = app.wait_at_rest("the settings menu after more wheel steps down", box=panel)
+        further.save(os.path.join(shots, "settings-640x400-further.png"))
+        check(further.alike(end, panel), "the settings menu scrolled past its last row")
         # And up to the first row with the wheel turned away (where the panel opened is not
         # asked here), where it stops too.
         app.scroll(*over_panel, 40)
         first = scrolled_from(end, "the settings menu scrolled back up by the wheel")
-        app.screenshot(os.path.join(shots, "settings-640x400-first-row.png"))
+        first.save(os.path.join(shots, "settings-640x400-first-row.png"))
         app.scroll(*over_panel, 5)
-        time.sleep(0.3)
-        check(np.abs(panel_pixels(app.screenshot()) - panel_pixels(first)).mean() < 0.5,
+        check(app.wait_at_rest("the settings menu after more wheel steps up", box=panel).alike(first, panel),
               "the settings menu scrolled past its first row")
         print("ok: the wheel scrolls the settings menu to its last row and back to its first")
         check(app.close() == 0, "exit status of the small window's launch")
 
 
 def power_meter_without_accessory(binary, home, shots):
-    common = bytearray(home.value("config0.common_settings"))
-    common[8] = 0  # the power meter
-    home.set_value("config0.common_settings", bytes(common))
-    home.set_value("config0.demo", readouts.FIRST_MODEL_POWER_DEMO)
+    home.choose_power_meter_demo()
 
     def scales(shot):
         read = readouts.texts(shot)
@@ -206,8 +185,10 @@ def power_meter_without_accessory(binary, home, shots):
         app.scroll(*over_plot, 2, sideways=True)
         app.scroll(*over_plot, 2, holding="shift")
         app.key("Up", "Left", "Right", "Down")
-        time.sleep(1.0)  # a stepping would have ended by now
-        after = app.screenshot(os.path.join(shots, "power-after-wheel.png"))
+        # A stepping would change the scales' read-outs along the bottom.
+        after = app.wait_at_rest("the read-outs after the wheel and the keys", box=(0, height - TOOL_BAR_HEIGHT,
+                                                                                  width, height))
+        after.save(os.path.join(shots, "power-after-wheel.png"))
         check(scales(after) == before, "the scales changed without an accessory: %r, then %r"
               % (before, scales(after)))
         print("ok: the power meter's scales stay %r" % before)
