@@ -18,6 +18,10 @@ MENU = (3, 400, 386, 565)        # the cursor menu over its button
 ON_SEGMENT = (196, 405, 380, 437)
 
 
+def selected_blue(r, g, b):
+    return r < 60 and 85 <= g <= 125 and 140 <= b <= 200
+
+
 def coloured(r, g, b):
     return max(r, g, b) - min(r, g, b) >= 60
 
@@ -64,7 +68,9 @@ def test(binary):
             check(cursor_lines(before) == 0, "cursor lines before they were switched on")
             menu = app.click_and_settle(CURSORS_BUTTON, "the cursor menu open", box=MENU)
             menu.save(os.path.join(keep, "cursor-menu.png"))
-            app.click_and_settle(ON_BUTTON, "the ON button selected", box=ON_SEGMENT)
+            app.click(*ON_BUTTON)
+            app.wait_until(lambda shot: shot.count_pixels(selected_blue, ON_SEGMENT) > 2000, "the ON button selected")
+            app.wait_at_rest("the cursor menu at rest", box=MENU)
             app.click(*BESIDE)
             app.wait_until(lambda shot: cursor_lines(shot) >= 2, "the cursor lines")
             app.screenshot(os.path.join(keep, "cursors-on.png"))

@@ -504,7 +504,7 @@ class Program:
                 raise Failure("after %.0f s still not %s" % (timeout, what))
             time.sleep(interval)
 
-    def wait_at_rest(self, what, box=None, measure=None, changed_from=None, timeout=WAIT_TIMEOUT_S):
+    def wait_at_rest(self, what, box=None, measure=None, changed_from=None, still_s=None, timeout=WAIT_TIMEOUT_S):
         """Waits until a fade, a slide, a picker's turn or a scroll has come to its end and
         returns the screenshot that shows it. What is watched is box (left, top, right, bottom)
         of the window, or measure(shot), which reduces a shot to a value (equal values are
@@ -516,7 +516,9 @@ class Program:
         therefore alike across two frames the program drew (an animation started in the first
         shows in the second), each seen by a change elsewhere in the window: the demo's plot
         takes in a sweep several times a second. A window alike for QUIET_S is at rest as
-        well. Fails with what, the awaited state, after timeout seconds."""
+        well. With still_s, only a look alike for that long is at rest: for a picture that
+        stops while other parts of the window still move (a paused trace under a button that
+        lights). Fails with what, the awaited state, after timeout seconds."""
         if measure is None:
             alike = lambda a, b: a.alike(b, box)
         else:
@@ -544,7 +546,7 @@ class Program:
             else:
                 if drawn_between(last_frame, shot):
                     last_frame, frames = shot, frames + 1
-                if frames >= 2 or time.monotonic() - since >= QUIET_S:
+                if (still_s is None and frames >= 2) or time.monotonic() - since >= (still_s or QUIET_S):
                     return shot
             if time.monotonic() > deadline:
                 raise Failure("after %.0f s still not %s (still changing)" % (timeout, what))

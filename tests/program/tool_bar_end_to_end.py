@@ -34,6 +34,8 @@ LEFT_GROUP = 960 - (HANDLE + 8 * BUTTON + 28.125) + 6 * BUTTON
 SPECTRUM = 2  # the event type of a sweep in the live history
 TOOL_BAR = (0, 640 - BAR, 960, 640)
 PLOT = (3, 3, 957, 640 - BAR - 3)
+# A pause reaches the plot after what was already under way: paused, the plot stands still this long.
+PAUSE_SETTLED_S = 2.0
 
 
 def bar_y(shot_height=640):
@@ -173,7 +175,7 @@ def test(binary):
         pause_x = play_bar_left + LEFT_GROUP - 15 - 17
         app.click(pause_x, y)
         # Paused, the plot comes to rest on the older sweeps.
-        past_shot = app.wait_at_rest("the older sweeps paused on the plot", box=PLOT)
+        past_shot = app.wait_at_rest("the older sweeps paused on the plot", box=PLOT, still_s=PAUSE_SETTLED_S)
         past_shot.save(os.path.join(build_folder(), "tool-bar-play-back-past.png"))
         past = upper_plot(past_shot)
         to_live = difference(past, live)
@@ -217,7 +219,7 @@ def test(binary):
 
         # Its run button pauses the demo: the newest trace stands still ...
         app.click(run_button_x(False), y)
-        paused_shot = app.wait_at_rest("the paused trace at rest", box=PLOT)
+        paused_shot = app.wait_at_rest("the paused trace at rest", box=PLOT, still_s=PAUSE_SETTLED_S)
         paused_shot.save(os.path.join(build_folder(), "tool-bar-power-paused.png"))
         paused = newest_trace(paused_shot)
         # Watched for well longer than the running trace took to move, however busy the machine.
