@@ -33,6 +33,7 @@ BUTTON = 75
 LEFT_GROUP = 960 - (HANDLE + 8 * BUTTON + 28.125) + 6 * BUTTON
 SPECTRUM = 2  # the event type of a sweep in the live history
 TOOL_BAR = (0, 640 - BAR, 960, 640)
+RUN_BUTTON = (int(HANDLE + LEFT_GROUP), 640 - BAR, int(HANDLE + LEFT_GROUP + BUTTON), 640)  # the bar at its left
 PLOT = (3, 3, 957, 640 - BAR - 3)
 # A pause reaches the plot after what was already under way: paused, the plot stands still this long.
 PAUSE_SETTLED_S = 2.0
@@ -217,8 +218,11 @@ def test(binary):
         later = app.wait_until(lambda shot: moved(newest_trace(shot), drawn) > 0.2, "the running trace moving")
         running, moving_s = moved(newest_trace(later), drawn), time.monotonic() - started
 
-        # Its run button pauses the demo: the newest trace stands still ...
-        app.click(run_button_x(False), y)
+        # Its run button pauses the demo: the newest trace stands still ... The switch has
+        # rebuilt the bar, which takes no click before it is at rest; the button's look then
+        # tells that the click was taken.
+        app.wait_at_rest("the power meter's tool bar at rest", box=TOOL_BAR)
+        app.click_and_settle((run_button_x(False), y), "the run button paused", box=RUN_BUTTON)
         paused_shot = app.wait_at_rest("the paused trace at rest", box=PLOT, still_s=PAUSE_SETTLED_S)
         paused_shot.save(os.path.join(build_folder(), "tool-bar-power-paused.png"))
         paused = newest_trace(paused_shot)
