@@ -119,7 +119,11 @@ def flick(app, points, done, what, timeout=5):
     for attempt in range(2):
         app.drag(points)
         try:
-            return app.wait_until(done, what, timeout=timeout)
+            app.wait_until(done, what, timeout=timeout)
+            # Read again at rest: a press on the bar dims it for a moment, as if it had gone.
+            rested = app.wait_at_rest(what + ", the bar at rest", box=TOOL_BAR)
+            check(done(rested), "%s: not at rest" % what)
+            return rested
         except Failure:
             check(attempt == 0, "%s: not after two flicks" % what)
             print("a flick of the run button was not acted on (%s); flicking again" % what)
@@ -207,6 +211,8 @@ def test(binary):
         x = run_button_x(True)
         flick(app, [(x, y), (x + 150, y), (x + 400, y)],
               lambda shot: blue_fill(shot) < 50, "the play-back bar put away")
+        # Until the slide ends, the switch button is still the capture button.
+        app.wait_at_rest("the tool bar at rest without the play-back bar", box=TOOL_BAR)
 
         # To the power meter: its trace is drawn and moves.
         app.click(switch_button_x(), y)
