@@ -267,6 +267,27 @@ cocos2d::Vec2 AccessPointOverlay::labelPosition(float x, float labelHeight, floa
     return {x, contentHeight - labelHeight / 2.0f};
 }
 
+std::vector<int> AccessPointOverlay::batches(const std::vector<Drawn>& items) {
+    std::vector<int> batch(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Drawn& item = items[i];
+        int after = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Drawn& earlier = items[j];
+            const bool eitherOrder =
+                earlier.rgba == item.rgba && item.rgba[3] == 255 && !(earlier.isName && item.isName);
+            if (eitherOrder || !earlier.box.intersectsRect(item.box)) {
+                continue;
+            }
+            // Same kind: the same batch keeps the order; the other kind: the next batch.
+            after = std::max(after, batch[j] + (earlier.isName == item.isName ? 0 : 1));
+        }
+        const int parity = item.isName ? 1 : 0;
+        batch[i] = after % 2 == parity ? after : after + 1;
+    }
+    return batch;
+}
+
 bool AccessPointOverlay::contains(const AccessPointShape& shape, const cocos2d::Vec2& p) {
     if (!(shape.height > 0.0f) || !(shape.bottomWidth > 0.0f)) {
         return false;

@@ -86,6 +86,25 @@ class AccessPointOverlay {
     // the shape, but never out of the top of the content height.
     static cocos2d::Vec2 labelPosition(float x, float labelHeight, float h, float contentHeight);
 
+    // One thing the overlay draws, as its batching sees it: a shape or a name, the box its
+    // pixels stay within, and its colour.
+    struct Drawn {
+        bool isName = false;
+        cocos2d::Rect box;
+        std::array<uint8_t, 4> rgba{};
+    };
+    // The batch of each item, given in drawing order (each access point's shape, then its
+    // name): shapes go to even batches, names to odd ones, and the batches are drawn in turn,
+    // each in one draw. An item goes to the first batch of its kind that comes after every
+    // earlier item whose box meets its own, except an opaque shape and an item of its very
+    // colour: the picture is then the one the items give drawn one by one. Where two overlap
+    // in different colours the later still covers the earlier; an opaque line leaves its own
+    // colour whatever was under it, and a glyph of that colour over it changes nothing, so
+    // the two may go in either order. With the selection highlighted every access point but
+    // the chosen one is grey, so a settled crowd takes a few batches; in trace colours, or
+    // while fading in, overlapping ones take a batch each, as before.
+    static std::vector<int> batches(const std::vector<Drawn>& items);
+
     // Whether the point lies in the shape (its open bottom edge included).
     static bool contains(const AccessPointShape& shape, const cocos2d::Vec2& p);
     // The shape indexes a touch at p selects, ascending and each once: those of the labels

@@ -120,7 +120,9 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
     const float pixel = pixelsPerPoint > 0.0f ? 1.0f / pixelsPerPoint : 0.0f;
     const float settleWithin = high > low && size.height > 0.0f ? (high - low) * pixel / size.height : 0.0f;
 
-    std::size_t n = 0;
+    // This pass's access points in list order, each with its colour and name (or none).
+    std::vector<Color4B> colours;
+    std::vector<Label*> names;
     std::size_t m = 0;
     for (const auto& record : state->accessPoints) {
         AccessPoint& ap = *record;
@@ -129,10 +131,9 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         if (!considered || !AccessPointOverlay::span(ap, &span)) {
             continue;
         }
+        const std::size_t n = shapes_.size();
         const float scale = ap.band == 0 ? s24 : s5;
         const float x = span.centreMHz * scale;
-        const float bottomWidth = span.bottomMHz * scale;
-        const float topWidth = span.topMHz * scale;
 
         AccessPointOverlay::animate(ap, interval, settleWithin);
         float h = AccessPointOverlay::levelHeight(ap.displayedLevel, low, high, size.height);
@@ -143,21 +144,6 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         if (ap.displayedLevel != ap.rssi && n < previousShapes_.size() &&
             previousShapes_[n].bssid == ap.bssid && std::fabs(previousShapes_[n].height - h) < pixel) {
             h = previousShapes_[n].height;
-        }
-
-        DrawNode* node = nullptr;
-        if (n < drawNodes_.size()) {
-            node = drawNodes_[n];
-            node->clear();
-        } else {
-            node = DrawNode::create();
-            if (node == nullptr) {
-                break;
-            }
-            node->setLineWidth(kLineWidth);
-            node->retain();
-            addChild(node);
-            drawNodes_.push_back(node);
         }
 
         const std::array<uint8_t, 4> rgba = AccessPointOverlay::colour(ap, highlight, selected);
@@ -171,12 +157,12 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         shape.centreX = x;
         shape.baseY = 0.0f;
         shape.height = h;
-        shape.bottomWidth = bottomWidth;
-        shape.topWidth = topWidth;
+        shape.bottomWidth = span.bottomMHz * scale;
+        shape.topWidth = span.topMHz * scale;
 
+        Label* label = nullptr;
         if (!shape.ssid.empty()) {
             const std::string text = ssidDisplayText(shape.ssid);
-            Label* label = nullptr;
             if (m < labels_.size()) {
                 label = labels_[m];
                 label->setString(text);
@@ -197,35 +183,97 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
                 ++m;
             }
         }
-
-        const Color4F lineColour(colour);
-        if (shape.isEllipse) {
-            // The upper half of an ellipse rising to h; the lower half falls below the plot
-            // and is clipped.
-            const float radius = bottomWidth / 2.0f;
-            const float scaleY = radius > 0.0f ? h / radius : 0.0f;
-            node->drawCircle(Vec2(x, 0.0f), radius, 0.0f, kEllipseSegments, false, 1.0f, scaleY, lineColour);
-        } else {
-            const Vec2 bottomLeft(x - bottomWidth / 2.0f, 0.0f);
-            const Vec2 topLeft(x - topWidth / 2.0f, h);
-            const Vec2 topRight(x + topWidth / 2.0f, h);
-            const Vec2 bottomRight(x + bottomWidth / 2.0f, 0.0f);
-            node->drawLine(bottomLeft, topLeft, lineColour);
-            node->drawLine(topLeft, topRight, lineColour);
-            node->drawLine(topRight, bottomRight, lineColour);
-        }
-        node->setTag(static_cast<int>(n));
         shapes_.push_back(std::move(shape));
-        ++n;
-    }
-
-    while (drawNodes_.size() > n) {
-        dropNode(drawNodes_.back());
-        drawNodes_.pop_back();
+        colours.push_back(colour);
+        names.push_back(label);
     }
     while (labels_.size() > m) {
         dropNode(labels_.back());
         labels_.pop_back();
+    }
+
+    // Shapes and names in batches that keep the picture of drawing them one by one: one draw
+    // node for each batch of shapes, and the names of a batch next to each other among the
+    // children, so that their glyphs share a draw.
+    std::vector<AccessPointOverlay::Drawn> items;
+    items.reserve(shapes_.size() + m);
+    for (std::size_t n = 0; n < shapes_.size(); ++n) {
+        const AccessPointShape& shape = shapes_[n];
+        const std::array<uint8_t, 4> rgba{colours[n].r, colours[n].g, colours[n].b, colours[n].a};
+        const float halfWidth = shape.bottomWidth / 2.0f;
+        // Lines reach half their width beyond their points; a point more for rounding to pixels.
+        const float reach = kLineWidth;
+        items.push_back({false,
+                         Rect(shape.centreX - halfWidth - reach, -reach, shape.bottomWidth + 2.0f * reach,
+                              shape.height + 2.0f * reach),
+                         rgba});
+        if (names[n] != nullptr) {
+            // Glyphs may stand a little outside the measured text box.
+            const Rect box = names[n]->getBoundingBox();
+            items.push_back({true,
+                             Rect(box.origin.x - reach, box.origin.y - reach, box.size.width + 2.0f * reach,
+                                  box.size.height + 2.0f * reach),
+                             rgba});
+        }
+    }
+    const std::vector<int> batch = AccessPointOverlay::batches(items);
+    std::size_t shapeBatches = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].isName) {
+            shapeBatches = std::max(shapeBatches, static_cast<std::size_t>(batch[i] / 2) + 1);
+        }
+    }
+    while (drawNodes_.size() > shapeBatches) {
+        dropNode(drawNodes_.back());
+        drawNodes_.pop_back();
+    }
+    for (DrawNode* node : drawNodes_) {
+        node->clear();
+    }
+    while (drawNodes_.size() < shapeBatches) {
+        DrawNode* node = DrawNode::create();
+        if (node == nullptr) {
+            break;
+        }
+        node->setLineWidth(kLineWidth);
+        node->retain();
+        addChild(node);
+        drawNodes_.push_back(node);
+    }
+    // Children in the order of their batches; names in list order within theirs.
+    const int stride = static_cast<int>(shapes_.size()) + 2;
+    for (std::size_t k = 0; k < drawNodes_.size(); ++k) {
+        drawNodes_[k]->setLocalZOrder(static_cast<int>(2 * k) * stride);
+    }
+    std::size_t item = 0;
+    for (std::size_t n = 0; n < shapes_.size(); ++n) {
+        const std::size_t k = static_cast<std::size_t>(batch[item++] / 2);
+        if (names[n] != nullptr) {
+            names[n]->setLocalZOrder(batch[item++] * stride + 1 + static_cast<int>(n));
+        }
+        if (k >= drawNodes_.size()) {
+            continue;
+        }
+        DrawNode* node = drawNodes_[k];
+        const AccessPointShape& shape = shapes_[n];
+        const float x = shape.centreX;
+        const float h = shape.height;
+        const Color4F lineColour(colours[n]);
+        if (shape.isEllipse) {
+            // The upper half of an ellipse rising to h; the lower half falls below the plot
+            // and is clipped.
+            const float radius = shape.bottomWidth / 2.0f;
+            const float scaleY = radius > 0.0f ? h / radius : 0.0f;
+            node->drawCircle(Vec2(x, 0.0f), radius, 0.0f, kEllipseSegments, false, 1.0f, scaleY, lineColour);
+        } else {
+            const Vec2 bottomLeft(x - shape.bottomWidth / 2.0f, 0.0f);
+            const Vec2 topLeft(x - shape.topWidth / 2.0f, h);
+            const Vec2 topRight(x + shape.topWidth / 2.0f, h);
+            const Vec2 bottomRight(x + shape.bottomWidth / 2.0f, 0.0f);
+            node->drawLine(bottomLeft, topLeft, lineColour);
+            node->drawLine(topLeft, topRight, lineColour);
+            node->drawLine(topRight, bottomRight, lineColour);
+        }
     }
 }
 

@@ -18,9 +18,11 @@ class Touch;
 
 // The access points of one band drawn over its spectrum plot: each as its channel span,
 // as high as its level on the plot's amplitude scale, fading in and following its level,
-// with its SSID on top. A touch on a name or a shape picks the access point the site
-// evaluation describes (AppState::selectedAccessPoint): one under the finger asks for
-// confirmation in an alert, several are offered in a wheel picker.
+// with its SSID on top. Shapes and names are drawn in batches (AccessPointOverlay::batches)
+// that give the picture of drawing them one by one, shape then name, in list order. A touch
+// on a name or a shape picks the access point the site evaluation describes
+// (AppState::selectedAccessPoint): one under the finger asks for confirmation in an alert,
+// several are offered in a wheel picker.
 //
 // Draws in its own space: x from 0 to the content width across the plot's frequency span,
 // y from 0 (the plot's bottom edge) to the content height; children never draw outside.
@@ -87,7 +89,7 @@ class SSIDLayer : public cocos2d::Layer,
     bool showsBand5GHz_ = true;
     float frameInterval_ = 0.0f;
     bool updatedSinceDraw_ = false;
-    std::vector<cocos2d::DrawNode*> drawNodes_;     // retained, children, reused by position
+    std::vector<cocos2d::DrawNode*> drawNodes_;     // retained, children, one per batch of shapes
     std::vector<cocos2d::Label*> labels_;           // retained, children, reused by position
     std::vector<AccessPointShape> shapes_;          // of the last draw pass, in drawing order
     std::vector<AccessPointShape> previousShapes_;  // of the pass before, kept for its heights

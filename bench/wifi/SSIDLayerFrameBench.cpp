@@ -6,8 +6,8 @@
 // bare reference frame through plain GL (a clear, then one blended textured quad over the
 // whole window), so that both are timed under the same load; the reference clears every
 // buffer and the colour alone in turn, the second being what the scene's renderer clears.
-// Reported: medians and 99th percentiles, the frames drawn, and the ratio of the drawn
-// frames' median to each reference's.
+// Reported: medians and 99th percentiles, the frames drawn, the draw calls of the last drawn frame,
+// and the ratio of the drawn frames' median to each reference's.
 // Run it under a virtual display on one rasterizer thread:
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/wifi/bench_SSIDLayerFrameBench
 #include <benchmark/benchmark.h>
@@ -28,6 +28,7 @@
 #include "display/GridLayer.h"
 #include "display/RssiLayer.h"
 #include "platform/FileUtils.h"
+#include "renderer/Renderer.h"
 #include "support/BareReferenceFrame.h"
 #include "testing/TestHarness.h"
 #include "wifi/SSIDLayer.h"
@@ -188,6 +189,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     std::vector<double> colourClearReferenceMs;
     std::size_t drawn = 0;
     std::size_t shapes = 0;
+    std::size_t drawCalls = 0;
     Director* director = Director::getInstance();
     for (auto _ : bench) {
         for (int i = 0; i < kFrames; ++i) {
@@ -196,6 +198,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
             if (director->lastFrameDrawn()) {
                 ++drawn;
                 drawnMs.push_back(ms);
+                drawCalls = director->getRenderer()->getDrawCalls();
             }
             const bool colourOnly = i % 2 == 1;
             const auto start = std::chrono::steady_clock::now();
@@ -209,6 +212,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     bench.counters["overlay_median_ms"] = percentile(overlayMs, 0.5);
     bench.counters["overlay_p99_ms"] = percentile(overlayMs, 0.99);
     bench.counters["overlay_frames_drawn"] = static_cast<double>(drawn);
+    bench.counters["draw_calls"] = static_cast<double>(drawCalls);
     bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
     bench.counters["reference_median_ms"] = percentile(referenceMs, 0.5);
     bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);

@@ -1,6 +1,6 @@
 // The overlay's pure parts: the channel span of every kind of access point in both
-// bands, the fade and level animation on a stepped clock, colours, label placement,
-// what a touch hits, and the picker's rows.
+// bands, the fade and level animation on a stepped clock, colours, label placement, the
+// batches the drawing takes, what a touch hits, and the picker's rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,6 +281,52 @@ AccessPointShape shape(bool ellipse, float centre, float height, float bottom, f
     s.bottomWidth = bottom;
     s.topWidth = top;
     return s;
+}
+
+TEST(AccessPointOverlay, BatchesKeepWhatCoversWhatWhereItShows) {
+    using Drawn = AccessPointOverlay::Drawn;
+    const std::array<uint8_t, 4> grey{96, 96, 96, 255};
+    const std::array<uint8_t, 4> white{255, 255, 255, 255};
+    const std::array<uint8_t, 4> fading{96, 96, 96, 120};
+    const cocos2d::Rect left(0, 0, 100, 100);
+    const cocos2d::Rect overLeft(50, 50, 100, 40);       // meets left
+    const cocos2d::Rect right(300, 0, 100, 100);         // meets neither
+    const cocos2d::Rect pastOverLeft(140, 80, 100, 20);  // meets overLeft only
+    const cocos2d::Rect pastThat(200, 95, 90, 20);       // meets pastOverLeft only
+    auto shape = [](const cocos2d::Rect& box, const std::array<uint8_t, 4>& rgba) {
+        return Drawn{false, box, rgba};
+    };
+    auto name = [](const cocos2d::Rect& box, const std::array<uint8_t, 4>& rgba) {
+        return Drawn{true, box, rgba};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Drawn> items;
+        std::vector<int> batches;
+    };
+    const Case cases[] = {
+        {"a grey crowd: every shape in one draw, every name in the next",
+         {shape(left, grey), name(overLeft, grey), shape(overLeft, grey), name(left, grey),
+          shape(right, grey)},
+         {0, 1, 0, 1, 0}},
+        {"the chosen one over a grey name it meets comes after it, and so does what covers it",
+         {shape(left, grey), name(overLeft, grey), shape(overLeft, white), name(left, white),
+          shape(left, grey), name(overLeft, grey)},
+         {0, 1, 2, 1, 2, 3}},
+        {"what meets nothing of another colour stays in the first two batches",
+         {shape(left, grey), name(left, grey), shape(right, white), name(right, white)},
+         {0, 1, 0, 1}},
+        {"while fading, a name goes after its own shape, and a shape it meets after it",
+         {shape(left, fading), name(overLeft, fading), shape(overLeft, fading), name(right, fading)},
+         {0, 1, 2, 1}},
+        {"names meeting in one colour keep their order (antialiased glyphs do not commute)",
+         {shape(left, grey), name(overLeft, grey), shape(overLeft, white), name(pastOverLeft, grey),
+          name(pastThat, grey)},
+         {0, 1, 2, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AccessPointOverlay::batches(c.items), c.batches) << c.what;
+    }
 }
 
 TEST(AccessPointOverlay, TouchesHitLabelsBeforeShapes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
+#include "renderer/Renderer.h"
 #include "scene/MenuTestSupport.h"
 #include "ui/Button.h"
+#include "wifi/AccessPointOverlay.h"
 #include "wifi/SSIDLayer.h"
 
 using namespace cocos2d;
@@ -150,7 +153,7 @@ TEST_F(SSIDLayerTest, DrawsItsBandsAccessPointsWithTheirNamesAndReusesTheNodes) 
     EXPECT_FLOAT_EQ(home.bottomWidth, 200.0f);
     EXPECT_FLOAT_EQ(home.topWidth, 162.5f);
     EXPECT_TRUE(layer->getShapes()[1].isEllipse);
-    EXPECT_EQ(layer->getDrawNodes().size(), 2u);
+    EXPECT_EQ(layer->getDrawNodes().size(), 1u) << "two grey shapes, one draw";
     ASSERT_EQ(layer->getLabels().size(), 1u) << "the hidden network has no name";
     Label* label = layer->getLabels()[0];
     EXPECT_EQ(label->getString(), "Kestrel-Home");
@@ -162,22 +165,92 @@ TEST_F(SSIDLayerTest, DrawsItsBandsAccessPointsWithTheirNamesAndReusesTheNodes) 
     EXPECT_EQ(harness.pixelAt(60, 150).r, 0) << "inside the shape stays dark";
     EXPECT_TRUE(capture("ssid-layer"));
 
-    // Steady frames keep the same nodes; a shorter list drops them from the end.
+    // Steady frames keep the same nodes, and so does a shorter list.
     const std::vector<DrawNode*> nodes = layer->getDrawNodes();
     harness.stepFrames(5);
     EXPECT_EQ(layer->getDrawNodes(), nodes);
-    ASSERT_EQ(nodes.size(), 2u);
-    nodes[1]->retain();  // kept alive to see that the layer let go of it
     {
         AppState::AllLocksGuard locks(*state);
         state->accessPoints.erase(state->accessPoints.begin());
     }
     harness.stepFrames(2);
-    ASSERT_EQ(layer->getDrawNodes().size(), 1u);
-    EXPECT_EQ(layer->getDrawNodes()[0], nodes[0]);
+    EXPECT_EQ(layer->getDrawNodes(), nodes);
     EXPECT_TRUE(layer->getLabels().empty());
-    EXPECT_EQ(nodes[1]->getParent(), nullptr);
-    nodes[1]->release();
+}
+
+TEST_F(SSIDLayerTest, ACrowdTakesFewDrawsAndGivesThePixelsOfOneAccessPointAtATime) {
+    // Forty overlapping access points: grey and settled, a few fading in, the chosen one white,
+    // every fifth hidden.
+    std::vector<AccessPoint*> added;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = i % 5 == 4 ? "" : "Crowd-" + std::to_string(i);
+        AccessPoint& ap = add(name, static_cast<uint8_t>(10 + i), static_cast<uint16_t>(1 + i % 13),
+                              i % 7 == 3 ? uint8_t{P::Protocol80211b} : kBgn, i % 4 == 1 ? 40 : 20,
+                              -75.0f + static_cast<float>((i * 17) % 45));
+        ap.secondaryChannel = 1;
+        ap.appearProgress = i % 9 == 2 ? 0.45f : 1.0f;
+        added.push_back(&ap);
+    }
+    state->selectedAccessPoint.bssid = added[13]->bssid;
+    harness.stepFrames(3);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const std::size_t batchedDraws = renderer->getDrawCalls();
+    EXPECT_GT(layer->getDrawNodes().size(), 1u)
+        << "the white one and the fading ones take batches of their own";
+    int width = 0, height = 0;
+    const std::vector<uint8_t> batched = harness.readFrame(&width, &height);
+
+    // The same shapes and names, one access point after the other in list order.
+    Node* oneByOne = Node::create();
+    oneByOne->setPosition(layer->getPosition());
+    std::size_t label = 0;
+    for (std::size_t n = 0; n < layer->getShapes().size(); ++n) {
+        const AccessPointShape& shape = layer->getShapes()[n];
+        std::array<uint8_t, 4> rgba{};
+        {
+            AppState::AllLocksGuard locks(*state);
+            rgba =
+                AccessPointOverlay::colour(*state->accessPoints[n], true, state->selectedAccessPoint.bssid);
+        }
+        const Color4F colour(Color4B(rgba[0], rgba[1], rgba[2], rgba[3]));
+        DrawNode* node = DrawNode::create(2.0f);
+        const float x = shape.centreX;
+        const float h = shape.height;
+        if (shape.isEllipse) {
+            const float radius = shape.bottomWidth / 2.0f;
+            node->drawCircle(Vec2(x, 0.0f), radius, 0.0f, 40, false, 1.0f, h / radius, colour);
+        } else {
+            node->drawLine(Vec2(x - shape.bottomWidth / 2.0f, 0.0f), Vec2(x - shape.topWidth / 2.0f, h),
+                           colour);
+            node->drawLine(Vec2(x - shape.topWidth / 2.0f, h), Vec2(x + shape.topWidth / 2.0f, h), colour);
+            node->drawLine(Vec2(x + shape.topWidth / 2.0f, h), Vec2(x + shape.bottomWidth / 2.0f, 0.0f),
+                           colour);
+        }
+        oneByOne->addChild(node);
+        if (!shape.ssid.empty()) {
+            const Label* drawn = layer->getLabels().at(label++);
+            Label* name =
+                Label::createWithTTF(drawn->getString(), AppState::kRegularFontPath, drawn->getFontSize());
+            name->setTextColor(drawn->getTextColor());
+            name->setPosition(drawn->getPosition());
+            oneByOne->addChild(name);
+        }
+    }
+    layer->setVisible(false);
+    scene->addChild(oneByOne);
+    harness.step();
+    const std::vector<uint8_t> reference = harness.readFrame(&width, &height);
+    EXPECT_LT(batchedDraws * 2, renderer->getDrawCalls());
+    // Inside the plot (the overlay clips what reaches below it; the reference does not).
+    int differing = 0;
+    for (int y = height - 499; y < height - 101; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::ptrdiff_t i = (static_cast<std::ptrdiff_t>(y) * width + x) * 4;
+            differing +=
+                std::equal(batched.begin() + i, batched.begin() + i + 3, reference.begin() + i) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SSIDLayerTest, ShapesAndNamesStayInsideThePlot) {
