@@ -11,6 +11,7 @@
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
+#include "core/PlaybackClock.h"
 #include "core/SpinLockGuard.h"
 #include "core/UsageAnalytics.h"
 
@@ -79,15 +80,7 @@ void AccessoryCommunicationDelegate::applyPassEffects(PassEffects& effects) {
         }
     }
     if (effects.resetPlaybackClock) {
-        app.historyStartMs = effects.now;
-        app.historyEndMs = effects.now;
-        app.playPositionMs = effects.now;
-        app.markerFromMs = effects.now;
-        app.markerToMs = effects.now;
-        app.viewSpanMs = 300000;
-        for (auto& pinned : app.timeMarkersPinned) {
-            pinned = true;
-        }
+        restartPlaybackClock(app, effects.now);
     }
     if (effects.resetMeasurements) {
         {

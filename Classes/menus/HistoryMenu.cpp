@@ -11,6 +11,7 @@
 #include "core/HistoryDatabaseManager.h"
 #include "core/Localization.h"
 #include "core/PartialFile.h"
+#include "core/PlaybackClock.h"
 #include "menus/CaptureFileRules.h"
 #include "menus/FilePickerViewMenu.h"
 #include "platform/FileUtils.h"
@@ -122,18 +123,6 @@ void refreshCaptureMenus() {
             }
         }
     }
-}
-
-void setWindow(AppState& state, int64_t start, int64_t end, bool followEnd) {
-    state.timeMarkersPinned[0] = true;
-    state.timeMarkersPinned[1] = true;
-    state.timeMarkersPinned[2] = followEnd;
-    state.historyStartMs = start;
-    state.historyEndMs = end;
-    state.playPositionMs = followEnd ? end : start;
-    state.markerFromMs = start;
-    state.markerToMs = end;
-    state.viewSpanMs = HistoryMenu::kViewSpanMs;
 }
 
 }  // namespace
@@ -429,7 +418,7 @@ void HistoryMenu::captureOpened(bool ok, CaptureRefusal why, int64_t first, int6
         if (start < 0) {
             start = end = 0;
         }
-        setWindow(state, start, end, false);
+        setPlaybackWindow(state, start, end, false);
         state.replayActive = true;
         CaptureReplayHost::current().requestHistoryReload();
         CaptureReplayHost::current().setLinkPaused(true);
@@ -474,7 +463,7 @@ void HistoryMenu::goLive() {
         state.captureHistory->close();
     }
     const int64_t now = AppState::currentTimeMs();
-    setWindow(state, now, now, true);
+    restartPlaybackClock(state, now);
     state.replayActive = false;
     CaptureReplayHost::current().requestHistoryReload();
     CaptureReplayHost::current().setLinkPaused(false);

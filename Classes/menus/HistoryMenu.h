@@ -38,8 +38,6 @@ class CaptureReplayHost {
 // Main thread only.
 class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public PickerViewDelegate {
   public:
-    static constexpr int64_t kViewSpanMs = 300000;
-
     HistoryMenu();
     ~HistoryMenu() override;
 

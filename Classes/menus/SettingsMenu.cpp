@@ -18,6 +18,7 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PlaybackClock.h"
 #include "display/SceneServices.h"
 #include "menus/DataLogPickerViewMenu.h"
 #include "platform/UserDefault.h"
@@ -204,15 +205,7 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
     const int64_t now = AppState::currentTimeMs();
     const bool wasReplay = state.replayActive;
     state.replayActive = false;
-    for (auto& pinned : state.timeMarkersPinned) {
-        pinned = true;
-    }
-    state.historyStartMs = now;
-    state.historyEndMs = now;
-    state.playPositionMs = now;
-    state.markerFromMs = now;
-    state.markerToMs = now;
-    state.viewSpanMs = 300000;
+    restartPlaybackClock(state, now);
     if (services == nullptr) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/Localization.h"
+#include "core/PlaybackClock.h"
 #include "core/SpinLockGuard.h"
 #include "display/SceneServices.h"
 #include "menus/AttenuationRules.h"
@@ -723,16 +724,7 @@ void SpectrumMenu::pickerViewDidSelect(PickerViewMenu* picker) {
                 const bool changed =
                     band != state->spectrumSettings.band || region != state->spectrumSettings.subGHzRegion;
                 if (!state->replayActive && changed) {
-                    const int64_t now = AppState::currentTimeMs();
-                    state->historyStartMs = now;
-                    state->historyEndMs = now;
-                    state->playPositionMs = now;
-                    state->markerFromMs = now;
-                    state->markerToMs = now;
-                    state->viewSpanMs = 300000;
-                    for (auto& pinned : state->timeMarkersPinned) {
-                        pinned = true;
-                    }
+                    restartPlaybackClock(*state, AppState::currentTimeMs());
                     if (SceneServices* services = scene()) {
                         services->requestHistoryReload();
                     }

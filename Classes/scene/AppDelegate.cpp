@@ -24,6 +24,7 @@
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "core/PartialFile.h"
+#include "core/PlaybackClock.h"
 #include "core/ScreenLog.h"
 #include "core/SingleInstanceLock.h"
 #include "platform/FileUtils.h"
@@ -220,15 +221,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         cocos2d::DelayTime::create(kLinkStartDelaySeconds),
         cocos2d::CallFunc::create([startedLink] { startedLink->start(); })));
 
-    const int64_t now = AppState::currentTimeMs();
-    state->historyStartMs = now;
-    state->historyEndMs = now;
-    state->playPositionMs = now;
-    state->markerFromMs = now;
-    state->markerToMs = now;
-    state->viewSpanMs = kInitialViewSpanMs;
-    state->timeMarkersPinned[0] = true;
-    state->timeMarkersPinned[1] = true;
+    restartPlaybackClock(*state, AppState::currentTimeMs());
 
     startWorkerThread();
     return true;

@@ -35,7 +35,6 @@ class AppDelegate : private cocos2d::Application, public SceneHost {
     static constexpr int32_t kScreenLogLevelMask = 31;
     static constexpr float kScreenLogLifetimeSeconds = 15.0f;
     static constexpr float kLinkStartDelaySeconds = 1.0f;
-    static constexpr int64_t kInitialViewSpanMs = 300000;
     static constexpr unsigned kWorkerPeriodMs = 100;
     static constexpr const char* kWindowTitle = "Tavik";
     static constexpr const char* kLiveHistoryFileName = "history.db";

@@ -21,6 +21,7 @@
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
+#include "core/PlaybackClock.h"
 #include "display/SceneServices.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
@@ -634,15 +635,7 @@ void MenuBar::onSwitchTouched() {
             state->commonSettings.spectrumMode = 1;
             state->runState = 0;
             state->playbackPaused = 0;
-            for (auto& pinned : state->timeMarkersPinned) {
-                pinned = true;
-            }
-            state->historyStartMs = now;
-            state->historyEndMs = now;
-            state->playPositionMs = now;
-            state->markerFromMs = now;
-            state->markerToMs = now;
-            state->viewSpanMs = 300000;
+            restartPlaybackClock(*state, now);
             if (services_ != nullptr) {
                 services_->requestHistoryReload();
             }

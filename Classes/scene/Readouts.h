@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PlaybackClock.h"
+
 namespace readouts {
 
 // Label indices, in the order the scene creates the labels.
@@ -51,7 +53,7 @@ struct Input {
     uint8_t activeCursor = 0;
     std::array<float, 10> positions{{0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f}};
     std::array<float, 23> traceValues{};
-    int64_t viewSpanMs = 300000;
+    int64_t viewSpanMs = kDefaultViewSpanMs;
     float displayRangeLow = -100.0f, displayRangeHigh = -20.0f;
     int32_t triggerStatus = 0;
     int32_t timeScaleIndex = 0;
