@@ -10,6 +10,7 @@
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryModel.h"
+#include "accessory/PowerTriggerSettings.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HardwareInfo.h"
@@ -134,14 +135,6 @@ void setTriple(std::array<RelaxedAtomic<T>, 3>& slots, U subGHz, U band2p4GHz, U
 // second decodes into buffers of the last one. A buffer holds the longest sweep (512 points).
 constexpr std::size_t kSpareBuffers = 4096;
 constexpr std::size_t kBufferPoints = 512;
-
-// Seconds per division of the power view of the first two models.
-const std::vector<float>& firstModelsTimeScales() {
-    static const std::vector<float> scales = {1.0f,    0.4f,     0.2f,     0.1f,     0.04f,     0.02f,
-                                              0.01f,   0.004f,   0.002f,   0.001f,   0.0004f,   0.0002f,
-                                              0.0001f, 0.00004f, 0.00002f, 0.00001f, 0.000004f, 0.000002f};
-    return scales;
-}
 
 }  // namespace
 
@@ -590,60 +583,44 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
         info.powerRangeHigh = NAN;
     }
 
+    const ModelLayout* layout = modelLayout(info.product.load());
+    if (layout == nullptr) {
+        return info;  // an unknown model keeps the defaults
+    }
+    // What every device of the model reports alike comes from the model table; the row stores
+    // every attenuation step of a model that has them.
+    const ModelHardware& hardware = layout->hardware;
+    info.supportsAttenuation = hardware.supportsAttenuation;
+    info.calibAttenuationCount = hardware.supportsAttenuation ? HardwareInfo::kCalibAttenuationSlots : 0;
+    info.segmentCounts[0] = hardware.segmentCounts[0];
+    for (std::size_t slot = 0; slot < hardware.sweepPoints.size(); ++slot) {
+        const int32_t points = hardware.sweepPoints[slot];
+        info.sweepPoints[slot] = points == ModelHardware::kKept ? 0 : points;
+        info.waterfallBins[slot] = hardware.waterfallBins[slot];
+        info.sweepSeconds[slot] = hardware.sweepSeconds[slot];
+    }
+    info.powerTracePoints = 0;  // a replay draws no power traces, whatever the model could
+
+    // The density rows of a band stop at its noise floor.
     const int32_t nf24 = info.noiseFloor2p4GHz;
     const int32_t nf5 = info.noiseFloor5GHz;
     const int32_t nfSub = info.noiseFloorSubGHz;
-    switch (static_cast<ModelCode>(info.product.load())) {
+    switch (layout->model) {
         case ModelCode::Tavik:
-            info.supportsAttenuation = 1;
-            info.calibAttenuationCount = 8;
-            info.segmentCounts[0] = 6;  // power-trace packets: the shortest persistence is 6 ticks
-            setTriple(info.sweepPoints, 0, 100, 0);
-            info.powerTracePoints = 0;
-            setTriple(info.waterfallBins, 0, 96, 0);
-            setTriple(info.levelCounts, 256, 256 - nf24, 0);
-            setTriple(info.sweepSeconds, 0.25f, 0.1f, 0.1f);
-            info.timeScales = firstModelsTimeScales();
-            info.amplitudeScales = {1.0f};
-            info.rollingScaleIndex = 4;
-            break;
         case ModelCode::TavikPro:
-            info.supportsAttenuation = 0;
-            info.calibAttenuationCount = 0;
-            info.segmentCounts[0] = 1;
-            setTriple(info.sweepPoints, 0, 256, 0);
-            info.powerTracePoints = 0;
-            setTriple(info.waterfallBins, 0, 245, 0);
             setTriple(info.levelCounts, 256, 256 - nf24, 0);
-            setTriple(info.sweepSeconds, 0.25f, 0.2f, 0.2f);
-            info.timeScales = firstModelsTimeScales();
+            info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.end());
             info.amplitudeScales = {1.0f};
             info.rollingScaleIndex = 4;
             break;
         case ModelCode::TavikJ4x:
         case ModelCode::TavikQ7x:
-            info.supportsAttenuation = 0;
-            info.calibAttenuationCount = 0;
-            info.segmentCounts[0] = 1;
-            setTriple(info.sweepPoints, 0, 256, 512);
-            info.powerTracePoints = 0;
-            setTriple(info.waterfallBins, 0, 245, 512);
             setTriple(info.levelCounts, 256, 256 - nf24, 256 - nf5);
-            setTriple(info.sweepSeconds, 0.25f, 0.25f, 1.25f);
             info.rollingScaleIndex = -1;
             break;
         case ModelCode::TavikS1G:
-            info.supportsAttenuation = 0;
-            info.calibAttenuationCount = 0;
-            info.segmentCounts[0] = 1;
-            setTriple(info.sweepPoints, 256, 0, 0);
-            info.powerTracePoints = 0;
-            setTriple(info.waterfallBins, 256, 0, 0);
             setTriple(info.levelCounts, 256 - nfSub, 256, 256);
-            setTriple(info.sweepSeconds, 0.25f, 0.25f, 1.25f);
             info.rollingScaleIndex = -1;
-            break;
-        default:  // an unknown model keeps the defaults
             break;
     }
     return info;
