@@ -180,6 +180,14 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static void advancePlaybackClock(AppState& state, int64_t nowMs, float dt);
     // Divisions of the time axis for a visible span in seconds.
     static int timeTickDivisions(int64_t spanSeconds);
+    // The accessory's battery, in volts. Below kBatteryLowVolts a scan warns; from
+    // kBatteryGoodVolts on the warning goes, and above it a stopped scan may come back.
+    // The tool bar's level rises above kBatteryGoodVolts, kBatteryHighVolts and
+    // kBatteryFullVolts.
+    static constexpr float kBatteryLowVolts = 4.0f;
+    static constexpr float kBatteryGoodVolts = 4.58f;
+    static constexpr float kBatteryHighVolts = 4.69f;
+    static constexpr float kBatteryFullVolts = 5.035f;
     // The tool bar's battery level: 0 without an accessory or a known voltage, else
     // 1 to 4 by the accessory's battery voltage.
     static int batteryLevel(bool connected, float volts);

@@ -96,21 +96,21 @@ void MainScene::updateBatteryAlerts() {
     const bool capable = scanCapable(state);
     const bool scanning = state.spectrumSettings.ssidScanOn != 0;
 
-    if (known && volts < 4.0f && capable && scanning && batteryLowAlert_ == nullptr && !state.batteryAlertFlag) {
+    if (known && volts < kBatteryLowVolts && capable && scanning && batteryLowAlert_ == nullptr && !state.batteryAlertFlag) {
         batteryLowAlert_ = volts > 0.0f
                                ? raiseAlert("BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", nullptr, {"ALERTVIEW_OK"})
                                : raiseAlert("BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", nullptr,
                                             {"ALERTVIEW_OK"});
         state.batteryAlertFlag = 1;
         state.batteryAlertShown = 1;
-    } else if (!known || volts >= 4.58f) {
+    } else if (!known || volts >= kBatteryGoodVolts) {
         if (batteryLowAlert_ != nullptr) {
             batteryLowAlert_->dismiss(-1);
         }
         state.batteryAlertFlag = 0;
     }
 
-    if (known && volts > 4.58f && !scanning && capable) {
+    if (known && volts > kBatteryGoodVolts && !scanning && capable) {
         if (batteryDetectedAlert_ == nullptr && state.batteryAlertShown) {
             if (batteryLowAlert_ != nullptr) {
                 batteryLowAlert_->dismiss(-1);

@@ -51,13 +51,13 @@ int MainScene::batteryLevel(bool connected, float volts) {
     if (!connected || std::isnan(volts)) {
         return 0;
     }
-    if (volts > 5.035f) {
+    if (volts > kBatteryFullVolts) {
         return 4;
     }
-    if (volts > 4.69f) {
+    if (volts > kBatteryHighVolts) {
         return 3;
     }
-    return volts > 4.58f ? 2 : 1;
+    return volts > kBatteryGoodVolts ? 2 : 1;
 }
 
 bool MainScene::fallBackToSupportedBand(AppState& state) {
