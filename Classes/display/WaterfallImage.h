@@ -8,6 +8,7 @@
 
 #include "core/PeakMarker.h"
 #include "core/SweepRecord.h"
+#include "display/TimeSpanTable.h"
 
 class ColorRamp;
 
@@ -25,8 +26,9 @@ class WaterfallImage {
   public:
     static constexpr uint32_t kTextureWidth = 512;  // pixels of every texture row
     static constexpr int64_t kShortestRowPeriodMs = 50;
-    static constexpr int64_t kShortestSpanMs = 60000;
-    static constexpr int64_t kLongestSpanMs = 10800000;
+    // The spans the controls step through bound the span shown.
+    static constexpr int64_t kShortestSpanMs = TimeSpanTable::kSpanSeconds.front() * 1000;
+    static constexpr int64_t kLongestSpanMs = TimeSpanTable::kSpanSeconds.back() * 1000;
     // Rows the window needs stay near half the plot's height in pixels (one row per two
     // pixels, see rowPeriodFor), so 2,048 rows serve plots up to about 4,000 pixels tall.
     static constexpr uint32_t kPreferredRows = 2048;

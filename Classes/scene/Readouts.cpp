@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Formatting.h"
+#include "display/WaterfallImage.h"
 
 namespace readouts {
 namespace {
@@ -228,7 +229,7 @@ void updateTexts(const Input& in, const std::array<bool, kLabelCount>& showing,
 
     if (waterfall) {
         frequencyTexts(in, a, b, labels);
-        const double span = static_cast<double>(std::max<int64_t>(60000, std::min<int64_t>(in.viewSpanMs, 10800000)));
+        const double span = static_cast<double>(WaterfallImage::shownSpanFor(in.viewSpanMs));
         auto age = [&](int i) { return static_cast<float>((span - in.positions[4 + i] * span) / 1000.0); };
         const float t = age(a);
         const float dt = std::fabs(age(b) - t);
