@@ -14,7 +14,6 @@
 #include "platform/FileUtils.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
 
 namespace {
 
@@ -80,47 +79,27 @@ DataLogPickerViewMenu::NameVerdict DataLogPickerViewMenu::checkNewName(const std
 
 DataLogPickerViewMenu::DataLogPickerViewMenu() = default;
 
-DataLogPickerViewMenu::~DataLogPickerViewMenu() {
-    for (cocos2d::Ref* r : {static_cast<cocos2d::Ref*>(buttonRow_), static_cast<cocos2d::Ref*>(deleteButton_),
-                            static_cast<cocos2d::Ref*>(emailButton_), static_cast<cocos2d::Ref*>(renameButton_)}) {
-        if (r != nullptr) {
-            r->release();
-        }
-    }
-}
+DataLogPickerViewMenu::~DataLogPickerViewMenu() = default;
 
 bool DataLogPickerViewMenu::init() {
     if (!PickerViewMenu::init()) {
         return false;
     }
     pendingAction = PendingAction::None;
-    cocos2d::ui::Layout* wheelRow = getWheelRow();
-    wheelRow->retain();
-    removeAllRows();
     setDataSource(this);
-    buttonRow_ = createRowLayout();
-    buttonRow_->retain();
-    const float size = getFontSize();
-    deleteButton_ = createButton(localizedString("DATALOG_DELETE_BUTTON"), size);
-    emailButton_ = createButton(localizedString("DATALOG_EMAIL_BUTTON"), size);
-    renameButton_ = createButton(localizedString("DATALOG_RENAME_BUTTON"), size);
-    for (cocos2d::ui::Button* b : {deleteButton_, emailButton_, renameButton_}) {
-        b->retain();
-        buttonRow_->addChild(b);
-    }
-    deleteButton_->addTouchEventListener([this](cocos2d::Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            onDelete();
-        }
-    });
-    renameButton_->addTouchEventListener([this](cocos2d::Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            onRename();
-        }
-    });
-    addRow(buttonRow_);
-    addRow(wheelRow);
-    wheelRow->release();
+    declareRow()
+        .button(localizedString("DATALOG_DELETE_BUTTON"), [this] { onDelete(); })
+        .ownWidth()
+        .look(ButtonLook::Normal)
+        .into(deleteButton_)
+        .button(localizedString("DATALOG_EMAIL_BUTTON"), nullptr)
+        .ownWidth()
+        .look(ButtonLook::Disabled)
+        .into(emailButton_)
+        .button(localizedString("DATALOG_RENAME_BUTTON"), [this] { onRename(); })
+        .ownWidth()
+        .look(ButtonLook::Normal)
+        .into(renameButton_);
     return true;
 }
 
@@ -143,19 +122,6 @@ float DataLogPickerViewMenu::preferredWidth(int deviceClass) {
             return 0.5f * visibleWidth;
         default:
             return 480.0f;
-    }
-}
-
-void DataLogPickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
-    if (row == getWheelRow()) {
-        PickerViewMenu::layoutRow(row);
-        return;
-    }
-    MenuLayer::layoutRow(row);
-    if (row == buttonRow_) {
-        setButtonSelected(deleteButton_, false);
-        setButtonDisabled(emailButton_);
-        setButtonSelected(renameButton_, false);
     }
 }
 
@@ -208,24 +174,9 @@ void DataLogPickerViewMenu::onRename() {
     const std::string name = currentFileName();
     if (!name.empty()) {
         renameFrom = name;
-        auto* input = new (std::nothrow) LabelInputMenu();
-        if (input != nullptr && !input->init()) {
-            delete input;
-            input = nullptr;
-        }
-        if (input != nullptr) {
-            input->autorelease();
-            input->setDelegate(this);
-            MenuController::getInstance()->addMenu(input, cocos2d::Rect::ZERO);
-            // Hangs from the top edge of the window, centred.
-            const cocos2d::Size visible = cocos2d::Director::getInstance()->getVisibleSize();
-            input->setIgnoreAnchorPointForPosition(false);
-            input->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
-            input->setPosition(cocos2d::Vec2(visible.width / 2.0f, visible.height));
-            input->setText(renameFrom);
-            input->setTitle(localizedString("DATALOG_RENAME_LABEL_TITLE"));
-            input->setPlaceholder(localizedString("DATALOG_RENAME_LABEL_PLACEHOLDER"));
-        }
+        // Hangs from the top edge of the window, centred.
+        LabelInputMenu::open(this, renameFrom, localizedString("DATALOG_RENAME_LABEL_TITLE"),
+                             localizedString("DATALOG_RENAME_LABEL_PLACEHOLDER"));
     }
     setNeedsRefresh();
     countAction();

@@ -43,7 +43,6 @@ class DataLogPickerViewMenu : public PickerViewMenu,
     void onEnter() override;
     void onExit() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;
 
     void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;
@@ -70,8 +69,7 @@ class DataLogPickerViewMenu : public PickerViewMenu,
     PendingAction pendingAction = PendingAction::None;
     std::string renameFrom;
     std::string renameTo;
-    cocos2d::ui::Layout* buttonRow_ = nullptr;       // retained
-    cocos2d::ui::Button* deleteButton_ = nullptr;    // retained
-    cocos2d::ui::Button* emailButton_ = nullptr;     // retained
-    cocos2d::ui::Button* renameButton_ = nullptr;    // retained
+    cocos2d::ui::Button* deleteButton_ = nullptr;
+    cocos2d::ui::Button* emailButton_ = nullptr;
+    cocos2d::ui::Button* renameButton_ = nullptr;
 };

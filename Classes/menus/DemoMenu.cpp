@@ -6,10 +6,7 @@
 #include "core/DemoSettings.h"
 #include "core/Localization.h"
 #include "menus/MenuPanelSupport.h"
-#include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
-#include "ui/Text.h"
 
 namespace {
 
@@ -114,46 +111,30 @@ int DemoMenu::clampSignal(int model, int signal) {
     return range.fallback;
 }
 
-DemoMenu::~DemoMenu() {
-    cocos2d::Node* retained[] = {rows_[0],       rows_[1],     rows_[2],        heading_,
-                                 hardwareLabel_, signalLabel_, hardwareButton_, signalButton_};
-    for (cocos2d::Node* node : retained) {
-        if (node != nullptr) {
-            node->release();
-        }
-    }
-}
-
 bool DemoMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
-    const float size = getFontSize();
-    for (auto*& row : rows_) {
-        row = createRowLayout();
-        row->retain();
-        addRow(row);
-    }
-    heading_ = createText(localizedString("DEMO_KELMAR_HDWR_TITLE"), size);
-    hardwareLabel_ = createText(localizedString("DEMO_HDWR_TITLE"), size);
-    signalLabel_ = createText(localizedString("DEMO_SIGNAL_TYPE_TITLE"), size);
-    hardwareButton_ = createButton(localizedString("DEMO_HDWR_TAVIK"), size);
-    signalButton_ = createButton(localizedString("DEMO_SIGNAL_TYPE_NONE"), size);
-    cocos2d::Node* parts[] = {heading_, hardwareLabel_, signalLabel_, hardwareButton_, signalButton_};
-    for (cocos2d::Node* node : parts) {
-        node->retain();
-    }
-    rows_[0]->addChild(heading_);
-    rows_[1]->addChild(hardwareLabel_);
-    rows_[1]->addChild(hardwareButton_);
-    rows_[2]->addChild(signalLabel_);
-    rows_[2]->addChild(signalButton_);
     DemoSettings& demo = AppState::getInstance()->demoSettings;
-    menu_support::onTouchEnded(hardwareButton_,
-                               [this, &demo] { openPicker(DemoPicker::Hardware, rowForModel(demo.model)); });
-    menu_support::onTouchEnded(signalButton_, [this, &demo] {
-        openPicker(DemoPicker::Signal, rowForSignal(demo.model, demo.signal));
-    });
+    // One title column, as wide as the signal's title.
+    const WidthRule titleColumn = [](const RowMetrics& m) {
+        return textWidth(localizedString("DEMO_SIGNAL_TYPE_TITLE"), m.fontSize);
+    };
+    declareRow().text(localizedString("DEMO_KELMAR_HDWR_TITLE")).width([](const RowMetrics& m) { return m.inner; });
+    declareRow()
+        .text(localizedString("DEMO_HDWR_TITLE")).width(titleColumn)
+        .button(localizedString("DEMO_HDWR_TAVIK"),
+                [this, &demo] { openPicker(DemoPicker::Hardware, rowForModel(demo.model)); })
+        .shows([&demo] { return hardwareTitle(demo.model); })
+        .look(ButtonLook::Normal)
+        .into(hardwareButton_);
+    declareRow()
+        .text(localizedString("DEMO_SIGNAL_TYPE_TITLE")).width(titleColumn)
+        .button(localizedString("DEMO_SIGNAL_TYPE_NONE"),
+                [this, &demo] { openPicker(DemoPicker::Signal, rowForSignal(demo.model, demo.signal)); })
+        .shows([&demo] { return signalTitle(demo.signal); })
+        .look(ButtonLook::Normal)
+        .into(signalButton_);
     return true;
 }
 
@@ -169,35 +150,6 @@ float DemoMenu::preferredWidth(int deviceClass) {
         default:
             return 384.0f;
     }
-}
-
-void DemoMenu::layoutRow(cocos2d::ui::Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float w = getContentSize().width - getMargins().left - getMargins().right;
-    const float labelWidth = menu_support::textWidth(signalLabel_->getString(), getFontSize());
-    if (row == rows_[0]) {
-        heading_->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(heading_, w);
-    } else if (row == rows_[1] || row == rows_[2]) {
-        auto* label = row == rows_[1] ? hardwareLabel_ : signalLabel_;
-        label->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(label, labelWidth);
-        setWidgetWidth(row == rows_[1] ? hardwareButton_ : signalButton_,
-                       w - (labelWidth + getItemSpacing()));
-    }
-}
-
-void DemoMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void DemoMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    const DemoSettings& demo = AppState::getInstance()->demoSettings;
-    hardwareButton_->setTitleText(hardwareTitle(demo.model));
-    signalButton_->setTitleText(signalTitle(demo.signal));
-    setButtonSelected(hardwareButton_, false);
-    setButtonSelected(signalButton_, false);
 }
 
 unsigned DemoMenu::numberOfComponents() {
@@ -229,16 +181,7 @@ std::string DemoMenu::titleForRow(unsigned, unsigned row) {
 
 void DemoMenu::openPicker(DemoPicker which, int startRow) {
     openPicker_ = which;
-    auto* picker = new (std::nothrow) PickerViewMenu();
-    if (picker != nullptr && picker->init()) {
-        picker->autorelease();
-        picker->setDataSource(this);
-        picker->setDelegate(this);
-        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
-        picker->selectRows({startRow});
-    } else if (picker != nullptr) {
-        picker->release();
-    }
+    PickerViewMenu::open(this, this, {startRow});
     setNeedsRefresh();
     menu_support::countAction();
 }

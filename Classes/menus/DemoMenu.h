@@ -25,12 +25,8 @@ class DemoMenu : public MenuLayer, public PickerViewDataSource, public PickerVie
     // The signal a model plays after a change: its own signals unchanged, any other its first.
     static int clampSignal(int model, int signal);
 
-    ~DemoMenu() override;
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;
@@ -43,10 +39,6 @@ class DemoMenu : public MenuLayer, public PickerViewDataSource, public PickerVie
     void openPicker(DemoPicker which, int startRow);
 
     DemoPicker openPicker_ = DemoPicker::None;
-    cocos2d::ui::Layout* rows_[3] = {};  // retained
-    cocos2d::ui::Text* heading_ = nullptr;      // retained
-    cocos2d::ui::Text* hardwareLabel_ = nullptr;  // retained
-    cocos2d::ui::Text* signalLabel_ = nullptr;    // retained
-    cocos2d::ui::Button* hardwareButton_ = nullptr;  // retained
-    cocos2d::ui::Button* signalButton_ = nullptr;    // retained
+    cocos2d::ui::Button* hardwareButton_ = nullptr;
+    cocos2d::ui::Button* signalButton_ = nullptr;
 };

@@ -9,50 +9,25 @@
 #include "menus/CaptureFileRules.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
 
 FilePickerViewMenu::FilePickerViewMenu() = default;
 
-FilePickerViewMenu::~FilePickerViewMenu() {
-    for (cocos2d::Ref* widget : {static_cast<cocos2d::Ref*>(buttonRow_), static_cast<cocos2d::Ref*>(selectButton_),
-                                 static_cast<cocos2d::Ref*>(cancelButton_)}) {
-        if (widget != nullptr) {
-            widget->release();
-        }
-    }
-}
+FilePickerViewMenu::~FilePickerViewMenu() = default;
 
 bool FilePickerViewMenu::init() {
     if (!PickerViewMenu::init()) {
         return false;
     }
-    // The wheel row must stay the last row: take it out, put the buttons in, then the wheel again.
-    cocos2d::ui::Layout* wheelRow = getWheelRow();
-    wheelRow->retain();
-    removeAllRows();
     setDataSource(this);
-
-    buttonRow_ = createRowLayout();
-    buttonRow_->retain();
-    selectButton_ = createButton(localizedString("FILE_PICKER_SELECT_BUTTON"), getFontSize());
-    selectButton_->retain();
-    cancelButton_ = createButton(localizedString("FILE_PICKER_CANCEL_BUTTON"), getFontSize());
-    cancelButton_->retain();
-    selectButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-            choose(FilePickerChoice::Select);
-        }
-    });
-    cancelButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-            choose(FilePickerChoice::Cancel);
-        }
-    });
-    buttonRow_->addChild(selectButton_);
-    buttonRow_->addChild(cancelButton_);
-    addRow(buttonRow_);
-    addRow(wheelRow);
-    wheelRow->release();
+    declareRow()
+        .button(localizedString("FILE_PICKER_SELECT_BUTTON"), [this] { choose(FilePickerChoice::Select); })
+        .ownWidth()
+        .look(ButtonLook::Normal)
+        .into(selectButton_)
+        .button(localizedString("FILE_PICKER_CANCEL_BUTTON"), [this] { choose(FilePickerChoice::Cancel); })
+        .ownWidth()
+        .look(ButtonLook::Normal)
+        .into(cancelButton_);
     return true;
 }
 
@@ -80,19 +55,6 @@ float FilePickerViewMenu::preferredWidth(int deviceClass) {
         default:
             return 480.0f;
     }
-}
-
-void FilePickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
-    if (row != getWheelRow()) {
-        MenuLayer::layoutRow(row);
-        if (row == buttonRow_) {
-            for (cocos2d::ui::Button* button : {selectButton_, cancelButton_}) {
-                setButtonSelected(button, false);
-            }
-        }
-        return;
-    }
-    PickerViewMenu::layoutRow(row);
 }
 
 void FilePickerViewMenu::choose(FilePickerChoice choice) {

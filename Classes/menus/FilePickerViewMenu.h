@@ -30,7 +30,6 @@ class FilePickerViewMenu : public PickerViewMenu, public PickerViewDataSource {
     void onEnter() override;
     void onExit() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;
 
     unsigned numberOfComponents() override;
@@ -50,7 +49,6 @@ class FilePickerViewMenu : public PickerViewMenu, public PickerViewDataSource {
 
     std::vector<std::string> fileNames_;
     FilePickerChoice choice_ = FilePickerChoice::None;
-    cocos2d::ui::Layout* buttonRow_ = nullptr;     // retained
-    cocos2d::ui::Button* selectButton_ = nullptr;  // retained
-    cocos2d::ui::Button* cancelButton_ = nullptr;  // retained
+    cocos2d::ui::Button* selectButton_ = nullptr;
+    cocos2d::ui::Button* cancelButton_ = nullptr;
 };

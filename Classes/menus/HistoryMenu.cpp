@@ -20,8 +20,6 @@
 #include "scene/MainScene.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
-#include "ui/LinearLayoutParameter.h"
 
 namespace {
 
@@ -138,101 +136,33 @@ void CaptureReplayHost::setCurrent(CaptureReplayHost* host) {
 
 HistoryMenu::HistoryMenu() = default;
 
-HistoryMenu::~HistoryMenu() {
-    for (cocos2d::ui::Button* button :
-         {replayButton_, liveButton_, openButton_, trimGuideButton_, trimSaveButton_, saveButton_}) {
-        if (button != nullptr) {
-            button->release();
-        }
-    }
-    for (cocos2d::ui::Layout* row : rows_) {
-        if (row != nullptr) {
-            row->release();
-        }
-    }
-}
-
-cocos2d::ui::Button* HistoryMenu::addButton(cocos2d::ui::Layout* row, cocos2d::ui::Button* button,
-                                            void (HistoryMenu::*action)()) {
-    button->retain();
-    button->addTouchEventListener([this, action](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-            (this->*action)();
-        }
-    });
-    row->addChild(button);
-    return button;
-}
+HistoryMenu::~HistoryMenu() = default;
 
 bool HistoryMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
-    for (cocos2d::ui::Layout*& row : rows_) {
-        row = createRowLayout();
-        row->retain();
-    }
-    replayButton_ = addButton(rows_[0],
-                              createSegmentedButton(localizedString("CAPTURE_MENU_REPLAY_BUTTON"),
-                                                    SegmentPosition::Start, 10.0f),
-                              &HistoryMenu::onReplay);
-    liveButton_ = addButton(
-        rows_[0], createSegmentedButton(localizedString("CAPTURE_MENU_LIVE_BUTTON"), SegmentPosition::End, 10.0f),
-        &HistoryMenu::onLive);
-    openButton_ = addButton(rows_[1], createButton(localizedString("CAPTURE_MENU_OPEN_BUTTON"), getFontSize()),
-                            &HistoryMenu::onOpen);
-    trimGuideButton_ = addButton(
-        rows_[2], createButton(localizedString("CAPTURE_MENU_TRIM_GUIDE_BUTTON"), getFontSize()),
-        &HistoryMenu::onTrimGuide);
-    trimSaveButton_ = addButton(
-        rows_[2], createButton(localizedString("CAPTURE_MENU_TRIM_SAVE_BUTTON"), getFontSize()),
-        &HistoryMenu::onTrimSave);
-    saveButton_ = addButton(rows_[3],
-                            createButton(localizedString("CAPTURE_MENU_SAVE_LABEL_BUTTON"), getFontSize()),
-                            &HistoryMenu::onSave);
-    for (cocos2d::ui::Layout* row : rows_) {
-        addRow(row);
-    }
-    return true;
-}
-
-void HistoryMenu::layoutRow(cocos2d::ui::Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float w = getContentSize().width - getMargins().left - getMargins().right;
-    if (row == rows_[0]) {
-        setWidgetWidth(replayButton_, w * 0.5f);
-        setWidgetWidth(liveButton_, w * 0.5f);
-        for (cocos2d::ui::Button* segment : {replayButton_, liveButton_}) {
-            if (auto* parameter = dynamic_cast<cocos2d::ui::LinearLayoutParameter*>(segment->getLayoutParameter())) {
-                parameter->setMargin(cocos2d::ui::Margin());
-            }
-        }
-    } else if (row == rows_[1]) {
-        setWidgetWidth(openButton_, w);
-    } else if (row == rows_[2]) {
-        setWidgetWidth(trimGuideButton_, (w - getItemSpacing()) * 0.5f);
-        setWidgetWidth(trimSaveButton_, (w - getItemSpacing()) * 0.5f);
-    } else if (row == rows_[3]) {
-        setWidgetWidth(saveButton_, w);
-    }
-}
-
-void HistoryMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void HistoryMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
     const AppState& state = *AppState::getInstance();
-    setSegmentSelected(replayButton_, state.replayActive);
-    setSegmentSelected(liveButton_, !state.replayActive);
-    setButtonSelected(trimGuideButton_, state.trimGuideEnabled);
-    if (state.trimGuideEnabled) {
-        setButtonSelected(trimSaveButton_, false);
-    } else {
-        setButtonDisabled(trimSaveButton_);
-    }
-    setButtonSelected(saveButton_, false);
+    declareRow()
+        .segment(localizedString("CAPTURE_MENU_REPLAY_BUTTON"), SegmentPosition::Start, [this] { onReplay(); })
+        .selectedWhen([&state] { return state.replayActive.load(); })
+        .into(replayButton_)
+        .segment(localizedString("CAPTURE_MENU_LIVE_BUTTON"), SegmentPosition::End, [this] { onLive(); })
+        .selectedWhen([&state] { return !state.replayActive; })
+        .into(liveButton_);
+    declareRow().button(localizedString("CAPTURE_MENU_OPEN_BUTTON"), [this] { onOpen(); }).into(openButton_);
+    declareRow()
+        .button(localizedString("CAPTURE_MENU_TRIM_GUIDE_BUTTON"), [this] { onTrimGuide(); })
+        .selectedWhen([&state] { return state.trimGuideEnabled.load(); })
+        .into(trimGuideButton_)
+        .button(localizedString("CAPTURE_MENU_TRIM_SAVE_BUTTON"), [this] { onTrimSave(); })
+        .look([&state] { return lookOf(state.trimGuideEnabled, false); })
+        .into(trimSaveButton_);
+    declareRow()
+        .button(localizedString("CAPTURE_MENU_SAVE_LABEL_BUTTON"), [this] { onSave(); })
+        .look(ButtonLook::Normal)
+        .into(saveButton_);
+    return true;
 }
 
 void HistoryMenu::counted() {
@@ -319,23 +249,8 @@ void HistoryMenu::startSave(bool trimRange) {
     exportToMs_ = trimRange ? state.markerToMs : state.historyEndMs;
     openAfterSave_ = trimRange;
 
-    auto* input = new (std::nothrow) LabelInputMenu();
-    if (input != nullptr && !input->init()) {
-        input->release();
-        input = nullptr;
-    }
-    if (input != nullptr) {
-        input->autorelease();
-        input->setDelegate(this);
-        MenuController::getInstance()->addMenu(input, cocos2d::Rect::ZERO);
-        const cocos2d::Size visible = cocos2d::Director::getInstance()->getVisibleSize();
-        input->setIgnoreAnchorPointForPosition(false);
-        input->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
-        input->setPosition(cocos2d::Vec2(0.5f * visible.width, visible.height));
-        input->setText("");
-        input->setTitle(localizedString("CAPTURE_MENU_SAVE_LABEL_TITLE"));
-        input->setPlaceholder(localizedString("CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER"));
-    }
+    LabelInputMenu::open(this, "", localizedString("CAPTURE_MENU_SAVE_LABEL_TITLE"),
+                         localizedString("CAPTURE_MENU_SAVE_LABEL_PLACEHOLDER"));
 }
 
 void HistoryMenu::labelInputMenuDidFinish(LabelInputMenu* labelInput) {

@@ -42,9 +42,6 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
     ~HistoryMenu() override;
 
     bool init() override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
 
     // The save of the pending range under the typed name.
     void labelInputMenuDidFinish(LabelInputMenu* labelInput) override;
@@ -85,7 +82,6 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
     static void captureOpened(bool ok, CaptureRefusal why, int64_t first, int64_t last, bool wasReplay,
                               bool cancelled);
     static void captureVerified(CaptureRefusal verdict, bool cancelled);
-    cocos2d::ui::Button* addButton(cocos2d::ui::Layout* row, cocos2d::ui::Button* button, void (HistoryMenu::*action)());
     void onReplay();
     void onLive();
     void onOpen();
@@ -98,8 +94,7 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
     bool openAfterSave_ = false;
     int64_t exportFromMs_ = 0;
     int64_t exportToMs_ = 0;
-    cocos2d::ui::Layout* rows_[4] = {nullptr, nullptr, nullptr, nullptr};  // each retained
-    cocos2d::ui::Button* replayButton_ = nullptr;                           // buttons retained
+    cocos2d::ui::Button* replayButton_ = nullptr;
     cocos2d::ui::Button* liveButton_ = nullptr;
     cocos2d::ui::Button* openButton_ = nullptr;
     cocos2d::ui::Button* trimGuideButton_ = nullptr;

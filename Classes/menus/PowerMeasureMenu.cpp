@@ -1,14 +1,10 @@
 #include "menus/PowerMeasureMenu.h"
 
-#include <new>
-
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "menus/MenuPanelSupport.h"
-#include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
 
 namespace {
 
@@ -46,29 +42,17 @@ int PowerMeasureMenu::rowForId(int id) {
     return 0;
 }
 
-PowerMeasureMenu::~PowerMeasureMenu() {
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (buttons_[i] != nullptr) {
-            buttons_[i]->release();
-        }
-        if (rows_[i] != nullptr) {
-            rows_[i]->release();
-        }
-    }
-}
-
 bool PowerMeasureMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    const PowerSettings& p = AppState::getInstance()->powerSettings;
     for (int i = 0; i < kSlotCount; ++i) {
-        rows_[i] = createRowLayout();
-        rows_[i]->retain();
-        addRow(rows_[i]);
-        buttons_[i] = createButton(localizedString("POWER_MEASURE_NONE"), getFontSize());
-        buttons_[i]->retain();
-        rows_[i]->addChild(buttons_[i]);
-        menu_support::onTouchEnded(buttons_[i], [this, i] { openPicker(i + 1); });
+        declareRow()
+            .button(localizedString("POWER_MEASURE_NONE"), [this, i] { openPicker(i + 1); })
+            .shows([&p, i] { return measurementTitle(p.measurementSlots[i]); })
+            .look(ButtonLook::Normal)
+            .into(buttons_[i]);
     }
     return true;
 }
@@ -77,29 +61,6 @@ float PowerMeasureMenu::preferredWidth(int deviceClass) {
     const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
     // Outside the four classes the widest panel's share, as for class 0.
     return (deviceClass >= 1 && deviceClass <= 3 ? 0.3f : 0.5f) * visible;
-}
-
-void PowerMeasureMenu::layoutRow(cocos2d::ui::Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float w = getContentSize().width - getMargins().left - getMargins().right;
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (rows_[i] == row) {
-            setWidgetWidth(buttons_[i], w);
-        }
-    }
-}
-
-void PowerMeasureMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void PowerMeasureMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    const PowerSettings& p = AppState::getInstance()->powerSettings;
-    for (int i = 0; i < kSlotCount; ++i) {
-        buttons_[i]->setTitleText(measurementTitle(p.measurementSlots[i]));
-        setButtonSelected(buttons_[i], false);
-    }
 }
 
 unsigned PowerMeasureMenu::numberOfComponents() {
@@ -116,17 +77,8 @@ std::string PowerMeasureMenu::titleForRow(unsigned, unsigned row) {
 
 void PowerMeasureMenu::openPicker(int slot) {
     openPicker_ = slot;
-    auto* picker = new (std::nothrow) PickerViewMenu();
-    if (picker != nullptr && picker->init()) {
-        picker->autorelease();
-        picker->setDataSource(this);
-        picker->setDelegate(this);
-        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
-        const int id = AppState::getInstance()->powerSettings.measurementSlots[slot - 1];
-        picker->selectRows({id >= 0 && id <= 22 ? rowForId(id) : 0});
-    } else if (picker != nullptr) {
-        picker->release();
-    }
+    const int id = AppState::getInstance()->powerSettings.measurementSlots[slot - 1];
+    PickerViewMenu::open(this, this, {id >= 0 && id <= 22 ? rowForId(id) : 0});
     setNeedsRefresh();
     menu_support::countAction();
 }

@@ -18,12 +18,8 @@ class PowerMeasureMenu : public MenuLayer, public PickerViewDataSource, public P
     static int idForRow(int row);                  // -1 for row 0 and past the rows
     static int rowForId(int id);                   // 0 for an id the picker does not offer
 
-    ~PowerMeasureMenu() override;
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;
@@ -35,6 +31,5 @@ class PowerMeasureMenu : public MenuLayer, public PickerViewDataSource, public P
     void openPicker(int slot);
 
     int32_t openPicker_ = 0;
-    std::array<cocos2d::ui::Layout*, kSlotCount> rows_{};     // retained
-    std::array<cocos2d::ui::Button*, kSlotCount> buttons_{};  // retained
+    std::array<cocos2d::ui::Button*, kSlotCount> buttons_{};
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "base/Director.h"
 #include "core/AppState.h"
@@ -11,14 +10,7 @@
 #include "core/SpinLockGuard.h"
 #include "menus/AttenuationRules.h"
 #include "menus/MenuPanelSupport.h"
-#include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
-#include "ui/Text.h"
-
-using cocos2d::ui::Button;
-using cocos2d::ui::Layout;
-using cocos2d::ui::Text;
 
 namespace {
 
@@ -74,66 +66,57 @@ void PowerMenu::clearReference() {
     resetReference(state);
 }
 
-PowerMenu::~PowerMenu() {
-    cocos2d::Ref* retained[] = {internalRow_, externalRow_, referenceRow_, internalTitle_, externalTitle_,
-                                internal_,    external_,    show_,         grab_,          clear_};
-    for (cocos2d::Ref* r : retained) {
-        if (r != nullptr) {
-            r->release();
-        }
-    }
-}
-
 bool PowerMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
     AppState& state = *AppState::getInstance();
-    const float size = getFontSize();
-    auto row = [this](Layout*& slot) {
-        slot = createRowLayout();
-        slot->retain();
-        addRow(slot);
-        return slot;
+    CommonSettings& common = state.commonSettings;
+    const bool attenuates = state.accessoryConnected && state.hardwareInfo.supportsAttenuation;
+    // One title column for both attenuations, as wide as the longer title.
+    const WidthRule titleColumn = [](const RowMetrics& m) {
+        return textWidth(localizedString("POWER_EXTERNAL_ATTEN_TITLE"), m.fontSize);
     };
-    auto button = [size](Layout* parent, Button*& slot, const std::string& title, std::function<void()> action) {
-        slot = createButton(title, size);
-        slot->retain();
-        parent->addChild(slot);
-        menu_support::onTouchEnded(slot, std::move(action));
-    };
-    auto text = [size](Layout* parent, Text*& slot, const char* key) {
-        slot = createText(localizedString(key), size);
-        slot->retain();
-        parent->addChild(slot);
-    };
-    if (state.accessoryConnected && state.hardwareInfo.supportsAttenuation) {
-        text(row(internalRow_), internalTitle_, "POWER_INTERNAL_ATTEN_TITLE");
-        button(internalRow_, internal_, "0 dBm", [this] { openPicker(1); });
-    }
-    if (state.accessoryConnected) {
-        text(row(externalRow_), externalTitle_, "POWER_EXTERNAL_ATTEN_TITLE");
-        button(externalRow_, external_, "0 dBm", [this] { openPicker(2); });
-    }
-    row(referenceRow_);
+    declareRow(attenuates)
+        .text(localizedString("POWER_INTERNAL_ATTEN_TITLE")).width(titleColumn)
+        .button("0 dBm", [this] { openPicker(1); })
+        .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
+        .look([&state] { return lookOf(state.accessoryConnected && state.hardwareInfo.supportsAttenuation, false); })
+        .into(internal_);
+    declareRow(state.accessoryConnected)
+        .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE")).width(titleColumn)
+        .button("0 dBm", [this] { openPicker(2); })
+        .shows([&common] { return attenuation::externalTitle(common.externalAttenuation); })
+        .look([&state] { return lookOf(state.accessoryConnected, false); })
+        .into(external_);
     auto counted = [this] {
         setNeedsRefresh();
         menu_support::countAction();
     };
-    button(referenceRow_, show_, localizedString("POWER_REFERENCE_BUTTON"), [&state, counted] {
-        state.referenceChannel.visible = state.referenceChannel.visible ? 0 : 1;
-        counted();
-    });
-    button(referenceRow_, grab_, localizedString("POWER_REFERENCE_GRAB_BUTTON"), [&state, counted] {
-        grabReference();
-        state.referenceChannel.visible = 1;
-        state.usageCounters.add(UsageCounters::ReferenceGrab);
-        counted();
-    });
-    button(referenceRow_, clear_, localizedString("POWER_REFERENCE_CLEAR_BUTTON"), [counted] {
-        clearReference();
-        counted();
-    });
+    declareRow()
+        .button(localizedString("POWER_REFERENCE_BUTTON"),
+                [&state, counted] {
+                    state.referenceChannel.visible = state.referenceChannel.visible ? 0 : 1;
+                    counted();
+                })
+        .selectedWhen([&state] { return state.referenceChannel.visible != 0; })
+        .into(show_)
+        .button(localizedString("POWER_REFERENCE_GRAB_BUTTON"),
+                [&state, counted] {
+                    grabReference();
+                    state.referenceChannel.visible = 1;
+                    state.usageCounters.add(UsageCounters::ReferenceGrab);
+                    counted();
+                })
+        .look(ButtonLook::Normal)
+        .into(grab_)
+        .button(localizedString("POWER_REFERENCE_CLEAR_BUTTON"),
+                [counted] {
+                    clearReference();
+                    counted();
+                })
+        .look([&state] { return lookOf(state.referenceIsValid, false); })
+        .into(clear_);
     return true;
 }
 
@@ -143,55 +126,6 @@ float PowerMenu::preferredWidth(int deviceClass) {
         return 0.5f * visible;
     }
     return deviceClass == 1 || deviceClass == 2 ? 0.4f * visible : 384.0f;
-}
-
-void PowerMenu::layoutRow(Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float w = getContentSize().width - getMargins().left - getMargins().right;
-    const float s = getItemSpacing();
-    if (row == internalRow_ || row == externalRow_) {
-        const float t = menu_support::textWidth(localizedString("POWER_EXTERNAL_ATTEN_TITLE"), getFontSize());
-        Text* title = row == internalRow_ ? internalTitle_ : externalTitle_;
-        title->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(title, t);
-        setWidgetWidth(row == internalRow_ ? internal_ : external_, w - (s + t));
-    } else if (row == referenceRow_) {
-        for (Button* b : {show_, grab_, clear_}) {
-            setWidgetWidth(b, (w - 2 * s) / 3);
-        }
-    }
-}
-
-void PowerMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void PowerMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    AppState& state = *AppState::getInstance();
-    if (internal_ != nullptr) {
-        internal_->setTitleText(attenuation::internalTitle(state.commonSettings.internalAttenIndex));
-        if (state.accessoryConnected && state.hardwareInfo.supportsAttenuation) {
-            setButtonSelected(internal_, false);
-        } else {
-            setButtonDisabled(internal_);
-        }
-    }
-    if (external_ != nullptr) {
-        external_->setTitleText(attenuation::externalTitle(state.commonSettings.externalAttenuation));
-        if (state.accessoryConnected) {
-            setButtonSelected(external_, false);
-        } else {
-            setButtonDisabled(external_);
-        }
-    }
-    setButtonSelected(show_, state.referenceChannel.visible != 0);
-    setButtonSelected(grab_, false);
-    if (state.referenceIsValid) {
-        setButtonSelected(clear_, false);
-    } else {
-        setButtonDisabled(clear_);
-    }
 }
 
 unsigned PowerMenu::numberOfComponents() {
@@ -221,20 +155,9 @@ std::string PowerMenu::titleForRow(unsigned component, unsigned row) {
 void PowerMenu::openPicker(int32_t which) {
     const CommonSettings& common = AppState::getInstance()->commonSettings;
     openPicker_ = which;
-    auto* picker = new (std::nothrow) PickerViewMenu();
-    if (picker != nullptr && picker->init()) {
-        picker->autorelease();
-        picker->setDataSource(this);
-        picker->setDelegate(this);
-        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
-        if (which == 1) {
-            picker->selectRows({attenuation::internalStepOfRow(common.internalAttenIndex)});
-        } else {
-            picker->selectRows(attenuation::externalRows(common.externalAttenuation));
-        }
-    } else if (picker != nullptr) {
-        picker->release();
-    }
+    PickerViewMenu::open(this, this,
+                         which == 1 ? std::vector<int32_t>{attenuation::internalStepOfRow(common.internalAttenIndex)}
+                                    : attenuation::externalRows(common.externalAttenuation));
     setNeedsRefresh();
     menu_support::countAction();
 }

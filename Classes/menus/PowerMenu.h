@@ -20,12 +20,8 @@ class PowerMenu : public MenuLayer, public PickerViewDataSource, public PickerVi
     static void grabReference();
     static void clearReference();
 
-    ~PowerMenu() override;
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;
@@ -41,8 +37,6 @@ class PowerMenu : public MenuLayer, public PickerViewDataSource, public PickerVi
     void openPicker(int32_t which);
 
     int32_t openPicker_ = 0;
-    cocos2d::ui::Layout *internalRow_ = nullptr, *externalRow_ = nullptr, *referenceRow_ = nullptr;
-    cocos2d::ui::Text *internalTitle_ = nullptr, *externalTitle_ = nullptr;
     cocos2d::ui::Button *internal_ = nullptr, *external_ = nullptr;
     cocos2d::ui::Button *show_ = nullptr, *grab_ = nullptr, *clear_ = nullptr;
 };

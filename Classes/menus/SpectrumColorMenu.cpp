@@ -4,43 +4,24 @@
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
-
-SpectrumColorMenu::~SpectrumColorMenu() {
-    for (cocos2d::ui::Layout* row : rows_) {
-        if (row != nullptr) {
-            row->release();
-        }
-    }
-    for (cocos2d::ui::Button* button : buttons_) {
-        if (button != nullptr) {
-            button->release();
-        }
-    }
-}
 
 bool SpectrumColorMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        cocos2d::ui::Layout* row = createRowLayout();
-        row->retain();
-        rows_[i] = row;
-        addRow(row);
-        cocos2d::ui::Button* button = createButton(kRows[i].title, getFontSize());
-        button->retain();
-        buttons_[i] = button;
         const ColorScheme scheme = kRows[i].scheme;
-        button->addTouchEventListener([this, scheme](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-            if (type != cocos2d::ui::Widget::TouchEventType::ENDED) {
-                return;
-            }
-            chooseScheme(scheme);
-            setNeedsRefresh();
-            AppState::getInstance()->usageCounters.add(UsageCounters::Action);
-        });
-        row->addChild(button);
+        declareRow()
+            .button(kRows[i].title,
+                    [this, scheme] {
+                        chooseScheme(scheme);
+                        setNeedsRefresh();
+                        AppState::getInstance()->usageCounters.add(UsageCounters::Action);
+                    })
+            .selectedWhen([scheme] {
+                return static_cast<int32_t>(scheme) == AppState::getInstance()->spectrumSettings.colorScheme;
+            })
+            .into(buttons_[i]);
     }
     return true;
 }
@@ -67,27 +48,5 @@ float SpectrumColorMenu::preferredWidth(int deviceClass) {
             return 0.3f * visible;
         default:
             return 288.0f;
-    }
-}
-
-void SpectrumColorMenu::layoutRow(cocos2d::ui::Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i] == row) {
-            setWidgetWidth(buttons_[i], inner);
-        }
-    }
-}
-
-void SpectrumColorMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void SpectrumColorMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    const int32_t shown = AppState::getInstance()->spectrumSettings.colorScheme;
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        setButtonSelected(buttons_[i], static_cast<int32_t>(kRows[i].scheme) == shown);
     }
 }

@@ -9,7 +9,6 @@
 namespace cocos2d {
 namespace ui {
 class Button;
-class Layout;
 }  // namespace ui
 }  // namespace cocos2d
 
@@ -33,14 +32,8 @@ class SpectrumColorMenu : public MenuLayer {
         {"GREEN", ColorScheme::Green},
     }};
 
-    SpectrumColorMenu() = default;
-    ~SpectrumColorMenu() override;
-
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
 
     cocos2d::ui::Button* getButton(std::size_t row) const { return row < kRows.size() ? buttons_[row] : nullptr; }
 
@@ -48,6 +41,5 @@ class SpectrumColorMenu : public MenuLayer {
     static void chooseScheme(ColorScheme scheme);
 
   private:
-    std::array<cocos2d::ui::Layout*, 4> rows_{};    // retained
-    std::array<cocos2d::ui::Button*, 4> buttons_{};  // retained
+    std::array<cocos2d::ui::Button*, 4> buttons_{};
 };

@@ -1,12 +1,38 @@
 #include "scene/LabelInputMenu.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/Director.h"
 #include "scene/MenuController.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
+
+LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std::string& text,
+                                     const std::string& title, const std::string& placeholder, float belowTop) {
+    auto* entry = new (std::nothrow) LabelInputMenu();
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    if (!entry->init()) {
+        entry->release();
+        return nullptr;
+    }
+    entry->autorelease();
+    entry->setDelegate(delegate);
+    MenuController::getInstance()->addMenu(entry, cocos2d::Rect::ZERO);
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const cocos2d::Size visible = director->getVisibleSize();
+    entry->setIgnoreAnchorPointForPosition(false);
+    entry->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
+    entry->setPosition(cocos2d::Vec2(origin.x + visible.width / 2, origin.y + visible.height - belowTop));
+    entry->setText(text);
+    entry->setTitle(title);
+    entry->setPlaceholder(placeholder);
+    return entry;
+}
 
 LabelInputMenu::LabelInputMenu() = default;
 

@@ -62,6 +62,34 @@ int wholeFontSize(float size) {
 
 }  // namespace
 
+// ---- The row kit: what a declared row holds ---------------------------------------
+
+enum CellKind : int { TextCell, ButtonCell, SegmentCell, SliderCell, OtherCell };
+
+struct MenuLayer::DeclaredCell {
+    Widget* widget = nullptr;
+    int kind = OtherCell;
+    WidthRule width;
+    std::function<std::string()> shows;
+    std::function<ButtonLook()> look;
+    std::function<bool()> enabled;
+    std::function<int()> percent;
+    std::function<void()> refresh;
+    std::function<bool()> stands;  // null: always in the row
+    bool ownWidth = false;         // sized by the font, as a text
+};
+
+struct MenuLayer::DeclaredRow {
+    int id = -1;
+    int group = 0;
+    cocos2d::ui::Layout* layout = nullptr;
+    std::vector<DeclaredCell> cells;
+    // The row and its widgets, each held once for as long as the row stands.
+    cocos2d::Vector<cocos2d::Node*> held;
+    // Members pointed at this row's widgets, cleared when the row is dropped.
+    std::vector<std::function<void()>> forgets;
+};
+
 MenuLayer::MenuLayer() = default;
 
 MenuLayer::~MenuLayer() {
@@ -144,7 +172,9 @@ float MenuLayer::preferredWidth(int deviceClass) {
     }
 }
 
-void MenuLayer::refreshFromState() {}
+void MenuLayer::refreshFromState() {
+    refreshDeclaredRows();
+}
 
 float MenuLayer::preferredHeight() {
     if (layoutDirty_) {
@@ -187,6 +217,7 @@ void MenuLayer::layoutRow(cocos2d::ui::Layout* row) {
     if (row == nullptr) {
         return;
     }
+    placeDeclaredCells(row);
     const bool vertical = row->getLayoutType() == cocos2d::ui::Layout::Type::VERTICAL;
     const Margin spaced = vertical ? Margin(0, 0, 0, itemSpacing_) : Margin(0, 0, itemSpacing_, 0);
     const auto& children = row->getChildren();
@@ -197,6 +228,7 @@ void MenuLayer::layoutRow(cocos2d::ui::Layout* row) {
         }
         applyFontSize(child, true);
     }
+    layoutDeclaredRow(row);
 }
 
 void MenuLayer::applyFontSize(cocos2d::Node* widget, bool padded) {
@@ -457,4 +489,381 @@ void MenuLayer::setWidgetWidth(Widget* widget, float width) {
     if (widget != nullptr) {
         widget->setContentSize(Size(width, widget->getContentSize().height));
     }
+}
+
+// ---- The row kit -------------------------------------------------------------------
+
+float MenuLayer::textWidth(const std::string& text, float fontSize) {
+    return createText(text, fontSize)->getContentSize().width;
+}
+
+void MenuLayer::setButtonLook(cocos2d::ui::Button* button, ButtonLook look) {
+    if (look == ButtonLook::Disabled) {
+        setButtonDisabled(button);
+    } else {
+        setButtonSelected(button, look == ButtonLook::Selected);
+    }
+}
+
+MenuLayer::RowBuilder MenuLayer::declareRow(bool built, int id, int group) {
+    if (!built) {
+        return RowBuilder(this, nullptr);
+    }
+    auto row = std::make_unique<DeclaredRow>();
+    row->id = id;
+    row->group = group;
+    row->layout = createRowLayout();
+    row->held.pushBack(row->layout);
+    if (lastRow_ != nullptr && lastRow_->getParent() == contentLayout_) {
+        lastRow_->retain();
+        lastRow_->removeFromParentAndCleanup(false);
+        addRow(row->layout);
+        addRow(lastRow_);
+        lastRow_->release();
+    } else {
+        addRow(row->layout);
+    }
+    declared_.push_back(std::move(row));
+    return RowBuilder(this, declared_.back().get());
+}
+
+void MenuLayer::dropRows(int group) {
+    for (auto it = declared_.begin(); it != declared_.end();) {
+        if ((*it)->group != group) {
+            ++it;
+            continue;
+        }
+        (*it)->layout->removeFromParentAndCleanup(true);
+        for (const auto& forget : (*it)->forgets) {
+            forget();
+        }
+        it = declared_.erase(it);
+        layoutDirty_ = true;
+    }
+}
+
+bool MenuLayer::hasRows(int group) const {
+    return std::any_of(declared_.begin(), declared_.end(), [group](const auto& row) { return row->group == group; });
+}
+
+cocos2d::ui::Layout* MenuLayer::rowLayout(int id) const {
+    for (const auto& row : declared_) {
+        if (row->id == id) {
+            return row->layout;
+        }
+    }
+    return nullptr;
+}
+
+cocos2d::ui::Button* MenuLayer::rowButton(int id, int index) const {
+    for (const auto& row : declared_) {
+        if (row->id != id) {
+            continue;
+        }
+        for (const DeclaredCell& cell : row->cells) {
+            if ((cell.kind == ButtonCell || cell.kind == SegmentCell) && index-- == 0) {
+                return static_cast<cocos2d::ui::Button*>(cell.widget);
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+MenuLayer::DeclaredRow* MenuLayer::declaredRowOf(cocos2d::ui::Layout* layout) const {
+    auto it = std::find_if(declared_.begin(), declared_.end(),
+                           [layout](const auto& row) { return row->layout == layout; });
+    return layout == nullptr || it == declared_.end() ? nullptr : it->get();
+}
+
+namespace {
+
+bool standing(const std::function<bool()>& stands) {
+    return !stands || stands();
+}
+
+}  // namespace
+
+void MenuLayer::placeDeclaredCells(cocos2d::ui::Layout* layout) {
+    const DeclaredRow* row = declaredRowOf(layout);
+    if (row == nullptr) {
+        return;
+    }
+    std::vector<Widget*> standingWidgets;
+    for (const DeclaredCell& cell : row->cells) {
+        if (standing(cell.stands)) {
+            standingWidgets.push_back(cell.widget);
+        }
+    }
+    const auto& children = layout->getChildren();
+    bool same = children.size() == standingWidgets.size();
+    for (std::size_t i = 0; same && i < standingWidgets.size(); ++i) {
+        same = children.at(i) == standingWidgets[i];
+    }
+    if (same) {
+        return;
+    }
+    // Without cleanup: a widget taken out keeps its listeners for when it stands again.
+    layout->removeAllChildrenWithCleanup(false);
+    for (Widget* widget : standingWidgets) {
+        layout->addChild(widget);
+    }
+}
+
+bool MenuLayer::layoutDeclaredRow(cocos2d::ui::Layout* layout) {
+    const DeclaredRow* row = declaredRowOf(layout);
+    if (row == nullptr) {
+        return false;
+    }
+    std::vector<const DeclaredCell*> cells;
+    for (const DeclaredCell& cell : row->cells) {
+        if (standing(cell.stands)) {
+            cells.push_back(&cell);
+        }
+    }
+    const RowMetrics metrics{getContentSize().width - margins_.left - margins_.right, itemSpacing_, fontSize_};
+    // Widths of their own first; what is left of the row, less the gaps, is shared by the rest.
+    float taken = 0.0f;
+    int gaps = 0;
+    int sharing = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const DeclaredCell& cell = *cells[i];
+        if (i + 1 < cells.size()) {
+            if (cell.kind == SegmentCell && cells[i + 1]->kind == SegmentCell) {
+                if (LinearLayoutParameter* parameter = linearParameterOf(cell.widget)) {
+                    parameter->setMargin(Margin());
+                }
+            } else {
+                ++gaps;
+            }
+        }
+        if (cell.width) {
+            const float width = cell.width(metrics);
+            if (cell.kind == TextCell) {
+                cell.widget->ignoreContentAdaptWithSize(false);
+            }
+            setWidgetWidth(cell.widget, width);
+            taken += width;
+        } else if (cell.kind == TextCell || cell.ownWidth) {
+            taken += cell.widget->getContentSize().width;
+        } else {
+            ++sharing;
+        }
+    }
+    if (sharing > 0) {
+        const float each = (metrics.inner - (taken + static_cast<float>(gaps) * metrics.spacing)) /
+                           static_cast<float>(sharing);
+        for (const DeclaredCell* cell : cells) {
+            if (!cell->width && cell->kind != TextCell && !cell->ownWidth) {
+                setWidgetWidth(cell->widget, each);
+            }
+        }
+    }
+    return true;
+}
+
+void MenuLayer::refreshDeclaredRows() {
+    for (const auto& row : declared_) {
+        refreshCells(*row);
+    }
+}
+
+void MenuLayer::refreshRow(int id) {
+    for (const auto& row : declared_) {
+        if (row->id == id) {
+            refreshCells(*row);
+        }
+    }
+}
+
+void MenuLayer::refreshCells(const DeclaredRow& row) {
+    for (const DeclaredCell& cell : row.cells) {
+        auto* button = cell.kind == ButtonCell || cell.kind == SegmentCell
+                           ? static_cast<cocos2d::ui::Button*>(cell.widget)
+                           : nullptr;
+        if (cell.shows) {
+            if (button != nullptr) {
+                button->setTitleText(cell.shows());
+            } else if (auto* text = dynamic_cast<cocos2d::ui::Text*>(cell.widget)) {
+                text->setString(cell.shows());
+            }
+        }
+        if (cell.look && button != nullptr) {
+            setButtonLook(button, cell.look());
+        }
+        if (cell.enabled) {
+            setWidgetDisabled(cell.widget, !cell.enabled());
+        }
+        if (cell.percent) {
+            if (auto* slider = dynamic_cast<cocos2d::ui::Slider*>(cell.widget)) {
+                slider->setPercent(cell.percent());
+            }
+        }
+        if (cell.refresh) {
+            cell.refresh();
+        }
+    }
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::add(Widget* widget, int kind) {
+    if (row_ == nullptr || widget == nullptr) {
+        return *this;
+    }
+    DeclaredCell cell;
+    cell.widget = widget;
+    cell.kind = kind;
+    row_->cells.push_back(std::move(cell));
+    row_->held.pushBack(widget);
+    row_->layout->addChild(widget);
+    return *this;
+}
+
+Widget* MenuLayer::RowBuilder::last() const {
+    return row_ != nullptr && !row_->cells.empty() ? row_->cells.back().widget : nullptr;
+}
+
+MenuLayer::DeclaredCell* MenuLayer::RowBuilder::lastCell() const {
+    return row_ != nullptr && !row_->cells.empty() ? &row_->cells.back() : nullptr;
+}
+
+void MenuLayer::RowBuilder::forgetOnDrop(std::function<void()> forget) {
+    if (row_ != nullptr) {
+        row_->forgets.push_back(std::move(forget));
+    }
+}
+
+namespace {
+
+void onTouchEnded(Widget* widget, std::function<void()> action) {
+    widget->addTouchEventListener([action = std::move(action)](cocos2d::Ref*, Widget::TouchEventType type) {
+        if (type == Widget::TouchEventType::ENDED && action) {
+            action();
+        }
+    });
+}
+
+}  // namespace
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::text(const std::string& text) {
+    return row_ == nullptr ? *this : add(createText(text, panel_->getFontSize()), TextCell);
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::button(const std::string& title, std::function<void()> onPress) {
+    if (row_ == nullptr) {
+        return *this;
+    }
+    cocos2d::ui::Button* button = createButton(title, panel_->getFontSize());
+    onTouchEnded(button, std::move(onPress));
+    return add(button, ButtonCell);
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::segment(const std::string& title, SegmentPosition position,
+                                                      std::function<void()> onPress) {
+    if (row_ == nullptr) {
+        return *this;
+    }
+    cocos2d::ui::Button* button = createSegmentedButton(title, position, panel_->getFontSize());
+    if (button != nullptr) {
+        onTouchEnded(button, std::move(onPress));
+    }
+    return add(button, SegmentCell);
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::slider(std::function<void(int percent)> onChange) {
+    if (row_ == nullptr) {
+        return *this;
+    }
+    cocos2d::ui::Slider* slider = createSlider();
+    slider->addEventListener([slider, onChange = std::move(onChange)](cocos2d::Ref*, cocos2d::ui::Slider::EventType type) {
+        if (type == cocos2d::ui::Slider::EventType::ON_PERCENTAGE_CHANGED && onChange) {
+            onChange(slider->getPercent());
+        }
+    });
+    return add(slider, SliderCell);
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::widget(Widget* widget) {
+    return add(widget, OtherCell);
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::choice(const std::vector<std::string>& titles,
+                                                     std::function<void(int index)> choose,
+                                                     std::function<int()> chosen, std::function<bool()> enabled) {
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        button(titles[i], [choose, index] { choose(index); });
+        look([chosen, enabled, index] { return lookOf(!enabled || enabled(), chosen() == index); });
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::width(WidthRule rule) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->width = std::move(rule);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::ownWidth() {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->ownWidth = true;
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::shows(std::function<std::string()> text) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->shows = std::move(text);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::look(std::function<ButtonLook()> look) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->look = std::move(look);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::look(ButtonLook look) {
+    return this->look([look] { return look; });
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::selectedWhen(std::function<bool()> selected) {
+    return look([selected = std::move(selected)] { return selected() ? ButtonLook::Selected : ButtonLook::Normal; });
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::enabledWhen(std::function<bool()> enabled) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->enabled = std::move(enabled);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::percent(std::function<int()> percent) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->percent = std::move(percent);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::refresh(std::function<void()> refresh) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->refresh = std::move(refresh);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::standsWhen(std::function<bool()> stands) {
+    if (DeclaredCell* cell = lastCell()) {
+        cell->stands = std::move(stands);
+    }
+    return *this;
+}
+
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::align(cocos2d::TextHAlignment alignment) {
+    if (auto* text = dynamic_cast<cocos2d::ui::Text*>(last())) {
+        text->setTextHorizontalAlignment(alignment);
+    }
+    return *this;
 }

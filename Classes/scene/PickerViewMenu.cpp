@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "2d/DrawNode.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "scene/MenuController.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/LinearLayoutParameter.h"
@@ -53,6 +55,32 @@ void scrollWheelTo(ListView* wheel, std::size_t row, float seconds) {
 
 }  // namespace
 
+PickerViewMenu* PickerViewMenu::open(PickerViewDataSource* dataSource, PickerViewDelegate* delegate,
+                                     const std::vector<int32_t>& rows) {
+    PickerViewMenu* picker = open(dataSource, delegate);
+    if (picker != nullptr) {
+        picker->selectRows(rows);
+    }
+    return picker;
+}
+
+PickerViewMenu* PickerViewMenu::open(PickerViewDataSource* dataSource, PickerViewDelegate* delegate) {
+    auto* picker = new (std::nothrow) PickerViewMenu();
+    if (picker == nullptr) {
+        return nullptr;
+    }
+    if (!picker->init()) {
+        picker->release();
+        return nullptr;
+    }
+    picker->autorelease();
+    picker->setDataSource(dataSource);
+    picker->setDelegate(delegate);
+    // Sizing lays the picker out, which asks the data source for its wheels.
+    MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
+    return picker;
+}
+
 PickerViewMenu::PickerViewMenu() = default;
 
 PickerViewMenu::~PickerViewMenu() {
@@ -73,6 +101,8 @@ bool PickerViewMenu::init() {
     wheelRow_ = createRowLayout();
     wheelRow_->retain();
     addRow(wheelRow_);
+    // The wheels stand on the bottom margin: rows a subclass declares go above them.
+    keepRowLast(wheelRow_);
     selectionBand_ = cocos2d::DrawNode::create(2.0f);
     selectionBand_->retain();
     addChild(selectionBand_, kBandZOrder);
@@ -131,6 +161,10 @@ void PickerViewMenu::removeWheels() {
 }
 
 void PickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
+    if (row != wheelRow_ && row != nullptr) {
+        MenuLayer::layoutRow(row);
+        return;
+    }
     // 1. Clear.
     if (wheelRow_ != nullptr) {
         wheelRow_->removeAllChildrenWithCleanup(true);

@@ -61,13 +61,20 @@ struct PickerWheelState {
 // band; the mouse wheel over a wheel turns it one row a notch.
 //
 // The wheels are rebuilt from the data source in every layout pass of the panel (the wheel
-// row must be the panel's last row: the wheels stand on the bottom margin). Subclasses that
-// add rows above route only the wheel row to PickerViewMenu::layoutRow.
+// row stays the panel's last row: the wheels stand on the bottom margin). Subclasses declare
+// their rows, which go above the wheels.
 //
 // Main thread only.
 class PickerViewMenu : public MenuLayer {
   public:
     static constexpr int kVisibleRows = 5;
+
+    // Pushes a new picker above the open panels, its rows from `dataSource` and its choice told
+    // to `delegate`, with `rows` under the band; null when it could not be made. Without rows,
+    // the caller selects them once the push has built the wheels.
+    static PickerViewMenu* open(PickerViewDataSource* dataSource, PickerViewDelegate* delegate,
+                                const std::vector<int32_t>& rows);
+    static PickerViewMenu* open(PickerViewDataSource* dataSource, PickerViewDelegate* delegate);
 
     PickerViewMenu();
     ~PickerViewMenu() override;
@@ -79,7 +86,7 @@ class PickerViewMenu : public MenuLayer {
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
                uint32_t parentFlags) override;
     float preferredWidth(int deviceClass) override;
-    // Rebuilds every wheel, whichever row it is given.
+    // Rebuilds every wheel for the wheel row; lays any other row out as a menu row.
     void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;
 
