@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "2d/CallFunc.h"
@@ -265,125 +266,132 @@ void SettingsMenu::saveConfiguration(int slot) {
 
 SettingsMenu::SettingsMenu() = default;
 
-SettingsMenu::~SettingsMenu() {
-    for (int r = 0; r < kRows; ++r) {
-        for (Button*& b : buttons_[r]) {
-            if (b != nullptr) {
-                b->release();
-            }
-        }
-        if (titles_[r] != nullptr) {
-            titles_[r]->release();
-        }
-        if (rows_[r] != nullptr) {
-            rows_[r]->release();
-        }
-    }
-    if (slider_ != nullptr) {
-        slider_->release();
-    }
-    if (persistenceValue_ != nullptr) {
-        persistenceValue_->release();
-    }
+SettingsMenu::~SettingsMenu() = default;
+
+namespace {
+
+// Two buttons that store 0 and 1 in a setting; the second shows selected for any value but 0.
+template <typename Setting>
+void addSwitch(MenuLayer::RowBuilder row, Setting& setting, const std::string& first, const std::string& second,
+               const std::function<void()>& pressed) {
+    row.choice(
+        {first, second},
+        [&setting, pressed](int index) {
+            setting = static_cast<uint8_t>(index);
+            pressed();
+        },
+        [&setting] { return setting != 0 ? 1 : 0; });
 }
 
-Button* SettingsMenu::addButton(int row, const std::string& title) {
-    Button* button = createButton(title, 10.0f);
-    int index = 0;
-    while (index < 3 && buttons_[row][index] != nullptr) {
-        ++index;
-    }
-    button->retain();
-    buttons_[row][index] = button;
-    rows_[row]->addChild(button);
-    button->addTouchEventListener([this, row, index](cocos2d::Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            onButton(row, index);
-        }
-    });
-    return button;
-}
-
-cocos2d::ui::Text* SettingsMenu::addText(int row, const std::string& text) {
-    cocos2d::ui::Text* label = createText(text, 10.0f);
-    label->retain();
-    titles_[row] = label;
-    rows_[row]->addChild(label);
-    return label;
-}
+}  // namespace
 
 bool SettingsMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
     AppState& state = *AppState::getInstance();
-    const uint8_t mode = state.commonSettings.spectrumMode;
+    CommonSettings& common = state.commonSettings;
+    const uint8_t mode = common.spectrumMode;
     const bool configurations = buildsConfigurationRows(mode, state.replayActive);
-    for (int r = TraceStyle; r < kRows; ++r) {
-        if (r == Persistence && !buildsPersistenceRow(mode)) {
-            continue;
-        }
-        if (r >= Reset && !configurations) {
-            continue;
-        }
-        rows_[r] = createRowLayout();
-        rows_[r]->retain();
-        switch (r) {
-            case TraceStyle:
-                addButton(r, localizedString("SETTINGS_LINES_BUTTON"));
-                addButton(r, localizedString("SETTINGS_DOTS_BUTTON"));
-                break;
-            case Graticule:
-            case Alerts:
-                addButton(r, "<");
-                addButton(r, localizedString(r == Graticule ? "SETTINGS_GRATICULE_ALL" : "SETTINGS_ALERTS_ALL"));
-                addButton(r, ">");
-                break;
-            case Persistence:
-                addText(r, localizedString("SETTINGS_PERSISTANCE_TITLE") + "   ");
-                slider_ = createSlider();
-                slider_->retain();
-                slider_->addEventListener(
-                    [this](cocos2d::Ref* sender, cocos2d::ui::Slider::EventType type) { onSliderEvent(sender, type); });
-                rows_[r]->addChild(slider_);
-                persistenceValue_ = createText("", 10.0f);
-                persistenceValue_->retain();
-                persistenceValue_->setTextHorizontalAlignment(cocos2d::TextHAlignment::RIGHT);
-                rows_[r]->addChild(persistenceValue_);
-                break;
-            case Units:
-                addText(r, localizedString("SETTINGS_UNITS_TITLE"));
-                addButton(r, "dBm");
-                addButton(r, "mW");
-                break;
-            case AxisLegends:
-                addText(r, localizedString("SETTINGS_AXIS_LEGENDS_TITLE"));
-                addButton(r, localizedString("BUTTON_OFF"));
-                addButton(r, localizedString("BUTTON_ON"));
-                break;
-            case Screenshot:
-                addButton(r, localizedString("SETTINGS_SCREENSHOT_BUTTON"));
-                break;
-            case DataLog:
-                addText(r, localizedString("SETTINGS_DATA_LOG_TITLE"));
-                addButton(r, localizedString("SETTINGS_DATA_START_BUTTON"));
-                addButton(r, localizedString("SETTINGS_DATA_STOP_BUTTON"));
-                break;
-            case Files:
-                addButton(r, localizedString("SETTINGS_MANAGE_FILES_BUTTON"));
-                break;
-            case Reset:
-                addButton(r, localizedString("SETTINGS_CONFIG_RESET_BUTTON"));
-                break;
-            default:  // the three configurations
-                addText(r, localizedString(r == Config1   ? "SETTINGS_CONFIG_1_TITLE"
-                                           : r == Config2 ? "SETTINGS_CONFIG_2_TITLE"
-                                                          : "SETTINGS_CONFIG_3_TITLE"));
-                addButton(r, localizedString("SETTINGS_CONFIG_SAVE_BUTTON"));
-                addButton(r, localizedString("SETTINGS_CONFIG_LOAD_BUTTON"));
-                break;
-        }
-        addRow(rows_[r]);
+    // Every press counts as an action before it acts.
+    auto act = [](std::function<void()> action) {
+        return [action] {
+            countAction(UsageCounters::Action);
+            action();
+        };
+    };
+    auto refreshed = [this] { setNeedsRefresh(); };
+    auto dataLog = [&state] { return dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState); };
+    // The selectors' arrows are twice as wide as an arrow's own button.
+    const WidthRule arrow = [](const RowMetrics& m) {
+        return 2.0f * createButton("<", m.fontSize)->getContentSize().width;
+    };
+
+    addSwitch(declareRow(true, TraceStyle), common.traceStyle, localizedString("SETTINGS_LINES_BUTTON"),
+              localizedString("SETTINGS_DOTS_BUTTON"), act(refreshed));
+    for (const bool graticule : {true, false}) {
+        declareRow(true, graticule ? Graticule : Alerts)
+            .button("<", act([this, graticule] { pressSelector(graticule, 0); })).width(arrow)
+            .button(localizedString(graticule ? "SETTINGS_GRATICULE_ALL" : "SETTINGS_ALERTS_ALL"),
+                    act([this, graticule] { pressSelector(graticule, 1); }))
+            .shows([this, graticule] {
+                return localizedString(graticule ? graticuleTitleKey(kGraticuleTable[graticuleIndex].mask)
+                                                 : alertsTitleKey(kAlertsTable[alertsIndex].mask));
+            })
+            .selectedWhen([this, graticule, &state] {
+                return graticule ? entrySelected(state.graticuleMask, kGraticuleTable[graticuleIndex].mask, kAllGraticule)
+                                 : entrySelected(state.alertsMask, kAlertsTable[alertsIndex].mask, kAllAlerts);
+            })
+            .button(">", act([this, graticule] { pressSelector(graticule, 2); })).width(arrow);
+    }
+    PowerSettings& power = state.powerSettings;
+    auto persistence = [&power] { return persistenceText(power.persistenceTime); };
+    declareRow(buildsPersistenceRow(mode), Persistence)
+        .text(localizedString("SETTINGS_PERSISTANCE_TITLE") + "   ")
+        // A position other than the shown one raises the slider's event, which stores the time of
+        // that position: the stored time comes onto the slider's grid.
+        .slider([this, &power, persistence](int percent) {
+            power.persistenceTime = timeForSliderPercent(percent);
+            persistenceValue_->setString(persistence());
+        })
+        .percent([&power] { return sliderPositionForTime(power.persistenceTime); })
+        .into(slider_)
+        .text("").width([](const RowMetrics& m) { return textWidth("   30.0s", m.fontSize); })
+        .align(cocos2d::TextHAlignment::RIGHT)
+        .shows(persistence)
+        .into(persistenceValue_);
+    addSwitch(declareRow(true, Units).text(localizedString("SETTINGS_UNITS_TITLE")), common.powerUnits, "dBm", "mW",
+              act(refreshed));
+    addSwitch(declareRow(true, AxisLegends).text(localizedString("SETTINGS_AXIS_LEGENDS_TITLE")),
+              common.showAxisLegends, localizedString("BUTTON_OFF"), localizedString("BUTTON_ON"), act(refreshed));
+    declareRow(true, Screenshot).button(localizedString("SETTINGS_SCREENSHOT_BUTTON"), act([this] {
+        startScreenshotSequence();
+        countAction(UsageCounters::Screenshot);
+    }));
+    declareRow(true, DataLog)
+        .text(localizedString("SETTINGS_DATA_LOG_TITLE"))
+        .button(localizedString("SETTINGS_DATA_START_BUTTON"), act([this, &state] {
+                    state.dataLogState = afterStart(state.dataLogState);
+                    refreshFromState();
+                    countAction(UsageCounters::DataLogStart);
+                }))
+        .look([dataLog] { return lookOf(dataLog().startEnabled, false); })
+        .button(localizedString("SETTINGS_DATA_STOP_BUTTON"), act([this, &state] {
+                    state.dataLogState = afterStop(state.dataLogState);
+                    refreshFromState();
+                }))
+        .look([dataLog] { return lookOf(dataLog().stopEnabled, false); })
+        .refresh([this, dataLog] { shownDataLog_ = dataLog(); });
+    declareRow(true, Files)
+        .button(localizedString("SETTINGS_MANAGE_FILES_BUTTON"), act([this] {
+                    openFileList();
+                    setNeedsRefresh();
+                }))
+        .look(ButtonLook::Normal);
+    declareRow(configurations, Reset)
+        .button(localizedString("SETTINGS_CONFIG_RESET_BUTTON"), act([this] {
+                    resetConfiguration();
+                    refreshFromState();
+                }))
+        .look(ButtonLook::Normal);
+    const std::string configurationTitles[] = {localizedString("SETTINGS_CONFIG_1_TITLE"),
+                                               localizedString("SETTINGS_CONFIG_2_TITLE"),
+                                               localizedString("SETTINGS_CONFIG_3_TITLE")};
+    for (int slot = 1; slot <= 3; ++slot) {
+        declareRow(configurations, Config1 + slot - 1)
+            .text(configurationTitles[slot - 1])
+            .button(localizedString("SETTINGS_CONFIG_SAVE_BUTTON"), act([this, slot] {
+                        saveConfiguration(slot);
+                        refreshFromState();
+                        countAction(UsageCounters::ConfigSave);
+                    }))
+            .look(ButtonLook::Normal)
+            .button(localizedString("SETTINGS_CONFIG_LOAD_BUTTON"), act([this, slot] {
+                        loadConfiguration(slot);
+                        refreshFromState();
+                        countAction(UsageCounters::ConfigLoad);
+                    }))
+            .look(ButtonLook::Normal);
     }
     return true;
 }
@@ -395,98 +403,6 @@ float SettingsMenu::preferredWidth(int deviceClass) {
     return MenuLayer::preferredWidth(deviceClass);
 }
 
-void SettingsMenu::layoutRow(cocos2d::ui::Layout* row) {
-    MenuLayer::layoutRow(row);
-    int r = 0;
-    while (r < kRows && rows_[r] != row) {
-        ++r;
-    }
-    if (r == kRows) {
-        return;
-    }
-    const float w = getContentSize().width - margins_.left - margins_.right;
-    const float s = itemSpacing_;
-    const float title = titles_[r] != nullptr ? titles_[r]->getContentSize().width : 0.0f;
-    switch (r) {
-        case TraceStyle:
-            setWidgetWidth(buttons_[r][0], (w - s) / 2.0f);
-            setWidgetWidth(buttons_[r][1], (w - s) / 2.0f);
-            break;
-        case Graticule:
-        case Alerts: {
-            Button* probe = createButton("<", fontSize_);
-            const float a = 2.0f * probe->getContentSize().width;
-            setWidgetWidth(buttons_[r][0], a);
-            setWidgetWidth(buttons_[r][1], w - 2.0f * s - 2.0f * a);
-            setWidgetWidth(buttons_[r][2], a);
-            break;
-        }
-        case Persistence: {
-            cocos2d::ui::Text* probe = createText("   30.0s", fontSize_);
-            const float v = probe->getContentSize().width;
-            setWidgetWidth(slider_, w - (2.0f * s + title + v));
-            persistenceValue_->ignoreContentAdaptWithSize(false);
-            persistenceValue_->setContentSize(cocos2d::Size(v, persistenceValue_->getContentSize().height));
-            break;
-        }
-        case Screenshot:
-        case Files:
-        case Reset:
-            setWidgetWidth(buttons_[r][0], w);
-            break;
-        default:
-            setWidgetWidth(buttons_[r][0], (w - 2.0f * s - title) / 2.0f);
-            setWidgetWidth(buttons_[r][1], (w - 2.0f * s - title) / 2.0f);
-            break;
-    }
-}
-
-void SettingsMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-void SettingsMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    AppState& state = *AppState::getInstance();
-    const bool dots = state.commonSettings.traceStyle != 0;
-    setButtonSelected(buttons_[TraceStyle][0], !dots);
-    setButtonSelected(buttons_[TraceStyle][1], dots);
-    refreshGraticuleRow();
-    refreshAlertsRow();
-    if (slider_ != nullptr) {
-        // A position other than the shown one raises the slider's event, which stores the time of
-        // that position: the stored time comes onto the slider's grid.
-        slider_->setPercent(sliderPositionForTime(state.powerSettings.persistenceTime));
-        refreshPersistenceLabel();
-    }
-    const bool milliwatts = state.commonSettings.powerUnits != 0;
-    setButtonSelected(buttons_[Units][0], !milliwatts);
-    setButtonSelected(buttons_[Units][1], milliwatts);
-    const bool legends = state.commonSettings.showAxisLegends != 0;
-    setButtonSelected(buttons_[AxisLegends][0], !legends);
-    setButtonSelected(buttons_[AxisLegends][1], legends);
-    const DataLogButtons log = dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
-    shownDataLog_ = log;
-    if (log.startEnabled) {
-        setButtonSelected(buttons_[DataLog][0], false);
-    } else {
-        setButtonDisabled(buttons_[DataLog][0]);
-    }
-    if (log.stopEnabled) {
-        setButtonSelected(buttons_[DataLog][1], false);
-    } else {
-        setButtonDisabled(buttons_[DataLog][1]);
-    }
-    setButtonSelected(buttons_[Files][0], false);
-    for (int r = Reset; r <= Config3; ++r) {
-        for (Button* b : buttons_[r]) {
-            if (b != nullptr) {
-                setButtonSelected(b, false);
-            }
-        }
-    }
-}
-
 void SettingsMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
                          uint32_t parentFlags) {
     const AppState& state = *AppState::getInstance();
@@ -495,40 +411,6 @@ void SettingsMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& paren
         setNeedsRefresh();
     }
     MenuLayer::visit(renderer, parentTransform, parentFlags);
-}
-
-void SettingsMenu::refreshGraticuleRow() {
-    const int32_t m = kGraticuleTable[graticuleIndex].mask;
-    Button* selector = buttons_[Graticule][1];
-    if (selector == nullptr) {
-        return;
-    }
-    selector->setTitleText(localizedString(graticuleTitleKey(m)));
-    setButtonSelected(selector, entrySelected(AppState::getInstance()->graticuleMask, m, kAllGraticule));
-}
-
-void SettingsMenu::refreshAlertsRow() {
-    const int32_t m = kAlertsTable[alertsIndex].mask;
-    Button* selector = buttons_[Alerts][1];
-    if (selector == nullptr) {
-        return;
-    }
-    selector->setTitleText(localizedString(alertsTitleKey(m)));
-    setButtonSelected(selector, entrySelected(AppState::getInstance()->alertsMask, m, kAllAlerts));
-}
-
-void SettingsMenu::refreshPersistenceLabel() {
-    if (persistenceValue_ != nullptr) {
-        persistenceValue_->setString(persistenceText(AppState::getInstance()->powerSettings.persistenceTime));
-    }
-}
-
-void SettingsMenu::onSliderEvent(cocos2d::Ref* sender, cocos2d::ui::Slider::EventType type) {
-    if (sender != slider_ || slider_ == nullptr || type != cocos2d::ui::Slider::EventType::ON_PERCENTAGE_CHANGED) {
-        return;
-    }
-    AppState::getInstance()->powerSettings.persistenceTime = timeForSliderPercent(slider_->getPercent());
-    refreshPersistenceLabel();
 }
 
 void SettingsMenu::pressSelector(bool graticule, int which) {
@@ -544,11 +426,7 @@ void SettingsMenu::pressSelector(bool graticule, int which) {
     } else {
         state.alertsMask = toggledMask(state.alertsMask, kAlertsTable[index].mask, kAllAlerts);
     }
-    if (graticule) {
-        refreshGraticuleRow();
-    } else {
-        refreshAlertsRow();
-    }
+    refreshRow(graticule ? Graticule : Alerts);
 }
 
 void SettingsMenu::startScreenshotSequence() {
@@ -577,68 +455,13 @@ void SettingsMenu::openFileList() {
     MenuController::getInstance()->addMenu(list, cocos2d::Rect::ZERO);
 }
 
-void SettingsMenu::onButton(int row, int index) {
-    AppState& state = *AppState::getInstance();
-    countAction(UsageCounters::Action);
-    switch (row) {
-        case TraceStyle:
-            state.commonSettings.traceStyle = static_cast<uint8_t>(index);
-            setNeedsRefresh();
-            break;
-        case Graticule:
-        case Alerts:
-            pressSelector(row == Graticule, index);
-            break;
-        case Units:
-            state.commonSettings.powerUnits = static_cast<uint8_t>(index);
-            setNeedsRefresh();
-            break;
-        case AxisLegends:
-            state.commonSettings.showAxisLegends = static_cast<uint8_t>(index);
-            setNeedsRefresh();
-            break;
-        case Screenshot:
-            startScreenshotSequence();
-            countAction(UsageCounters::Screenshot);
-            break;
-        case DataLog:
-            state.dataLogState = index == 0 ? afterStart(state.dataLogState) : afterStop(state.dataLogState);
-            refreshFromState();
-            if (index == 0) {
-                countAction(UsageCounters::DataLogStart);
-            }
-            break;
-        case Files:
-            openFileList();
-            setNeedsRefresh();
-            break;
-        case Reset:
-            resetConfiguration();
-            refreshFromState();
-            break;
-        default: {
-            const int slot = row - Config1 + 1;
-            if (index == 0) {
-                saveConfiguration(slot);
-                refreshFromState();
-                countAction(UsageCounters::ConfigSave);
-            } else {
-                loadConfiguration(slot);
-                refreshFromState();
-                countAction(UsageCounters::ConfigLoad);
-            }
-            break;
-        }
-    }
-}
-
 Button* SettingsMenu::buttonAt(int row, int index) const {
     if (row < 1 || row >= kRows || index < 0 || index > 2) {
         return nullptr;
     }
-    return buttons_[row][index];
+    return rowButton(row, index);
 }
 
 int SettingsMenu::rowCount() const {
-    return static_cast<int>(std::count_if(std::begin(rows_), std::end(rows_), [](auto* r) { return r != nullptr; }));
+    return declaredRowCount();
 }

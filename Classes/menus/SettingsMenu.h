@@ -78,18 +78,10 @@ class SettingsMenu : public MenuLayer {
     ~SettingsMenu() override;
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
     // The data log's buttons follow the log as the session moves it (started, given up, ended by a
     // disconnect), not only as they were when the menu opened.
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
                uint32_t parentFlags) override;
-
-    void refreshGraticuleRow();
-    void refreshAlertsRow();
-    void refreshPersistenceLabel();
-    void onSliderEvent(cocos2d::Ref* sender, cocos2d::ui::Slider::EventType type);
 
     int32_t getGraticuleIndex() const { return graticuleIndex; }
     int32_t getAlertsIndex() const { return alertsIndex; }
@@ -105,19 +97,12 @@ class SettingsMenu : public MenuLayer {
                Files, Reset, Config1, Config2, Config3, RowEnd };
     static constexpr int kRows = RowEnd;
 
-    cocos2d::ui::Button* addButton(int row, const std::string& title);
-    cocos2d::ui::Text* addText(int row, const std::string& text);
-    void onButton(int row, int index);
     void pressSelector(bool graticule, int which);
     void startScreenshotSequence();
     void openFileList();
 
     int32_t graticuleIndex = 0;
     int32_t alertsIndex = 0;
-    // Each retained while set.
-    cocos2d::ui::Layout* rows_[kRows] = {};
-    cocos2d::ui::Button* buttons_[kRows][3] = {};
-    cocos2d::ui::Text* titles_[kRows] = {};
     cocos2d::ui::Slider* slider_ = nullptr;
     cocos2d::ui::Text* persistenceValue_ = nullptr;
     DataLogButtons shownDataLog_{false, false};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/Scene.h"
 #include "base/Director.h"
@@ -13,9 +12,7 @@
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
 #include "display/SceneServices.h"
-#include "scene/MenuController.h"
 #include "ui/Button.h"
-#include "ui/Layout.h"
 #include "ui/Text.h"
 #include "wifi/SsidText.h"
 
@@ -65,57 +62,37 @@ SceneServices* runningScene() {
 
 AccountMenu::~AccountMenu() {
     forgetWaitAlerts();
-    for (cocos2d::Ref* node : std::initializer_list<cocos2d::Ref*>{
-             nameRow_, addressRow_, accessPointRow_, generateRow_, nameTitle_, addressTitle_, accessPointTitle_,
-             nameButton_, addressButton_, accessPointButton_, generateButton_}) {
-        if (node != nullptr) {
-            node->release();
-        }
-    }
-}
-
-// ---- Building ---------------------------------------------------------------------
-
-Button* AccountMenu::makeButton(const std::string& title, void (AccountMenu::*action)()) {
-    Button* button = createButton(title, getFontSize());
-    button->retain();
-    button->addTouchEventListener([this, action](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-            (this->*action)();
-        }
-    });
-    return button;
-}
-
-Layout* AccountMenu::addTitledRow(const char* titleKey, const std::string& buttonTitle, void (AccountMenu::*action)(),
-                                  Text** title, Button** button) {
-    Layout* row = createRowLayout();
-    row->retain();
-    addRow(row);
-    *title = createText(localizedString(titleKey), getFontSize());
-    (*title)->retain();
-    row->addChild(*title);
-    *button = makeButton(buttonTitle, action);
-    row->addChild(*button);
-    return row;
 }
 
 bool AccountMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
-    nameRow_ = addTitledRow("ACCOUNT_MENU_NAME_TITLE", localizedString("ACCOUNT_MENU_NAME_BUTTON"),
-                            &AccountMenu::editName, &nameTitle_, &nameButton_);
-    addressRow_ = addTitledRow("ACCOUNT_MENU_ADDRESS_TITLE", localizedString("ACCOUNT_MENU_ADDRESS_BUTTON"),
-                               &AccountMenu::editAddress, &addressTitle_, &addressButton_);
-    accessPointRow_ = addTitledRow("ACCOUNT_MENU_SSID_TITLE", localizedString("ACCOUNT_MENU_SSID_BUTTON"),
-                                   &AccountMenu::chooseAccessPoint, &accessPointTitle_, &accessPointButton_);
-    generateRow_ = createRowLayout();
-    generateRow_->retain();
-    addRow(generateRow_);
-    generateButton_ =
-        makeButton(localizedString("ACCOUNT_MENU_GENERATE_REPORT_BUTTON"), &AccountMenu::generateReport);
-    generateRow_->addChild(generateButton_);
+    const AppState* state = AppState::getInstance();
+    // One title column for the three rows, as wide as the name's title and a space.
+    const WidthRule titleColumn = [](const RowMetrics& m) {
+        return textWidth(localizedString("ACCOUNT_MENU_NAME_TITLE") + " ", m.fontSize);
+    };
+    declareRow()
+        .text(localizedString("ACCOUNT_MENU_NAME_TITLE")).width(titleColumn).into(nameTitle_)
+        .button(localizedString("ACCOUNT_MENU_NAME_BUTTON"), [this] { editName(); })
+        .shows([state] { return accountButtonTitle(state->accountName); })
+        .into(nameButton_);
+    declareRow()
+        .text(localizedString("ACCOUNT_MENU_ADDRESS_TITLE")).width(titleColumn)
+        .button(localizedString("ACCOUNT_MENU_ADDRESS_BUTTON"), [this] { editAddress(); })
+        .look(ButtonLook::Normal)
+        .shows([state] { return accountButtonTitle(state->accountAddress); })
+        .into(addressButton_);
+    declareRow()
+        .text(localizedString("ACCOUNT_MENU_SSID_TITLE")).width(titleColumn)
+        .button(localizedString("ACCOUNT_MENU_SSID_BUTTON"), [this] { chooseAccessPoint(); })
+        .look(ButtonLook::Normal)
+        .shows([this] { return accessPointTitle(); })
+        .into(accessPointButton_);
+    declareRow()
+        .button(localizedString("ACCOUNT_MENU_GENERATE_REPORT_BUTTON"), [this] { generateReport(); })
+        .into(generateButton_);
     return true;
 }
 
@@ -133,57 +110,28 @@ float AccountMenu::preferredWidth(int /*deviceClass*/) {
     }
 }
 
-void AccountMenu::layoutRow(Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    if (row == generateRow_) {
-        setWidgetWidth(generateButton_, inner);
-        return;
-    }
-    Text* title = row == nameRow_ ? nameTitle_ : row == addressRow_ ? addressTitle_ : row == accessPointRow_ ? accessPointTitle_ : nullptr;
-    Button* button = row == nameRow_ ? nameButton_ : row == addressRow_ ? addressButton_ : row == accessPointRow_ ? accessPointButton_ : nullptr;
-    if (title == nullptr || button == nullptr) {
-        return;
-    }
-    // One title column for the three rows, as wide as the name's title and a space.
-    const float column =
-        createText(localizedString("ACCOUNT_MENU_NAME_TITLE") + " ", getFontSize())->getContentSize().width;
-    title->ignoreContentAdaptWithSize(false);
-    setWidgetWidth(title, column);
-    setWidgetWidth(button, inner - (getItemSpacing() + column));
-}
-
-void AccountMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
 // ---- Refresh --------------------------------------------------------------------
 
 void AccountMenu::refreshFromState() {
     MenuLayer::refreshFromState();
-    setButtonSelected(addressButton_, false);
-    setButtonSelected(accessPointButton_, false);
-    const AppState* state = AppState::getInstance();
-    nameButton_->setTitleText(accountButtonTitle(state->accountName));
-    addressButton_->setTitleText(accountButtonTitle(state->accountAddress));
-
-    const SelectedAccessPoint& selected = state->selectedAccessPoint;
-    const std::string hidden = localizedString("ACCOUNT_MENU_HIDDEN_SSID");
-    const int index = indexOfAccessPoint(&selected.bssid);
-    std::string title;
-    if (index >= 0) {
-        const AccessPoint& point = accessPoints_[static_cast<std::size_t>(index)];
-        title = accessPointButtonTitle(point.ssid.data(), std::min<std::size_t>(point.ssidLength, point.ssid.size()),
-                                       hidden);
-    } else if (!allZero(selected.bssid)) {
-        title = accessPointButtonTitle(selected.ssid.data(),
-                                       std::min<std::size_t>(selected.ssidLength, selected.ssid.size()), hidden);
-    } else {
-        title = localizedString("ACCOUNT_MENU_SELECT_ACCESS_POINT");
-    }
-    accessPointButton_->setTitleText(title);
     // The titles changed the buttons' text; the row widths are set again.
     setNeedsLayout();
+}
+
+std::string AccountMenu::accessPointTitle() const {
+    const SelectedAccessPoint& selected = AppState::getInstance()->selectedAccessPoint;
+    const std::string hidden = localizedString("ACCOUNT_MENU_HIDDEN_SSID");
+    const int index = indexOfAccessPoint(&selected.bssid);
+    if (index >= 0) {
+        const AccessPoint& point = accessPoints_[static_cast<std::size_t>(index)];
+        return accessPointButtonTitle(point.ssid.data(), std::min<std::size_t>(point.ssidLength, point.ssid.size()),
+                                      hidden);
+    }
+    if (!allZero(selected.bssid)) {
+        return accessPointButtonTitle(selected.ssid.data(),
+                                      std::min<std::size_t>(selected.ssidLength, selected.ssid.size()), hidden);
+    }
+    return localizedString("ACCOUNT_MENU_SELECT_ACCESS_POINT");
 }
 
 // ---- Name and address ---------------------------------------------------------------
@@ -198,33 +146,16 @@ void AccountMenu::editAddress() {
 
 void AccountMenu::openTextEntry(Input input) {
     activeInput_ = input;
-    auto* entry = new (std::nothrow) LabelInputMenu();
-    if (entry != nullptr && !entry->init()) {
-        entry->release();
-        entry = nullptr;
-    }
-    if (entry != nullptr) {
-        entry->autorelease();
-        entry->setDelegate(this);
-        MenuController::getInstance()->addMenu(entry, cocos2d::Rect::ZERO);
-        // It hangs from 20 points below the top centre of the visible area.
-        cocos2d::Director* director = cocos2d::Director::getInstance();
-        const cocos2d::Vec2 origin = director->getVisibleOrigin();
-        const cocos2d::Size visible = director->getVisibleSize();
-        entry->setIgnoreAnchorPointForPosition(false);
-        entry->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
-        entry->setPosition(cocos2d::Vec2(origin.x + visible.width / 2, origin.y + visible.height - 20.0f));
-        const AppState* state = AppState::getInstance();
-        if (input == NameInput) {
-            entry->setText(state->accountName);
-            entry->setTitle(localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE"));
-            entry->setPlaceholder(localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER"));
-        } else {
-            entry->setText(state->accountAddress);
-            entry->setTitle(localizedString("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"));
-            entry->setPlaceholder(localizedString("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"));
-        }
-    } else {
+    const AppState* state = AppState::getInstance();
+    // It hangs from 20 points below the top centre of the visible area.
+    const LabelInputMenu* entry =
+        input == NameInput
+            ? LabelInputMenu::open(this, state->accountName, localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE"),
+                                   localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER"), 20.0f)
+            : LabelInputMenu::open(this, state->accountAddress,
+                                   localizedString("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"),
+                                   localizedString("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_PLACEHOLDER"), 20.0f);
+    if (entry == nullptr) {
         activeInput_ = NoInput;
     }
     setNeedsRefresh();
@@ -250,17 +181,9 @@ void AccountMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
 // ---- Access-point picker ------------------------------------------------------------
 
 void AccountMenu::chooseAccessPoint() {
-    auto* picker = new (std::nothrow) PickerViewMenu();
-    if (picker != nullptr && !picker->init()) {
-        picker->release();
-        picker = nullptr;
-    }
-    if (picker != nullptr) {
-        picker->autorelease();
-        picker->setDataSource(this);
-        picker->setDelegate(this);
-        // Sizing lays the picker out, which asks for its components and so rebuilds the list.
-        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
+    // Sizing lays the picker out, which asks for its components and so rebuilds the list; the
+    // chosen access point's row is looked up in the list so rebuilt.
+    if (PickerViewMenu* picker = PickerViewMenu::open(this, this)) {
         const int index = indexOfAccessPoint(&AppState::getInstance()->selectedAccessPoint.bssid);
         picker->selectRows({index < 0 ? 0 : index});
     }

@@ -56,8 +56,6 @@ class AccountMenu : public MenuLayer,
 
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
     void refreshFromState() override;
 
     void labelInputMenuDidFinish(LabelInputMenu* menu) override;
@@ -101,9 +99,8 @@ class AccountMenu : public MenuLayer,
     cocos2d::ui::Text* getNameTitle() const { return nameTitle_; }
 
   private:
-    cocos2d::ui::Layout* addTitledRow(const char* titleKey, const std::string& buttonTitle, void (AccountMenu::*action)(),
-                                      cocos2d::ui::Text** title, cocos2d::ui::Button** button);
-    cocos2d::ui::Button* makeButton(const std::string& title, void (AccountMenu::*action)());
+    // What the access-point button says: the chosen access point, or the prompt to choose one.
+    std::string accessPointTitle() const;
     void openTextEntry(Input input);
     // The index of the first list entry with the BSSID; -1 when none (or no BSSID).
     int indexOfAccessPoint(const std::array<uint8_t, 6>* bssid) const;
@@ -115,13 +112,7 @@ class AccountMenu : public MenuLayer,
     int activeInput_ = NoInput;
     std::vector<AccessPoint> accessPoints_;  // the current band's, when the picker last asked
 
-    cocos2d::ui::Layout* nameRow_ = nullptr;
-    cocos2d::ui::Layout* addressRow_ = nullptr;
-    cocos2d::ui::Layout* accessPointRow_ = nullptr;
-    cocos2d::ui::Layout* generateRow_ = nullptr;
     cocos2d::ui::Text* nameTitle_ = nullptr;
-    cocos2d::ui::Text* addressTitle_ = nullptr;
-    cocos2d::ui::Text* accessPointTitle_ = nullptr;
     cocos2d::ui::Button* nameButton_ = nullptr;
     cocos2d::ui::Button* addressButton_ = nullptr;
     cocos2d::ui::Button* accessPointButton_ = nullptr;
