@@ -29,25 +29,7 @@ constexpr int kVerticalCountIndex = 6;
 // The 5 GHz picker's rows 1 to 4 are the plans from Wifi5GHz20MHz on.
 constexpr int k5GHzPlanOffset = static_cast<int>(ChannelPlan::Wifi5GHz20MHz) - 1;
 
-float widthOf(const cocos2d::Node* node) {
-    return node != nullptr ? node->getContentSize().width : 0.0f;
-}
-
-// A text that keeps the width it is given, whatever it says.
-void fixTextWidth(Text* text, float width) {
-    if (text != nullptr) {
-        text->ignoreContentAdaptWithSize(false);
-        MenuLayer::setWidgetWidth(text, width);
-    }
-}
-
 }  // namespace
-
-SpectrumMeasureMenu::~SpectrumMeasureMenu() {
-    for (cocos2d::Ref* node : retained_) {
-        node->release();
-    }
-}
 
 // ---- Rules -------------------------------------------------------------------------
 
@@ -163,35 +145,6 @@ std::string SpectrumMeasureMenu::channelPlanTitle(int plan) {
 
 // ---- Building -----------------------------------------------------------------------
 
-Layout* SpectrumMeasureMenu::beginRow() {
-    Layout* row = createRowLayout();
-    row->retain();
-    retained_.push_back(row);
-    addRow(row);
-    return row;
-}
-
-Text* SpectrumMeasureMenu::addText(Layout* row, const std::string& text) {
-    Text* label = createText(text, getFontSize());
-    label->retain();
-    retained_.push_back(label);
-    label->setTextHorizontalAlignment(cocos2d::TextHAlignment::CENTER);
-    row->addChild(label);
-    return label;
-}
-
-Button* SpectrumMeasureMenu::addButton(Layout* row, const std::string& title, void (SpectrumMeasureMenu::*handler)()) {
-    Button* button = createButton(title, getFontSize());
-    button->retain();
-    retained_.push_back(button);
-    menu_support::onTouchEnded(button, [this, handler] {
-        (this->*handler)();
-        menu_support::countAction();
-    });
-    row->addChild(button);
-    return button;
-}
-
 bool SpectrumMeasureMenu::init() {
     if (!MenuLayer::init()) {
         return false;
@@ -200,46 +153,66 @@ bool SpectrumMeasureMenu::init() {
     const HardwareInfo& hardware = state->hardwareInfo;
     const SpectrumSettings& spectrum = state->spectrumSettings;
     const bool anyScan = hardware.supportsSsidScan[0] || hardware.supportsSsidScan[1] || hardware.supportsSsidScan[2];
+    const auto centre = cocos2d::TextHAlignment::CENTER;
+    // One title column for the rows of one title and one control, wide enough for two-line titles.
+    const WidthRule titleColumn = [](const RowMetrics& m) { return textWidth("CHANNEL \n(ON TOP): ", m.fontSize); };
+    auto counted = [this](void (SpectrumMeasureMenu::*handler)()) {
+        return [this, handler] {
+            (this->*handler)();
+            menu_support::countAction();
+        };
+    };
+    // Scanning, as the refresh finds it: the access-point rows are greyed out without it.
+    auto scanOn = [&spectrum] { return spectrum.ssidScanOn != 0; };
 
-    peakTraceRow_ = beginRow();
-    peakTraceTitle_ = addText(peakTraceRow_, localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
-    peakTraceButton_ = addButton(peakTraceRow_, waveTypeTitle(spectrum.peakTrace), &SpectrumMeasureMenu::onPeakTrace);
-
-    for (std::size_t i = 0; i < 3; ++i) {
-        peakRows_[i] = beginRow();
-        peakTitles_[i] = addText(peakRows_[i], localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"));
-        Slider* slider = createSlider();
-        slider->retain();
-        retained_.push_back(slider);
-        slider->addEventListener([this](cocos2d::Ref* sender, Slider::EventType type) { onSliderEvent(sender, type); });
-        peakRows_[i]->addChild(slider);
-        peakSliders_[i] = slider;
-        peakCounts_[i] = addText(peakRows_[i], "1");
+    declareRow()
+        .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE")).align(centre).width(titleColumn)
+        .button(waveTypeTitle(spectrum.peakTrace), counted(&SpectrumMeasureMenu::onPeakTrace))
+        .shows([&spectrum] { return waveTypeTitle(spectrum.peakTrace); })
+        .into(peakTraceButton_);
+    for (int i = 0; i < 3; ++i) {
+        declareRow()
+            .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE")).align(centre).width(titleColumn)
+            .into(peakTitles_[static_cast<std::size_t>(i)])
+            .slider([this, i](int percent) { onPeakSlider(i, percent); })
+            .enabledWhen([this, i] { return currentPeakRow(i).countIndex >= 0; })
+            // The slider reports the move like a drag, and its handler stores the count it stands
+            // for: a count above 5 becomes 5.
+            .percent([this, i, &spectrum] {
+                const PeakRow peak = currentPeakRow(i);
+                return peak.countIndex < 0
+                           ? 0
+                           : percentForCount(spectrum.peakCounts[static_cast<std::size_t>(peak.countIndex)]);
+            })
+            .into(peakSliders_[static_cast<std::size_t>(i)])
+            .text("1").align(centre).width([](const RowMetrics& m) { return textWidth("  99", m.fontSize); })
+            .refresh([this, i] { updatePeakRow(i); })
+            .into(peakCounts_[static_cast<std::size_t>(i)]);
     }
-
-    if (hardware.supportsSsidScan[1] || hardware.supports2p4GHz) {
-        guide2p4GHzRow_ = beginRow();
-        guide2p4GHzTitle_ = addText(guide2p4GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE"));
-        guide2p4GHzButton_ = addButton(guide2p4GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
-                                       &SpectrumMeasureMenu::onGuide2p4GHz);
-    }
-    if (hardware.supportsSsidScan[2] || hardware.supports5GHz) {
-        guide5GHzRow_ = beginRow();
-        guide5GHzTitle_ = addText(guide5GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE"));
-        guide5GHzButton_ = addButton(guide5GHzRow_, localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
-                                     &SpectrumMeasureMenu::onGuide5GHz);
-    }
-    if (spectrum.ssidScanOn && anyScan) {
-        ssidInfoRow_ = beginRow();
-        ssidInfoTitle_ = addText(ssidInfoRow_, localizedString("SPECTRUM_MEASURE_SSID_INFO_BUTTON"));
-        ssidInfoOffButton_ = addButton(ssidInfoRow_, localizedString("BUTTON_OFF"), &SpectrumMeasureMenu::onSsidInfoOff);
-        ssidInfoOnButton_ = addButton(ssidInfoRow_, localizedString("BUTTON_ON"), &SpectrumMeasureMenu::onSsidInfoOn);
-
-        siteEvaluationRow_ = beginRow();
-        siteEvaluationTitle_ = addText(siteEvaluationRow_, localizedString("SPECTRUM_MEASURE_SITE_EVAL_TITLE"));
-        siteEvaluationButton_ = addButton(siteEvaluationRow_, localizedString("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"),
-                                          &SpectrumMeasureMenu::onSiteEvaluation);
-    }
+    declareRow(hardware.supportsSsidScan[1] || hardware.supports2p4GHz)
+        .text(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE")).align(centre).width(titleColumn)
+        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"), counted(&SpectrumMeasureMenu::onGuide2p4GHz))
+        .shows([&spectrum] { return channelPlanTitle(static_cast<int>(spectrum.channelPlan2p4GHz.load())); })
+        .into(guide2p4GHzButton_);
+    declareRow(hardware.supportsSsidScan[2] || hardware.supports5GHz)
+        .text(localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE")).align(centre).width(titleColumn)
+        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"), counted(&SpectrumMeasureMenu::onGuide5GHz))
+        .shows([&spectrum] { return channelPlanTitle(static_cast<int>(spectrum.channelPlan5GHz.load())); })
+        .into(guide5GHzButton_);
+    const bool accessPointRows = spectrum.ssidScanOn && anyScan;
+    declareRow(accessPointRows)
+        .text(localizedString("SPECTRUM_MEASURE_SSID_INFO_BUTTON")).align(centre)
+        .button(localizedString("BUTTON_OFF"), counted(&SpectrumMeasureMenu::onSsidInfoOff))
+        .look([&spectrum, scanOn] { return lookOf(scanOn(), spectrum.showSsidInfo == 0); })
+        .into(ssidInfoOffButton_)
+        .button(localizedString("BUTTON_ON"), counted(&SpectrumMeasureMenu::onSsidInfoOn))
+        .look([&spectrum, scanOn] { return lookOf(scanOn(), spectrum.showSsidInfo != 0); })
+        .into(ssidInfoOnButton_);
+    declareRow(accessPointRows)
+        .text(localizedString("SPECTRUM_MEASURE_SITE_EVAL_TITLE")).align(centre)
+        .button(localizedString("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), counted(&SpectrumMeasureMenu::onSiteEvaluation))
+        .look([scanOn] { return lookOf(scanOn(), false); })
+        .into(siteEvaluationButton_);
     return true;
 }
 
@@ -257,93 +230,12 @@ float SpectrumMeasureMenu::preferredWidth(int /*deviceClass*/) {
     }
 }
 
-void SpectrumMeasureMenu::layoutRow(Layout* row) {
-    MenuLayer::layoutRow(row);
-    if (row == nullptr) {
-        return;
-    }
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    const float s = getItemSpacing();
-    const float font = getFontSize();
-    // One title column for rows 1 to 6, wide enough for two-line titles.
-    const float titleColumn = menu_support::textWidth("CHANNEL \n(ON TOP): ", font);
-    const float countColumn = menu_support::textWidth("  99", font);
-
-    if (row == peakTraceRow_) {
-        fixTextWidth(peakTraceTitle_, titleColumn);
-        setWidgetWidth(peakTraceButton_, inner - (s + titleColumn));
-    } else if (row == guide2p4GHzRow_ || row == guide5GHzRow_) {
-        const bool low = row == guide2p4GHzRow_;
-        fixTextWidth(low ? guide2p4GHzTitle_ : guide5GHzTitle_, titleColumn);
-        setWidgetWidth(low ? guide2p4GHzButton_ : guide5GHzButton_, inner - (s + titleColumn));
-    } else if (row == ssidInfoRow_) {
-        const float each = (inner - (2.0f * s + widthOf(ssidInfoTitle_))) / 2.0f;
-        setWidgetWidth(ssidInfoOffButton_, each);
-        setWidgetWidth(ssidInfoOnButton_, each);
-    } else if (row == siteEvaluationRow_) {
-        setWidgetWidth(siteEvaluationButton_, inner - (widthOf(siteEvaluationTitle_) + s));
-    } else {
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (row == peakRows_[i]) {
-                fixTextWidth(peakTitles_[i], titleColumn);
-                fixTextWidth(peakCounts_[i], countColumn);
-                setWidgetWidth(peakSliders_[i], inner - (2.0f * s + titleColumn + countColumn));
-            }
-        }
-    }
-}
-
-void SpectrumMeasureMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
 // ---- Refresh and the sliders ------------------------------------------------------------
 
 SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::currentPeakRow(int row) const {
     const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
     const std::array<uint8_t, 3> types = {spectrum.waveTypes[0], spectrum.waveTypes[1], spectrum.waveTypes[2]};
     return peakRow(row, spectrum.displayMode, types);
-}
-
-void SpectrumMeasureMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
-    peakTraceButton_->setTitleText(waveTypeTitle(spectrum.peakTrace));
-
-    for (int i = 0; i < 3; ++i) {
-        const PeakRow peak = currentPeakRow(i);
-        Slider* slider = peakSliders_[static_cast<std::size_t>(i)];
-        setWidgetDisabled(slider, peak.countIndex < 0);
-        // The slider reports the move like a drag, and its handler stores the count it stands
-        // for: a count above 5 becomes 5.
-        slider->setPercent(peak.countIndex < 0
-                               ? 0
-                               : percentForCount(spectrum.peakCounts[static_cast<std::size_t>(peak.countIndex)]));
-        updatePeakRow(i);
-    }
-
-    if (guide2p4GHzButton_ != nullptr) {
-        guide2p4GHzButton_->setTitleText(channelPlanTitle(static_cast<int>(spectrum.channelPlan2p4GHz.load())));
-    }
-    if (guide5GHzButton_ != nullptr) {
-        guide5GHzButton_->setTitleText(channelPlanTitle(static_cast<int>(spectrum.channelPlan5GHz.load())));
-    }
-    if (ssidInfoRow_ != nullptr) {
-        if (spectrum.ssidScanOn) {
-            setButtonSelected(ssidInfoOffButton_, spectrum.showSsidInfo == 0);
-            setButtonSelected(ssidInfoOnButton_, spectrum.showSsidInfo != 0);
-        } else {
-            setButtonDisabled(ssidInfoOffButton_);
-            setButtonDisabled(ssidInfoOnButton_);
-        }
-    }
-    if (siteEvaluationButton_ != nullptr) {
-        if (spectrum.ssidScanOn) {
-            setButtonSelected(siteEvaluationButton_, false);
-        } else {
-            setButtonDisabled(siteEvaluationButton_);
-        }
-    }
 }
 
 void SpectrumMeasureMenu::updatePeakRow(int row) {
@@ -358,28 +250,11 @@ void SpectrumMeasureMenu::updatePeakRow(int row) {
     peakCounts_[static_cast<std::size_t>(row)]->setString(std::to_string(count));
 }
 
-int SpectrumMeasureMenu::peakRowOf(const cocos2d::Ref* slider) const {
-    for (std::size_t i = 0; i < peakSliders_.size(); ++i) {
-        if (slider != nullptr && peakSliders_[i] == slider) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void SpectrumMeasureMenu::onSliderEvent(cocos2d::Ref* sender, Slider::EventType type) {
-    if (type != Slider::EventType::ON_PERCENTAGE_CHANGED) {
-        return;
-    }
-    const int row = peakRowOf(sender);
-    if (row < 0) {
-        return;
-    }
+void SpectrumMeasureMenu::onPeakSlider(int row, int percent) {
     const PeakRow peak = currentPeakRow(row);
     if (peak.countIndex >= 0) {
-        const int count = countForPercent(peakSliders_[static_cast<std::size_t>(row)]->getPercent());
         AppState::getInstance()->spectrumSettings.peakCounts[static_cast<std::size_t>(peak.countIndex)] =
-            static_cast<uint8_t>(count);
+            static_cast<uint8_t>(countForPercent(percent));
     }
     updatePeakRow(row);
 }
@@ -403,18 +278,7 @@ void SpectrumMeasureMenu::onGuide5GHz() {
 
 void SpectrumMeasureMenu::openPicker(int32_t picker, int32_t startRow) {
     openPicker_ = picker;
-    auto* menu = new (std::nothrow) PickerViewMenu();
-    if (menu != nullptr && !menu->init()) {
-        menu->release();
-        menu = nullptr;
-    }
-    if (menu != nullptr) {
-        menu->autorelease();
-        menu->setDataSource(this);
-        menu->setDelegate(this);
-        MenuController::getInstance()->addMenu(menu, cocos2d::Rect::ZERO);
-        menu->selectRows({startRow});
-    }
+    PickerViewMenu::open(this, this, {startRow});
     setNeedsRefresh();
 }
 

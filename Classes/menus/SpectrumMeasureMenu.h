@@ -50,21 +50,14 @@ class SpectrumMeasureMenu : public MenuLayer, public PickerViewDataSource, publi
         int countIndex;  // element of SpectrumSettings::peakCounts it controls; -1 none (disabled)
     };
 
-    SpectrumMeasureMenu() = default;
-    ~SpectrumMeasureMenu() override;
-
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
 
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;
     void pickerViewDidSelect(PickerViewMenu* picker) override;
 
-    void onSliderEvent(cocos2d::Ref* sender, cocos2d::ui::Slider::EventType type);
     // Sets the title and count texts of peak-count row 0, 1 or 2.
     void updatePeakRow(int row);
 
@@ -95,12 +88,9 @@ class SpectrumMeasureMenu : public MenuLayer, public PickerViewDataSource, publi
     cocos2d::ui::Button* getSiteEvaluationButton() const { return siteEvaluationButton_; }
 
   private:
-    cocos2d::ui::Layout* beginRow();
-    cocos2d::ui::Text* addText(cocos2d::ui::Layout* row, const std::string& text);
-    cocos2d::ui::Button* addButton(cocos2d::ui::Layout* row, const std::string& title,
-                                   void (SpectrumMeasureMenu::*handler)());
-    int peakRowOf(const cocos2d::Ref* slider) const;
     PeakRow currentPeakRow(int row) const;
+    // Peak-count row `row`'s slider moved to `percent`.
+    void onPeakSlider(int row, int percent);
 
     // Button handlers (touch ended).
     void onPeakTrace();
@@ -112,26 +102,14 @@ class SpectrumMeasureMenu : public MenuLayer, public PickerViewDataSource, publi
     void openPicker(int32_t picker, int32_t startRow);
 
     int32_t openPicker_ = NoPicker;
-    std::vector<cocos2d::Ref*> retained_;  // every row and widget below, released by the destructor
 
-    cocos2d::ui::Layout* peakTraceRow_ = nullptr;
-    cocos2d::ui::Text* peakTraceTitle_ = nullptr;
     cocos2d::ui::Button* peakTraceButton_ = nullptr;
-    std::array<cocos2d::ui::Layout*, 3> peakRows_{};
     std::array<cocos2d::ui::Text*, 3> peakTitles_{};
     std::array<cocos2d::ui::Slider*, 3> peakSliders_{};
     std::array<cocos2d::ui::Text*, 3> peakCounts_{};
-    cocos2d::ui::Layout* guide2p4GHzRow_ = nullptr;
-    cocos2d::ui::Text* guide2p4GHzTitle_ = nullptr;
     cocos2d::ui::Button* guide2p4GHzButton_ = nullptr;
-    cocos2d::ui::Layout* guide5GHzRow_ = nullptr;
-    cocos2d::ui::Text* guide5GHzTitle_ = nullptr;
     cocos2d::ui::Button* guide5GHzButton_ = nullptr;
-    cocos2d::ui::Layout* ssidInfoRow_ = nullptr;
-    cocos2d::ui::Text* ssidInfoTitle_ = nullptr;
     cocos2d::ui::Button* ssidInfoOffButton_ = nullptr;
     cocos2d::ui::Button* ssidInfoOnButton_ = nullptr;
-    cocos2d::ui::Layout* siteEvaluationRow_ = nullptr;
-    cocos2d::ui::Text* siteEvaluationTitle_ = nullptr;
     cocos2d::ui::Button* siteEvaluationButton_ = nullptr;
 };

@@ -31,24 +31,6 @@ namespace rules = spectrum_menu;
 constexpr uint8_t kWaveDecay = 2;
 constexpr uint8_t kWaveAverage = 3;
 
-float textWidth(const std::string& text, float fontSize) {
-    Text* probe = MenuLayer::createText(text, fontSize);
-    return probe != nullptr ? probe->getContentSize().width : 0.0f;
-}
-
-float widthOf(const cocos2d::Node* node) {
-    return node != nullptr ? node->getContentSize().width : 0.0f;
-}
-
-// A text that keeps the width it is given (its value may change; the row must not move).
-void fixTextWidth(Text* text, float width) {
-    if (text == nullptr) {
-        return;
-    }
-    text->ignoreContentAdaptWithSize(false);
-    text->setContentSize(cocos2d::Size(width, text->getContentSize().height));
-}
-
 cocos2d::Color3B unpacked(uint32_t rgb) {
     return cocos2d::Color3B(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                             static_cast<uint8_t>(rgb));
@@ -76,58 +58,9 @@ SpectrumMenu::~SpectrumMenu() {
         alert->setDelegate(nullptr);
         alert->release();
     }
-    for (cocos2d::Ref* node : retained_) {
-        node->release();
-    }
 }
 
 // ---- Building ---------------------------------------------------------------------
-
-Layout* SpectrumMenu::beginRow() {
-    Layout* row = createRowLayout();
-    row->retain();
-    retained_.push_back(row);
-    addRow(row);
-    return row;
-}
-
-Text* SpectrumMenu::addText(Layout* row, const std::string& text, Text** member) {
-    Text* label = createText(text, getFontSize());
-    label->retain();
-    retained_.push_back(label);
-    row->addChild(label);
-    if (member != nullptr) {
-        *member = label;
-    }
-    return label;
-}
-
-Button* SpectrumMenu::addButton(Layout* row, const std::string& title, void (SpectrumMenu::*handler)(),
-                                Button** member) {
-    Button* button = createButton(title, getFontSize());
-    button->retain();
-    retained_.push_back(button);
-    button->addTouchEventListener([this, handler](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-        if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-            (this->*handler)();
-            countAction();
-        }
-    });
-    row->addChild(button);
-    *member = button;
-    return button;
-}
-
-Slider* SpectrumMenu::addSlider(Layout* row, Slider** member) {
-    Slider* slider = createSlider();
-    slider->retain();
-    retained_.push_back(slider);
-    slider->addEventListener(
-        [this](cocos2d::Ref* sender, Slider::EventType type) { onSliderEvent(sender, type); });
-    row->addChild(slider);
-    *member = slider;
-    return slider;
-}
 
 bool SpectrumMenu::init() {
     if (!MenuLayer::init()) {
@@ -135,84 +68,176 @@ bool SpectrumMenu::init() {
     }
     AppState* state = AppState::getInstance();
     const HardwareInfo& hardware = state->hardwareInfo;
+    SpectrumSettings& spectrum = state->spectrumSettings;
     const bool scans = rules::canScan(hardware);
     const bool connected = state->accessoryConnected;
+    const auto right = cocos2d::TextHAlignment::RIGHT;
+    // Every press counts as an action once its handler ran.
+    auto counted = [this](void (SpectrumMenu::*handler)()) {
+        return [this, handler] {
+            (this->*handler)();
+            countAction();
+        };
+    };
+    // What the refresh finds: the display mode shows traces; scanning is on.
+    auto tracesShown = [&spectrum] { return spectrum.displayMode == 0 || spectrum.displayMode == 2; };
+    auto scanOn = [&spectrum] { return spectrum.ssidScanOn != 0; };
+    auto modeShown = [this, &spectrum](int displayMode) {
+        // A stored mode that names none of the three leaves them as they are.
+        return [this, &spectrum, displayMode] {
+            const int shown = spectrum.displayMode;
+            if (shown >= 0 && shown <= 2) {
+                setButtonSelected(getModeButton(displayMode), shown == displayMode);
+            }
+        };
+    };
+    // A text that keeps the width of what it says at first.
+    auto ownWidth = [](const std::string& text) {
+        return [text](const RowMetrics& m) { return textWidth(text, m.fontSize); };
+    };
+    // One column for the three titles of the trace sliders, so the sliders line up; wide enough
+    // for the longest title in any language.
+    const std::string holdTitle = localizedString("SPECTRUM_MENU_HOLD_TIME_TITLE") + " ";
+    const std::string decayTitle = localizedString("SPECTRUM_MENU_DECAY_AMOUNT_TITLE") + " ";
+    const std::string averageTitle = localizedString("SPECTRUM_MENU_AVERAGE_AMOUNT_TITLE") + " ";
+    const WidthRule sliderTitle = [holdTitle, decayTitle, averageTitle](const RowMetrics& m) {
+        return std::max({textWidth(averageTitle + "  ", m.fontSize), textWidth(holdTitle, m.fontSize),
+                         textWidth(decayTitle, m.fontSize)});
+    };
+    const WidthRule sliderValue = [](const RowMetrics& m) { return textWidth("10.00dBm  ", m.fontSize); };
 
-    Layout* row = bandRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_BAND_TITLE"), &bandTitle_);
-    addButton(row, localizedString("SPECTRUM_MENU_BAND_2_4GHZ"), &SpectrumMenu::onBand, &bandButton_);
-
-    row = modeRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_MODE_TITLE"), &modeTitle_);
-    addButton(row, localizedString("SPECTRUM_MENU_MODE_REAL_BUTTON"), &SpectrumMenu::onReal, &realButton_);
-    addButton(row, localizedString("SPECTRUM_MENU_MODE_WATERFALL_BUTTON"), &SpectrumMenu::onWaterfall,
-              &waterfallButton_);
-    addButton(row, localizedString("SPECTRUM_MENU_MODE_BOTH_BUTTON"), &SpectrumMenu::onBoth, &bothButton_);
-
-    if (scans) {
-        row = scanRow_ = beginRow();
-        addText(row, localizedString("SPECTRUM_MENU_SSID_TITLE"), &scanTitle_);
-        addButton(row, localizedString("BUTTON_OFF"), &SpectrumMenu::onScanOff, &scanOffButton_);
-        addButton(row, localizedString("BUTTON_ON"), &SpectrumMenu::onScanOn, &scanOnButton_);
-        addButton(row, localizedString("SPECTRUM_MENU_SSID_TABLE_BUTTON"), &SpectrumMenu::onAccessPointTable,
-                  &tableButton_);
-        if (!hardware.scanAlongsideSpectrum) {
-            row = refreshRow_ = beginRow();
-            addText(row, localizedString("SPECTRUM_MENU_REFRESH_TITLE") + "  ", &refreshTitle_);
-            addSlider(row, &refreshSlider_);
-            addText(row, "60.0ms", &refreshValue_);
-        }
-        row = beginRow();
-        addButton(row, localizedString("SPECTRUM_MENU_UTILIZATION_BUTTON"), &SpectrumMenu::onUtilizationTable,
-                  &utilizationButton_);
-    }
+    declareRow()
+        .text(localizedString("SPECTRUM_MENU_BAND_TITLE"))
+        .button(localizedString("SPECTRUM_MENU_BAND_2_4GHZ"), counted(&SpectrumMenu::onBand))
+        .shows([this] { return bandTitleForRow(currentBandRow()); })
+        .look([state] {
+            const uint8_t demoModel = state->demoSettings.model;
+            return lookOf(state->accessoryConnected || (demoModel != demoHardwareByte(DemoHardware::Tavik900MHz) &&
+                                                        demoModel != demoHardwareByte(DemoHardware::Tavik433MHz)),
+                          false);
+        })
+        .into(bandButton_);
+    declareRow()
+        .text(localizedString("SPECTRUM_MENU_MODE_TITLE"))
+        .button(localizedString("SPECTRUM_MENU_MODE_REAL_BUTTON"), counted(&SpectrumMenu::onReal))
+        .refresh(modeShown(0))
+        .into(realButton_)
+        .button(localizedString("SPECTRUM_MENU_MODE_WATERFALL_BUTTON"), counted(&SpectrumMenu::onWaterfall))
+        .refresh(modeShown(1))
+        .into(waterfallButton_)
+        .button(localizedString("SPECTRUM_MENU_MODE_BOTH_BUTTON"), counted(&SpectrumMenu::onBoth))
+        .refresh(modeShown(2))
+        .into(bothButton_);
+    // Scanning switched, as the accessory allows and the display mode shows traces.
+    auto scanSwitch = [state, tracesShown, scanOn](bool on) {
+        return [state, tracesShown, scanOn, on] {
+            return lookOf(!((!state->accessoryConnected && state->demoSettings.internalHardware) || !tracesShown()),
+                          scanOn() == on);
+        };
+    };
+    declareRow(scans)
+        .text(localizedString("SPECTRUM_MENU_SSID_TITLE"))
+        .button(localizedString("BUTTON_OFF"), counted(&SpectrumMenu::onScanOff))
+        .look(scanSwitch(false))
+        .into(scanOffButton_)
+        .button(localizedString("BUTTON_ON"), counted(&SpectrumMenu::onScanOn))
+        .look(scanSwitch(true))
+        .into(scanOnButton_)
+        .button(localizedString("SPECTRUM_MENU_SSID_TABLE_BUTTON"), counted(&SpectrumMenu::onAccessPointTable))
+        .look([&spectrum, scanOn] {
+            SceneServices* services = scene();
+            return lookOf(scanOn() && spectrum.displayMode != 1, services != nullptr && services->isSSIDTableShown());
+        })
+        .into(tableButton_);
+    const std::string refreshTitle = localizedString("SPECTRUM_MENU_REFRESH_TITLE") + "  ";
+    declareRow(scans && !hardware.scanAlongsideSpectrum)
+        .text(refreshTitle).width(ownWidth(refreshTitle))
+        .slider([this, &spectrum](int percent) {
+            spectrum.ssidRefreshInterval = rules::refreshIntervalForPercent(percent);
+            refreshValue_->setString(refreshText());
+        })
+        .percent([&spectrum] { return rules::percentForRefreshInterval(spectrum.ssidRefreshInterval); })
+        .enabledWhen([&hardware, scanOn] { return scanOn() && !hardware.scanAlongsideSpectrum; })
+        .into(refreshSlider_)
+        .text("60.0ms").align(right).width(ownWidth(localizedString("SPECTRUM_MENU_REFRESH_ALWAYS") + " "))
+        .shows([this] { return refreshText(); })
+        .into(refreshValue_);
+    declareRow(scans)
+        .button(localizedString("SPECTRUM_MENU_UTILIZATION_BUTTON"), counted(&SpectrumMenu::onUtilizationTable))
+        .look([scanOn] {
+            SceneServices* services = scene();
+            return lookOf(scanOn(), services != nullptr && services->isUtilizationTableShown());
+        })
+        .into(utilizationButton_);
 
     void (SpectrumMenu::*const traceHandlers[3])() = {&SpectrumMenu::onTrace1, &SpectrumMenu::onTrace2,
                                                       &SpectrumMenu::onTrace3};
     for (int slot = 0; slot < 3; ++slot) {
-        row = beginRow();
-        addButton(row, localizedString("SPECTRUM_WAVE_NONE"), traceHandlers[slot], &traceButtons_[slot]);
+        declareRow()
+            .button(localizedString("SPECTRUM_WAVE_NONE"), counted(traceHandlers[slot]))
+            .shows([this, &spectrum, slot] { return waveTitle(spectrum.waveTypes[slot]); })
+            .refresh([this, &spectrum, slot] {
+                traceButtons_[slot]->setTitleColor(
+                    unpacked(rules::waveColor(spectrum.waveTypes[slot], spectrum.traceColors)));
+            })
+            .into(traceButtons_[slot]);
     }
+    declareRow().button(localizedString("SPECTRUM_MENU_CLEAR_BUTTON"), counted(&SpectrumMenu::onClear)).into(clearButton_);
 
-    row = beginRow();
-    addButton(row, localizedString("SPECTRUM_MENU_CLEAR_BUTTON"), &SpectrumMenu::onClear, &clearButton_);
+    // A slider row of the traces: its title, the slider storing its setting, the value it stands for.
+    auto sliderRow = [this, right, sliderTitle, sliderValue](
+                         const std::string& title, const char* initial, std::function<void(int)> store,
+                         std::function<int()> percent, std::function<bool()> enabled,
+                         std::function<std::string()> text, Slider*& slider, Text*& value) {
+        declareRow()
+            .text(title).width(sliderTitle)
+            .slider([store, text, &value](int position) {
+                store(position);
+                value->setString(text());
+            })
+            .percent(std::move(percent))
+            .enabledWhen(std::move(enabled))
+            .into(slider)
+            .text(initial).align(right).width(sliderValue)
+            .shows(text)
+            .into(value);
+    };
+    auto decayShown = [state] { return anySlotIs(*state, kWaveDecay); };
+    sliderRow(
+        holdTitle, "60.0ms", [&spectrum](int p) { spectrum.holdTime = rules::holdTimeForPercent(p); },
+        [&spectrum] { return rules::percentForHoldTime(spectrum.holdTime); }, decayShown,
+        [&spectrum] { return rules::holdTimeText(spectrum.holdTime); }, holdSlider_, holdValue_);
+    sliderRow(
+        decayTitle, "2.00dB", [&spectrum](int p) { spectrum.decayAmount = rules::decayAmountForPercent(p); },
+        [&spectrum] { return rules::percentForDecayAmount(spectrum.decayAmount); }, decayShown,
+        [&spectrum] { return rules::decayAmountText(spectrum.decayAmount); }, decaySlider_, decayValue_);
+    sliderRow(
+        averageTitle, "1.00ms", [&spectrum](int p) { spectrum.averageAmount = rules::averageAmountForPercent(p); },
+        [&spectrum] { return rules::percentForAverageAmount(spectrum.averageAmount); },
+        [state] { return anySlotIs(*state, kWaveAverage); },
+        [&spectrum] { return rules::averageAmountText(spectrum.averageAmount); }, averageSlider_, averageValue_);
 
-    row = holdRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_HOLD_TIME_TITLE") + " ", &holdTitle_);
-    addSlider(row, &holdSlider_);
-    addText(row, "60.0ms", &holdValue_);
-
-    row = decayRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_DECAY_AMOUNT_TITLE") + " ", &decayTitle_);
-    addSlider(row, &decaySlider_);
-    addText(row, "2.00dB", &decayValue_);
-
-    row = averageRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_AVERAGE_AMOUNT_TITLE") + " ", &averageTitle_);
-    addSlider(row, &averageSlider_);
-    addText(row, "1.00ms", &averageValue_);
-
-    row = scaleRow_ = beginRow();
-    addText(row, localizedString("SPECTRUM_MENU_SCALE_WAVE_TITLE"), &scaleTitle_);
-    addButton(row, localizedString("BUTTON_OFF"), &SpectrumMenu::onScaleOff, &scaleOffButton_);
-    addButton(row, localizedString("BUTTON_ON"), &SpectrumMenu::onScaleOn, &scaleOnButton_);
-
-    if (connected && hardware.supportsAttenuation) {
-        row = internalRow_ = beginRow();
-        addText(row, localizedString("POWER_INTERNAL_ATTEN_TITLE"), &internalTitle_);
-        addButton(row, "0 dBm", &SpectrumMenu::onInternalAttenuation, &internalButton_);
-    }
-    if (connected) {
-        row = externalRow_ = beginRow();
-        addText(row, localizedString("POWER_EXTERNAL_ATTEN_TITLE"), &externalTitle_);
-        addButton(row, "0 dBm", &SpectrumMenu::onExternalAttenuation, &externalButton_);
-    }
-
-    for (Text* value : {refreshValue_, holdValue_, decayValue_, averageValue_}) {
-        if (value != nullptr) {
-            value->setTextHorizontalAlignment(cocos2d::TextHAlignment::RIGHT);
-        }
-    }
+    declareRow()
+        .text(localizedString("SPECTRUM_MENU_SCALE_WAVE_TITLE"))
+        .button(localizedString("BUTTON_OFF"), counted(&SpectrumMenu::onScaleOff))
+        .look([&spectrum, tracesShown] { return lookOf(tracesShown(), spectrum.autoScale == 0); })
+        .into(scaleOffButton_)
+        .button(localizedString("BUTTON_ON"), counted(&SpectrumMenu::onScaleOn))
+        .look([&spectrum, tracesShown] { return lookOf(tracesShown(), spectrum.autoScale != 0); })
+        .into(scaleOnButton_);
+    CommonSettings& common = state->commonSettings;
+    declareRow(connected && hardware.supportsAttenuation)
+        .text(localizedString("POWER_INTERNAL_ATTEN_TITLE"))
+        .button("0 dBm", counted(&SpectrumMenu::onInternalAttenuation))
+        .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
+        .look([state, &hardware] { return lookOf(state->accessoryConnected && hardware.supportsAttenuation, false); })
+        .into(internalButton_);
+    declareRow(connected)
+        .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE"))
+        .button("0 dBm", counted(&SpectrumMenu::onExternalAttenuation))
+        .shows([&common] { return attenuation::externalTitle(common.externalAttenuation); })
+        .look([state] { return lookOf(state->accessoryConnected, false); })
+        .into(externalButton_);
     return true;
 }
 
@@ -230,206 +255,9 @@ float SpectrumMenu::preferredWidth(int deviceClass) {
     }
 }
 
-void SpectrumMenu::layoutRow(Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    const float s = getItemSpacing();
-    const float font = getFontSize();
-
-    if (row == bandRow_ || row == internalRow_ || row == externalRow_) {
-        Text* title = row == bandRow_ ? bandTitle_ : row == internalRow_ ? internalTitle_ : externalTitle_;
-        Button* value = row == bandRow_       ? bandButton_
-                        : row == internalRow_ ? internalButton_
-                                              : externalButton_;
-        setWidgetWidth(value, inner - (widthOf(title) + s));
-    } else if (row == modeRow_ || row == scanRow_) {
-        Text* title = row == modeRow_ ? modeTitle_ : scanTitle_;
-        const float each = (inner - (widthOf(title) + 3.0f * s)) / 3.0f;
-        for (cocos2d::Node* child : row->getChildren()) {
-            if (auto* button = dynamic_cast<Button*>(child)) {
-                setWidgetWidth(button, each);
-            }
-        }
-    } else if (row == refreshRow_) {
-        const float title = textWidth(refreshTitle_->getString(), font);
-        const float value = textWidth(localizedString("SPECTRUM_MENU_REFRESH_ALWAYS") + " ", font);
-        fixTextWidth(refreshTitle_, title);
-        fixTextWidth(refreshValue_, value);
-        setWidgetWidth(refreshSlider_, inner - (2.0f * s + title + value));
-    } else if (row == holdRow_ || row == decayRow_ || row == averageRow_) {
-        // One column for the three titles, so the sliders line up; wide enough for the
-        // longest title in any language.
-        float title = textWidth(averageTitle_->getString() + "  ", font);
-        title = std::max(
-            {title, textWidth(holdTitle_->getString(), font), textWidth(decayTitle_->getString(), font)});
-        const float value = textWidth("10.00dBm  ", font);
-        Text* titleText = row == holdRow_ ? holdTitle_ : row == decayRow_ ? decayTitle_ : averageTitle_;
-        Text* valueText = row == holdRow_ ? holdValue_ : row == decayRow_ ? decayValue_ : averageValue_;
-        Slider* slider = row == holdRow_ ? holdSlider_ : row == decayRow_ ? decaySlider_ : averageSlider_;
-        fixTextWidth(titleText, title);
-        fixTextWidth(valueText, value);
-        setWidgetWidth(slider, inner - (2.0f * s + title + value));
-    } else if (row == scaleRow_) {
-        const float each = (inner - (widthOf(scaleTitle_) + 2.0f * s)) / 2.0f;
-        setWidgetWidth(scaleOffButton_, each);
-        setWidgetWidth(scaleOnButton_, each);
-    } else if (row != nullptr) {
-        // The rows of one button: utilisation, the trace slots, clear.
-        for (cocos2d::Node* child : row->getChildren()) {
-            if (auto* button = dynamic_cast<Button*>(child)) {
-                setWidgetWidth(button, inner);
-            }
-        }
-    }
-}
-
-void SpectrumMenu::updateLayout() {
-    MenuLayer::updateLayout();
-}
-
-// ---- Refresh --------------------------------------------------------------------
-
-void SpectrumMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    AppState* state = AppState::getInstance();
-    const HardwareInfo& hardware = state->hardwareInfo;
-    const SpectrumSettings& spectrum = state->spectrumSettings;
-    const bool connected = state->accessoryConnected;
-    const int32_t displayMode = spectrum.displayMode;
-    const bool tracesShown = displayMode == 0 || displayMode == 2;
-    const bool scanOn = spectrum.ssidScanOn;
-    SceneServices* services = scene();
-
-    bandButton_->setTitleText(bandTitleForRow(currentBandRow()));
-    const uint8_t demoModel = state->demoSettings.model;
-    if (!connected && (demoModel == demoHardwareByte(DemoHardware::Tavik900MHz) ||
-                       demoModel == demoHardwareByte(DemoHardware::Tavik433MHz))) {
-        setButtonDisabled(bandButton_);
-    } else {
-        setButtonSelected(bandButton_, false);
-    }
-
-    if (displayMode >= 0 && displayMode <= 2) {
-        setButtonSelected(realButton_, displayMode == 0);
-        setButtonSelected(waterfallButton_, displayMode == 1);
-        setButtonSelected(bothButton_, displayMode == 2);
-    }
-
-    if (scanRow_ != nullptr) {
-        if ((!connected && state->demoSettings.internalHardware) || !tracesShown) {
-            setButtonDisabled(scanOffButton_);
-            setButtonDisabled(scanOnButton_);
-        } else {
-            setButtonSelected(scanOffButton_, !scanOn);
-            setButtonSelected(scanOnButton_, scanOn);
-        }
-        if (!scanOn || displayMode == 1) {
-            setButtonDisabled(tableButton_);
-        } else {
-            setButtonSelected(tableButton_, services != nullptr && services->isSSIDTableShown());
-        }
-    }
-
-    if (refreshRow_ != nullptr) {
-        refreshSlider_->setPercent(rules::percentForRefreshInterval(spectrum.ssidRefreshInterval));
-        updateRefreshLabel();
-        setWidgetDisabled(refreshSlider_, !(scanOn && !hardware.scanAlongsideSpectrum));
-    }
-
-    if (utilizationButton_ != nullptr) {
-        if (!scanOn) {
-            setButtonDisabled(utilizationButton_);
-        } else {
-            setButtonSelected(utilizationButton_, services != nullptr && services->isUtilizationTableShown());
-        }
-    }
-
-    for (int slot = 0; slot < 3; ++slot) {
-        const uint8_t waveType = spectrum.waveTypes[slot];
-        traceButtons_[slot]->setTitleText(waveTitle(waveType));
-        traceButtons_[slot]->setTitleColor(unpacked(rules::waveColor(waveType, spectrum.traceColors)));
-    }
-
-    const bool decayShown = anySlotIs(*state, kWaveDecay);
-    holdSlider_->setPercent(rules::percentForHoldTime(spectrum.holdTime));
-    setWidgetDisabled(holdSlider_, !decayShown);
-    updateHoldLabel();
-    decaySlider_->setPercent(rules::percentForDecayAmount(spectrum.decayAmount));
-    setWidgetDisabled(decaySlider_, !decayShown);
-    updateDecayLabel();
-    averageSlider_->setPercent(rules::percentForAverageAmount(spectrum.averageAmount));
-    setWidgetDisabled(averageSlider_, !anySlotIs(*state, kWaveAverage));
-    updateAverageLabel();
-
-    if (!tracesShown) {
-        setButtonDisabled(scaleOffButton_);
-        setButtonDisabled(scaleOnButton_);
-    } else {
-        setButtonSelected(scaleOffButton_, spectrum.autoScale == 0);
-        setButtonSelected(scaleOnButton_, spectrum.autoScale != 0);
-    }
-
-    if (internalButton_ != nullptr) {
-        internalButton_->setTitleText(
-            attenuation::internalTitle(state->commonSettings.internalAttenIndex));
-        if (connected && hardware.supportsAttenuation) {
-            setButtonSelected(internalButton_, false);
-        } else {
-            setButtonDisabled(internalButton_);
-        }
-    }
-    if (externalButton_ != nullptr) {
-        externalButton_->setTitleText(
-            attenuation::externalTitle(state->commonSettings.externalAttenuation));
-        if (connected) {
-            setButtonSelected(externalButton_, false);
-        } else {
-            setButtonDisabled(externalButton_);
-        }
-    }
-}
-
-void SpectrumMenu::updateRefreshLabel() {
-    if (refreshValue_ != nullptr) {
-        refreshValue_->setString(
-            rules::refreshIntervalText(AppState::getInstance()->spectrumSettings.ssidRefreshInterval,
-                                       localizedString("SPECTRUM_MENU_REFRESH_ALWAYS")));
-    }
-}
-
-void SpectrumMenu::updateHoldLabel() {
-    holdValue_->setString(rules::holdTimeText(AppState::getInstance()->spectrumSettings.holdTime));
-}
-
-void SpectrumMenu::updateDecayLabel() {
-    decayValue_->setString(rules::decayAmountText(AppState::getInstance()->spectrumSettings.decayAmount));
-}
-
-void SpectrumMenu::updateAverageLabel() {
-    averageValue_->setString(
-        rules::averageAmountText(AppState::getInstance()->spectrumSettings.averageAmount));
-}
-
-// ---- Sliders ----------------------------------------------------------------------
-
-void SpectrumMenu::onSliderEvent(cocos2d::Ref* sender, Slider::EventType type) {
-    if (type != Slider::EventType::ON_PERCENTAGE_CHANGED || sender == nullptr) {
-        return;
-    }
-    SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
-    if (sender == refreshSlider_) {
-        spectrum.ssidRefreshInterval = rules::refreshIntervalForPercent(refreshSlider_->getPercent());
-        updateRefreshLabel();
-    } else if (sender == holdSlider_) {
-        spectrum.holdTime = rules::holdTimeForPercent(holdSlider_->getPercent());
-        updateHoldLabel();
-    } else if (sender == decaySlider_) {
-        spectrum.decayAmount = rules::decayAmountForPercent(decaySlider_->getPercent());
-        updateDecayLabel();
-    } else if (sender == averageSlider_) {
-        spectrum.averageAmount = rules::averageAmountForPercent(averageSlider_->getPercent());
-        updateAverageLabel();
-    }
+std::string SpectrumMenu::refreshText() const {
+    return rules::refreshIntervalText(AppState::getInstance()->spectrumSettings.ssidRefreshInterval,
+                                      localizedString("SPECTRUM_MENU_REFRESH_ALWAYS"));
 }
 
 // ---- Buttons ----------------------------------------------------------------------
@@ -632,19 +460,9 @@ void SpectrumMenu::onExternalAttenuation() {
 
 void SpectrumMenu::openPicker(int32_t picker, const std::vector<int32_t>& rows) {
     openPicker_ = picker;
-    auto* menu = new (std::nothrow) PickerViewMenu();
-    if (menu == nullptr) {
+    if (PickerViewMenu::open(this, this, rows) == nullptr) {
         return;
     }
-    if (!menu->init()) {
-        menu->release();
-        return;
-    }
-    menu->autorelease();
-    menu->setDataSource(this);
-    menu->setDelegate(this);
-    MenuController::getInstance()->addMenu(menu, cocos2d::Rect::ZERO);
-    menu->selectRows(rows);
     setNeedsRefresh();
 }
 

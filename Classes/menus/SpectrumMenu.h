@@ -60,9 +60,6 @@ class SpectrumMenu : public MenuLayer,
 
     bool init() override;
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
-    void refreshFromState() override;
 
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
@@ -70,8 +67,6 @@ class SpectrumMenu : public MenuLayer,
     uint32_t colorForRow(unsigned component, unsigned row) override;
     void pickerViewDidSelect(PickerViewMenu* picker) override;
     void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;
-
-    void onSliderEvent(cocos2d::Ref* sender, cocos2d::ui::Slider::EventType type);
 
     // The widgets, null when their row was not built (tests).
     int32_t getOpenPicker() const { return openPicker_; }
@@ -97,13 +92,6 @@ class SpectrumMenu : public MenuLayer,
     cocos2d::ui::Button* getExternalAttenuationButton() const { return externalButton_; }
 
   private:
-    // Row building: each widget retained into its member.
-    cocos2d::ui::Layout* beginRow();
-    cocos2d::ui::Text* addText(cocos2d::ui::Layout* row, const std::string& text, cocos2d::ui::Text** member);
-    cocos2d::ui::Button* addButton(cocos2d::ui::Layout* row, const std::string& title,
-                                   void (SpectrumMenu::*handler)(), cocos2d::ui::Button** member);
-    cocos2d::ui::Slider* addSlider(cocos2d::ui::Layout* row, cocos2d::ui::Slider** member);
-
     // Button handlers (touch ended).
     void onBand();
     void onReal();
@@ -131,10 +119,8 @@ class SpectrumMenu : public MenuLayer,
     std::size_t currentBandRow() const;
     void selectBandRow(std::size_t row);
     std::string waveTitle(uint8_t waveType) const;
-    void updateRefreshLabel();
-    void updateHoldLabel();
-    void updateDecayLabel();
-    void updateAverageLabel();
+    // The access-point refresh interval as its row shows it.
+    std::string refreshText() const;
 
     void showSsidUnavailableAlert();
     void showSsidWaterfallAlert();
@@ -147,50 +133,28 @@ class SpectrumMenu : public MenuLayer,
 
     int32_t openPicker_ = NoPicker;
 
-    std::vector<cocos2d::Ref*> retained_;  // every row and widget below, released by the destructor
     std::vector<AlertViewLayer*> alerts_;  // raised and not yet dismissed, retained
 
-    cocos2d::ui::Layout* bandRow_ = nullptr;
-    cocos2d::ui::Layout* modeRow_ = nullptr;
-    cocos2d::ui::Layout* scanRow_ = nullptr;
-    cocos2d::ui::Layout* refreshRow_ = nullptr;
-    cocos2d::ui::Layout* holdRow_ = nullptr;
-    cocos2d::ui::Layout* decayRow_ = nullptr;
-    cocos2d::ui::Layout* averageRow_ = nullptr;
-    cocos2d::ui::Layout* scaleRow_ = nullptr;
-    cocos2d::ui::Layout* internalRow_ = nullptr;
-    cocos2d::ui::Layout* externalRow_ = nullptr;
-
-    cocos2d::ui::Text* bandTitle_ = nullptr;
     cocos2d::ui::Button* bandButton_ = nullptr;
-    cocos2d::ui::Text* modeTitle_ = nullptr;
     cocos2d::ui::Button* realButton_ = nullptr;
     cocos2d::ui::Button* waterfallButton_ = nullptr;
     cocos2d::ui::Button* bothButton_ = nullptr;
-    cocos2d::ui::Text* scanTitle_ = nullptr;
     cocos2d::ui::Button* scanOffButton_ = nullptr;
     cocos2d::ui::Button* scanOnButton_ = nullptr;
     cocos2d::ui::Button* tableButton_ = nullptr;
-    cocos2d::ui::Text* refreshTitle_ = nullptr;
     cocos2d::ui::Slider* refreshSlider_ = nullptr;
     cocos2d::ui::Text* refreshValue_ = nullptr;
     cocos2d::ui::Button* utilizationButton_ = nullptr;
     cocos2d::ui::Button* traceButtons_[3] = {nullptr, nullptr, nullptr};
     cocos2d::ui::Button* clearButton_ = nullptr;
-    cocos2d::ui::Text* holdTitle_ = nullptr;
     cocos2d::ui::Slider* holdSlider_ = nullptr;
     cocos2d::ui::Text* holdValue_ = nullptr;
-    cocos2d::ui::Text* decayTitle_ = nullptr;
     cocos2d::ui::Slider* decaySlider_ = nullptr;
     cocos2d::ui::Text* decayValue_ = nullptr;
-    cocos2d::ui::Text* averageTitle_ = nullptr;
     cocos2d::ui::Slider* averageSlider_ = nullptr;
     cocos2d::ui::Text* averageValue_ = nullptr;
-    cocos2d::ui::Text* scaleTitle_ = nullptr;
     cocos2d::ui::Button* scaleOffButton_ = nullptr;
     cocos2d::ui::Button* scaleOnButton_ = nullptr;
-    cocos2d::ui::Text* internalTitle_ = nullptr;
     cocos2d::ui::Button* internalButton_ = nullptr;
-    cocos2d::ui::Text* externalTitle_ = nullptr;
     cocos2d::ui::Button* externalButton_ = nullptr;
 };
