@@ -1,17 +1,8 @@
 // Small pieces every instrument menu panel shares: reaching the device session
-// through the running scene, counting a user action, and wiring a button to act
-// when a touch ends on it.
+// through the running scene and counting a user action.
 #pragma once
 
-#include <functional>
-#include <string>
-
 class AccessoryCommunicationDelegate;
-namespace cocos2d {
-namespace ui {
-class Button;
-}
-}  // namespace cocos2d
 
 namespace menu_support {
 
@@ -19,9 +10,5 @@ namespace menu_support {
 AccessoryCommunicationDelegate* deviceSession();
 // One more user action in the usage counters.
 void countAction();
-// `action` runs on the touch-ended event only.
-void onTouchEnded(cocos2d::ui::Button* button, std::function<void()> action);
-// The width of a menu text of `text` at `fontSize`.
-float textWidth(const std::string& text, float fontSize);
 
 }  // namespace menu_support

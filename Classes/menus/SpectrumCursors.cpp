@@ -71,200 +71,117 @@ void SpectrumCursors::captureReference(CursorSettings& settings, bool spectrumMo
     settings.positions[lower + 1] = std::max(a, b);
 }
 
-SpectrumCursors::~SpectrumCursors() {
-    for (auto& row : buttons_) {
-        for (Button* b : row) {
-            if (b != nullptr) {
-                b->release();
-            }
-        }
-    }
-    for (Layout* row : rows_) {
-        if (row != nullptr) {
-            row->release();
-        }
-    }
-    if (optionTitle_ != nullptr) {
-        optionTitle_->release();
-    }
-}
-
 void SpectrumCursors::act(const std::function<void()>& write) {
     write();
+    setNeedsRefresh();
     setNeedsLayout();
     menu_support::countAction();
+}
+
+SpectrumCursors::OptionRow SpectrumCursors::currentOptionRow() {
+    const AppState& state = *AppState::getInstance();
+    return optionRow(state.commonSettings.spectrumMode != 0, state.cursorSettings.verticalOn != 0,
+                     currentUnitType(state.cursorSettings), state.commonSettings.powerUnits);
+}
+
+bool SpectrumCursors::secondOptionStands() const {
+    const OptionRow option = currentOptionRow();
+    // An unknown unit type leaves the row as it stands.
+    return option.changed ? !option.secondKey.empty() : button(OptionRowIndex, 1)->getParent() != nullptr;
 }
 
 bool SpectrumCursors::init() {
     if (!MenuLayer::init()) {
         return false;
     }
-    CursorSettings& cursors = AppState::getInstance()->cursorSettings;
-    const bool powerMeter = AppState::getInstance()->commonSettings.spectrumMode == 0;
-    const float size = 10.0f;
-    auto makeRow = [this](int index) {
-        rows_[index] = createRowLayout();
-        rows_[index]->retain();
-        addRow(rows_[index]);
-        return rows_[index];
-    };
-    auto keep = [this](int row, int index, Button* b, std::function<void()> write) {
-        b->retain();
-        buttons_[row][index] = b;
-        rows_[row]->addChild(b);
-        menu_support::onTouchEnded(b, [this, write] { act(write); });
-    };
-
-    makeRow(OnRow);
-    keep(OnRow, 0, createButton(localizedString("BUTTON_OFF"), size), [&cursors] { cursors.cursorsOn = 0; });
-    keep(OnRow, 1, createButton(localizedString("BUTTON_ON"), size), [&cursors] { cursors.cursorsOn = 1; });
-
-    makeRow(OrientationRow);
-    keep(OrientationRow, 0, createButton(localizedString("CURSORS_HORIZONTAL_BUTTON"), size), [&cursors] {
-        cursors.verticalOn = 0;
-        cursors.horizontalOn = 1;
-    });
-    keep(OrientationRow, 1, createButton(localizedString("CURSORS_VERTICAL_BUTTON"), size), [&cursors] {
-        cursors.verticalOn = 1;
-        cursors.horizontalOn = 0;
-    });
-
-    makeRow(MovementRow);
-    keep(MovementRow, 0, createButton(localizedString("CURSORS_INDEPENDENT_BUTTON"), size),
-         [&cursors] { cursors.tracking = 0; });
-    keep(MovementRow, 1, createButton(localizedString("CURSORS_TRACKING_BUTTON"), size),
-         [&cursors] { cursors.tracking = 1; });
-
-    if (powerMeter) {
-        makeRow(UnitTypeRow);
-        const char* keys[] = {"CURSORS_UNIT_TYPE_BASE", "CURSORS_UNIT_TYPE_PHASE", "CURSORS_UNIT_TYPE_RATIO"};
-        const SegmentPosition positions[] = {SegmentPosition::Start, SegmentPosition::Middle, SegmentPosition::End};
-        for (int i = 0; i < 3; ++i) {
-            keep(UnitTypeRow, i, createSegmentedButton(localizedString(keys[i]), positions[i], size),
-                 [&cursors, i] { setCurrentUnitType(cursors, i); });
-        }
-    }
-
-    makeRow(OptionRowIndex);
-    optionTitle_ = createText(localizedString("CURSOR_UNIT_BASE_TITLE"), size);
-    optionTitle_->retain();
-    rows_[OptionRowIndex]->addChild(optionTitle_);
-    keep(OptionRowIndex, 0, createSegmentedButton("s", SegmentPosition::Start, size),
-         [&cursors] { setCurrentOption(cursors, 0); });
-    keep(OptionRowIndex, 1, createSegmentedButton("Hz", SegmentPosition::End, size), [&cursors] {
-        setCurrentOption(cursors, 1);
-        captureReference(cursors, AppState::getInstance()->commonSettings.spectrumMode != 0);
-    });
-    return true;
-}
-
-void SpectrumCursors::keepChildren(Layout* row, std::initializer_list<Widget*> children) {
-    std::size_t i = 0;
-    bool same = row->getChildrenCount() == children.size();
-    for (Widget* w : children) {
-        same = same && row->getChildren().at(i++) == w;
-    }
-    if (same) {
-        return;
-    }
-    row->removeAllChildrenWithCleanup(false);
-    for (Widget* w : children) {
-        row->addChild(w);
-    }
-}
-
-namespace {
-void touch(Widget* left) {
-    if (auto* p = dynamic_cast<cocos2d::ui::LinearLayoutParameter*>(left->getLayoutParameter())) {
-        p->setMargin(cocos2d::ui::Margin());
-    }
-}
-}  // namespace
-
-void SpectrumCursors::layoutRow(Layout* row) {
     AppState& state = *AppState::getInstance();
-    const CursorSettings& cursors = state.cursorSettings;
-    const bool spectrumMode = state.commonSettings.spectrumMode != 0;
-    const bool vertical = cursors.verticalOn != 0;
-    const int unitType = currentUnitType(cursors);
-    auto& b = buttons_;
-
-    // Which widgets stand in the row, and their titles, before the base sizes them.
-    if (row == rows_[UnitTypeRow]) {
-        if (vertical) {
-            keepChildren(row, {b[UnitTypeRow][0], b[UnitTypeRow][1], b[UnitTypeRow][2]});
-        } else {
-            keepChildren(row, {b[UnitTypeRow][0], b[UnitTypeRow][2]});
-        }
-    }
-    OptionRow option;
-    if (row == rows_[OptionRowIndex]) {
-        option = optionRow(spectrumMode, vertical, unitType, state.commonSettings.powerUnits);
-        if (option.changed) {
-            optionTitle_->setString(localizedString(option.titleKey));
-            b[OptionRowIndex][0]->setTitleText(option.firstLocalised ? localizedString(option.first) : option.first);
-            if (option.secondKey.empty()) {
-                keepChildren(row, {optionTitle_, b[OptionRowIndex][0]});
-            } else {
-                b[OptionRowIndex][1]->setTitleText(option.secondKey == "Hz" ? "Hz" : localizedString(option.secondKey));
-                keepChildren(row, {optionTitle_, b[OptionRowIndex][0], b[OptionRowIndex][1]});
-            }
-        }
-    }
-
-    MenuLayer::layoutRow(row);
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    const float s = getItemSpacing();
-    auto pair = [&](int r, bool second) {
-        setWidgetWidth(b[r][0], (inner - s) / 2);
-        setWidgetWidth(b[r][1], (inner - s) / 2);
-        setButtonSelected(b[r][0], !second);
-        setButtonSelected(b[r][1], second);
+    CursorSettings& cursors = state.cursorSettings;
+    const bool powerMeter = state.commonSettings.spectrumMode == 0;
+    auto acting = [this](std::function<void()> write) { return [this, write] { act(write); }; };
+    // Two buttons, the second selected while `secondOn` holds.
+    auto pair = [this](RowBuilder row, const std::string& first, std::function<void()> writeFirst,
+                       const std::string& second, std::function<void()> writeSecond, std::function<bool()> secondOn,
+                       std::function<bool()> enabled) {
+        row.choice(
+            {first, second}, [this, writeFirst, writeSecond](int index) { act(index == 0 ? writeFirst : writeSecond); },
+            [secondOn] { return secondOn() ? 1 : 0; }, std::move(enabled));
     };
-    if (row == rows_[OnRow]) {
-        pair(OnRow, cursors.cursorsOn != 0);
-    } else if (row == rows_[OrientationRow]) {
-        pair(OrientationRow, vertical);
-        if (spectrumMode && state.spectrumSettings.displayMode == 1) {
-            setButtonDisabled(b[OrientationRow][0]);
-            setButtonDisabled(b[OrientationRow][1]);
-        }
-    } else if (row == rows_[MovementRow]) {
-        pair(MovementRow, cursors.tracking == 1);
-    } else if (row == rows_[UnitTypeRow]) {
-        const int shown = vertical ? 3 : 2;
-        for (int i = 0; i < 3; ++i) {
-            setWidgetWidth(b[UnitTypeRow][i], inner / shown);
-        }
-        touch(b[UnitTypeRow][0]);
-        touch(b[UnitTypeRow][1]);
-        setSegmentPosition(b[UnitTypeRow][0], SegmentPosition::Start);
-        const int selected = spectrumMode ? 0 : unitType;
-        if (selected >= 0 && selected <= 2) {
-            for (int i = 0; i < 3; ++i) {
-                setSegmentSelected(b[UnitTypeRow][i], i == selected);
-            }
-        }
-    } else if (row == rows_[OptionRowIndex]) {
-        const float rest = inner - (optionTitle_->getContentSize().width + s);
-        Button* first = b[OptionRowIndex][0];
-        Button* second = b[OptionRowIndex][1];
-        if (row->getChildrenCount() == 3) {
-            setSegmentPosition(first, SegmentPosition::Start);
-            setWidgetWidth(first, rest / 2);
-            setWidgetWidth(second, rest / 2);
-            touch(first);
-            const bool secondOn = currentOption(cursors) != 0;
-            setSegmentSelected(first, !secondOn);
-            setSegmentSelected(second, secondOn);
-        } else {
-            setSegmentPosition(first, SegmentPosition::Single);
-            setWidgetWidth(first, rest);
-            setSegmentSelected(first, true);
+    const std::function<bool()> always;  // no condition: never greyed out
+
+    pair(declareRow(true, OnRow), localizedString("BUTTON_OFF"), [&cursors] { cursors.cursorsOn = 0; },
+         localizedString("BUTTON_ON"), [&cursors] { cursors.cursorsOn = 1; },
+         [&cursors] { return cursors.cursorsOn != 0; }, always);
+    // The waterfall alone has no orientation to choose.
+    pair(
+        declareRow(true, OrientationRow), localizedString("CURSORS_HORIZONTAL_BUTTON"),
+        [&cursors] {
+            cursors.verticalOn = 0;
+            cursors.horizontalOn = 1;
+        },
+        localizedString("CURSORS_VERTICAL_BUTTON"),
+        [&cursors] {
+            cursors.verticalOn = 1;
+            cursors.horizontalOn = 0;
+        },
+        [&cursors] { return cursors.verticalOn != 0; },
+        [&state] { return !(state.commonSettings.spectrumMode != 0 && state.spectrumSettings.displayMode == 1); });
+    pair(declareRow(true, MovementRow), localizedString("CURSORS_INDEPENDENT_BUTTON"),
+         [&cursors] { cursors.tracking = 0; }, localizedString("CURSORS_TRACKING_BUTTON"),
+         [&cursors] { cursors.tracking = 1; }, [&cursors] { return cursors.tracking == 1; }, always);
+
+    // The phase unit stands only for the vertical pair.
+    RowBuilder unitType = declareRow(powerMeter, UnitTypeRow);
+    const char* keys[] = {"CURSORS_UNIT_TYPE_BASE", "CURSORS_UNIT_TYPE_PHASE", "CURSORS_UNIT_TYPE_RATIO"};
+    const SegmentPosition positions[] = {SegmentPosition::Start, SegmentPosition::Middle, SegmentPosition::End};
+    for (int i = 0; i < 3; ++i) {
+        unitType.segment(localizedString(keys[i]), positions[i], acting([&cursors, i] { setCurrentUnitType(cursors, i); }))
+            .refresh([this, &state, i] {
+                const int selected = state.commonSettings.spectrumMode != 0 ? 0 : currentUnitType(state.cursorSettings);
+                if (selected >= 0 && selected <= 2) {
+                    setSegmentSelected(button(UnitTypeRow, i), i == selected);
+                }
+            });
+        if (i == 1) {
+            unitType.standsWhen([&cursors] { return cursors.verticalOn != 0; });
         }
     }
-}
 
-void SpectrumCursors::updateLayout() {
-    MenuLayer::updateLayout();
+    // The option row follows the unit type; an unknown one leaves it as it stands.
+    declareRow(true, OptionRowIndex)
+        .text(localizedString("CURSOR_UNIT_BASE_TITLE"))
+        .into(optionTitle_)
+        .shows([this] {
+            const OptionRow option = currentOptionRow();
+            return option.changed ? localizedString(option.titleKey) : optionTitle_->getString();
+        })
+        .segment("s", SegmentPosition::Start, acting([&cursors] { setCurrentOption(cursors, 0); }))
+        .shows([this] {
+            const OptionRow option = currentOptionRow();
+            if (!option.changed) {
+                return button(OptionRowIndex, 0)->getTitleText();
+            }
+            return option.firstLocalised ? localizedString(option.first) : option.first;
+        })
+        .refresh([this, &cursors] {
+            Button* first = button(OptionRowIndex, 0);
+            const bool two = secondOptionStands();
+            setSegmentPosition(first, two ? SegmentPosition::Start : SegmentPosition::Single);
+            setSegmentSelected(first, !two || currentOption(cursors) == 0);
+        })
+        .segment("Hz", SegmentPosition::End, acting([&cursors] {
+                     setCurrentOption(cursors, 1);
+                     captureReference(cursors, AppState::getInstance()->commonSettings.spectrumMode != 0);
+                 }))
+        .standsWhen([this] { return secondOptionStands(); })
+        .refresh([this, &cursors] {
+            const OptionRow option = currentOptionRow();
+            Button* second = button(OptionRowIndex, 1);
+            if (option.changed && !option.secondKey.empty()) {
+                second->setTitleText(option.secondKey == "Hz" ? "Hz" : localizedString(option.secondKey));
+            }
+            if (secondOptionStands()) {
+                setSegmentSelected(second, currentOption(cursors) != 0);
+            }
+        });
+    return true;
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 #include "scene/MenuLayer.h"
@@ -33,20 +31,18 @@ class SpectrumCursors : public MenuLayer {
     // pair in use becomes the reference span, lower value first.
     static void captureReference(CursorSettings& settings, bool spectrumMode);
 
-    ~SpectrumCursors() override;
     bool init() override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
-    void updateLayout() override;
 
-    cocos2d::ui::Layout* unitTypeRow() const { return rows_[3]; }
-    cocos2d::ui::Button* button(int row, int index) const { return buttons_[row][index]; }
+    cocos2d::ui::Layout* unitTypeRow() const { return rowLayout(UnitTypeRow); }
+    cocos2d::ui::Button* button(int row, int index) const { return rowButton(row, index); }
 
   private:
     enum { OnRow, OrientationRow, MovementRow, UnitTypeRow, OptionRowIndex, RowCount };
     void act(const std::function<void()>& write);
-    void keepChildren(cocos2d::ui::Layout* row, std::initializer_list<cocos2d::ui::Widget*> children);
+    // What the option row shows for the cursor settings now.
+    static OptionRow currentOptionRow();
+    // Whether the option row's second segment stands in it.
+    bool secondOptionStands() const;
 
-    std::array<cocos2d::ui::Layout*, RowCount> rows_{};                 // retained
-    std::array<std::array<cocos2d::ui::Button*, 3>, RowCount> buttons_{};  // retained
-    cocos2d::ui::Text* optionTitle_ = nullptr;                          // retained
+    cocos2d::ui::Text* optionTitle_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
@@ -11,7 +10,6 @@
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "menus/MenuPanelSupport.h"
-#include "scene/MenuController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -28,12 +26,6 @@ const char* const kTimeUnits[] = {"ns", "\xC2\xB5s", "ms", "s"};  // U+00B5 MICR
 
 std::string twoDigits(unsigned row) {
     return formatString("%02u", row);
-}
-
-void releaseNode(cocos2d::Ref* node) {
-    if (node != nullptr) {
-        node->release();
-    }
 }
 
 // whole and hundredths of v (already rounded by the caller).
@@ -155,55 +147,23 @@ float TriggerMenu::levelFromRows(const std::vector<int32_t>& rows, bool watts, f
 
 // ---- The panel -----------------------------------------------------------------
 
-TriggerMenu::~TriggerMenu() {
-    dropRows(analogRows_, 3);
-    dropRows(digitalRows_, 3);
-    for (Layout* row : rows_) {
-        releaseNode(row);
-    }
-    cocos2d::Ref* widgets[] = {auto_,       normal_,        delay_,      holdoff_,  power_,
-                               digital_,    delayTitle_,    holdoffTitle_, typeTitle_, separator_,
-                               levelTitle_, level_,         falling_,    rising_,   ground_};
-    for (cocos2d::Ref* w : widgets) {
-        releaseNode(w);
-    }
-    // The rows of the trigger type shown at the end hold retained widgets too.
-    for (cocos2d::ui::Button* b : combination_) {
-        releaseNode(b);
-    }
-    for (auto& row : sources_) {
-        for (cocos2d::ui::Button* b : row) {
-            releaseNode(b);
-        }
-    }
-}
-
-Layout* TriggerMenu::makeRow(Layout** slot) {
-    *slot = createRowLayout();
-    (*slot)->retain();
-    addRow(*slot);
-    return *slot;
-}
-
-Button* TriggerMenu::addButton(Layout* row, Button** slot, const std::string& title, std::function<void()> action) {
-    *slot = createButton(title, 10.0f);
-    (*slot)->retain();
-    row->addChild(*slot);
-    menu_support::onTouchEnded(*slot, std::move(action));
-    return *slot;
-}
-
-Text* TriggerMenu::addText(Layout* row, Text** slot, const std::string& key) {
-    *slot = createText(localizedString(key), 10.0f);
-    (*slot)->retain();
-    row->addChild(*slot);
-    return *slot;
-}
-
 void TriggerMenu::restart() {
     if (AccessoryCommunicationDelegate* session = menu_support::deviceSession()) {
         session->restartAcquisition(true, false, false);
     }
+}
+
+ButtonLook TriggerMenu::look(bool selected) {
+    const AppState& state = *AppState::getInstance();
+    return lookOf(state.accessoryConnected && !state.isRollingMode(), selected);
+}
+
+std::function<void()> TriggerMenu::counted(std::function<void()> action) {
+    return [this, action] {
+        action();
+        setNeedsRefresh();
+        menu_support::countAction();
+    };
 }
 
 bool TriggerMenu::init() {
@@ -213,186 +173,172 @@ bool TriggerMenu::init() {
     PowerSettings& p = AppState::getInstance()->powerSettings;
     pendingSourceA_ = p.digitalSource1;
     pendingSourceB_ = p.digitalSource2;
-    Layout* mode = makeRow(&rows_[0]);
-    addButton(mode, &auto_, localizedString("TRIGGER_AUTO_BUTTON"), [this, &p] {
-        if (p.triggerAuto == 0) {
-            p.triggerAuto = 1;
+    // A setting that asks for a restart when a press changes it.
+    auto store = [this](auto& setting, uint8_t value) {
+        if (setting != value) {
+            setting = value;
             restart();
         }
-        setNeedsRefresh();
-        menu_support::countAction();
-    });
-    addButton(mode, &normal_, localizedString("TRIGGER_NORMAL_BUTTON"), [this, &p] {
-        if (p.triggerAuto != 0) {
-            p.triggerAuto = 0;
-            restart();
-        }
-        setNeedsRefresh();
-        menu_support::countAction();
-    });
-    Layout* delay = makeRow(&rows_[1]);
-    addText(delay, &delayTitle_, "TRIGGER_DELAY_TITLE");
-    addButton(delay, &delay_, "0.00s", [this] { openValuePicker(DelayPicker); });
-    Layout* holdoff = makeRow(&rows_[2]);
-    addText(holdoff, &holdoffTitle_, "TRIGGER_HOLDOFF_TITLE");
-    addButton(holdoff, &holdoff_, "0.00s", [this] { openValuePicker(HoldoffPicker); });
-    Layout* type = makeRow(&rows_[3]);
-    addText(type, &typeTitle_, "TRIGGER_TYPE_TITLE");
+    };
+    declareRow()
+        .button(localizedString("TRIGGER_AUTO_BUTTON"), counted([&p, store] { store(p.triggerAuto, 1); }))
+        .look([&p] { return look(p.triggerAuto != 0); })
+        .into(auto_)
+        .button(localizedString("TRIGGER_NORMAL_BUTTON"), counted([&p, store] { store(p.triggerAuto, 0); }))
+        .look([&p] { return look(p.triggerAuto == 0); })
+        .into(normal_);
+    declareRow()
+        .text(localizedString("TRIGGER_DELAY_TITLE"))
+        .width([](const RowMetrics& m) { return textWidth(localizedString("TRIGGER_HOLDOFF_TITLE"), m.fontSize); })
+        .button("0.00s", [this] { openValuePicker(DelayPicker); })
+        .shows([&p] { return formatWithPrefix(2, p.triggerPosition) + "s"; })
+        .look([] { return look(false); })
+        .into(delay_);
+    declareRow()
+        .text(localizedString("TRIGGER_HOLDOFF_TITLE"))
+        .button("0.00s", [this] { openValuePicker(HoldoffPicker); })
+        .shows([&p] { return formatWithPrefix(2, p.triggerHoldoff) + "s"; })
+        .look([] { return look(false); })
+        .into(holdoff_);
+    // The type swaps the rows below the separator in the next layout pass.
     auto setType = [this, &p](uint8_t onPower) {
         if ((p.triggerOnPower != 0) != (onPower != 0)) {
             p.triggerOnPower = onPower;
             restart();
             setNeedsLayout();
         }
-        setNeedsRefresh();
-        menu_support::countAction();
     };
-    addButton(type, &power_, localizedString("TRIGGER_TYPE_POWER_BUTTON"), [setType] { setType(1); });
-    addButton(type, &digital_, localizedString("TRIGGER_TYPE_DIGITAL_BUTTON"), [setType] { setType(0); });
-    Layout* separator = makeRow(&rows_[4]);
-    separator_ = cocos2d::ui::ImageView::create("LineBar-grey.png");
-    separator_->retain();
-    separator_->setScale9Enabled(false);
-    separator_->ignoreContentAdaptWithSize(false);
+    declareRow()
+        .text(localizedString("TRIGGER_TYPE_TITLE"))
+        .button(localizedString("TRIGGER_TYPE_POWER_BUTTON"), counted([setType] { setType(1); }))
+        .look([&p] { return look(p.triggerOnPower != 0); })
+        .into(power_)
+        .button(localizedString("TRIGGER_TYPE_DIGITAL_BUTTON"), counted([setType] { setType(0); }))
+        .look([&p] { return look(p.triggerOnPower == 0); })
+        .into(digital_);
+    cocos2d::ui::ImageView* separator = cocos2d::ui::ImageView::create("LineBar-grey.png");
+    separator->setScale9Enabled(false);
+    separator->ignoreContentAdaptWithSize(false);
     const cocos2d::Size frame = cocos2d::Director::getInstance()->getOpenGLView() != nullptr
                                     ? cocos2d::Director::getInstance()->getOpenGLView()->getFrameSize()
                                     : cocos2d::Size(1, 1);
     const float visibleHeight = cocos2d::Director::getInstance()->getVisibleSize().height;
-    separator_->setContentSize(cocos2d::Size(separator_->getVirtualRendererSize().width,
-                                             2.0f * visibleHeight / std::max(1.0f, frame.height)));
-    separator->addChild(separator_);
+    separator->setContentSize(cocos2d::Size(separator->getVirtualRendererSize().width,
+                                            2.0f * visibleHeight / std::max(1.0f, frame.height)));
+    declareRow().widget(separator);
 
     setupAnalogOrDigitalUI(p.triggerOnPower != 0);
     return true;
 }
 
-void TriggerMenu::dropRows(Layout** rows, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (rows[i] != nullptr) {
-            rows[i]->removeFromParentAndCleanup(true);
-            rows[i]->release();
-            rows[i] = nullptr;
-        }
-    }
-}
-
 void TriggerMenu::buildAnalogRows() {
     AppState& state = *AppState::getInstance();
     PowerSettings& p = state.powerSettings;
-    Layout* level = makeRow(&analogRows_[0]);
-    addText(level, &levelTitle_, "TRIGGER_ANALOG_LEVEL_TITLE");
-    addButton(level, &level_, "0.00dBm", [this] { openValuePicker(LevelPicker); });
-    Layout* slope = makeRow(&analogRows_[1]);
+    declareRow(true, -1, AnalogRows)
+        .text(localizedString("TRIGGER_ANALOG_LEVEL_TITLE"))
+        .button("0.00dBm", [this] { openValuePicker(LevelPicker); })
+        .shows([&state, &p] {
+            return state.commonSettings.powerUnits == 1 ? formatWithPrefix(2, dbToLinear(p.analogLevel) * 0.001f) + "W"
+                                                        : formatFixed(2, p.analogLevel) + "dBm";
+        })
+        .look([] { return look(false); })
+        .into(level_);
     auto setSlope = [this, &p](uint8_t rising) {
         if ((p.analogSlope != 0) != (rising != 0)) {
             p.analogSlope = rising;
             restart();
         }
-        setNeedsRefresh();
-        menu_support::countAction();
     };
-    addButton(slope, &falling_, localizedString("TRIGGER_ANALOG_SLOPE_FALLING_BUTTON"), [setSlope] { setSlope(0); });
-    addButton(slope, &rising_, localizedString("TRIGGER_ANALOG_SLOPE_RISING_BUTTON"), [setSlope] { setSlope(1); });
-    Layout* ground = makeRow(&analogRows_[2]);
-    addButton(ground, &ground_, localizedString("TRIGGER_ANALOG_LEVEL_GROUND_BUTTON"), [this, &state, &p] {
-        const float low = state.hardwareInfo.powerRangeLow;
-        if (!std::isnan(low)) {
-            p.analogLevel = low;
-            restart();
-        }
-        setNeedsRefresh();
-        menu_support::countAction();
-    });
+    declareRow(true, -1, AnalogRows)
+        .button(localizedString("TRIGGER_ANALOG_SLOPE_FALLING_BUTTON"), counted([setSlope] { setSlope(0); }))
+        .look([&p] { return look(p.analogSlope == 0); })
+        .into(falling_)
+        .button(localizedString("TRIGGER_ANALOG_SLOPE_RISING_BUTTON"), counted([setSlope] { setSlope(1); }))
+        .look([&p] { return look(p.analogSlope != 0); })
+        .into(rising_);
+    declareRow(true, -1, AnalogRows)
+        .button(localizedString("TRIGGER_ANALOG_LEVEL_GROUND_BUTTON"), counted([this, &state, &p] {
+                    const float low = state.hardwareInfo.powerRangeLow;
+                    if (!std::isnan(low)) {
+                        p.analogLevel = low;
+                        restart();
+                    }
+                }))
+        .look([&state, &p] {
+            const float low = state.hardwareInfo.powerRangeLow;
+            return look(!std::isnan(low) && p.analogLevel == low);
+        })
+        .into(ground_);
 }
 
 void TriggerMenu::buildDigitalRows() {
     PowerSettings& p = AppState::getInstance()->powerSettings;
-    Layout* combination = makeRow(&digitalRows_[0]);
+    RowBuilder combination = declareRow(true, -1, DigitalRows);
     const char* titles[] = {"A", "A&B", "A | B", "A -> B"};
     for (uint8_t i = 0; i < 4; ++i) {
-        addButton(combination, &combination_[i], titles[i], [this, &p, i] {
-            if (p.digitalType != i) {
-                p.digitalType = i;
-                restart();
-            }
-            setNeedsRefresh();
-            menu_support::countAction();
-        });
+        combination.button(titles[i], counted([this, &p, i] {
+                               if (p.digitalType != i) {
+                                   p.digitalType = i;
+                                   restart();
+                               }
+                           }))
+            .look([&p, i] { return look(p.digitalType == i); })
+            .into(combination_[i]);
     }
+    // The arrows are twice as wide as an arrow's own button.
+    const WidthRule arrow = [](const RowMetrics& m) {
+        return 2.0f * createButton("<", m.fontSize)->getContentSize().width;
+    };
     for (int s = 0; s < 2; ++s) {
-        Layout* row = makeRow(&digitalRows_[1 + s]);
         uint8_t& pending = s == 0 ? pendingSourceA_ : pendingSourceB_;
         auto& source = s == 0 ? p.digitalSource1 : p.digitalSource2;
         auto& slope = s == 0 ? p.digitalSlope1 : p.digitalSlope2;
         auto& b = sources_[s];
-        auto counted = [this] {
-            setNeedsRefresh();
-            menu_support::countAction();
+        // Source B is off while the combination is A alone.
+        auto shown = [&p, s](bool selected) {
+            return s == 1 && p.digitalType == 0 ? ButtonLook::Disabled : look(selected);
         };
-        addButton(row, &b[0], "<", [&pending, counted] {
-            pending = static_cast<uint8_t>((pending + 3) % 4);
-            counted();
-        });
-        addButton(row, &b[1], s == 0 ? "A: D1" : "B: D1", [this, &pending, &source, counted] {
-            if (source != pending) {
-                source = pending;
-                restart();
-            }
-            counted();
-        });
-        addButton(row, &b[2], ">", [&pending, counted] {
-            pending = static_cast<uint8_t>((pending + 1) % 4);
-            counted();
-        });
-        addButton(row, &b[3], localizedString("TRIGGER_DIGITAL_SLOPE_FALLING_BUTTON"), [this, &slope, counted] {
-            if (slope != 0) {
-                slope = 0;
-                restart();
-            }
-            counted();
-        });
-        addButton(row, &b[4], localizedString("TRIGGER_DIGITAL_SLOPE_RISING_BUTTON"), [this, &slope, counted] {
-            if (slope == 0) {
-                slope = 1;
-                restart();
-            }
-            counted();
-        });
+        declareRow(true, -1, DigitalRows)
+            .button("<", counted([&pending] { pending = static_cast<uint8_t>((pending + 3) % 4); })).width(arrow)
+            .look([shown] { return shown(false); })
+            .into(b[0])
+            .button(s == 0 ? "A: D1" : "B: D1", counted([this, &pending, &source] {
+                        if (source != pending) {
+                            source = pending;
+                            restart();
+                        }
+                    }))
+            .shows([&pending, s] { return formatString("%s:D%d", s == 0 ? "A" : "B", pending + 1); })
+            .look([shown, &source, &pending] { return shown(source == pending); })
+            .into(b[1])
+            .button(">", counted([&pending] { pending = static_cast<uint8_t>((pending + 1) % 4); })).width(arrow)
+            .look([shown] { return shown(false); })
+            .into(b[2])
+            .button(localizedString("TRIGGER_DIGITAL_SLOPE_FALLING_BUTTON"), counted([this, &slope] {
+                        if (slope != 0) {
+                            slope = 0;
+                            restart();
+                        }
+                    }))
+            .look([shown, &slope] { return shown(slope == 0); })
+            .into(b[3])
+            .button(localizedString("TRIGGER_DIGITAL_SLOPE_RISING_BUTTON"), counted([this, &slope] {
+                        if (slope == 0) {
+                            slope = 1;
+                            restart();
+                        }
+                    }))
+            .look([shown, &slope] { return shown(slope != 0); })
+            .into(b[4]);
     }
 }
 
 void TriggerMenu::setupAnalogOrDigitalUI(bool analog) {
-    if (analog) {
-        if (hasDigitalRows()) {
-            dropRows(digitalRows_, 3);
-            for (Button*& b : combination_) {
-                releaseNode(b);
-                b = nullptr;
-            }
-            for (auto& row : sources_) {
-                for (Button*& b : row) {
-                    releaseNode(b);
-                    b = nullptr;
-                }
-            }
-        }
-        if (!hasAnalogRows()) {
+    dropRows(analog ? DigitalRows : AnalogRows);
+    if (!hasRows(analog ? AnalogRows : DigitalRows)) {
+        if (analog) {
             buildAnalogRows();
-        }
-    } else {
-        if (hasAnalogRows()) {
-            dropRows(analogRows_, 3);
-            cocos2d::Ref** widgets[] = {reinterpret_cast<cocos2d::Ref**>(&levelTitle_),
-                                        reinterpret_cast<cocos2d::Ref**>(&level_),
-                                        reinterpret_cast<cocos2d::Ref**>(&falling_),
-                                        reinterpret_cast<cocos2d::Ref**>(&rising_),
-                                        reinterpret_cast<cocos2d::Ref**>(&ground_)};
-            for (cocos2d::Ref** w : widgets) {
-                releaseNode(*w);
-                *w = nullptr;
-            }
-        }
-        if (!hasDigitalRows()) {
+        } else {
             buildDigitalRows();
         }
     }
@@ -409,113 +355,10 @@ float TriggerMenu::preferredWidth(int deviceClass) {
     return 384.0f;
 }
 
-void TriggerMenu::layoutRow(Layout* row) {
-    MenuLayer::layoutRow(row);
-    const float inner = getContentSize().width - getMargins().left - getMargins().right;
-    const float s = getItemSpacing();
-    auto fixTitle = [](Text* title, float width) {
-        title->ignoreContentAdaptWithSize(false);
-        setWidgetWidth(title, width);
-    };
-    const float fontSize = getFontSize();
-    if (row == rows_[0]) {
-        setWidgetWidth(auto_, (inner - s) / 2);
-        setWidgetWidth(normal_, (inner - s) / 2);
-    } else if (row == rows_[1]) {
-        const float width = menu_support::textWidth(holdoffTitle_->getString(), fontSize);
-        fixTitle(delayTitle_, width);
-        setWidgetWidth(delay_, inner - (s + width));
-    } else if (row == rows_[2]) {
-        setWidgetWidth(holdoff_, inner - (holdoffTitle_->getContentSize().width + s));
-    } else if (row == rows_[3]) {
-        const float each = (inner - (2 * s + typeTitle_->getContentSize().width)) / 2;
-        setWidgetWidth(power_, each);
-        setWidgetWidth(digital_, each);
-    } else if (row == rows_[4]) {
-        setWidgetWidth(separator_, inner);
-    } else if (row == analogRows_[0]) {
-        setWidgetWidth(level_, inner - (levelTitle_->getContentSize().width + s));
-    } else if (row == analogRows_[1]) {
-        setWidgetWidth(falling_, (inner - s) / 2);
-        setWidgetWidth(rising_, (inner - s) / 2);
-    } else if (row == analogRows_[2]) {
-        setWidgetWidth(ground_, inner);
-    } else if (row == digitalRows_[0]) {
-        for (Button* b : combination_) {
-            setWidgetWidth(b, (inner - 3 * s) / 4);
-        }
-    } else if (row == digitalRows_[1] || row == digitalRows_[2]) {
-        auto& b = sources_[row == digitalRows_[1] ? 0 : 1];
-        const float w = 2.0f * createButton("<", fontSize)->getContentSize().width;
-        setWidgetWidth(b[0], w);
-        setWidgetWidth(b[2], w);
-        for (int i : {1, 3, 4}) {
-            setWidgetWidth(b[i], (inner - (4 * s + 2 * w)) / 3);
-        }
-    }
-}
-
 void TriggerMenu::updateLayout() {
     setupAnalogOrDigitalUI(AppState::getInstance()->powerSettings.triggerOnPower != 0);
     MenuLayer::updateLayout();
     setNeedsRefresh();
-}
-
-void TriggerMenu::refreshFromState() {
-    MenuLayer::refreshFromState();
-    AppState& state = *AppState::getInstance();
-    const PowerSettings& p = state.powerSettings;
-    const bool disabled = !state.accessoryConnected || state.isRollingMode();
-    auto show = [disabled](Button* b, bool selected) {
-        if (b == nullptr) {
-            return;
-        }
-        if (disabled) {
-            setButtonDisabled(b);
-        } else {
-            setButtonSelected(b, selected);
-        }
-    };
-    show(auto_, p.triggerAuto != 0);
-    show(normal_, p.triggerAuto == 0);
-    show(delay_, false);
-    show(holdoff_, false);
-    delay_->setTitleText(formatWithPrefix(2, p.triggerPosition) + "s");
-    holdoff_->setTitleText(formatWithPrefix(2, p.triggerHoldoff) + "s");
-    show(power_, p.triggerOnPower != 0);
-    show(digital_, p.triggerOnPower == 0);
-    if (hasAnalogRows()) {
-        const float level = p.analogLevel;
-        level_->setTitleText(state.commonSettings.powerUnits == 1
-                                 ? formatWithPrefix(2, dbToLinear(level) * 0.001f) + "W"
-                                 : formatFixed(2, level) + "dBm");
-        show(level_, false);
-        show(falling_, p.analogSlope == 0);
-        show(rising_, p.analogSlope != 0);
-        const float low = state.hardwareInfo.powerRangeLow;
-        show(ground_, !std::isnan(low) && level == low);
-    }
-    if (hasDigitalRows()) {
-        for (uint8_t i = 0; i < 4; ++i) {
-            show(combination_[i], p.digitalType == i);
-        }
-        for (int s = 0; s < 2; ++s) {
-            auto& b = sources_[s];
-            const uint8_t pending = s == 0 ? pendingSourceA_ : pendingSourceB_;
-            const uint8_t source = s == 0 ? p.digitalSource1 : p.digitalSource2;
-            const uint8_t slope = s == 0 ? p.digitalSlope1 : p.digitalSlope2;
-            b[1]->setTitleText(formatString("%s:D%d", s == 0 ? "A" : "B", pending + 1));
-            const bool rowOff = disabled || (s == 1 && p.digitalType == 0);
-            for (int i = 0; i < 5; ++i) {
-                const bool selected = i == 1 ? source == pending : i == 3 ? slope == 0 : i == 4 ? slope != 0 : false;
-                if (rowOff) {
-                    setButtonDisabled(b[i]);
-                } else {
-                    setButtonSelected(b[i], selected);
-                }
-            }
-        }
-    }
 }
 
 unsigned TriggerMenu::numberOfComponents() {
@@ -534,20 +377,10 @@ void TriggerMenu::openValuePicker(Picker which) {
     AppState& state = *AppState::getInstance();
     const PowerSettings& p = state.powerSettings;
     openPicker_ = which;
-    auto* picker = new (std::nothrow) PickerViewMenu();
-    if (picker != nullptr && picker->init()) {
-        picker->autorelease();
-        picker->setDataSource(this);
-        picker->setDelegate(this);
-        MenuController::getInstance()->addMenu(picker, cocos2d::Rect::ZERO);
-        if (which == LevelPicker) {
-            picker->selectRows(levelRows(p.analogLevel, state.commonSettings.powerUnits == 1));
-        } else {
-            picker->selectRows(timeRows(which == DelayPicker ? p.triggerPosition : p.triggerHoldoff));
-        }
-    } else if (picker != nullptr) {
-        picker->release();
-    }
+    PickerViewMenu::open(this, this,
+                         which == LevelPicker
+                             ? levelRows(p.analogLevel, state.commonSettings.powerUnits == 1)
+                             : timeRows(which == DelayPicker ? p.triggerPosition : p.triggerHoldoff));
     setNeedsRefresh();
     menu_support::countAction();
 }

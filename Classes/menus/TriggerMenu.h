@@ -28,13 +28,10 @@ class TriggerMenu : public MenuLayer, public PickerViewDataSource, public Picker
     static float levelFromRows(const std::vector<int32_t>& rows, bool watts, float powerRangeLow);
     static float levelFloor(float powerRangeLow);
 
-    ~TriggerMenu() override;
     bool init() override;
     void setupAnalogOrDigitalUI(bool analog);
     float preferredWidth(int deviceClass) override;
-    void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;
-    void refreshFromState() override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;
@@ -42,34 +39,30 @@ class TriggerMenu : public MenuLayer, public PickerViewDataSource, public Picker
 
     // Widgets by name, for tests.
     cocos2d::ui::Button* widget(const std::string& name) const;
-    bool hasAnalogRows() const { return analogRows_[0] != nullptr; }
-    bool hasDigitalRows() const { return digitalRows_[0] != nullptr; }
+    bool hasAnalogRows() const { return hasRows(AnalogRows); }
+    bool hasDigitalRows() const { return hasRows(DigitalRows); }
     int pendingSourceA() const { return pendingSourceA_; }
 
   private:
-    cocos2d::ui::Layout* makeRow(cocos2d::ui::Layout** slot);
-    cocos2d::ui::Button* addButton(cocos2d::ui::Layout* row, cocos2d::ui::Button** slot, const std::string& title,
-                                   std::function<void()> action);
-    cocos2d::ui::Text* addText(cocos2d::ui::Layout* row, cocos2d::ui::Text** slot, const std::string& key);
+    // The row groups of the two trigger types, one of them built at a time.
+    enum RowGroup : int { AnalogRows = 1, DigitalRows = 2 };
+    // A button's look: greyed out while nothing can be triggered (no accessory, or the rolling
+    // display), else selected or not.
+    static ButtonLook look(bool selected);
+    // `action`, then a refresh and one more user action.
+    std::function<void()> counted(std::function<void()> action);
     void openValuePicker(Picker which);
     void buildAnalogRows();
     void buildDigitalRows();
-    void dropRows(cocos2d::ui::Layout** rows, std::size_t count);
     void restart();
 
     int32_t openPicker_ = NoPicker;
     uint8_t pendingSourceA_ = 0;
     uint8_t pendingSourceB_ = 0;
 
-    cocos2d::ui::Layout* rows_[5] = {};  // mode, delay, hold-off, type, separator
-    cocos2d::ui::Layout* analogRows_[3] = {};
-    cocos2d::ui::Layout* digitalRows_[3] = {};
-    // Every widget, retained; dropped with its row.
+    // The widgets, null while their row is not built.
     cocos2d::ui::Button *auto_ = nullptr, *normal_ = nullptr, *delay_ = nullptr, *holdoff_ = nullptr;
     cocos2d::ui::Button *power_ = nullptr, *digital_ = nullptr;
-    cocos2d::ui::Text *delayTitle_ = nullptr, *holdoffTitle_ = nullptr, *typeTitle_ = nullptr;
-    cocos2d::ui::ImageView* separator_ = nullptr;
-    cocos2d::ui::Text* levelTitle_ = nullptr;
     cocos2d::ui::Button *level_ = nullptr, *falling_ = nullptr, *rising_ = nullptr, *ground_ = nullptr;
     std::array<cocos2d::ui::Button*, 4> combination_{};
     // [0] source A, [1] source B: "<", source, ">", falling, rising.
