@@ -322,6 +322,10 @@ void MainScene::onExit() {
     host_.stopSessionThread();
 
     cocos2d::Scene::onExit();
+    // A panel still fading out reports its choice as it leaves: a file list its SELECT, which
+    // starts an open. That job is cancelled and waited for like the one above; a job thread left
+    // running would end the program with an abort at exit.
+    BusyJob::cancelAndFinish();
     MenuController::getInstance()->setParentNode(nullptr);
     unscheduleUpdate();
 }
