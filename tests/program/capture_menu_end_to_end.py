@@ -200,7 +200,10 @@ def test(binary):
             saved_bytes = f.read()
 
         # OPEN and SELECT: the capture replays from its start.
-        check(menu_shown(app.screenshot()), "the capture menu closed with the name entry")
+        # The alert's button is no longer found once its fade-out begins; the menu is seen
+        # again once the fade has ended.
+        shot = app.wait_at_rest("the saved alert faded out", box=MENU_BOX)
+        check(menu_shown(shot), "the capture menu closed with the name entry")
         live_view = upper_plot(app.screenshot())
         open_the_only_capture(app)
         app.wait_until(lambda s: segment_selected(s, REPLAY_BUTTON), "REPLAY selected after the open")

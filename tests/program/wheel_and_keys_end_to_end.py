@@ -120,7 +120,9 @@ def waterfall_and_menu(binary, home, shots):
         print("ok: Return saved %s" % os.path.basename(saved))
         app.key("Escape")
         app.wait_until(lambda s: capture.alert_button(s) is None, "the alert closed by Escape")
-        check(capture.menu_shown(app.screenshot()), "Escape on the alert closed the capture menu as well")
+        # The alert takes the keys until its fade-out has ended, the menu is seen again after it.
+        shot = app.wait_at_rest("the saved alert faded out", box=capture.MENU_BOX)
+        check(capture.menu_shown(shot), "Escape on the alert closed the capture menu as well")
         print("ok: Escape closed the alert, the capture menu stays")
         app.key("Escape")
         app.wait_until(lambda s: not capture.menu_shown(s), "the capture menu closed by a second Escape")
