@@ -4,10 +4,12 @@
 #include <string>
 
 #include "2d/DrawNode.h"
+#include "2d/HeldChild.h"
 #include "2d/Sprite.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "display/ChannelGuide.h"
@@ -28,14 +30,7 @@ constexpr float kDimOverhang = 10.0f;
 
 ChannelGuideLayer::ChannelGuideLayer() = default;
 
-ChannelGuideLayer::~ChannelGuideLayer() {
-    if (icon_)
-        icon_->release();
-    if (drawNode_)
-        drawNode_->release();
-    if (popover_)
-        popover_->release();
-}
+ChannelGuideLayer::~ChannelGuideLayer() = default;
 
 bool ChannelGuideLayer::init() {
     if (!Layer::init())
@@ -46,11 +41,9 @@ bool ChannelGuideLayer::init() {
     drawNode_ = DrawNode::create();
     if (!icon_ || !drawNode_)
         return false;
-    icon_->retain();
     icon_->setAnchorPoint(Vec2(0.0f, 1.0f));
-    addChild(icon_, 10);
-    drawNode_->retain();
-    addChild(drawNode_, 2);
+    addChild(icon_.get(), 10);
+    addChild(drawNode_.get(), 2);
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -64,7 +57,7 @@ bool ChannelGuideLayer::init() {
     iconListener->setSwallowTouches(true);
     iconListener->onTouchBegan = [this](Touch* t, Event* e) { return onIconTouchBegan(t, e); };
     iconListener->onTouchEnded = [this](Touch* t, Event* e) { onIconTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(iconListener, icon_);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(iconListener, icon_.get());
     return true;
 }
 
@@ -118,7 +111,7 @@ void ChannelGuideLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t
     }
     if (!selectionShown) {
         drawNode_->clear();
-        dropPopover();
+        dropChild(popover_);
     }
     state->channelFocusShown = selectionShown;
     // Not while a finger moves the selection: the accessory would restart on every channel it passes.
@@ -194,7 +187,7 @@ int ChannelGuideLayer::showChannelButtons() {
 
 void ChannelGuideLayer::showSelectedChannel() {
     drawNode_->clear();
-    dropPopover();
+    dropChild(popover_);
     const ChannelPlan plan = currentPlan();
     const Size& size = getContentSize();
     float xLow = 0.0f, xHigh = 0.0f;
@@ -209,10 +202,9 @@ void ChannelGuideLayer::showSelectedChannel() {
     popover_ = ChannelGuidePopoverLayer::create();
     if (!popover_)
         return;
-    popover_->retain();
     popover_->setDelegate(this);
     popover_->setIgnoreAnchorPointForPosition(false);
-    addChild(popover_, 100);
+    addChild(popover_.get(), 100);
     const uint16_t channel = static_cast<uint16_t>(selectedChannel_);
     const auto [lowKHz, highKHz] = channelFrequencyRange(plan, channel);
     popover_->setChannel(plan, channel, lowKHz / 1000.0f, highKHz / 1000.0f);
@@ -220,14 +212,6 @@ void ChannelGuideLayer::showSelectedChannel() {
         ChannelGuide::popoverPlacement(xLow, xHigh, W, H, popover_->getContentSize().width);
     popover_->setAnchorPoint(placement.anchor);
     popover_->setPosition(placement.position);
-}
-
-void ChannelGuideLayer::dropPopover() {
-    if (popover_) {
-        popover_->removeFromParentAndCleanup(true);
-        popover_->release();
-        popover_ = nullptr;
-    }
 }
 
 void ChannelGuideLayer::channelGuidePopoverDidClose(ChannelGuidePopoverLayer* /*popover*/) {

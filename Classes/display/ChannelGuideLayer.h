@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "core/ChannelPlan.h"
 #include "display/ChannelGuidePopoverLayer.h"
@@ -55,15 +56,14 @@ class ChannelGuideLayer : public cocos2d::Layer, public ChannelGuidePopoverLayer
     // What the guide shows now (tests).
     int selectedChannel() const { return selectedChannel_; }
     bool isDragging() const { return dragging_; }
-    cocos2d::Sprite* icon() const { return icon_; }
-    cocos2d::DrawNode* drawNode() const { return drawNode_; }
+    cocos2d::Sprite* icon() const { return icon_.get(); }
+    cocos2d::DrawNode* drawNode() const { return drawNode_.get(); }
     const cocos2d::Vector<cocos2d::ui::Button*>& channelButtons() const { return buttons_; }
-    ChannelGuidePopoverLayer* popover() const { return popover_; }
+    ChannelGuidePopoverLayer* popover() const { return popover_.get(); }
 
   private:
     ChannelPlan currentPlan() const;
     void applyChannelZoom(ChannelPlan plan, bool selectionShown);
-    void dropPopover();
     bool onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
     void onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* event);
     void onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
@@ -80,10 +80,10 @@ class ChannelGuideLayer : public cocos2d::Layer, public ChannelGuidePopoverLayer
     int recordedSelection_ = 0;
 
     bool dragging_ = false;
-    cocos2d::Sprite* icon_ = nullptr;                // retained child
+    cocos2d::RefPtr<cocos2d::Sprite> icon_;
     cocos2d::Vector<cocos2d::ui::Button*> buttons_;  // retaining, children, in the plan's order
-    cocos2d::DrawNode* drawNode_ = nullptr;          // retained child: the dimmed areas
-    ChannelGuidePopoverLayer* popover_ = nullptr;    // retained; a child until it closes
+    cocos2d::RefPtr<cocos2d::DrawNode> drawNode_;    // the dimmed areas
+    cocos2d::RefPtr<ChannelGuidePopoverLayer> popover_;  // a child until it closes
     int selectedChannel_ = -1;                       // channel number, -1 none
     SceneServices* services_ = nullptr;              // not owned
     PlotClip clip_;

@@ -1,11 +1,11 @@
 #include "display/ChannelGuidePopoverLayer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "2d/Label.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "display/ChannelGuide.h"
@@ -24,22 +24,12 @@ const char* const kSpanPlaceholder = "XXXXMHZ - XXXXMHZ";
 }  // namespace
 
 ChannelGuidePopoverLayer* ChannelGuidePopoverLayer::create() {
-    auto* layer = new (std::nothrow) ChannelGuidePopoverLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<ChannelGuidePopoverLayer>();
 }
 
 ChannelGuidePopoverLayer::ChannelGuidePopoverLayer() = default;
 
-ChannelGuidePopoverLayer::~ChannelGuidePopoverLayer() {
-    for (Node* child : std::initializer_list<Node*>{titleLabel_, spanLabel_, closeButton_, background_})
-        if (child)
-            child->release();
-}
+ChannelGuidePopoverLayer::~ChannelGuidePopoverLayer() = default;
 
 bool ChannelGuidePopoverLayer::init() {
     if (!Layer::init())
@@ -63,10 +53,9 @@ bool ChannelGuidePopoverLayer::init() {
     spanLabel_ = Label::createWithTTF(kSpanPlaceholder, fontFile_, fontSize_);
     if (!background_ || !closeButton_ || !titleLabel_ || !spanLabel_)
         return false;
-    for (Node* child : std::initializer_list<Node*>{background_, closeButton_, titleLabel_, spanLabel_}) {
-        child->retain();
+    for (Node* child : std::initializer_list<Node*>{background_.get(), closeButton_.get(), titleLabel_.get(),
+                                                    spanLabel_.get()})
         addChild(child);
-    }
     background_->setScale9Enabled(true);
     background_->setAnchorPoint(Vec2(0.0f, 0.0f));
     background_->setPosition(Vec2(0.0f, 0.0f));

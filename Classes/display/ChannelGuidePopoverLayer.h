@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "core/ChannelPlan.h"
 
 namespace cocos2d {
@@ -46,12 +47,13 @@ class ChannelGuidePopoverLayer : public cocos2d::Layer {
     // Tells the delegate, then leaves the scene.
     void close();
 
-    cocos2d::Label* titleLabel() const { return titleLabel_; }
-    cocos2d::Label* spanLabel() const { return spanLabel_; }
-    cocos2d::ui::Button* closeButton() const { return closeButton_; }
-    cocos2d::ui::ImageView* background() const { return background_; }
+    cocos2d::Label* titleLabel() const { return titleLabel_.get(); }
+    cocos2d::Label* spanLabel() const { return spanLabel_.get(); }
+    cocos2d::ui::Button* closeButton() const { return closeButton_.get(); }
+    cocos2d::ui::ImageView* background() const { return background_.get(); }
 
   protected:
+    friend class cocos2d::CreateAccess;
     ChannelGuidePopoverLayer();
     ~ChannelGuidePopoverLayer() override;
 
@@ -64,8 +66,8 @@ class ChannelGuidePopoverLayer : public cocos2d::Layer {
     float closeInsetX_ = 0.0f, closeInsetY_ = 0.0f;
     float marginLeft_ = 0.0f, marginTop_ = 0.0f, marginRight_ = 0.0f, marginBottom_ = 0.0f;
     ChannelGuidePopoverLayerDelegate* delegate_ = nullptr;
-    cocos2d::Label* titleLabel_ = nullptr;  // retained children
-    cocos2d::Label* spanLabel_ = nullptr;
-    cocos2d::ui::Button* closeButton_ = nullptr;
-    cocos2d::ui::ImageView* background_ = nullptr;
+    cocos2d::RefPtr<cocos2d::Label> titleLabel_;
+    cocos2d::RefPtr<cocos2d::Label> spanLabel_;
+    cocos2d::RefPtr<cocos2d::ui::Button> closeButton_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> background_;
 };

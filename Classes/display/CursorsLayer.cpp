@@ -4,6 +4,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "display/WaveType.h"
@@ -36,18 +37,14 @@ int activeOf(const CursorSettings& settings) {
 
 CursorsLayer::CursorsLayer() : colour_(0, 255, 0) {}
 
-CursorsLayer::~CursorsLayer() {
-    CC_SAFE_RELEASE(drawNode_);
-}
+CursorsLayer::~CursorsLayer() = default;
 
 bool CursorsLayer::init() {
     if (!Layer::init())
         return false;
     drawNode_ = DrawNode::create();
-    if (drawNode_) {
-        drawNode_->retain();
-        addChild(drawNode_);
-    }
+    if (drawNode_)
+        addChild(drawNode_.get());
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };

@@ -2,6 +2,7 @@
 
 #include "2d/Layer.h"
 #include "base/Color.h"
+#include "base/RefPtr.h"
 #include "display/MeasurementCursors.h"
 
 namespace cocos2d {
@@ -45,7 +46,7 @@ class CursorsLayer : public cocos2d::Layer {
     void onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
     void onTouchCancelled(cocos2d::Touch* touch, cocos2d::Event* event);
 
-    cocos2d::DrawNode* drawNode() const { return drawNode_; }
+    cocos2d::DrawNode* drawNode() const { return drawNode_.get(); }
     // Points: 0.123 inch of the screen.
     float hitRadius() const;
 
@@ -56,7 +57,7 @@ class CursorsLayer : public cocos2d::Layer {
     cocos2d::Color4F cursorColour() const;
     void drawMarkers(float x, int cursor, const cocos2d::Color4F& cursorColour);
 
-    cocos2d::DrawNode* drawNode_ = nullptr;  // retained, and a child
+    cocos2d::RefPtr<cocos2d::DrawNode> drawNode_;  // and a child
     cocos2d::Color3B colour_;
     bool draggingHorizontalLines_ = false;
     bool draggingVerticalLines_ = false;

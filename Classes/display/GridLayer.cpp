@@ -2,24 +2,18 @@
 
 #include <array>
 #include <cmath>
-#include <new>
 #include <set>
 #include <vector>
 
 #include "2d/DrawNode.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/Renderer.h"
 
 using namespace cocos2d;
 
 GridLayer* GridLayer::create() {
-    auto* layer = new (std::nothrow) GridLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<GridLayer>();
 }
 
 GridLayer::GridLayer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "display/Graticule.h"
 #include "renderer/CallbackCommand.h"
 
@@ -49,6 +50,7 @@ class GridLayer : public cocos2d::Layer {
                uint32_t parentFlags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     GridLayer();
     ~GridLayer() override;
 

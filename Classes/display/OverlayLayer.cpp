@@ -1,7 +1,6 @@
 #include "display/OverlayLayer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
@@ -27,25 +26,12 @@ uint8_t opacityOf(float share) {
 }  // namespace
 
 OverlayLayer* OverlayLayer::create() {
-    auto* layer = new (std::nothrow) OverlayLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<OverlayLayer>();
 }
 
 OverlayLayer::OverlayLayer() = default;
 
-OverlayLayer::~OverlayLayer() {
-    for (int i = 0; i < 2; ++i) {
-        if (edgeLabels_[i])
-            edgeLabels_[i]->release();
-        if (edgeBoxes_[i])
-            edgeBoxes_[i]->release();
-    }
-}
+OverlayLayer::~OverlayLayer() = default;
 
 bool OverlayLayer::init() {
     if (!Layer::init())
@@ -60,10 +46,8 @@ bool OverlayLayer::init() {
         edgeBoxes_[i] = makeBox();
         if (!edgeLabels_[i] || !edgeBoxes_[i])
             return false;
-        edgeLabels_[i]->retain();
-        edgeBoxes_[i]->retain();
-        addChild(edgeBoxes_[i], boxZ[i]);
-        addChild(edgeLabels_[i], labelZ[i]);
+        addChild(edgeBoxes_[i].get(), boxZ[i]);
+        addChild(edgeLabels_[i].get(), labelZ[i]);
     }
     return true;
 }
@@ -162,10 +146,10 @@ void OverlayLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flag
         edgeLabels_[i]->setOpacity(opacityOf(edgeShare));
         edgeBoxes_[i]->setOpacity(opacityOf(edgeShare * kBoxOpacityShare));
     }
-    placePair(edgeLabels_[0], edgeBoxes_[0], Vec2(0.0f, 0.0f), Vec2(p.left, p.bottom), Vec2(0.0f, 0.0f),
-              Vec2(b.left, b.bottom));
-    placePair(edgeLabels_[1], edgeBoxes_[1], Vec2(1.0f, 0.0f), Vec2(W - p.right, p.bottom), Vec2(1.0f, 0.0f),
-              Vec2(W - b.right, b.bottom));
+    placePair(edgeLabels_[0].get(), edgeBoxes_[0].get(), Vec2(0.0f, 0.0f), Vec2(p.left, p.bottom),
+              Vec2(0.0f, 0.0f), Vec2(b.left, b.bottom));
+    placePair(edgeLabels_[1].get(), edgeBoxes_[1].get(), Vec2(1.0f, 0.0f), Vec2(W - p.right, p.bottom),
+              Vec2(1.0f, 0.0f), Vec2(W - b.right, b.bottom));
 
     AxisLegends::Frame frame;
     frame.kind = !spectrumMode_   ? AxisLegends::Kind::Power

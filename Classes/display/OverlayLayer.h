@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "display/AxisLegends.h"
 
@@ -47,13 +48,14 @@ class OverlayLayer : public cocos2d::Layer {
 
     // What the overlay shows now (tests and the scene's checks).
     float fade() const { return fade_; }
-    cocos2d::Label* lowEdgeLabel() const { return edgeLabels_[0]; }
-    cocos2d::Label* highEdgeLabel() const { return edgeLabels_[1]; }
-    cocos2d::LayerColor* lowEdgeBox() const { return edgeBoxes_[0]; }
+    cocos2d::Label* lowEdgeLabel() const { return edgeLabels_[0].get(); }
+    cocos2d::Label* highEdgeLabel() const { return edgeLabels_[1].get(); }
+    cocos2d::LayerColor* lowEdgeBox() const { return edgeBoxes_[0].get(); }
     const cocos2d::Vector<cocos2d::Label*>& scaleLabels() const { return scaleLabels_; }
     const cocos2d::Vector<cocos2d::LayerColor*>& scaleBoxes() const { return scaleBoxes_; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     OverlayLayer();
     ~OverlayLayer() override;
 
@@ -75,8 +77,8 @@ class OverlayLayer : public cocos2d::Layer {
     bool waterfallMode_ = false;
     bool showsBandEdgeLabels_ = true;
     AxisLegends::Metrics metrics_;
-    cocos2d::Label* edgeLabels_[2] = {nullptr, nullptr};      // retained children: low, high
-    cocos2d::LayerColor* edgeBoxes_[2] = {nullptr, nullptr};  // retained children
+    cocos2d::RefPtr<cocos2d::Label> edgeLabels_[2];  // children: low, high
+    cocos2d::RefPtr<cocos2d::LayerColor> edgeBoxes_[2];
     cocos2d::Vector<cocos2d::Label*> scaleLabels_;            // retaining, children
     cocos2d::Vector<cocos2d::LayerColor*> scaleBoxes_;
 };

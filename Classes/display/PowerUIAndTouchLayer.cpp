@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "2d/DrawNode.h"
+#include "2d/HeldChild.h"
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/MoveTo.h"
@@ -17,6 +18,7 @@
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventMouse.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
@@ -60,10 +62,9 @@ Rect quadrant(const Size& t, float column, float row) {
     return Rect(column * t.width / 2.0f, row * t.height / 2.0f, t.width / 2.0f, t.height / 2.0f);
 }
 
-Sprite* retainedSprite(Node* parent, const std::string& file) {
+Sprite* addSprite(Node* parent, const std::string& file) {
     Sprite* sprite = Sprite::create(file);
     if (sprite) {
-        sprite->retain();
         sprite->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
         parent->addChild(sprite);
     }
@@ -78,33 +79,10 @@ SceneServices* sceneServices() {
 
 PowerUIAndTouchLayer::PowerUIAndTouchLayer() = default;
 
-PowerUIAndTouchLayer::~PowerUIAndTouchLayer() {
-    releaseTouches();
-    for (int i = 0; i < 2; ++i) {
-        CC_SAFE_RELEASE(groundLabels_[i]);
-        CC_SAFE_RELEASE(groundLabelTexts_[i]);
-    }
-    for (Label* label : readoutTitles_)
-        label->release();
-    for (Label* label : readoutValues_)
-        label->release();
-    CC_SAFE_RELEASE(readoutBox_);
-    CC_SAFE_RELEASE(demoNoticeLabel_);
-    CC_SAFE_RELEASE(levelHandle_);
-    CC_SAFE_RELEASE(ghostLevelHandle_);
-    CC_SAFE_RELEASE(levelValueLabel_);
-    CC_SAFE_RELEASE(levelLines_);
-    CC_SAFE_RELEASE(positionIcon_);
-    CC_SAFE_RELEASE(positionMarker_);
-    CC_SAFE_RELEASE(ghostPositionMarker_);
-    CC_SAFE_RELEASE(delayLabel_);
-}
+PowerUIAndTouchLayer::~PowerUIAndTouchLayer() = default;
 
 Label* PowerUIAndTouchLayer::makeLabel(const std::string& text) {
-    Label* label = Label::createWithTTF(text, AppState::kRegularFontPath, fontSize_);
-    if (label)
-        label->retain();
-    return label;
+    return Label::createWithTTF(text, AppState::kRegularFontPath, fontSize_);
 }
 
 bool PowerUIAndTouchLayer::init() {
@@ -136,27 +114,27 @@ bool PowerUIAndTouchLayer::init() {
     if (Label* probe = Label::createWithTTF("-00.00mdBm", AppState::kRegularFontPath, fontSize_))
         levelLabelSize_ = probe->getContentSize();
 
-    ghostLevelHandle_ = retainedSprite(this, "WhiteBubbleTextureMap.png");
-    levelHandle_ = retainedSprite(this, "WhiteBubbleTextureMap.png");
-    for (Sprite* handle : {ghostLevelHandle_, levelHandle_})
+    ghostLevelHandle_ = addSprite(this, "WhiteBubbleTextureMap.png");
+    levelHandle_ = addSprite(this, "WhiteBubbleTextureMap.png");
+    for (Sprite* handle : {ghostLevelHandle_.get(), levelHandle_.get()})
         if (handle)
             handle->setTextureRect(quadrant(textureSize(handle), 1, 1));
 
-    positionIcon_ = retainedSprite(this, "PositionAndDelayIcon.png");
-    positionMarker_ = retainedSprite(this, "PositionAndDelayIcon.png");
-    ghostPositionMarker_ = retainedSprite(this, "PositionAndDelayIcon.png");
+    positionIcon_ = addSprite(this, "PositionAndDelayIcon.png");
+    positionMarker_ = addSprite(this, "PositionAndDelayIcon.png");
+    ghostPositionMarker_ = addSprite(this, "PositionAndDelayIcon.png");
     if (positionIcon_) {
-        const Size t = textureSize(positionIcon_);
+        const Size t = textureSize(positionIcon_.get());
         positionIcon_->setTextureRect(Rect(0, 0, t.width, t.height / 2.0f));
         positionIcon_->setAnchorPoint(Vec2(0.5f, 1.0f));
     }
-    for (Sprite* marker : {positionMarker_, ghostPositionMarker_}) {
+    for (Sprite* marker : {positionMarker_.get(), ghostPositionMarker_.get()}) {
         if (marker) {
             const Size t = textureSize(marker);
             marker->setTextureRect(Rect(0, t.height / 2.0f, t.width, t.height / 2.0f));
         }
     }
-    for (Sprite* sprite : {positionIcon_, positionMarker_, ghostPositionMarker_})
+    for (Sprite* sprite : {positionIcon_.get(), positionMarker_.get(), ghostPositionMarker_.get()})
         if (sprite)
             sprite->setColor(kCyan);
 
@@ -176,19 +154,17 @@ bool PowerUIAndTouchLayer::init() {
             delayLabel_->addChild(background, -1, kDelayBackgroundTag);
         }
         delayLabel_->setOpacity(0);
-        addChild(delayLabel_);
+        addChild(delayLabel_.get());
     }
 
     levelLines_ = DrawNode::create(2.0f);
-    if (levelLines_) {
-        levelLines_->retain();
-        addChild(levelLines_);
-    }
+    if (levelLines_)
+        addChild(levelLines_.get());
     levelValueLabel_ = makeLabel("-00.00 dBm");
     if (levelValueLabel_) {
         levelValueLabel_->setTextColor(Color4B(255, 255, 255, 255));
         levelValueLabel_->setOpacity(0);
-        addChild(levelValueLabel_);
+        addChild(levelValueLabel_.get());
     }
 
     auto* listener = EventListenerTouchOneByOne::create();
@@ -216,7 +192,6 @@ void PowerUIAndTouchLayer::createGroundLabel(int entry, const char* key) {
         sprite->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
         sprite->setAnchorPoint(Vec2::ZERO);
         sprite->setOpacity(0);
-        sprite->retain();
         addChild(sprite, entry);
         groundLabels_[entry] = sprite;
     }
@@ -225,7 +200,6 @@ void PowerUIAndTouchLayer::createGroundLabel(int entry, const char* key) {
     Label* text = Label::createWithTTF(groundLabelStrings_[entry], AppState::kRegularFontPath,
                                        std::min(fontSize_, height * 0.79f * 0.95f));
     if (text) {
-        text->retain();
         text->setOpacity(0);
         addChild(text, entry);
         groundLabelTexts_[entry] = text;
@@ -242,7 +216,7 @@ void PowerUIAndTouchLayer::onExit() {
     if (wheelStepping_)
         endWheelStepping();
     Layer::onExit();
-    releaseTouches();
+    touches_.clear();
     unscheduleUpdate();
 }
 
@@ -285,7 +259,7 @@ void PowerUIAndTouchLayer::drawDemoNotice() {
         demoNoticeLabel_->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
         demoNoticeLabel_->setAnchorPoint(Vec2(0.5f, 0.5f));
         demoNoticeLabel_->setTextColor(Color4B(kUnselectedText.r, kUnselectedText.g, kUnselectedText.b, 255));
-        addChild(demoNoticeLabel_);
+        addChild(demoNoticeLabel_.get());
     }
     const Size size = getContentSize();
     demoNoticeLabel_->setWidth(0.8f * size.width);
@@ -296,8 +270,8 @@ void PowerUIAndTouchLayer::drawDemoNotice() {
 }
 
 void PowerUIAndTouchLayer::hideLevelItems() {
-    for (Node* node : {static_cast<Node*>(levelHandle_), static_cast<Node*>(ghostLevelHandle_),
-                       static_cast<Node*>(levelValueLabel_)})
+    for (Node* node : {static_cast<Node*>(levelHandle_.get()), static_cast<Node*>(ghostLevelHandle_.get()),
+                       static_cast<Node*>(levelValueLabel_.get())})
         if (node)
             node->setOpacity(0);
     if (levelLines_)
@@ -338,7 +312,7 @@ void PowerUIAndTouchLayer::placeLevelHandle(const Color3B& colour, int which, fl
     const float height = getContentSize().height;
     const po::LevelHandle h = po::placeLevelHandle(level, info.powerRangeLow, info.powerRangeHigh,
                                                    state.attenuationOffset(), state.powerChannel.offset, height);
-    Sprite* sprite = which == 0 ? levelHandle_ : ghostLevelHandle_;
+    Sprite* sprite = which == 0 ? levelHandle_.get() : ghostLevelHandle_.get();
     const Size t = textureSize(sprite);
     if (sprite) {
         sprite->setColor(colour);
@@ -397,8 +371,9 @@ void PowerUIAndTouchLayer::placeLevelHandle(const Color3B& colour, int which, fl
 void PowerUIAndTouchLayer::drawTriggerPosition(bool rolling) {
     const AppState& state = *AppState::getInstance();
     if (!isPaused(state) && rolling) {
-        for (Node* node : {static_cast<Node*>(positionIcon_), static_cast<Node*>(positionMarker_),
-                           static_cast<Node*>(ghostPositionMarker_), static_cast<Node*>(delayLabel_)})
+        for (Node* node :
+             {static_cast<Node*>(positionIcon_.get()), static_cast<Node*>(positionMarker_.get()),
+              static_cast<Node*>(ghostPositionMarker_.get()), static_cast<Node*>(delayLabel_.get())})
             if (node)
                 node->setOpacity(0);
         return;
@@ -461,7 +436,7 @@ void PowerUIAndTouchLayer::drawTriggerPosition(bool rolling) {
 }
 
 void PowerUIAndTouchLayer::placePositionMarker(const Color3B& colour, int which, float position) {
-    Sprite* sprite = which == 0 ? positionMarker_ : ghostPositionMarker_;
+    Sprite* sprite = which == 0 ? positionMarker_.get() : ghostPositionMarker_.get();
     if (!sprite)
         return;
     const AppState& state = *AppState::getInstance();
@@ -511,20 +486,15 @@ void PowerUIAndTouchLayer::drawReadouts() {
                                 [](const char* key) { return localizedString(key); });
 
     auto trim = [this](std::size_t count) {
-        for (std::vector<Label*>* labels : {&readoutTitles_, &readoutValues_}) {
+        for (std::vector<RefPtr<Label>>* labels : {&readoutTitles_, &readoutValues_}) {
             while (labels->size() > count) {
                 labels->back()->removeFromParentAndCleanup(true);
-                labels->back()->release();
                 labels->pop_back();
             }
         }
     };
     if (readouts.empty()) {
-        if (readoutBox_) {
-            readoutBox_->removeFromParentAndCleanup(true);
-            readoutBox_->release();
-            readoutBox_ = nullptr;
-        }
+        dropChild(readoutBox_);
         trim(0);
         return;
     }
@@ -539,10 +509,9 @@ void PowerUIAndTouchLayer::drawReadouts() {
     if (!readoutBox_) {
         readoutBox_ = LayerColor::create(Color4B(26, 26, 26, 166));
         if (readoutBox_) {
-            readoutBox_->retain();
             readoutBox_->setIgnoreAnchorPointForPosition(false);
             readoutBox_->setAnchorPoint(Vec2(0.0f, 1.0f));
-            addChild(readoutBox_, -1);
+            addChild(readoutBox_.get(), -1);
         }
     }
     const Color4B textColour(channelColour(state.powerChannel), 255);
@@ -551,11 +520,8 @@ void PowerUIAndTouchLayer::drawReadouts() {
         if (i == readoutTitles_.size()) {
             Label* title = makeLabel(readouts[i].title);
             Label* value = makeLabel(readouts[i].value);
-            if (!title || !value) {
-                CC_SAFE_RELEASE(title);
-                CC_SAFE_RELEASE(value);
+            if (!title || !value)
                 break;
-            }
             title->setAnchorPoint(Vec2(1.0f, 1.0f));
             value->setAnchorPoint(Vec2(0.0f, 1.0f));
             addChild(title);
@@ -563,8 +529,8 @@ void PowerUIAndTouchLayer::drawReadouts() {
             readoutTitles_.push_back(title);
             readoutValues_.push_back(value);
         }
-        Label* title = readoutTitles_[i];
-        Label* value = readoutValues_[i];
+        Label* title = readoutTitles_[i].get();
+        Label* value = readoutValues_[i].get();
         if (title->getString() != readouts[i].title)
             title->setString(readouts[i].title);
         if (value->getString() != readouts[i].value)
@@ -591,8 +557,8 @@ void PowerUIAndTouchLayer::drawGroundLabels() {
     const TraceChannel* channels[2] = {&state.powerChannel, &state.referenceChannel};
     static const char* const kKeys[2] = {"POWER_UI_GROUND_LABEL_RF", "POWER_UI_GROUND_LABEL_REF"};
     for (int entry = 0; entry < 2; ++entry) {
-        ui::Scale9Sprite* sprite = groundLabels_[entry];
-        Label* text = groundLabelTexts_[entry];
+        ui::Scale9Sprite* sprite = groundLabels_[entry].get();
+        Label* text = groundLabelTexts_[entry].get();
         const TraceChannel& channel = *channels[entry];
         const uint8_t opacity = channel.visible ? 255 : 0;
         const float offset = channel.offset;
@@ -628,18 +594,10 @@ void PowerUIAndTouchLayer::visit(Renderer* renderer, const Mat4& parentTransform
 
 // ---- Touches ----------------------------------------------------------------
 
-void PowerUIAndTouchLayer::releaseTouches() {
-    for (Touch* touch : touches_)
-        touch->release();
-    touches_.clear();
-}
-
 void PowerUIAndTouchLayer::removeTouch(Touch* touch) {
     auto it = std::find(touches_.begin(), touches_.end(), touch);
-    if (it != touches_.end()) {
-        (*it)->release();
+    if (it != touches_.end())
         touches_.erase(it);
-    }
 }
 
 int PowerUIAndTouchLayer::groundLabelAt(const Vec2& point) const {
@@ -695,7 +653,6 @@ bool PowerUIAndTouchLayer::onTouchBegan(Touch* touch, Event*) {
     if (wheelStepping_)
         endWheelStepping();
     AppState& state = *AppState::getInstance();
-    touch->retain();
     touches_.push_back(touch);
     const std::size_t n = touches_.size();
     const bool connected = state.accessoryConnected;
@@ -755,7 +712,7 @@ void PowerUIAndTouchLayer::onTouchMoved(Touch* touch, Event*) {
     if (touches_.size() == 2 && touchMode_ == Scaling) {
         // Each finger reports its own moves, so the travel sums both fingers'
         // moves without counting one twice or a resting finger's last move again.
-        Touch* other = touches_[0] == touch ? touches_[1] : touches_[0];
+        Touch* other = touches_[0] == touch ? touches_[1].get() : touches_[0].get();
         const float dNow = touch->getLocation().distanceSquared(other->getLocation());
         const float dPrev = touch->getPreviousLocation().distanceSquared(other->getLocation());
         horizontalTravel_ += std::fabs(touch->getDelta().x);

@@ -7,6 +7,7 @@
 #include "2d/Layer.h"
 #include "base/Color.h"
 #include "base/EventKeyboard.h"
+#include "base/RefPtr.h"
 #include "base/WheelNotches.h"
 #include "display/PlotClip.h"
 #include "math/Size.h"
@@ -85,19 +86,19 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     float draggedLevel() const { return draggedLevel_; }
     float draggedPosition() const { return draggedPosition_; }
     float fontSize() const { return fontSize_; }
-    cocos2d::Sprite* levelHandle() const { return levelHandle_; }
-    cocos2d::Sprite* ghostLevelHandle() const { return ghostLevelHandle_; }
-    cocos2d::Label* levelValueLabel() const { return levelValueLabel_; }
-    cocos2d::Sprite* positionIcon() const { return positionIcon_; }
-    cocos2d::Sprite* positionMarker() const { return positionMarker_; }
-    cocos2d::Sprite* ghostPositionMarker() const { return ghostPositionMarker_; }
-    cocos2d::Label* delayLabel() const { return delayLabel_; }
-    cocos2d::ui::Scale9Sprite* groundLabel(int entry) const { return groundLabels_[entry]; }
-    cocos2d::Label* groundLabelText(int entry) const { return groundLabelTexts_[entry]; }
-    const std::vector<cocos2d::Label*>& readoutTitles() const { return readoutTitles_; }
-    const std::vector<cocos2d::Label*>& readoutValues() const { return readoutValues_; }
-    cocos2d::LayerColor* readoutBox() const { return readoutBox_; }
-    cocos2d::Label* demoNoticeLabel() const { return demoNoticeLabel_; }
+    cocos2d::Sprite* levelHandle() const { return levelHandle_.get(); }
+    cocos2d::Sprite* ghostLevelHandle() const { return ghostLevelHandle_.get(); }
+    cocos2d::Label* levelValueLabel() const { return levelValueLabel_.get(); }
+    cocos2d::Sprite* positionIcon() const { return positionIcon_.get(); }
+    cocos2d::Sprite* positionMarker() const { return positionMarker_.get(); }
+    cocos2d::Sprite* ghostPositionMarker() const { return ghostPositionMarker_.get(); }
+    cocos2d::Label* delayLabel() const { return delayLabel_.get(); }
+    cocos2d::ui::Scale9Sprite* groundLabel(int entry) const { return groundLabels_[entry].get(); }
+    cocos2d::Label* groundLabelText(int entry) const { return groundLabelTexts_[entry].get(); }
+    const std::vector<cocos2d::RefPtr<cocos2d::Label>>& readoutTitles() const { return readoutTitles_; }
+    const std::vector<cocos2d::RefPtr<cocos2d::Label>>& readoutValues() const { return readoutValues_; }
+    cocos2d::LayerColor* readoutBox() const { return readoutBox_.get(); }
+    cocos2d::Label* demoNoticeLabel() const { return demoNoticeLabel_.get(); }
 
   private:
     void createGroundLabel(int entry, const char* key);
@@ -112,7 +113,6 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     void drawGroundLabels();
     void drawDemoNotice();
     void hideLevelItems();
-    void releaseTouches();
     void removeTouch(cocos2d::Touch* touch);
     // The ground label (0 live, 1 reference) the point lies on, -1 for none.
     int groundLabelAt(const cocos2d::Vec2& point) const;
@@ -137,7 +137,7 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     float delayLabelFade_ = 0.0f;
     cocos2d::Size readoutBoxSize_;
     cocos2d::Size levelLabelSize_;
-    std::vector<cocos2d::Touch*> touches_;  // retained, in order of arrival
+    std::vector<cocos2d::RefPtr<cocos2d::Touch>> touches_;  // in order of arrival
     int touchMode_ = None;
     float horizontalTravel_ = 0.0f;
     float verticalTravel_ = 0.0f;
@@ -145,20 +145,20 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     int64_t lastWheelStepMs_ = 0;
     cocos2d::WheelNotches timeWheel_;
     cocos2d::WheelNotches amplitudeWheel_;
-    cocos2d::ui::Scale9Sprite* groundLabels_[2] = {nullptr, nullptr};  // retained
-    cocos2d::Label* groundLabelTexts_[2] = {nullptr, nullptr};          // retained
+    cocos2d::RefPtr<cocos2d::ui::Scale9Sprite> groundLabels_[2];
+    cocos2d::RefPtr<cocos2d::Label> groundLabelTexts_[2];
     std::string groundLabelStrings_[2];
-    std::vector<cocos2d::Label*> readoutTitles_;  // retained
-    std::vector<cocos2d::Label*> readoutValues_;  // retained
-    cocos2d::LayerColor* readoutBox_ = nullptr;   // retained while read-outs show
-    cocos2d::Sprite* levelHandle_ = nullptr;      // retained, and the rest likewise
-    cocos2d::Sprite* ghostLevelHandle_ = nullptr;
-    cocos2d::Label* levelValueLabel_ = nullptr;
-    cocos2d::DrawNode* levelLines_ = nullptr;
-    cocos2d::Sprite* positionIcon_ = nullptr;
-    cocos2d::Sprite* positionMarker_ = nullptr;
-    cocos2d::Sprite* ghostPositionMarker_ = nullptr;
-    cocos2d::Label* delayLabel_ = nullptr;
-    cocos2d::Label* demoNoticeLabel_ = nullptr;  // retained
+    std::vector<cocos2d::RefPtr<cocos2d::Label>> readoutTitles_;
+    std::vector<cocos2d::RefPtr<cocos2d::Label>> readoutValues_;
+    cocos2d::RefPtr<cocos2d::LayerColor> readoutBox_;  // while read-outs show
+    cocos2d::RefPtr<cocos2d::Sprite> levelHandle_;
+    cocos2d::RefPtr<cocos2d::Sprite> ghostLevelHandle_;
+    cocos2d::RefPtr<cocos2d::Label> levelValueLabel_;
+    cocos2d::RefPtr<cocos2d::DrawNode> levelLines_;
+    cocos2d::RefPtr<cocos2d::Sprite> positionIcon_;
+    cocos2d::RefPtr<cocos2d::Sprite> positionMarker_;
+    cocos2d::RefPtr<cocos2d::Sprite> ghostPositionMarker_;
+    cocos2d::RefPtr<cocos2d::Label> delayLabel_;
+    cocos2d::RefPtr<cocos2d::Label> demoNoticeLabel_;
     PlotClip clip_;
 };

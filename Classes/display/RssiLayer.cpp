@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "accessory/AccessoryModel.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
 #include "display/DensityMap.h"
@@ -55,20 +56,16 @@ const DbmRange& bandRange(const HardwareInfo& info, HardwareInfo::BandSlot slot)
 }
 
 Texture2D* makeDensityTexture(const std::vector<uint8_t>& pixels, bool nearest) {
-    auto* texture = new (std::nothrow) Texture2D();
+    Texture2D* texture = cocos2d::create<Texture2D>(
+        &Texture2D::initWithData, pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888,
+        RssiLayer::kTextureWidth, RssiLayer::kTextureHeight,
+        Size(RssiLayer::kTextureWidth, RssiLayer::kTextureHeight));
     if (!texture)
         return nullptr;
-    if (!texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888,
-                               RssiLayer::kTextureWidth, RssiLayer::kTextureHeight,
-                               Size(RssiLayer::kTextureWidth, RssiLayer::kTextureHeight))) {
-        texture->release();
-        return nullptr;
-    }
     if (nearest)
         texture->setAliasTexParameters();
     else
         texture->setAntiAliasTexParameters();
-    texture->autorelease();
     return texture;
 }
 
@@ -81,12 +78,7 @@ Color3B traceColour(const SpectrumSettings& settings, WaveType kind) {
 
 RssiLayer::RssiLayer() : drawnRangeLow_(NAN), drawnRangeHigh_(NAN) {}
 
-RssiLayer::~RssiLayer() {
-    CC_SAFE_RELEASE(traceNode_);
-    CC_SAFE_RELEASE(fillSprite_);
-    CC_SAFE_RELEASE(persistenceSprite_);
-    CC_SAFE_RELEASE(densityProgramState_);
-}
+RssiLayer::~RssiLayer() = default;
 
 bool RssiLayer::init() {
     if (!Layer::init())
@@ -99,13 +91,11 @@ bool RssiLayer::init() {
     const Vec2 centre(getContentSize().width / 2.0f, getContentSize().height / 2.0f);
     if (Texture2D* texture = makeDensityTexture(fillPixels_, false)) {
         fillSprite_ = Sprite::createWithTexture(texture);
-        CC_SAFE_RETAIN(fillSprite_);
     }
     if (Texture2D* texture = makeDensityTexture(persistencePixels_, true)) {
         persistenceSprite_ = Sprite::createWithTexture(texture);
-        CC_SAFE_RETAIN(persistenceSprite_);
     }
-    for (Sprite* sprite : {fillSprite_, persistenceSprite_}) {
+    for (Sprite* sprite : {fillSprite_.get(), persistenceSprite_.get()}) {
         if (sprite) {
             sprite->setPosition(centre);
             addChild(sprite, kDensitySpriteZ);
@@ -116,8 +106,8 @@ bool RssiLayer::init() {
     const std::string vertexPath = files->fullPathForFilename("shaders/WaterfallShader.vsh");
     const std::string fragmentPath = files->fullPathForFilename("shaders/WaterfallShader.fsh");
     if (!vertexPath.empty() && !fragmentPath.empty() && persistenceSprite_) {
-        densityProgramState_ = new (std::nothrow) backend::ProgramState(
-            files->getStringFromFile(vertexPath), files->getStringFromFile(fragmentPath));
+        densityProgramState_ = RefPtr<backend::ProgramState>::adopt(new (std::nothrow) backend::ProgramState(
+            files->getStringFromFile(vertexPath), files->getStringFromFile(fragmentPath)));
         if (densityProgramState_) {
             mvpMatrixLocation_ = densityProgramState_->getUniformLocation("u_MVPMatrix");
             textureLocation_ = densityProgramState_->getUniformLocation("u_texture");
@@ -126,14 +116,13 @@ bool RssiLayer::init() {
             fillColorLocation_ = densityProgramState_->getUniformLocation("u_fillColor");
             const float size[2] = {static_cast<float>(kTextureWidth), static_cast<float>(kTextureHeight)};
             densityProgramState_->setUniform(textureSizeLocation_, size, sizeof(size));
-            persistenceSprite_->setProgramState(densityProgramState_);
+            persistenceSprite_->setProgramState(densityProgramState_.get());
         }
     }
 
     traceNode_ = DrawNode::create(2.0f);
-    CC_SAFE_RETAIN(traceNode_);
     if (traceNode_)
-        addChild(traceNode_, 0);
+        addChild(traceNode_.get(), 0);
 
     scheduleUpdate();
     return true;
@@ -146,9 +135,9 @@ void RssiLayer::update(float dt) {
     if (fillSprite_ && persistenceSprite_) {
         if (waveKindMask_ & 1u) {
             if (!fillSprite_->getParent())
-                addChild(fillSprite_, kDensitySpriteZ);
+                addChild(fillSprite_.get(), kDensitySpriteZ);
             if (!persistenceSprite_->getParent())
-                addChild(persistenceSprite_, kDensitySpriteZ);
+                addChild(persistenceSprite_.get(), kDensitySpriteZ);
         } else {
             fillSprite_->removeFromParentAndCleanup(true);
             persistenceSprite_->removeFromParentAndCleanup(true);
@@ -178,7 +167,7 @@ void RssiLayer::placeDensitySprites() {
         in.bandMax = range.maximum;
     });
 
-    for (Sprite* sprite : {fillSprite_, persistenceSprite_}) {
+    for (Sprite* sprite : {fillSprite_.get(), persistenceSprite_.get()}) {
         if (!sprite)
             continue;
         Texture2D* texture = sprite->getTexture();
@@ -252,7 +241,7 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
         paintedRows_ = std::max(paintedRows_, rows);
     }
     const std::pair<Sprite*, const std::vector<uint8_t>*> targets[] = {
-        {fillSprite_, &fillPixels_}, {persistenceSprite_, &persistencePixels_}};
+        {fillSprite_.get(), &fillPixels_}, {persistenceSprite_.get(), &persistencePixels_}};
     for (const auto& [sprite, pixels] : targets) {
         Texture2D* texture = sprite->getTexture();
         if (result == DensityMap::Result::Cleared) {

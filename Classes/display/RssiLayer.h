@@ -6,6 +6,7 @@
 
 #include "2d/Layer.h"
 #include "base/Color.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "display/DensityMap.h"
 #include "display/SpectrumTraces.h"
@@ -62,9 +63,9 @@ class RssiLayer : public cocos2d::Layer {
                uint32_t parentFlags) override;
 
     // What the plot shows now, for the scene's layout and for tests.
-    cocos2d::DrawNode* traceNode() const { return traceNode_; }
-    cocos2d::Sprite* fillSprite() const { return fillSprite_; }
-    cocos2d::Sprite* persistenceSprite() const { return persistenceSprite_; }
+    cocos2d::DrawNode* traceNode() const { return traceNode_.get(); }
+    cocos2d::Sprite* fillSprite() const { return fillSprite_.get(); }
+    cocos2d::Sprite* persistenceSprite() const { return persistenceSprite_.get(); }
     const cocos2d::Vector<cocos2d::Sprite*>& peakMarkers() const { return peakMarkers_; }
     bool hasDensityProgram() const { return densityProgramState_ != nullptr; }
     // The height in the layer above which the density sprites are left out (their
@@ -94,14 +95,14 @@ class RssiLayer : public cocos2d::Layer {
     bool showsSubGHz_ = false;
     bool shows2p4GHz_ = false;
     bool shows5GHz_ = false;
-    cocos2d::DrawNode* traceNode_ = nullptr;         // retained
+    cocos2d::RefPtr<cocos2d::DrawNode> traceNode_;
     cocos2d::Vector<cocos2d::Sprite*> peakMarkers_;  // reused in order from the front
     cocos2d::backend::UniformLocation textureLocation_;
     cocos2d::backend::UniformLocation textureSizeLocation_;
     cocos2d::backend::UniformLocation mvpMatrixLocation_;
     cocos2d::backend::UniformLocation fillTextureLocation_;
     cocos2d::backend::UniformLocation fillColorLocation_;
-    cocos2d::backend::ProgramState* densityProgramState_ = nullptr;  // owned
+    cocos2d::RefPtr<cocos2d::backend::ProgramState> densityProgramState_;
     // What the last redraw drew from; the NaN range makes the first draw redraw.
     std::array<uint8_t, 3> drawnWaveTypes_{};
     uint8_t drawnTraceStyle_ = 0;
@@ -114,8 +115,8 @@ class RssiLayer : public cocos2d::Layer {
     std::vector<uint8_t> persistencePixels_;        // the same
     // With the density program the persistence sprite draws both maps in one pass and the
     // fill sprite, placed and tinted as always, is not drawn itself.
-    cocos2d::Sprite* fillSprite_ = nullptr;         // retained
-    cocos2d::Sprite* persistenceSprite_ = nullptr;  // retained; the density program draws it
+    cocos2d::RefPtr<cocos2d::Sprite> fillSprite_;
+    cocos2d::RefPtr<cocos2d::Sprite> persistenceSprite_;  // ; the density program draws it
     // The density sprites cover the whole plot, but a sweep seldom reaches its top: the rows
     // above the highest level any column reached are empty, and the rasterizer would still fill
     // them. The sprites are drawn under a scissor that ends where their content does.

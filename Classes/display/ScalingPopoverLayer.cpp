@@ -1,11 +1,11 @@
 #include "display/ScalingPopoverLayer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -34,27 +34,10 @@ float barFill(uint32_t step, uint32_t count, float length) {
 
 ScalingPopoverLayer::ScalingPopoverLayer() = default;
 
-ScalingPopoverLayer::~ScalingPopoverLayer() {
-    CC_SAFE_RELEASE(glass_);
-    CC_SAFE_RELEASE(background_);
-    CC_SAFE_RELEASE(amplitudeLabel_);
-    CC_SAFE_RELEASE(timeLabel_);
-    CC_SAFE_RELEASE(amplitudeTrack_);
-    CC_SAFE_RELEASE(amplitudeFill_);
-    CC_SAFE_RELEASE(timeTrack_);
-    CC_SAFE_RELEASE(timeFill_);
-}
+ScalingPopoverLayer::~ScalingPopoverLayer() = default;
 
 ScalingPopoverLayer* ScalingPopoverLayer::create() {
-    auto* layer = new (std::nothrow) ScalingPopoverLayer();
-    if (layer == nullptr)
-        return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return cocos2d::create<ScalingPopoverLayer>();
 }
 
 bool ScalingPopoverLayer::init() {
@@ -72,33 +55,30 @@ bool ScalingPopoverLayer::init() {
     const Size size = getContentSize();
     const Vec2 centre(size.width / 2.0f, size.height / 2.0f);
     glass_ = ui::ImageView::create(kGlassImage);
-    CC_SAFE_RETAIN(glass_);
     if (glass_ != nullptr) {
         glass_->setAnchorPoint(Vec2(0.5f, 0.5f));
         glass_->setPosition(centre);
-        addChild(glass_, kPartZOrder);
+        addChild(glass_.get(), kPartZOrder);
     }
     const Rect g = glass_ != nullptr ? glass_->getBoundingBox() : Rect(centre, Size::ZERO);
     const Size glassSize = glass_ != nullptr ? glass_->getContentSize() : Size::ZERO;
 
     background_ = ui::ImageView::create(kBackgroundImage);
-    CC_SAFE_RETAIN(background_);
     if (background_ != nullptr) {
         background_->setScale9Enabled(true);
         background_->setAnchorPoint(Vec2(0.5f, 0.5f));
         background_->setContentSize(glassSize * 1.5f);
         background_->setPosition(centre);
-        addChild(background_, kBackgroundZOrder);
+        addChild(background_.get(), kBackgroundZOrder);
     }
 
     timeLabel_ = Label::createWithTTF(kPlaceholderText, AppState::kRegularFontPath, fontSize);
     amplitudeLabel_ = Label::createWithTTF(kPlaceholderText, AppState::kRegularFontPath, fontSize);
-    const std::pair<Label*, Vec2> labels[] = {{timeLabel_, Vec2(g.getMaxX(), g.getMaxY())},
-                                              {amplitudeLabel_, Vec2(g.getMinX(), g.getMaxY())}};
+    const std::pair<Label*, Vec2> labels[] = {{timeLabel_.get(), Vec2(g.getMaxX(), g.getMaxY())},
+                                              {amplitudeLabel_.get(), Vec2(g.getMinX(), g.getMaxY())}};
     for (const auto& [label, corner] : labels) {
         if (label == nullptr)
             continue;
-        label->retain();
         label->setAnchorPoint(Vec2(0.5f, 0.0f));
         label->setPosition(corner);
         addChild(label, kPartZOrder);
@@ -139,7 +119,6 @@ ui::ImageView* ScalingPopoverLayer::makeBarImage(const Rect& quadrant, const Vec
     ui::ImageView* image = ui::ImageView::create(kBoxImage);
     if (image == nullptr)
         return nullptr;
-    image->retain();
     image->setScale9Enabled(true);
     image->setTextureRect(quadrant);
     image->setAnchorPoint(anchor);
@@ -334,7 +313,8 @@ void ScalingPopoverLayer::applyLayout() {
     }
 
     const std::pair<const Bar*, std::pair<ui::ImageView*, ui::ImageView*>> bars[] = {
-        {&out.timeBar, {timeTrack_, timeFill_}}, {&out.amplitudeBar, {amplitudeTrack_, amplitudeFill_}}};
+        {&out.timeBar, {timeTrack_.get(), timeFill_.get()}},
+        {&out.amplitudeBar, {amplitudeTrack_.get(), amplitudeFill_.get()}}};
     for (const auto& [bar, images] : bars) {
         const auto& [track, fill] = images;
         if (track != nullptr) {

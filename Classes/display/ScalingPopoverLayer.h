@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
 
@@ -84,14 +85,14 @@ class ScalingPopoverLayer : public cocos2d::Layer {
     const cocos2d::Vector<cocos2d::Sprite*>& stepBoxes() const { return stepBoxes_; }
 
     // The parts, for the scene's layout and for tests.
-    cocos2d::ui::ImageView* glass() const { return glass_; }
-    cocos2d::ui::ImageView* background() const { return background_; }
-    cocos2d::Label* timeLabel() const { return timeLabel_; }
-    cocos2d::Label* amplitudeLabel() const { return amplitudeLabel_; }
-    cocos2d::ui::ImageView* amplitudeTrack() const { return amplitudeTrack_; }
-    cocos2d::ui::ImageView* amplitudeFill() const { return amplitudeFill_; }
-    cocos2d::ui::ImageView* timeTrack() const { return timeTrack_; }
-    cocos2d::ui::ImageView* timeFill() const { return timeFill_; }
+    cocos2d::ui::ImageView* glass() const { return glass_.get(); }
+    cocos2d::ui::ImageView* background() const { return background_.get(); }
+    cocos2d::Label* timeLabel() const { return timeLabel_.get(); }
+    cocos2d::Label* amplitudeLabel() const { return amplitudeLabel_.get(); }
+    cocos2d::ui::ImageView* amplitudeTrack() const { return amplitudeTrack_.get(); }
+    cocos2d::ui::ImageView* amplitudeFill() const { return amplitudeFill_.get(); }
+    cocos2d::ui::ImageView* timeTrack() const { return timeTrack_.get(); }
+    cocos2d::ui::ImageView* timeFill() const { return timeFill_.get(); }
 
     // ---- The layout as data (no GL) ------------------------------------------
 
@@ -144,15 +145,15 @@ class ScalingPopoverLayer : public cocos2d::Layer {
     cocos2d::ui::ImageView* makeBarImage(const cocos2d::Rect& quadrant, const cocos2d::Vec2& anchor);
     void setLayoutValue(uint32_t& field, uint32_t value);
 
-    cocos2d::ui::ImageView* glass_ = nullptr;       // retained child
-    cocos2d::ui::ImageView* background_ = nullptr;  // retained child
-    cocos2d::Label* amplitudeLabel_ = nullptr;      // retained child
-    cocos2d::Label* timeLabel_ = nullptr;           // retained child
+    cocos2d::RefPtr<cocos2d::ui::ImageView> glass_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> background_;
+    cocos2d::RefPtr<cocos2d::Label> amplitudeLabel_;
+    cocos2d::RefPtr<cocos2d::Label> timeLabel_;
     cocos2d::Vector<cocos2d::Sprite*> stepBoxes_;
-    cocos2d::ui::ImageView* amplitudeTrack_ = nullptr;  // retained children
-    cocos2d::ui::ImageView* amplitudeFill_ = nullptr;
-    cocos2d::ui::ImageView* timeTrack_ = nullptr;
-    cocos2d::ui::ImageView* timeFill_ = nullptr;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> amplitudeTrack_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> amplitudeFill_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> timeTrack_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> timeFill_;
     bool needsLayout_ = true;
     bool shown_ = false;
     bool timeStepped_ = true;

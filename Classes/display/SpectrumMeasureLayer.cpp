@@ -1,9 +1,9 @@
 #include "display/SpectrumMeasureLayer.h"
 
-#include <new>
-
+#include "2d/HeldChild.h"
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "display/GradeLines.h"
 
@@ -31,24 +31,12 @@ constexpr Metrics kMetrics[] = {
 }  // namespace
 
 SpectrumMeasureLayer* SpectrumMeasureLayer::create() {
-    auto* layer = new (std::nothrow) SpectrumMeasureLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<SpectrumMeasureLayer>();
 }
 
 SpectrumMeasureLayer::SpectrumMeasureLayer() = default;
 
-SpectrumMeasureLayer::~SpectrumMeasureLayer() {
-    if (box_)
-        box_->release();
-    for (Label* label : labels_)
-        if (label)
-            label->release();
-}
+SpectrumMeasureLayer::~SpectrumMeasureLayer() = default;
 
 bool SpectrumMeasureLayer::init() {
     if (!Layer::init())
@@ -61,15 +49,14 @@ bool SpectrumMeasureLayer::init() {
         cornerX_ = m.cornerX + m.boxInset;
         cornerY_ = m.cornerY + m.boxInset;
     }
-    for (Label*& label : labels_) {
+    for (RefPtr<Label>& label : labels_) {
         label = Label::createWithTTF(kPlaceholder, AppState::kRegularFontPath, fontSize_);
         if (!label)
             return false;
-        label->retain();
         label->setTextColor(GradeLines::kTextColour);
         label->setAlignment(TextHAlignment::RIGHT);
         label->setAnchorPoint(Vec2(1.0f, 1.0f));
-        addChild(label);
+        addChild(label.get());
     }
     return true;
 }
@@ -98,22 +85,17 @@ void SpectrumMeasureLayer::visit(Renderer* renderer, const Mat4& parentTransform
 void SpectrumMeasureLayer::refresh() {
     AppState* state = AppState::getInstance();
     if (!state->spectrumSettings.showSsidInfo || state->spectrumSettings.band > 1) {
-        if (box_) {
-            box_->removeFromParentAndCleanup(true);
-            box_->release();
-            box_ = nullptr;
-        }
-        for (Label* label : labels_)
+        dropChild(box_);
+        for (const RefPtr<Label>& label : labels_)
             label->setOpacity(0);
         return;
     }
     if (!box_) {
         box_ = LayerColor::create(kBoxColour, 0.0f, 0.0f);
         if (box_) {
-            box_->retain();
             box_->setIgnoreAnchorPointForPosition(false);
             box_->setAnchorPoint(Vec2(1.0f, 1.0f));
-            addChild(box_, -1);
+            addChild(box_.get(), -1);
         }
     }
     {
@@ -121,18 +103,18 @@ void SpectrumMeasureLayer::refresh() {
         updateGradeLinesLocked();
     }
     layOut();
-    for (Label* label : labels_)
+    for (const RefPtr<Label>& label : labels_)
         label->setOpacity(255);
 }
 
 void SpectrumMeasureLayer::layOut() {
     const Size size = getContentSize();
     const float right = size.width - cornerX_ - 4.0f;
-    Label* name = labels_[kName];
-    Label* caption = labels_[kGradeCaption];
-    Label* grade = labels_[kGrade];
-    Label* level = labels_[kLevel];
-    Label* ratio = labels_[kRatio];
+    Label* name = labels_[kName].get();
+    Label* caption = labels_[kGradeCaption].get();
+    Label* grade = labels_[kGrade].get();
+    Label* level = labels_[kLevel].get();
+    Label* ratio = labels_[kRatio].get();
     name->setPosition(right, size.height - cornerY_ - 2.0f);
     const float row2 = name->getBoundingBox().getMinY() - lineSpacing_;
     level->setPosition(right, row2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 class Label;
@@ -29,14 +30,15 @@ class SpectrumMeasureLayer : public cocos2d::Layer {
     void updateGradeLinesLocked();
 
     // What the layer shows now (tests).
-    cocos2d::LayerColor* box() const { return box_; }
-    cocos2d::Label* nameLabel() const { return labels_[kName]; }
-    cocos2d::Label* gradeCaptionLabel() const { return labels_[kGradeCaption]; }
-    cocos2d::Label* gradeLabel() const { return labels_[kGrade]; }
-    cocos2d::Label* levelLabel() const { return labels_[kLevel]; }
-    cocos2d::Label* ratioLabel() const { return labels_[kRatio]; }
+    cocos2d::LayerColor* box() const { return box_.get(); }
+    cocos2d::Label* nameLabel() const { return labels_[kName].get(); }
+    cocos2d::Label* gradeCaptionLabel() const { return labels_[kGradeCaption].get(); }
+    cocos2d::Label* gradeLabel() const { return labels_[kGrade].get(); }
+    cocos2d::Label* levelLabel() const { return labels_[kLevel].get(); }
+    cocos2d::Label* ratioLabel() const { return labels_[kRatio].get(); }
 
   protected:
+    friend class cocos2d::CreateAccess;
     SpectrumMeasureLayer();
     ~SpectrumMeasureLayer() override;
 
@@ -51,6 +53,6 @@ class SpectrumMeasureLayer : public cocos2d::Layer {
     float lineSpacing_ = 0.0f;
     float cornerX_ = 0.0f;  // the block's top-right corner from the layer's, box inset included
     float cornerY_ = 0.0f;
-    cocos2d::LayerColor* box_ = nullptr;        // retained child while shown
-    cocos2d::Label* labels_[kLabelCount] = {};  // retained children
+    cocos2d::RefPtr<cocos2d::LayerColor> box_;             // while shown
+    cocos2d::RefPtr<cocos2d::Label> labels_[kLabelCount];  // children
 };

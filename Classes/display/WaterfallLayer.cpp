@@ -8,6 +8,7 @@
 #include "2d/Sprite.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
 #include "display/ColorRamp.h"
@@ -71,18 +72,14 @@ bool WaterfallLayer::init() {
     if (!pixels_.empty()) {
         const Size size = getContentSize();
         for (uint32_t i = 0; i < set.count; ++i) {
-            auto* texture = new (std::nothrow) Texture2D();
-            if (texture == nullptr)
-                break;
             const int width = static_cast<int>(WaterfallImage::kTextureWidth);
             const int height = static_cast<int>(set.rows);
-            if (!texture->initWithData(pixels_.data(), pixels_.size() * sizeof(uint32_t),
-                                       backend::PixelFormat::RGBA8888, width, height,
-                                       Size(static_cast<float>(width), static_cast<float>(height)))) {
-                texture->release();
+            Texture2D* texture = cocos2d::create<Texture2D>(
+                &Texture2D::initWithData, pixels_.data(), pixels_.size() * sizeof(uint32_t),
+                backend::PixelFormat::RGBA8888, width, height,
+                Size(static_cast<float>(width), static_cast<float>(height)));
+            if (texture == nullptr)
                 break;
-            }
-            texture->autorelease();
             // Rows and bins stay crisp, and nothing bleeds in from the unused texels
             // beyond the window's rows and the band's columns.
             texture->setAliasTexParameters();

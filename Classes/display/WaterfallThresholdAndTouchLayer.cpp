@@ -12,6 +12,7 @@
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventMouse.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -46,14 +47,7 @@ Color4F rampColour(const ColorRamp& ramp, int entry, float alpha) {
 
 WaterfallThresholdAndTouchLayer::WaterfallThresholdAndTouchLayer() = default;
 
-WaterfallThresholdAndTouchLayer::~WaterfallThresholdAndTouchLayer() {
-    CC_SAFE_RELEASE(lowHandle_);
-    CC_SAFE_RELEASE(highHandle_);
-    CC_SAFE_RELEASE(lowLabel_);
-    CC_SAFE_RELEASE(highLabel_);
-    CC_SAFE_RELEASE(drawNode_);
-    releaseTouches();
-}
+WaterfallThresholdAndTouchLayer::~WaterfallThresholdAndTouchLayer() = default;
 
 bool WaterfallThresholdAndTouchLayer::init() {
     if (!Layer::init())
@@ -91,35 +85,32 @@ bool WaterfallThresholdAndTouchLayer::init() {
     readoutAlpha_ = 0.0f;
 
     drawNode_ = DrawNode::create(2.0f);
-    CC_SAFE_RETAIN(drawNode_);
     if (drawNode_ != nullptr)
-        addChild(drawNode_);
+        addChild(drawNode_.get());
 
     if (Label* sample = Label::createWithTTF(kReadoutSample, AppState::kRegularFontPath, fontSize_)) {
         const Size size = sample->getContentSize();
         readoutBoxSize_ = Size(size.width * kReadoutBoxWidening, size.height);
     }
-    for (Label** label : {&lowLabel_, &highLabel_}) {
+    for (RefPtr<Label>* label : {&lowLabel_, &highLabel_}) {
         *label = Label::createWithTTF("", AppState::kRegularFontPath, fontSize_);
         if (*label == nullptr)
             continue;
-        (*label)->retain();
         (*label)->setTextColor(Color4B(255, 255, 255, 255));
         (*label)->setOpacity(0);
-        addChild(*label);
+        addChild(label->get());
     }
 
-    const std::pair<Sprite**, Color3B> handles[] = {{&lowHandle_, Color3B(255, 0, 255)},
-                                                    {&highHandle_, Color3B(255, 127, 0)}};
+    const std::pair<RefPtr<Sprite>*, Color3B> handles[] = {{&lowHandle_, Color3B(255, 0, 255)},
+                                                           {&highHandle_, Color3B(255, 127, 0)}};
     for (const auto& [handle, colour] : handles) {
         *handle = Sprite::create(kHandleImage);
         if (*handle == nullptr)
             continue;
-        (*handle)->retain();
         const Size texture = (*handle)->getTexture()->getContentSize();
         (*handle)->setTextureRect(placeHandle(0.5f, Rect(0, 0, 1, 1), texture).quadrant);
         (*handle)->setColor(colour);  // the ramp's ends replace these on the first frame
-        addChild(*handle);
+        addChild(handle->get());
     }
 
     spectrumRect_ = Rect::ZERO;
@@ -134,14 +125,8 @@ void WaterfallThresholdAndTouchLayer::onEnter() {
 
 void WaterfallThresholdAndTouchLayer::onExit() {
     Layer::onExit();
-    releaseTouches();
-    unscheduleUpdate();
-}
-
-void WaterfallThresholdAndTouchLayer::releaseTouches() {
-    for (Touch* touch : touches_)
-        touch->release();
     touches_.clear();
+    unscheduleUpdate();
 }
 
 void WaterfallThresholdAndTouchLayer::update(float dt) {
@@ -267,7 +252,6 @@ bool WaterfallThresholdAndTouchLayer::onTouchBegan(Touch* touch, Event* /*event*
     const Vec2 p = convertToNodeSpace(touch->getLocation());
     if (!Rect(Vec2::ZERO, getContentSize()).containsPoint(p))
         return false;
-    touch->retain();
     touches_.push_back(touch);
     AppState& state = *AppState::getInstance();
     if (touches_.size() == 2) {
@@ -345,7 +329,6 @@ bool WaterfallThresholdAndTouchLayer::forgetTouch(Touch* touch) {
     if (it == touches_.end())
         return false;
     touches_.erase(it);
-    touch->release();
     if (touches_.empty()) {
         touchMode_ = TouchMode::None;
         AppState::getInstance()->touchActive = false;
@@ -423,7 +406,7 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     const float low = std::min(static_cast<float>(settings.colorScaleLow), high);
     const float yLow = yOf(low), yHigh = yOf(high);
 
-    const std::pair<Sprite*, int> handles[] = {{lowHandle_, 0}, {highHandle_, 255}};
+    const std::pair<Sprite*, int> handles[] = {{lowHandle_.get(), 0}, {highHandle_.get(), 255}};
     for (const auto& [handle, entry] : handles) {
         if (handle == nullptr)
             continue;
@@ -445,7 +428,7 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     else if (readoutAlpha_ > 0.0f)
         readoutAlpha_ -= frameDelta_;
     if (readoutAlpha_ <= 0.0f) {
-        for (Label* label : {lowLabel_, highLabel_})
+        for (Label* label : {lowLabel_.get(), highLabel_.get()})
             if (label != nullptr)
                 label->setOpacity(0);
         return;
@@ -459,7 +442,7 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
         float level, y;
         bool isHigh;
         int entry;
-    } readouts[] = {{lowLabel_, low, yLow, false, 0}, {highLabel_, high, yHigh, true, 255}};
+    } readouts[] = {{lowLabel_.get(), low, yLow, false, 0}, {highLabel_.get(), high, yHigh, true, 255}};
     for (const auto& readout : readouts) {
         const Readout place = placeReadout(readout.isHigh, readout.y, r, readoutBoxSize_, handleHeight);
         const Rect& b = place.box;

@@ -6,6 +6,7 @@
 
 #include "2d/Layer.h"
 #include "base/EventKeyboard.h"
+#include "base/RefPtr.h"
 #include "base/WheelNotches.h"
 #include "math/Rect.h"
 #include "ui/ScissorClip.h"
@@ -84,11 +85,11 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     // What the layer shows, for tests.
     enum class TouchMode : int32_t { None = 0, Pinch = 1, LowHandle = 2, HighHandle = 3 };
     TouchMode touchMode() const { return touchMode_; }
-    cocos2d::Sprite* lowHandle() const { return lowHandle_; }
-    cocos2d::Sprite* highHandle() const { return highHandle_; }
-    cocos2d::Label* lowLabel() const { return lowLabel_; }
-    cocos2d::Label* highLabel() const { return highLabel_; }
-    cocos2d::DrawNode* drawNode() const { return drawNode_; }
+    cocos2d::Sprite* lowHandle() const { return lowHandle_.get(); }
+    cocos2d::Sprite* highHandle() const { return highHandle_.get(); }
+    cocos2d::Label* lowLabel() const { return lowLabel_.get(); }
+    cocos2d::Label* highLabel() const { return highLabel_.get(); }
+    cocos2d::DrawNode* drawNode() const { return drawNode_.get(); }
     float readoutAlpha() const { return readoutAlpha_; }
     const cocos2d::Size& readoutBoxSize() const { return readoutBoxSize_; }
 
@@ -133,7 +134,6 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     // (bottom, top) of the band in dBm, with the attenuation offset.
     std::pair<float, float> amplitudeRange() const;
     void announceSpanStep(bool fromKey);
-    void releaseTouches();
     // Drops a held touch; false when it was not held.
     bool forgetTouch(cocos2d::Touch* touch);
 
@@ -147,15 +147,15 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     float readoutAlpha_ = 0.0f;
     cocos2d::Size readoutBoxSize_;
     cocos2d::Rect spectrumRect_;
-    std::vector<cocos2d::Touch*> touches_;  // each retained, in order of arrival
+    std::vector<cocos2d::RefPtr<cocos2d::Touch>> touches_;  // in order of arrival
     TouchMode touchMode_ = TouchMode::None;
     float pinchTravelX_ = 0.0f;              // sideways travel: triggers nothing
     float pinchTravelY_ = 0.0f;              // vertical travel since the last step
-    cocos2d::Sprite* lowHandle_ = nullptr;   // retained child
-    cocos2d::Sprite* highHandle_ = nullptr;  // retained child
-    cocos2d::Label* lowLabel_ = nullptr;     // retained child
-    cocos2d::Label* highLabel_ = nullptr;    // retained child
-    cocos2d::DrawNode* drawNode_ = nullptr;  // retained child, cleared every frame
+    cocos2d::RefPtr<cocos2d::Sprite> lowHandle_;
+    cocos2d::RefPtr<cocos2d::Sprite> highHandle_;
+    cocos2d::RefPtr<cocos2d::Label> lowLabel_;
+    cocos2d::RefPtr<cocos2d::Label> highLabel_;
+    cocos2d::RefPtr<cocos2d::DrawNode> drawNode_;  // cleared every frame
     SceneServices* services_ = nullptr;
     ScalingPopoverLayer* popover_ = nullptr;
     cocos2d::ui::ScissorClip clip_;

@@ -1,0 +1,19 @@
+// A child that a node keeps in a RefPtr member, beside its place among the parent's children.
+#pragma once
+
+#include "base/RefPtr.h"
+
+namespace cocos2d {
+
+// Takes a held child off its parent (cleaning it up) and then lets the holder's reference go;
+// nothing when the holder is empty. The child is still held while it leaves, so its onExit runs
+// on a live node.
+template <typename T>
+void dropChild(RefPtr<T>& child) {
+    if (child) {
+        child->removeFromParentAndCleanup(true);
+        child = nullptr;
+    }
+}
+
+}  // namespace cocos2d
