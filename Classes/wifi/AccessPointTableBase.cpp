@@ -27,15 +27,6 @@ using namespace cocos2d;
 
 namespace {
 
-template <typename T>
-void drop(T*& node) {
-    if (node != nullptr) {
-        node->removeFromParentAndCleanup(true);
-        node->release();
-        node = nullptr;
-    }
-}
-
 void onEnded(ui::Button* button, const std::function<void()>& action) {
     button->addTouchEventListener([action](Ref*, ui::Widget::TouchEventType type) {
         if (type == ui::Widget::TouchEventType::ENDED) {
@@ -46,18 +37,13 @@ void onEnded(ui::Button* button, const std::function<void()>& action) {
 
 }  // namespace
 
+AccessPointTableBase::AccessPointTableBase() = default;
+
 AccessPointTableBase::~AccessPointTableBase() {
     if (tableView_ != nullptr) {
         // Cells still in the view must not ask a half-destroyed data source for rows.
         tableView_->setDataSource(nullptr);
         tableView_->setDelegate(nullptr);
-    }
-    drop(tableView_);
-    drop(background_);
-    drop(closeButton_);
-    drop(headerLine_);
-    for (ui::Button* button : headerButtons_) {
-        drop(button);
     }
 }
 
@@ -90,11 +76,10 @@ void AccessPointTableBase::buildPanel(const AccessPointTable::Metrics& metrics) 
 
     background_ = ui::Scale9Sprite::create("MenuBackground.png");
     if (background_ != nullptr) {
-        background_->retain();
         background_->setContentSize(panel_);
         background_->setAnchorPoint(Vec2(0.5f, 0.5f));
         background_->setPosition(origin_ + Vec2(panel_ / 2.0f));
-        addChild(background_);
+        addChild(background_.get());
     }
     rssiTextWidth_ = textWidth(" -XXX dBm", metrics_.cellFontSize);
 
@@ -139,15 +124,14 @@ void AccessPointTableBase::createCloseButton(const std::function<void()>& action
     if (closeButton_ == nullptr) {
         return;
     }
-    closeButton_->retain();
     closeButton_->setZoomScale(0.0f);
     closeButton_->setAnchorPoint(Vec2(1.0f, 1.0f));
     closeButton_->ignoreContentAdaptWithSize(false);
     closeButton_->setContentSize(Size(metrics_.closeSize, metrics_.closeSize));
     closeButton_->setPosition(origin_ +
                               Vec2(panel_.width - metrics_.innerMargin, panel_.height - metrics_.innerMargin));
-    onEnded(closeButton_, action);
-    addChild(closeButton_);
+    onEnded(closeButton_.get(), action);
+    addChild(closeButton_.get());
 }
 
 void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const Rect& corner,
@@ -168,7 +152,6 @@ void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const
         const float w = columnWidths_[i];
         ui::Button* button = ui::Button::create();
         if (button != nullptr) {
-            button->retain();
             button->setZoomScale(0.0f);
             button->setTitleFontName(AppState::kRegularFontPath);
             button->setTitleFontSize(metrics_.headerFontSize);
@@ -189,19 +172,17 @@ void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const
     const float below = corner.size.height + headerHeight + 3.0f * gap;
     headerLine_ = ui::ImageView::create("LineBar-grey.png");
     if (headerLine_ != nullptr) {
-        headerLine_->retain();
         headerLine_->setScale9Enabled(false);
         headerLine_->ignoreContentAdaptWithSize(false);
         headerLine_->setContentSize(Size(panel_.width - 2.0f * inner, 2.0f * SSIDTableViewCell::pixelHeight()));
         headerLine_->setAnchorPoint(Vec2(0.0f, 1.0f));
         headerLine_->setPosition(origin_ + Vec2(inner, panel_.height - inner - below));
-        addChild(headerLine_);
+        addChild(headerLine_.get());
     }
 
     const Size viewSize(panel_.width - 2.0f * inner, std::max(0.0f, panel_.height - 2.0f * inner - below));
     tableView_ = extension::TableView::create(this, viewSize);
     if (tableView_ != nullptr) {
-        tableView_->retain();
         tableView_->setVerticalFillOrder(extension::TableView::VerticalFillOrder::TOP_DOWN);
         tableView_->setDirection(extension::ScrollView::Direction::VERTICAL);
         tableView_->setDelegate(this);
@@ -209,7 +190,7 @@ void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const
         tableView_->setBounceable(true);
         tableView_->setContentOffset(Vec2::ZERO, false);
         tableView_->reloadData();
-        addChild(tableView_);
+        addChild(tableView_.get());
     }
 }
 
@@ -243,15 +224,10 @@ void AccessPointTableBase::refreshTable() {
 SSIDTableViewCell* AccessPointTableBase::prepareCell(extension::TableView* table) {
     auto* cell = dynamic_cast<SSIDTableViewCell*>(table->dequeueCell());
     if (cell == nullptr) {
-        cell = new (std::nothrow) SSIDTableViewCell();
+        cell = cocos2d::create<SSIDTableViewCell>();
         if (cell == nullptr) {
             return nullptr;
         }
-        if (!cell->init()) {
-            cell->release();
-            return nullptr;
-        }
-        cell->autorelease();
         cell->setCellSize(cellSizeForTable(table));
     }
     cell->setFontSize(metrics_.cellFontSize);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "base/Color.h"
 #include "extension/TableView.h"
 #include "extension/TableViewDataSource.h"
@@ -55,15 +56,15 @@ class AccessPointTableBase : public cocos2d::Layer,
     const AccessPointTable::Metrics& getMetrics() const { return metrics_; }
     const std::vector<float>& getColumnWidths() const { return columnWidths_; }
     const std::vector<cocos2d::ui::Button*>& getHeaderButtons() const { return headerButtons_; }
-    cocos2d::ui::Button* getCloseButton() const { return closeButton_; }
-    cocos2d::extension::TableView* getTableView() const { return tableView_; }
-    cocos2d::ui::ImageView* getHeaderLine() const { return headerLine_; }
+    cocos2d::ui::Button* getCloseButton() const { return closeButton_.get(); }
+    cocos2d::extension::TableView* getTableView() const { return tableView_.get(); }
+    cocos2d::ui::ImageView* getHeaderLine() const { return headerLine_.get(); }
     // Lower-left corner and size of the panel, in scene points.
     cocos2d::Vec2 getPanelOrigin() const { return origin_; }
     cocos2d::Size getPanelSize() const { return panel_; }
 
   protected:
-    AccessPointTableBase() = default;
+    AccessPointTableBase();
     ~AccessPointTableBase() override;
 
     // Marks the scope in which this table's caller holds AppState::accessPointListLock.
@@ -124,9 +125,10 @@ class AccessPointTableBase : public cocos2d::Layer,
   private:
     bool listLockHeld_ = false;
     float rssiTextWidth_ = 0;
-    cocos2d::ui::Scale9Sprite* background_ = nullptr;  // retained child
-    cocos2d::ui::Button* closeButton_ = nullptr;       // retained child
-    cocos2d::extension::TableView* tableView_ = nullptr;  // retained child
-    std::vector<cocos2d::ui::Button*> headerButtons_;     // retained children
-    cocos2d::ui::ImageView* headerLine_ = nullptr;        // retained child
+    // Children.
+    cocos2d::RefPtr<cocos2d::ui::Scale9Sprite> background_;
+    cocos2d::RefPtr<cocos2d::ui::Button> closeButton_;
+    cocos2d::RefPtr<cocos2d::extension::TableView> tableView_;
+    std::vector<cocos2d::ui::Button*> headerButtons_;  // children, kept by the layer for its life
+    cocos2d::RefPtr<cocos2d::ui::ImageView> headerLine_;
 };

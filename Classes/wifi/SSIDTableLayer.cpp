@@ -1,7 +1,5 @@
 #include "wifi/SSIDTableLayer.h"
 
-#include <new>
-
 #include "2d/Label.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AppState.h"
@@ -15,28 +13,10 @@
 using namespace cocos2d;
 
 SSIDTableLayer* SSIDTableLayer::create() {
-    auto* layer = new (std::nothrow) SSIDTableLayer();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return cocos2d::create<SSIDTableLayer>();
 }
 
-SSIDTableLayer::~SSIDTableLayer() {
-    if (clearButton_ != nullptr) {
-        clearButton_->removeFromParentAndCleanup(true);
-        clearButton_->release();
-    }
-    if (infoLabel_ != nullptr) {
-        infoLabel_->removeFromParentAndCleanup(true);
-        infoLabel_->release();
-    }
-}
+SSIDTableLayer::~SSIDTableLayer() = default;
 
 bool SSIDTableLayer::init() {
     if (!Layer::init()) {
@@ -48,16 +28,14 @@ bool SSIDTableLayer::init() {
     clearButton_ = createCornerButton(localizedString("SSID_TABLE_CLEAR_BUTTON"), [this] { clearAccessPoints(); });
     Rect corner(origin_.x + metrics_.innerMargin, origin_.y + panel_.height - metrics_.innerMargin, 0, 0);
     if (clearButton_ != nullptr) {
-        clearButton_->retain();
         corner = clearButton_->getBoundingBox();
     }
 
     infoLabel_ = Label::createWithTTF("", AppState::kRegularFontPath, metrics_.labelFontSize);
     if (infoLabel_ != nullptr) {
-        infoLabel_->retain();
         infoLabel_->setAnchorPoint(Vec2(0.0f, 0.5f));
         infoLabel_->setPosition(Vec2(corner.getMaxX() + metrics_.gap, corner.getMidY()));
-        addChild(infoLabel_);
+        addChild(infoLabel_.get());
     }
     createCloseButton([this] { close(); });
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "core/SpectrumSettings.h"
 #include "wifi/AccessPointTableBase.h"
 
@@ -43,12 +44,13 @@ class SSIDTableLayer : public AccessPointTableBase {
     void clearAccessPoints();
     void close();
 
-    cocos2d::ui::Button* getClearButton() const { return clearButton_; }
-    cocos2d::Label* getInfoLabel() const { return infoLabel_; }
+    cocos2d::ui::Button* getClearButton() const { return clearButton_.get(); }
+    cocos2d::Label* getInfoLabel() const { return infoLabel_.get(); }
     const std::vector<int>& getRows2p4GHz() const { return rows2p4GHz_; }
     const std::vector<int>& getRows5GHz() const { return rows5GHz_; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     SSIDTableLayer() = default;
     ~SSIDTableLayer() override;
     void afterReload() override { updateHeaders(); }
@@ -56,6 +58,6 @@ class SSIDTableLayer : public AccessPointTableBase {
   private:
     std::vector<int> rows2p4GHz_;
     std::vector<int> rows5GHz_;
-    cocos2d::ui::Button* clearButton_ = nullptr;  // retained child
-    cocos2d::Label* infoLabel_ = nullptr;         // retained child
+    cocos2d::RefPtr<cocos2d::ui::Button> clearButton_;  // a child
+    cocos2d::RefPtr<cocos2d::Label> infoLabel_;         // a child
 };

@@ -1,7 +1,5 @@
 #include "wifi/SSIDUtilizationTableLayer.h"
 
-#include <new>
-
 #include "2d/Label.h"
 #include "2d/RepeatForever.h"
 #include "2d/RotateBy.h"
@@ -20,19 +18,9 @@ namespace {
 
 constexpr int kIndicatorZOrder = 10;
 
-template <typename T>
-void drop(T*& node) {
-    if (node != nullptr) {
-        node->removeFromParentAndCleanup(true);
-        node->release();
-        node = nullptr;
-    }
-}
-
 Sprite* spinningWheel(const std::string& file, float seconds, float degrees) {
     Sprite* wheel = Sprite::create(file);
     if (wheel != nullptr) {
-        wheel->retain();
         wheel->setAnchorPoint(Vec2(0.5f, 0.5f));
         wheel->runAction(RepeatForever::create(RotateBy::create(seconds, degrees)));
     }
@@ -42,32 +30,17 @@ Sprite* spinningWheel(const std::string& file, float seconds, float degrees) {
 }  // namespace
 
 SSIDUtilizationTableLayer* SSIDUtilizationTableLayer::create() {
-    auto* layer = new (std::nothrow) SSIDUtilizationTableLayer();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return cocos2d::create<SSIDUtilizationTableLayer>();
 }
 
 SSIDUtilizationTableLayer::~SSIDUtilizationTableLayer() {
     forget(question_);
     forget(errorAlert_);
-    drop(editButton_);
-    drop(titleLabel_);
-    drop(gradingLabel_);
-    drop(outerWheel_);
-    drop(innerWheel_);
 }
 
-void SSIDUtilizationTableLayer::forget(AlertViewLayer*& alert) {
+void SSIDUtilizationTableLayer::forget(RefPtr<AlertViewLayer>& alert) {
     if (alert != nullptr) {
         alert->setDelegate(nullptr);
-        alert->release();
         alert = nullptr;
     }
 }
@@ -84,7 +57,6 @@ bool SSIDUtilizationTableLayer::init() {
     editButton_ = createCornerButton(localizedString("SSID_UTILIZATION_TABLE_EDIT_BUTTON"), [this] { toggleEditMode(); });
     Rect corner(origin_.x + metrics_.innerMargin, origin_.y + panel_.height - metrics_.innerMargin, 0, 0);
     if (editButton_ != nullptr) {
-        editButton_->retain();
         corner = editButton_->getBoundingBox();
     }
 
@@ -92,10 +64,9 @@ bool SSIDUtilizationTableLayer::init() {
                                                                         : "SSID_UTILIZATION_TABLE_TITLE"),
                                        AppState::kBoldFontPath, metrics_.labelFontSize);
     if (titleLabel_ != nullptr) {
-        titleLabel_->retain();
         titleLabel_->setAnchorPoint(Vec2(0.5f, 0.5f));
         titleLabel_->setPosition(Vec2(origin_.x + panel_.width / 2.0f, corner.getMidY()));
-        addChild(titleLabel_);
+        addChild(titleLabel_.get());
     }
     createCloseButton([this] { close(); });
     const Rect closeBox = getCloseButton() != nullptr ? getCloseButton()->getBoundingBox()
@@ -105,10 +76,9 @@ bool SSIDUtilizationTableLayer::init() {
                                          metrics_.gradingFontSize);
     Rect gradingBox(closeBox.getMinX() - 5.0f, corner.getMidY(), 0, 0);
     if (gradingLabel_ != nullptr) {
-        gradingLabel_->retain();
         gradingLabel_->setAnchorPoint(Vec2(1.0f, 0.5f));
         gradingLabel_->setPosition(Vec2(closeBox.getMinX() - 5.0f, corner.getMidY()));
-        addChild(gradingLabel_, kIndicatorZOrder);
+        addChild(gradingLabel_.get(), kIndicatorZOrder);
         gradingBox = gradingLabel_->getBoundingBox();
     }
     outerWheel_ = spinningWheel("OuterWheel.png", 1.5f, 360.0f);
@@ -116,12 +86,12 @@ bool SSIDUtilizationTableLayer::init() {
     if (outerWheel_ != nullptr) {
         outerWheel_->setPosition(
             Vec2(gradingBox.getMinX() - outerWheel_->getContentSize().width / 2.0f - 5.0f, corner.getMidY()));
-        addChild(outerWheel_, kIndicatorZOrder);
+        addChild(outerWheel_.get(), kIndicatorZOrder);
     }
     if (innerWheel_ != nullptr) {
         const float x = outerWheel_ != nullptr ? outerWheel_->getBoundingBox().getMidX() : gradingBox.getMinX();
         innerWheel_->setPosition(Vec2(x, corner.getMidY()));
-        addChild(innerWheel_, kIndicatorZOrder);
+        addChild(innerWheel_.get(), kIndicatorZOrder);
     }
 
     createColumns(AccessPointColumns::utilizationTable(metrics_.compact), corner, [this](uint8_t criterion) {
@@ -184,7 +154,7 @@ void SSIDUtilizationTableLayer::updateGradingIndicator() {
         return;
     }
     gradingLabel_->setOpacity(opacity);
-    for (Sprite* wheel : {outerWheel_, innerWheel_}) {
+    for (Sprite* wheel : {outerWheel_.get(), innerWheel_.get()}) {
         if (wheel != nullptr) {
             wheel->setOpacity(opacity);
         }
@@ -291,7 +261,6 @@ void SSIDUtilizationTableLayer::tableCellTouched(extension::TableView* /*table*/
     }
     forget(question_);
     question_ = alert;
-    question_->retain();
     pendingBssid_ = bssid;
     pendingAdd_ = add;
     question_->setDelegate(this);
@@ -325,7 +294,6 @@ void SSIDUtilizationTableLayer::showError(const char* titleKey) {
     }
     forget(errorAlert_);
     errorAlert_ = alert;
-    errorAlert_->retain();
     errorAlert_->show();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "core/SpectrumSettings.h"
 #include "scene/AlertViewLayer.h"
 #include "wifi/AccessPointTableBase.h"
@@ -54,25 +55,27 @@ class SSIDUtilizationTableLayer : public AccessPointTableBase, public AlertViewD
     void toggleEditMode();
     void close();
 
-    cocos2d::ui::Button* getEditButton() const { return editButton_; }
-    cocos2d::Label* getTitleLabel() const { return titleLabel_; }
-    cocos2d::Label* getGradingLabel() const { return gradingLabel_; }
-    cocos2d::Sprite* getOuterWheel() const { return outerWheel_; }
-    cocos2d::Sprite* getInnerWheel() const { return innerWheel_; }
+    cocos2d::ui::Button* getEditButton() const { return editButton_.get(); }
+    cocos2d::Label* getTitleLabel() const { return titleLabel_.get(); }
+    cocos2d::Label* getGradingLabel() const { return gradingLabel_.get(); }
+    cocos2d::Sprite* getOuterWheel() const { return outerWheel_.get(); }
+    cocos2d::Sprite* getInnerWheel() const { return innerWheel_.get(); }
     const std::vector<int>& getOptimizationRows() const { return optimizationRows_; }
     const std::vector<int>& getOtherRows() const { return otherRows_; }
     // The open question, and the last error alert shown (tests); not owned.
-    AlertViewLayer* getQuestion() const { return question_; }
-    AlertViewLayer* getErrorAlert() const { return errorAlert_; }
+    AlertViewLayer* getQuestion() const { return question_.get(); }
+    AlertViewLayer* getErrorAlert() const { return errorAlert_.get(); }
 
   protected:
+    friend class cocos2d::CreateAccess;
     SSIDUtilizationTableLayer() = default;
     ~SSIDUtilizationTableLayer() override;
     void afterReload() override;
 
   private:
     void showError(const char* titleKey);
-    static void forget(AlertViewLayer*& alert);
+    // Lets go of an alert, telling it not to report to this table any more.
+    static void forget(cocos2d::RefPtr<AlertViewLayer>& alert);
     // Reads the bands' stored sweeps under AppState::measurementDataLock. That lock comes
     // before accessPointListLock, so a refresh (under the list lock) uses these counts.
     void countSweeps();
@@ -81,15 +84,16 @@ class SSIDUtilizationTableLayer : public AccessPointTableBase, public AlertViewD
     bool pendingAdd_ = false;
     std::vector<int> optimizationRows_;
     std::vector<int> otherRows_;
-    cocos2d::ui::Button* editButton_ = nullptr;  // retained child
-    cocos2d::Label* titleLabel_ = nullptr;       // retained child
-    cocos2d::Label* gradingLabel_ = nullptr;     // retained child
-    cocos2d::Sprite* outerWheel_ = nullptr;      // retained child
-    cocos2d::Sprite* innerWheel_ = nullptr;      // retained child
+    // Children.
+    cocos2d::RefPtr<cocos2d::ui::Button> editButton_;
+    cocos2d::RefPtr<cocos2d::Label> titleLabel_;
+    cocos2d::RefPtr<cocos2d::Label> gradingLabel_;
+    cocos2d::RefPtr<cocos2d::Sprite> outerWheel_;
+    cocos2d::RefPtr<cocos2d::Sprite> innerWheel_;
     std::size_t sweeps2p4GHz_ = 0;
     std::size_t sweeps5GHz_ = 0;
-    // The last question and error alert, retained so that a question still up when the
-    // table goes is told not to report to it.
-    AlertViewLayer* question_ = nullptr;
-    AlertViewLayer* errorAlert_ = nullptr;
+    // The last question and error alert, held so that a question still up when the table
+    // goes is told not to report to it.
+    cocos2d::RefPtr<AlertViewLayer> question_;
+    cocos2d::RefPtr<AlertViewLayer> errorAlert_;
 };
