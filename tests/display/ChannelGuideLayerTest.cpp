@@ -19,9 +19,9 @@
 #include "core/AppState.h"
 #include "display/ChannelGuide.h"
 #include "display/ChannelGuideLayer.h"
-#include "display/SceneServices.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
 
@@ -30,25 +30,6 @@ using namespace cocos2d;
 namespace {
 
 using Request = AccessoryCommunicationDelegate::AcquisitionRequest;
-
-// The scene's side as the guide sees it: a device session whose passes never run.
-class RecordingServices : public SceneServices {
-  public:
-    void requestHistoryReload() override {}
-    AccessoryCommunicationDelegate* deviceSession() override { return &session; }
-    bool isSSIDTableShown() const override { return false; }
-    void showSSIDTable() override {}
-    void hideSSIDTable() override {}
-    bool isUtilizationTableShown() const override { return false; }
-    void showUtilizationTable() override {}
-    void hideUtilizationTable() override {}
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(Node*) override {}
-
-    AccessoryCommunicationDelegate session{[] { return false; }};
-};
 
 class ChannelGuideLayerTest : public ::testing::Test {
   protected:
@@ -128,7 +109,7 @@ class ChannelGuideLayerTest : public ::testing::Test {
         harness->tap(buttonCentre(channel));
         harness->step();
     }
-    std::optional<Request> lastRequest() { return services.session.lastAcquisitionRequest(); }
+    std::optional<Request> lastRequest() { return services.session->lastAcquisitionRequest(); }
     uint64_t requests() {
         auto r = lastRequest();
         return r ? r->sequence : 0;
@@ -140,7 +121,8 @@ class ChannelGuideLayerTest : public ::testing::Test {
 
     static constexpr float kLeft = 1, kBottom = 76, kWidth = 958, kHeight = 563;
     std::unique_ptr<TestHarness> harness;
-    RecordingServices services;
+    // The scene's side as the guide sees it: a device session whose passes never run.
+    tavik_test::RecordingSceneServices services;
     Scene* scene = nullptr;
     AppState* state = nullptr;
     ChannelGuideLayer* guide = nullptr;

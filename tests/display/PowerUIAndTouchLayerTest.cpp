@@ -21,9 +21,9 @@
 #include "display/PowerOverlay.h"
 #include "display/PowerUIAndTouchLayer.h"
 #include "display/ScalingPopoverLayer.h"
-#include "display/SceneServices.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
+#include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Scale9Sprite.h"
 
@@ -34,37 +34,6 @@ using Kind = AccessoryCommunicationDelegate::AcquisitionRequestKind;
 namespace {
 
 constexpr float kX = 20, kY = 40, kWidth = 600, kHeight = 400;
-
-// The main scene as far as the power overlay asks it: the session restarts go to
-// and the popover a pinch shows.
-class ServicesScene : public Scene, public SceneServices {
-  public:
-    static ServicesScene* create() {
-        auto* scene = new ServicesScene();
-        scene->init();
-        scene->autorelease();
-        scene->popover = ScalingPopoverLayer::create();
-        scene->popover->setOpacity(0);
-        scene->addChild(scene->popover, 100);
-        return scene;
-    }
-    void requestHistoryReload() override {}
-    AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
-    ScalingPopoverLayer* scalingPopover() override { return popover; }
-    bool isSSIDTableShown() const override { return false; }
-    void showSSIDTable() override {}
-    void hideSSIDTable() override {}
-    bool isUtilizationTableShown() const override { return false; }
-    void showUtilizationTable() override {}
-    void hideUtilizationTable() override {}
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(Node*) override {}
-
-    std::unique_ptr<AccessoryCommunicationDelegate> session;
-    ScalingPopoverLayer* popover = nullptr;  // a child
-};
 
 class PowerUIAndTouchLayerTest : public ::testing::Test {
   protected:
@@ -92,9 +61,12 @@ class PowerUIAndTouchLayerTest : public ::testing::Test {
         state->commonSettings.spectrumMode = 0;
         state->deviceClass = 3;
 
-        scene = ServicesScene::create();
-        scene->session = std::make_unique<AccessoryCommunicationDelegate>([] { return false; });
-        scene->session->stopThread();
+        // The main scene as far as the power overlay asks it: the session restarts go to
+        // (its thread never runs a pass) and the popover a pinch shows.
+        scene = tavik_test::RecordingServicesScene::create();
+        scene->popover = ScalingPopoverLayer::create();
+        scene->popover->setOpacity(0);
+        scene->addChild(scene->popover, 100);
         harness->runScene(scene);
         harness->step();
         layer = new (std::nothrow) PowerUIAndTouchLayer();
@@ -136,7 +108,7 @@ class PowerUIAndTouchLayerTest : public ::testing::Test {
     }
 
     std::unique_ptr<TestHarness> harness;
-    ServicesScene* scene = nullptr;
+    tavik_test::RecordingServicesScene* scene = nullptr;
     PowerUIAndTouchLayer* layer = nullptr;
     AppState* state = nullptr;
 };

@@ -16,11 +16,11 @@
 #include "core/Localization.h"
 #include "display/ColorRamp.h"
 #include "display/ScalingPopoverLayer.h"
-#include "display/SceneServices.h"
 #include "display/WaterfallLayer.h"
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -141,26 +141,6 @@ TEST(WaterfallColourBar, RampBetweenTheLevelsAndItsEndsBeyond) {
 
 // ---- Rendered --------------------------------------------------------------
 
-// Records what the layer asks of the scene.
-class RecordingServices : public SceneServices {
-  public:
-    int reloads = 0;
-    bool keyboardClaimed = false;
-    void requestHistoryReload() override { ++reloads; }
-    AccessoryCommunicationDelegate* deviceSession() override { return nullptr; }
-    bool isSSIDTableShown() const override { return false; }
-    void showSSIDTable() override {}
-    void hideSSIDTable() override {}
-    bool isUtilizationTableShown() const override { return false; }
-    void showUtilizationTable() override {}
-    void hideUtilizationTable() override {}
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    bool isKeyboardClaimed() const override { return keyboardClaimed; }
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(Node*) override {}
-};
-
 int64_t testNowMs = 0;
 int64_t testClock() {
     return testNowMs;
@@ -241,7 +221,8 @@ class WaterfallControls : public ::testing::Test {
     Scene* scene = nullptr;
     ScalingPopoverLayer* popover = nullptr;
     AppState* state = nullptr;
-    RecordingServices services;
+    // Records what the layer asks of the scene; no device session.
+    tavik_test::RecordingSceneServices services{tavik_test::RecordingSceneServices::Session::None};
 };
 
 TEST_F(WaterfallControls, DraggingTheHighHandleRecoloursTheWaterfallAndShowsTheReadouts) {

@@ -9,6 +9,7 @@
 
 #include "scene/MenuTestSupport.h"
 #include "scene/ToolBarTestSupport.h"
+#include "support/RecordingSceneServices.h"
 #include "ui/Widget.h"
 
 namespace menu_test {
@@ -21,7 +22,7 @@ class PanelFixture : public ::testing::Test {
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         state.deviceClass = 3;
-        scene = toolbar_test::RecordingScene::create();
+        scene = tavik_test::RecordingServicesScene::create();
         harness.runScene(scene);
         harness.step();
         controller = MenuController::getInstance();
@@ -73,7 +74,7 @@ class PanelFixture : public ::testing::Test {
 
     AppState& state = *AppState::getInstance();
     cocos2d::TestHarness harness{960, 640};
-    toolbar_test::RecordingScene* scene = nullptr;
+    tavik_test::RecordingServicesScene* scene = nullptr;
     MenuController* controller = nullptr;
 };
 

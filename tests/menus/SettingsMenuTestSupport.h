@@ -16,53 +16,16 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
-#include "display/SceneServices.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "scene/MenuController.h"
 #include "scene/MenuLayer.h"
+#include "support/RecordingSceneServices.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
 
 namespace settings_test {
-
-class RecordingScene : public cocos2d::Scene, public SceneServices {
-  public:
-    static RecordingScene* create() {
-        auto* scene = new (std::nothrow) RecordingScene();
-        if (scene != nullptr && scene->init()) {
-            scene->autorelease();
-            return scene;
-        }
-        delete scene;
-        return nullptr;
-    }
-
-    void requestHistoryReload() override { calls.push_back("reload"); }
-    AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
-    void setLinkPaused(bool paused) override { calls.push_back(paused ? "pause link" : "resume link"); }
-    bool isSSIDTableShown() const override { return tableShown; }
-    void showSSIDTable() override { tableShown = true; }
-    void hideSSIDTable() override { tableShown = false; }
-    bool isUtilizationTableShown() const override { return false; }
-    void showUtilizationTable() override {}
-    void hideUtilizationTable() override {}
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(cocos2d::Node*) override {}
-
-    std::vector<std::string> calls;
-    bool tableShown = false;
-    std::unique_ptr<AccessoryCommunicationDelegate> session;
-
-  private:
-    RecordingScene() {
-        session = std::make_unique<AccessoryCommunicationDelegate>([] { return false; });
-        session->stopThread();
-    }
-};
 
 class Fixture : public ::testing::Test {
   protected:
@@ -85,7 +48,7 @@ class Fixture : public ::testing::Test {
         state->dataLogState = DataLogState::Idle;
         state->clearUsageCounters();
         folder = getAppDirectory();
-        scene = RecordingScene::create();
+        scene = tavik_test::RecordingServicesScene::create();
         harness.runScene(scene);
         harness.step();
         controller = MenuController::getInstance();
@@ -166,7 +129,7 @@ class Fixture : public ::testing::Test {
 
     std::unique_ptr<tavik_test::TempHome> home;
     cocos2d::TestHarness harness{960, 640};
-    RecordingScene* scene = nullptr;
+    tavik_test::RecordingServicesScene* scene = nullptr;
     MenuController* controller = nullptr;
     AppState* state = nullptr;
     std::string folder;

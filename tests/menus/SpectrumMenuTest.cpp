@@ -21,13 +21,13 @@
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
-#include "display/SceneServices.h"
 #include "menus/MenuRegistration.h"
 #include "platform/FileUtils.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/PickerViewMenu.h"
+#include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
@@ -52,42 +52,7 @@ void maxHoldPeak(AppState& state, float level) {
 
 // The scene as the menu sees it: tables that open and close, reloads counted, and a device
 // session whose passes never run, so the restarts can be read back.
-class PanelScene : public cocos2d::Scene, public SceneServices {
-  public:
-    static PanelScene* create() {
-        auto* scene = new (std::nothrow) PanelScene();
-        if (scene != nullptr && scene->init()) {
-            scene->autorelease();
-            return scene;
-        }
-        delete scene;
-        return nullptr;
-    }
-
-    void requestHistoryReload() override { ++reloads; }
-    AccessoryCommunicationDelegate* deviceSession() override { return &session; }
-    bool isSSIDTableShown() const override { return ssidTable; }
-    void showSSIDTable() override {
-        utilizationTable = false;
-        ssidTable = true;
-    }
-    void hideSSIDTable() override { ssidTable = false; }
-    bool isUtilizationTableShown() const override { return utilizationTable; }
-    void showUtilizationTable() override {
-        ssidTable = false;
-        utilizationTable = true;
-    }
-    void hideUtilizationTable() override { utilizationTable = false; }
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override {}
-    void closeSiteEvaluationPreview(cocos2d::Node*) override {}
-
-    int reloads = 0;
-    bool ssidTable = false;
-    bool utilizationTable = false;
-    AccessoryCommunicationDelegate session{[] { return false; }};
-};
+using PanelScene = tavik_test::RecordingServicesScene;
 
 struct Request {
     Kind kind;
@@ -189,14 +154,14 @@ class SpectrumMenuTest : public ::testing::Test {
     }
 
     std::optional<Request> lastRequest() const {
-        auto r = scene->session.lastAcquisitionRequest();
+        auto r = scene->session->lastAcquisitionRequest();
         if (!r) {
             return std::nullopt;
         }
         return Request{r->kind, r->applySettings, r->resetData, r->keepAccessPoints};
     }
     uint64_t requestCount() const {
-        auto r = scene->session.lastAcquisitionRequest();
+        auto r = scene->session->lastAcquisitionRequest();
         return r ? r->sequence : 0;
     }
     uint16_t actions() const { return state.usageCounters.counter(UsageCounters::Action); }
@@ -338,11 +303,11 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
          [this](SpectrumMenu* m) { click(m->getModeButton(2)); },
          [](AppState& s, PanelScene&) { EXPECT_EQ(s.spectrumSettings.displayMode, 2); }, std::nullopt},
         {"WATERFALL closes the access-point table and says so",
-         [](AppState&, PanelScene& scene) { scene.ssidTable = true; },
+         [](AppState&, PanelScene& scene) { scene.ssidTableShown = true; },
          [this](SpectrumMenu* m) { click(m->getModeButton(1)); },
          [this](AppState& s, PanelScene& scene) {
              EXPECT_EQ(s.spectrumSettings.displayMode, 1);
-             EXPECT_FALSE(scene.ssidTable);
+             EXPECT_FALSE(scene.ssidTableShown);
              ASSERT_NE(openAlert(), nullptr);
              openAlert()->dismiss(-1);
          },
@@ -383,14 +348,14 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
         {"access-point table, scans interrupt the stream",
          [](AppState& s, PanelScene&) { s.hardwareInfo.scanAlongsideSpectrum = 0; },
          [this](SpectrumMenu* m) { click(m->getTableButton()); },
-         [](AppState&, PanelScene& scene) { EXPECT_TRUE(scene.ssidTable); },
+         [](AppState&, PanelScene& scene) { EXPECT_TRUE(scene.ssidTableShown); },
          Request{Kind::RestartWithScan, true, false, false}},
-        {"access-point table hidden again", [](AppState&, PanelScene& scene) { scene.ssidTable = true; },
+        {"access-point table hidden again", [](AppState&, PanelScene& scene) { scene.ssidTableShown = true; },
          [this](SpectrumMenu* m) { click(m->getTableButton()); },
-         [](AppState&, PanelScene& scene) { EXPECT_FALSE(scene.ssidTable); }, std::nullopt},
+         [](AppState&, PanelScene& scene) { EXPECT_FALSE(scene.ssidTableShown); }, std::nullopt},
         {"channel-utilisation table", [](AppState&, PanelScene&) {},
          [this](SpectrumMenu* m) { click(m->getUtilizationButton()); },
-         [](AppState&, PanelScene& scene) { EXPECT_TRUE(scene.utilizationTable); }, std::nullopt},
+         [](AppState&, PanelScene& scene) { EXPECT_TRUE(scene.utilizationTableShown); }, std::nullopt},
         {"CLEAR", [this](AppState&, PanelScene&) { addAccessPoint(); },
          [this](SpectrumMenu* m) { click(m->getClearButton()); },
          [](AppState& s, PanelScene&) {
@@ -514,8 +479,8 @@ TEST_F(SpectrumMenuTest, EachRowWritesItsSettingsAndAsksForItsRestart) {
         SCOPED_TRACE(c.what);
         resetState();
         scene->reloads = 0;
-        scene->ssidTable = false;
-        scene->utilizationTable = false;
+        scene->ssidTableShown = false;
+        scene->utilizationTableShown = false;
         c.prepare(state, *scene);
         SpectrumMenu* menu = open();
         ASSERT_NE(menu, nullptr);
@@ -740,14 +705,14 @@ TEST_F(SpectrumMenuTest, AnAccessoryThatCannotScanIsToldSoAndStillRestarts) {
     state.hardwareInfo.scanAlongsideSpectrum = 0;
     const uint64_t before = requestCount();
     click(menu->getTableButton());
-    EXPECT_TRUE(scene->ssidTable);
+    EXPECT_TRUE(scene->ssidTableShown);
     ASSERT_NE(openAlert(), nullptr);
     EXPECT_EQ(requestCount(), before);
     openAlert()->dismiss(0);
     settle();
 
     click(menu->getUtilizationButton());
-    EXPECT_TRUE(scene->utilizationTable);
+    EXPECT_TRUE(scene->utilizationTableShown);
     ASSERT_NE(openAlert(), nullptr);
     openAlert()->dismiss(0);
     settle();
@@ -756,7 +721,7 @@ TEST_F(SpectrumMenuTest, AnAccessoryThatCannotScanIsToldSoAndStillRestarts) {
 // A window resize takes the panels away at once; an alert the panel raised stays up and
 // must not report to the freed panel.
 TEST_F(SpectrumMenuTest, AnAlertOutlivingThePanelReportsToNoOne) {
-    scene->ssidTable = true;
+    scene->ssidTableShown = true;
     SpectrumMenu* menu = open();
     click(menu->getModeButton(1));
     AlertViewLayer* alert = openAlert();

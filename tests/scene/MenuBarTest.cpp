@@ -26,6 +26,7 @@
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/PlayMenuBar.h"
+#include "support/RecordingSceneServices.h"
 #include "MenuTestSupport.h"
 #include "testing/TestHarness.h"
 #include "ToolBarTestSupport.h"
@@ -54,7 +55,7 @@ class MenuBarTest : public ::testing::Test {
         AppState::setTimeSource(&steppedClock);
         resetAnalyser(state_, g_nowMs);
         MenuBar::hideBusyIndicator();
-        scene_ = RecordingScene::create();
+        scene_ = tavik_test::RecordingServicesScene::create();
         harness_.runScene(scene_);
         harness_.step();
         // The tool bar as the program has it: the menu controller's, on the scene.
@@ -153,7 +154,7 @@ class MenuBarTest : public ::testing::Test {
 
     AppState& state_ = *AppState::getInstance();
     cocos2d::TestHarness harness_{960, 640};
-    RecordingScene* scene_ = nullptr;
+    tavik_test::RecordingServicesScene* scene_ = nullptr;
     MenuBar* bar_ = nullptr;
 };
 

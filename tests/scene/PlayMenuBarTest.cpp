@@ -11,6 +11,7 @@
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "scene/PlayMenuBar.h"
+#include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ToolBarTestSupport.h"
 #include "ui/Text.h"
@@ -81,7 +82,7 @@ class PlayMenuBarTest : public ::testing::Test {
         state_.historyStartMs = kEnd - 100000;
         state_.markerFromMs = kEnd - 100000;
         state_.viewSpanMs = 60000;
-        scene_ = RecordingScene::create();
+        scene_ = tavik_test::RecordingServicesScene::create();
         harness_.runScene(scene_);
         bar_ = PlayMenuBar::create();
         ASSERT_NE(bar_, nullptr);
@@ -114,7 +115,7 @@ class PlayMenuBarTest : public ::testing::Test {
 
     AppState& state_ = *AppState::getInstance();
     cocos2d::TestHarness harness_{960, 640};
-    RecordingScene* scene_ = nullptr;
+    tavik_test::RecordingServicesScene* scene_ = nullptr;
     PlayMenuBar* bar_ = nullptr;
 };
 

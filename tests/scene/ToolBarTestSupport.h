@@ -1,18 +1,12 @@
-// Fixtures of the tool-bar and play-back-bar tests: a scene that records what the
-// bars ask of it (history reloads) and hands out a device session whose thread
-// never runs a pass, so the acquisition requests can be read back; a clock the
-// test steps; and AppState as the analyser finds it at start-up.
+// Fixtures of the tool-bar and play-back-bar tests (their scene is the shared
+// RecordingServicesScene): a clock the test steps, and AppState as the analyser finds
+// it at start-up.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <new>
 
-#include "2d/Scene.h"
-#include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AppState.h"
-#include "display/SceneServices.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -21,42 +15,6 @@
 #include "ui/Scale9Sprite.h"
 
 namespace toolbar_test {
-
-class RecordingScene : public cocos2d::Scene, public SceneServices {
-  public:
-    static RecordingScene* create() {
-        auto* scene = new (std::nothrow) RecordingScene();
-        if (scene != nullptr && scene->init()) {
-            scene->autorelease();
-            return scene;
-        }
-        delete scene;
-        return nullptr;
-    }
-
-    void requestHistoryReload() override { ++reloads; }
-    AccessoryCommunicationDelegate* deviceSession() override { return session.get(); }
-    bool isSSIDTableShown() const override { return false; }
-    void showSSIDTable() override {}
-    void hideSSIDTable() override {}
-    bool isUtilizationTableShown() const override { return false; }
-    void showUtilizationTable() override {}
-    void hideUtilizationTable() override {}
-    void refreshSSIDTable(bool) override {}
-    void refreshUtilizationTable(bool) override {}
-    void performSiteEvaluationSequence() override { ++siteEvaluations; }
-    void closeSiteEvaluationPreview(cocos2d::Node*) override {}
-
-    int reloads = 0;
-    int siteEvaluations = 0;  // report sequences started
-    std::unique_ptr<AccessoryCommunicationDelegate> session;
-
-  private:
-    RecordingScene() {
-        session = std::make_unique<AccessoryCommunicationDelegate>([] { return false; });
-        session->stopThread();
-    }
-};
 
 // The wall clock the bars read (press lengths), stepped by the test.
 inline std::atomic<int64_t> g_nowMs{1700000000000};
