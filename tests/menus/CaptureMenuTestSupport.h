@@ -22,6 +22,7 @@
 #include "scene/AlertViewLayer.h"
 #include "scene/BusyJob.h"
 #include "scene/MenuTestSupport.h"
+#include "support/AlertProbe.h"
 #include "ui/Button.h"
 
 namespace tavik_test {
@@ -131,49 +132,9 @@ class CaptureMenuFixture : public MenuFixture {
     }
 
     // The alerts on the scene that wait for the user, bottom first, each as its labels' texts.
-    std::vector<std::vector<std::string>> alerts() {
-        std::vector<std::vector<std::string>> out;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            auto* alert = dynamic_cast<AlertViewLayer*>(child);
-            if (alert == nullptr || alert->isDismissed()) {
-                continue;
-            }
-            std::vector<std::string> texts;
-            collectTexts(alert->getChildByTag(AlertViewLayer::kContainerTag), texts);
-            out.push_back(texts);
-        }
-        return out;
-    }
-    // The labels below `node` in drawing order, leaving out the buttons' titles.
-    static void collectTexts(cocos2d::Node* node, std::vector<std::string>& texts) {
-        if (node == nullptr || dynamic_cast<cocos2d::ui::Button*>(node) != nullptr) {
-            return;
-        }
-        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
-            texts.push_back(label->getString());
-        }
-        for (cocos2d::Node* child : node->getChildren()) {
-            collectTexts(child, texts);
-        }
-    }
+    std::vector<std::vector<std::string>> alerts() { return waitingAlertTexts(scene); }
     // The topmost waiting alert's button `index` (-1 cancel).
-    cocos2d::ui::Button* alertButton(int index) {
-        AlertViewLayer* top = nullptr;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
-                top = alert;
-            }
-        }
-        if (top == nullptr) {
-            return nullptr;
-        }
-        for (cocos2d::Node* part : top->getChildByTag(AlertViewLayer::kContainerTag)->getChildren()) {
-            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(part); button != nullptr && button->getTag() == index) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
+    cocos2d::ui::Button* alertButton(int index) { return tavik_test::alertButton(topAlert(scene), index); }
     // Takes every waiting alert down with its first button.
     void dismissAlerts() {
         while (cocos2d::ui::Button* ok = alertButton(0)) {

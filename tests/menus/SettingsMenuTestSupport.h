@@ -20,6 +20,7 @@
 #include "platform/UserDefault.h"
 #include "scene/MenuController.h"
 #include "scene/MenuLayer.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneServices.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -74,49 +75,19 @@ class Fixture : public ::testing::Test {
         harness.tap(widget->convertToWorldSpace(cocos2d::Vec2(size.width / 2, size.height / 2)));
         harness.step();
     }
-    // The newest alert on the scene that is not yet dismissed, or null.
-    AlertViewLayer* topAlert() const {
-        AlertViewLayer* top = nullptr;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
-                top = alert;
-            }
-        }
-        return top;
-    }
     // Clicks a button of the top alert (index as its delegate hears it, -1 cancel); false without one.
     bool clickAlertButton(int index) {
-        AlertViewLayer* alert = topAlert();
-        if (alert == nullptr) {
+        cocos2d::ui::Button* button = tavik_test::alertButton(tavik_test::topAlert(scene), index);
+        if (button == nullptr) {
             return false;
         }
-        cocos2d::Node* container = alert->getChildByTag(AlertViewLayer::kContainerTag);
-        for (cocos2d::Node* child : container->getChildren()) {
-            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(child); button != nullptr && button->getTag() == index) {
-                click(button);
-                settle();
-                return true;
-            }
-        }
-        return false;
+        click(button);
+        settle();
+        return true;
     }
     // Every text shown in the top alert, joined by "|".
     std::string topAlertTexts() const {
-        std::string texts;
-        AlertViewLayer* alert = topAlert();
-        if (alert == nullptr) {
-            return texts;
-        }
-        collectTexts(alert, &texts);
-        return texts;
-    }
-    static void collectTexts(cocos2d::Node* node, std::string* out) {
-        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
-            *out += (out->empty() ? "" : "|") + label->getString();
-        }
-        for (cocos2d::Node* child : node->getChildren()) {
-            collectTexts(child, out);
-        }
+        return tavik_test::joined(tavik_test::labelTexts(tavik_test::topAlert(scene)), "|");
     }
     bool capture(const std::string& name) {
         const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";

@@ -27,6 +27,7 @@
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/PickerViewMenu.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
@@ -166,16 +167,7 @@ class SpectrumMenuTest : public ::testing::Test {
     }
     uint16_t actions() const { return state.usageCounters.counter(UsageCounters::Action); }
 
-    AlertViewLayer* openAlert() const {
-        for (cocos2d::Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
-                if (!alert->isDismissed()) {
-                    return alert;
-                }
-            }
-        }
-        return nullptr;
-    }
+    AlertViewLayer* openAlert() const { return tavik_test::bottomAlert(scene); }
     void addAccessPoint() {
         SpinLockGuard lock(state.accessPointListLock);
         state.accessPoints.push_back(std::make_unique<AccessPoint>());

@@ -26,12 +26,12 @@
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/PlayMenuBar.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneServices.h"
 #include "MenuTestSupport.h"
 #include "testing/TestHarness.h"
 #include "ToolBarTestSupport.h"
 #include "ui/Layout.h"
-#include "ui/ProtectedNode.h"
 #include "ui/Text.h"
 
 namespace {
@@ -73,30 +73,7 @@ class MenuBarTest : public ::testing::Test {
 
     // The alerts on the scene, and every text each one shows.
     std::vector<std::vector<std::string>> alerts() const {
-        std::vector<std::vector<std::string>> found;
-        for (cocos2d::Node* child : scene_->getChildren()) {
-            auto* alert = dynamic_cast<AlertViewLayer*>(child);
-            if (alert == nullptr || alert->isDismissed()) {
-                continue;
-            }
-            std::vector<std::string> texts;
-            collectTexts(alert, texts);
-            found.push_back(texts);
-        }
-        return found;
-    }
-    static void collectTexts(cocos2d::Node* node, std::vector<std::string>& texts) {
-        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
-            texts.push_back(label->getString());
-        }
-        for (cocos2d::Node* child : node->getChildren()) {
-            collectTexts(child, texts);
-        }
-        if (auto* protectedNode = dynamic_cast<cocos2d::ui::ProtectedNode*>(node)) {
-            for (cocos2d::Node* child : protectedNode->getProtectedChildren()) {
-                collectTexts(child, texts);
-            }
-        }
+        return tavik_test::waitingAlertTexts(scene_, tavik_test::LabelWalk::WithProtected);
     }
     void dismissAlerts() {
         for (cocos2d::Node* child : scene_->getChildren()) {

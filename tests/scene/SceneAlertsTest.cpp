@@ -24,6 +24,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -83,16 +84,9 @@ class SceneAlerts : public ::testing::Test {
     // The title of every alert that waits for the user, bottom first.
     std::vector<std::string> alertTitles() const {
         std::vector<std::string> titles;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            auto* alert = dynamic_cast<AlertViewLayer*>(child);
-            if (alert == nullptr || alert->isDismissed()) {
-                continue;
-            }
-            for (cocos2d::Node* part : alert->getChildByTag(AlertViewLayer::kContainerTag)->getChildren()) {
-                if (auto* label = dynamic_cast<cocos2d::Label*>(part)) {
-                    titles.push_back(label->getString());
-                    break;
-                }
+        for (AlertViewLayer* alert : tavik_test::waitingAlerts(scene)) {
+            if (const std::string title = tavik_test::alertTitle(alert); !title.empty()) {
+                titles.push_back(title);
             }
         }
         return titles;
@@ -100,38 +94,16 @@ class SceneAlerts : public ::testing::Test {
     // Clicks button `index` (-1 cancel) of the alert.
     void press(AlertViewLayer* alert, int index) {
         ASSERT_NE(alert, nullptr);
-        for (cocos2d::Node* part : alert->getChildByTag(AlertViewLayer::kContainerTag)->getChildren()) {
-            auto* button = dynamic_cast<cocos2d::ui::Button*>(part);
-            if (button != nullptr && button->getTag() == index) {
-                harness.tap(button->convertToWorldSpace(
-                    cocos2d::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2)));
-                frames();
-                return;
-            }
-        }
-        FAIL() << "no button " << index;
+        cocos2d::ui::Button* button = tavik_test::alertButton(alert, index);
+        ASSERT_NE(button, nullptr) << "no button " << index;
+        harness.tap(button->convertToWorldSpace(
+            cocos2d::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2)));
+        frames();
     }
     // Every text of the topmost alert that waits for the user, one line each.
     std::string topAlertText() const {
-        std::string text;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            auto* alert = dynamic_cast<AlertViewLayer*>(child);
-            if (alert == nullptr || alert->isDismissed()) {
-                continue;
-            }
-            text.clear();
-            // The message may sit in a scroll view of its own.
-            std::function<void(cocos2d::Node*)> collect = [&](cocos2d::Node* node) {
-                for (cocos2d::Node* part : node->getChildren()) {
-                    if (auto* label = dynamic_cast<cocos2d::Label*>(part)) {
-                        text += label->getString() + "\n";
-                    }
-                    collect(part);
-                }
-            };
-            collect(alert->getChildByTag(AlertViewLayer::kContainerTag));
-        }
-        return text;
+        return tavik_test::asLines(
+            tavik_test::labelTexts(tavik_test::alertContent(tavik_test::topAlert(scene))));
     }
     std::vector<std::string> titles(std::initializer_list<const char*> keys) const {
         std::vector<std::string> out;

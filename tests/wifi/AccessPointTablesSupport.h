@@ -20,6 +20,7 @@
 #include "scene/AlertViewLayer.h"
 #include "scene/MainScene.h"
 #include "scene/WifiViewFactory.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -104,38 +105,16 @@ class TablesFixture : public ::testing::Test {
     }
 
     // The open alert's texts, and a press on one of its buttons (-1 cancel).
-    AlertViewLayer* openAlert() const {
-        AlertViewLayer* found = nullptr;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
-                found = alert;
-            }
-        }
-        return found;
-    }
+    AlertViewLayer* openAlert() const { return tavik_test::topAlert(scene); }
     static std::string textsOf(cocos2d::Node* node) {
-        std::string texts;
-        std::function<void(cocos2d::Node*)> collect = [&](cocos2d::Node* n) {
-            if (auto* label = dynamic_cast<cocos2d::Label*>(n)) {
-                texts += label->getString() + "\n";
-            }
-            for (cocos2d::Node* child : n->getChildren()) {
-                collect(child);
-            }
-        };
-        collect(node);
-        return texts;
+        return tavik_test::asLines(tavik_test::labelTexts(node));
     }
     void pressAlertButton(AlertViewLayer* alert, int index) {
-        cocos2d::Node* container = alert->getChildByTag(AlertViewLayer::kContainerTag);
-        ASSERT_NE(container, nullptr);
-        for (cocos2d::Node* child : container->getChildren()) {
-            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(child);
-                button != nullptr && button->getTag() == index) {
-                harness.tap(centreOf(button));
-                harness.stepFrames(40);
-                return;
-            }
+        ASSERT_NE(tavik_test::alertContent(alert), nullptr);
+        if (cocos2d::ui::Button* button = tavik_test::alertButton(alert, index)) {
+            harness.tap(centreOf(button));
+            harness.stepFrames(40);
+            return;
         }
         ADD_FAILURE() << "no button " << index;
     }

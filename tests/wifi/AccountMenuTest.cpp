@@ -14,6 +14,7 @@
 #include "menus/MenuPanelTestSupport.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/LabelInputMenu.h"
+#include "support/AlertProbe.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/Text.h"
@@ -177,47 +178,10 @@ class AccountMenuTest : public menu_test::PanelFixture {
     }
 
     // The alerts waiting on the scene, each as its title and message.
-    std::vector<std::vector<std::string>> alerts() {
-        std::vector<std::vector<std::string>> out;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            auto* alert = dynamic_cast<AlertViewLayer*>(child);
-            if (alert == nullptr || alert->isDismissed()) {
-                continue;
-            }
-            std::vector<std::string> texts;
-            collectTexts(alert->getChildByTag(AlertViewLayer::kContainerTag), texts);
-            out.push_back(texts);
-        }
-        return out;
-    }
-    static void collectTexts(cocos2d::Node* node, std::vector<std::string>& texts) {
-        if (node == nullptr || dynamic_cast<cocos2d::ui::Button*>(node) != nullptr) {
-            return;
-        }
-        if (auto* label = dynamic_cast<cocos2d::Label*>(node)) {
-            texts.push_back(label->getString());
-        }
-        for (cocos2d::Node* child : node->getChildren()) {
-            collectTexts(child, texts);
-        }
-    }
+    std::vector<std::vector<std::string>> alerts() { return tavik_test::waitingAlertTexts(scene); }
     // The top waiting alert's button (-1 cancel, 0 the first other button).
     cocos2d::ui::Button* alertButton(int index) {
-        AlertViewLayer* top = nullptr;
-        for (cocos2d::Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child); alert != nullptr && !alert->isDismissed()) {
-                top = alert;
-            }
-        }
-        if (top == nullptr) {
-            return nullptr;
-        }
-        for (cocos2d::Node* part : top->getChildByTag(AlertViewLayer::kContainerTag)->getChildren()) {
-            if (auto* button = dynamic_cast<cocos2d::ui::Button*>(part); button != nullptr && button->getTag() == index) {
-                return button;
-            }
-        }
-        return nullptr;
+        return tavik_test::alertButton(tavik_test::topAlert(scene), index);
     }
     void dismissAlerts() {
         for (;;) {

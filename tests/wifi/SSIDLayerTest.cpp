@@ -18,6 +18,7 @@
 #include "core/Localization.h"
 #include "renderer/Renderer.h"
 #include "scene/MenuTestSupport.h"
+#include "support/AlertProbe.h"
 #include "ui/Button.h"
 #include "wifi/AccessPointOverlay.h"
 #include "wifi/SSIDLayer.h"
@@ -106,28 +107,14 @@ class SSIDLayerTest : public tavik_test::MenuFixture {
 
     // Every text of the open alert, the message in its scroll area included.
     std::string alertMessage() const {
-        std::string texts;
-        std::function<void(Node*)> collect = [&](Node* node) {
-            if (auto* label = dynamic_cast<Label*>(node)) {
-                texts += label->getString() + "\n";
-            }
-            for (Node* child : node->getChildren()) {
-                collect(child);
-            }
-        };
-        collect(layer->getAlert());
-        return texts;
+        return tavik_test::asLines(tavik_test::labelTexts(layer->getAlert()));
     }
     void pressAlertButton(int index) {
-        Node* container = layer->getAlert()->getChildByTag(AlertViewLayer::kContainerTag);
-        for (Node* child : container->getChildren()) {
-            if (auto* button = dynamic_cast<ui::Button*>(child);
-                button != nullptr && button->getTag() == index) {
-                const Size s = button->getContentSize();
-                harness.tap(button->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
-                settle();
-                return;
-            }
+        if (ui::Button* button = tavik_test::alertButton(layer->getAlert(), index)) {
+            const Size s = button->getContentSize();
+            harness.tap(button->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
+            settle();
+            return;
         }
         ADD_FAILURE() << "no button " << index;
     }

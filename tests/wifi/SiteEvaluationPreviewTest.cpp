@@ -26,6 +26,7 @@
 #include "scene/MainScene.h"
 #include "scene/SiteEvaluationView.h"
 #include "scene/WifiViewFactory.h"
+#include "support/AlertProbe.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -107,20 +108,8 @@ class SiteEvaluationPreviewTest : public ::testing::Test {
     // The texts of the alerts on the scene, in order.
     std::vector<std::string> alertTexts() const {
         std::vector<std::string> texts;
-        std::function<void(Node*, std::string&)> collect = [&](Node* node, std::string& into) {
-            if (auto* label = dynamic_cast<Label*>(node)) {
-                into += label->getString() + "\n";
-            }
-            for (Node* child : node->getChildren()) {
-                collect(child, into);
-            }
-        };
-        for (Node* child : scene->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child);
-                alert != nullptr && !alert->isDismissed()) {
-                texts.emplace_back();
-                collect(alert, texts.back());
-            }
+        for (const std::vector<std::string>& alert : tavik_test::waitingAlertTexts(scene)) {
+            texts.push_back(tavik_test::asLines(alert));
         }
         return texts;
     }
