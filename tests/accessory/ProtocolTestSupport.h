@@ -5,6 +5,7 @@
 
 #include "accessory/ChallengeCipher.h"
 #include "core/AppState.h"
+#include "support/AppStateReset.h"
 
 // A key of the tests' own; the device family's key is never in the tree.
 inline AuthenticationSecrets testSecrets() {
@@ -17,10 +18,7 @@ inline AuthenticationSecrets testSecrets() {
 
 // The model with every setting at its default and no accessory described.
 inline AppState& freshAppState() {
-    AppState& state = *AppState::getInstance();
-    state.resetSettingsToDefaults();
-    state.hardwareInfo = HardwareInfo();
-    state.accessoryConnected = false;
+    AppState& state = tavik_test::resetAppState();
     state.channelFocusActive = false;
     return state;
 }

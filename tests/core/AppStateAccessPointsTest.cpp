@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AppState.h"
+#include "support/AppStateReset.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ Scan scanOf(std::initializer_list<std::pair<uint8_t, float>> entries, int32_t ba
 class AccessPointMergeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        state = AppState::getInstance();
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
-        state->clearAccessPoints();
+        state = &tavik_test::resetAppState();
         state->displayRangeHigh = -10.0f;
     }
 

@@ -11,6 +11,7 @@
 #include "core/ByteOrder.h"
 #include "core/Uuid.h"
 #include "platform/UserDefault.h"
+#include "support/AppStateReset.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -35,9 +36,7 @@ class AppStatePersistenceTest : public ::testing::Test {
     void SetUp() override {
         UserDefault::destroyInstance();
         home_ = std::make_unique<tavik_test::TempHome>();
-        state = AppState::getInstance();
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
+        state = &tavik_test::resetAppState();
         state->clearUsageCounters();
         store = UserDefault::getInstance();
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/AppState.h"
+#include "support/AppStateReset.h"
 
 namespace {
 
@@ -11,13 +12,7 @@ namespace {
 // a fresh launch would have in the parts it touches.
 class AppStateTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        state = AppState::getInstance();
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
-        state->resetMeasurements(false);
-        state->accessoryConnected = false;
-    }
+    void SetUp() override { state = &tavik_test::resetAppState(); }
 
     AppState* state = nullptr;
 };

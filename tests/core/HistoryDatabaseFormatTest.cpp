@@ -12,6 +12,7 @@
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HistoryEncoding.h"
+#include "support/AppStateReset.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -43,8 +44,7 @@ bool isSqliteTime(const std::string& text) {
 class HistoryFormat : public ::testing::Test {
   protected:
     void SetUp() override {
-        state.hardwareInfo = HardwareInfo();
-        state.resetSettingsToDefaults();
+        tavik_test::resetAppState(state);
         path = folder / "history.db";
     }
 

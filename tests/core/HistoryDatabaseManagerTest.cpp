@@ -15,6 +15,7 @@
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HistoryEncoding.h"
+#include "support/AppStateReset.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -29,10 +30,7 @@ namespace {
 
 class HistoryManager : public ::testing::Test {
   protected:
-    void SetUp() override {
-        state.hardwareInfo = HardwareInfo();
-        state.resetSettingsToDefaults();
-    }
+    void SetUp() override { tavik_test::resetAppState(state); }
 
     TempHome home;
     TempFolder folder;

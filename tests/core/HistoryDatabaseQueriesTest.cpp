@@ -10,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "core/HistoryDatabaseManager.h"
+#include "support/AppStateReset.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -25,10 +26,7 @@ namespace {
 
 class HistoryQueries : public ::testing::Test {
   protected:
-    void SetUp() override {
-        state.hardwareInfo = HardwareInfo();
-        state.resetSettingsToDefaults();
-    }
+    void SetUp() override { tavik_test::resetAppState(state); }
 
     // A live history whose events are stamped at the times given, after the first event at 1000.
     std::string recordAt(const std::string& name, const std::vector<int64_t>& times) {

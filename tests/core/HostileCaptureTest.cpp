@@ -18,6 +18,7 @@
 #include "core/AppState.h"
 #include "core/HistoryDatabase.h"
 #include "core/HistoryDatabaseManager.h"
+#include "support/AppStateReset.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -85,8 +86,7 @@ class ReadOnlyFolder {
 class HostileCaptures : public ::testing::Test {
   protected:
     void SetUp() override {
-        state.hardwareInfo = HardwareInfo();
-        state.resetSettingsToDefaults();
+        tavik_test::resetAppState(state);
         chmod(folder.path().c_str(), 0755);  // readable by the unprivileged user of ReadOnlyFolder
     }
 

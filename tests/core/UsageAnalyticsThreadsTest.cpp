@@ -16,6 +16,7 @@
 #include "core/ByteOrder.h"
 #include "core/UsageAnalytics.h"
 #include "platform/UserDefault.h"
+#include "support/AppStateReset.h"
 #include "support/LoopbackServer.h"
 #include "support/TempFolder.h"
 
@@ -91,9 +92,7 @@ class UsageAnalyticsTest : public ::testing::Test {
     void SetUp() override {
         UserDefault::destroyInstance();
         home_ = std::make_unique<tavik_test::TempHome>();
-        state = AppState::getInstance();
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
+        state = &tavik_test::resetAppState();
         state->clearUsageCounters();
         state->accessoryConnected = true;
         UserDefault::getInstance()->setStringForKey(UsageAnalytics::kServerHostKey, "127.0.0.1");

@@ -11,6 +11,7 @@
 #include "core/UsageAnalytics.h"
 #include "core/UsagePacket.h"
 #include "platform/UserDefault.h"
+#include "support/AppStateReset.h"
 #include "support/TempFolder.h"
 
 using cocos2d::UserDefault;
@@ -92,12 +93,8 @@ class UsagePacketTest : public ::testing::Test {
     void SetUp() override {
         UserDefault::destroyInstance();
         home_ = std::make_unique<tavik_test::TempHome>();
-        state = AppState::getInstance();
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
+        state = &tavik_test::resetAppState();
         state->clearUsageCounters();
-        state->accessoryConnected = false;
-        state->runState = 0;
     }
     void TearDown() override {
         state->accessoryConnected = false;

@@ -21,6 +21,7 @@
 #include "display/ChannelGuideLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
@@ -37,15 +38,12 @@ class ChannelGuideLayerTest : public ::testing::Test {
         harness = std::make_unique<TestHarness>(960, 640);
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        state = AppState::getInstance();
+        state = &tavik_test::resetAppState();
         {
             AppState::AllLocksGuard locks(*state);
-            state->resetSettingsToDefaults();
-            state->hardwareInfo = HardwareInfo();
             state->channelFocusChannels.clear();
         }
         state->deviceClass = 3;
-        state->accessoryConnected = false;
         state->channelFocusActive = false;
         state->channelFocusShown = false;
         state->channelFocusLowMHz = 0.0f;

@@ -18,6 +18,7 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "display/WaveType.h"
 #include "platform/FileUtils.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -32,11 +33,7 @@ class CursorsLayerTest : public ::testing::Test {
         harness = std::make_unique<TestHarness>(640, 480);
         ASSERT_TRUE(harness->ok());
         state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->resetSettingsToDefaults();
-        }
-        state->touchActive = false;
+        tavik_test::resetAppState(*state);
         state->commonSettings.spectrumMode = 1;
         state->cursorSettings.cursorsOn = 1;
         state->cursorTraceValues.fill(0.0f);
@@ -57,8 +54,7 @@ class CursorsLayerTest : public ::testing::Test {
     }
     void TearDown() override {
         harness.reset();
-        AppState::AllLocksGuard locks(*state);
-        state->resetSettingsToDefaults();
+        tavik_test::resetAppState(*state);
     }
 
     CursorsLayer* addCursors(bool spectrumMode, bool waterfallMode, float y = kY, float height = kHeight) {

@@ -11,6 +11,7 @@
 #include "core/AppState.h"
 #include "display/OverlayLayer.h"
 #include "platform/FileUtils.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -24,12 +25,7 @@ class OverlayLayerTest : public ::testing::Test {
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->resetSettingsToDefaults();
-        }
-        state->accessoryConnected = false;
+        tavik_test::resetAppState(*state);
         state->deviceClass = 3;
         state->displayRangeLow = -100.0f;
         state->displayRangeHigh = -20.0f;

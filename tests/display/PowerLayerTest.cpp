@@ -14,6 +14,7 @@
 #include "display/PowerLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/CustomCommand.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -34,15 +35,7 @@ class PowerLayerTest : public ::testing::Test {
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res"});
         state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->resetSettingsToDefaults();
-            state->resetMeasurements(false);
-            state->referenceTrace.clear();
-        }
-        state->accessoryConnected = false;
-        state->powerTriggered = false;
+        tavik_test::resetAppState(*state);
         state->referenceIsValid = false;
         state->commonSettings.spectrumMode = 0;
         scene = Scene::create();
@@ -57,11 +50,7 @@ class PowerLayerTest : public ::testing::Test {
     }
     void TearDown() override {
         harness.reset();
-        AppState::AllLocksGuard locks(*state);
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
-        state->resetMeasurements(false);
-        state->referenceTrace.clear();
+        tavik_test::resetAppState(*state);
     }
 
     // What the packet handler does with one received trace.

@@ -23,6 +23,7 @@
 #include "display/ScalingPopoverLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Scale9Sprite.h"
@@ -41,16 +42,11 @@ class PowerUIAndTouchLayerTest : public ::testing::Test {
         harness = std::make_unique<TestHarness>(640, 480);
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res"});
-        state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->hardwareInfo.timeScales = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f};
-            state->hardwareInfo.amplitudeScales = {1.0f, 2.0f, 5.0f, 10.0f};
-            state->hardwareInfo.rollingScaleIndex = 1;  // only the shortest scale rolls
-            state->resetSettingsToDefaults();
-            state->resetMeasurements(false);
-        }
+        HardwareInfo hardware;
+        hardware.timeScales = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f};
+        hardware.amplitudeScales = {1.0f, 2.0f, 5.0f, 10.0f};
+        hardware.rollingScaleIndex = 1;  // only the shortest scale rolls
+        state = &tavik_test::resetAppState(hardware);
         state->powerSettings.timeScaleIndex = 1;  // 1 ms per division: the screen spans 10 ms
         state->powerSettings.amplitudeScaleIndex = 1;
         state->powerSettings.analogLevel = -30.0f;  // 100 points up the plot
@@ -79,13 +75,7 @@ class PowerUIAndTouchLayerTest : public ::testing::Test {
     }
     void TearDown() override {
         harness.reset();
-        AppState::AllLocksGuard locks(*state);
-        state->hardwareInfo = HardwareInfo();
-        state->resetSettingsToDefaults();
-        state->accessoryConnected = false;
-        state->touchActive = false;
-        state->powerTriggered = false;
-        state->runState = 0;
+        tavik_test::resetAppState(*state);
     }
 
     Vec2 inLayer(float x, float y) const { return Vec2(kX + x, kY + y); }

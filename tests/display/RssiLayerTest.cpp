@@ -18,6 +18,7 @@
 #include "display/RssiLayer.h"
 #include "display/WaveType.h"
 #include "platform/FileUtils.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -46,13 +47,7 @@ class RssiLayerTest : public ::testing::Test {
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res"});
         state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->resetSettingsToDefaults();
-            state->resetMeasurements(false);
-        }
-        state->accessoryConnected = false;
+        tavik_test::resetAppState(*state);
         setSlots(WaveType::Raw, WaveType::None, WaveType::None);
         for (auto& count : state->spectrumSettings.peakCounts)
             count = 0;

@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "display/SpectrumMeasureLayer.h"
 #include "platform/FileUtils.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -26,12 +27,7 @@ class SpectrumMeasureLayerTest : public ::testing::Test {
         harness = std::make_unique<TestHarness>(640, 480);
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->resetSettingsToDefaults();
-            state->clearAccessPoints();
-        }
+        state = &tavik_test::resetAppState();
         state->deviceClass = 3;
         state->spectrumSettings.band = 0;
         state->noiseLevel = -95.0f;

@@ -16,6 +16,7 @@
 #include "display/ColorRamp.h"
 #include "display/WaterfallLayer.h"
 #include "platform/FileUtils.h"
+#include "support/AppStateReset.h"
 #include "testing/TestHarness.h"
 
 using namespace cocos2d;
@@ -40,12 +41,7 @@ class WaterfallLayerTest : public ::testing::Test {
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res"});
         state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->resetSettingsToDefaults();
-            state->resetMeasurements(false);
-        }
+        tavik_test::resetAppState(*state);
         state->hardwareInfo.waterfallBins[HardwareInfo::Band2p4GHz] = 1000;
         state->spectrumSettings.colorScaleLow = -100.0f;
         state->spectrumSettings.colorScaleHigh = 0.0f;

@@ -20,6 +20,7 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 
@@ -154,14 +155,7 @@ class WaterfallControls : public ::testing::Test {
         harness = std::make_unique<TestHarness>(960, 640);
         ASSERT_TRUE(harness->ok());
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res"});
-        state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();  // 2.4 GHz: -90 to -10 dBm
-            state->resetSettingsToDefaults();
-            state->resetMeasurements(false);
-        }
-        state->accessoryConnected = false;
+        state = &tavik_test::resetAppState();  // the default accessory, 2.4 GHz: -90 to -10 dBm
         state->deviceClass = 3;
         state->spectrumSettings.colorScaleLow = -85.0f;
         state->spectrumSettings.colorScaleHigh = -37.0f;

@@ -31,6 +31,7 @@
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/WifiViewFactory.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -263,19 +264,11 @@ class JapaneseScreens : public ::testing::Test {
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         registerMenuPanels();
         registerWifiViews();
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.clearAccessPoints();
-            state.hardwareInfo = HardwareInfo();
-            state.hardwareInfo.supports2p4GHz = 1;
-            state.hardwareInfo.supports5GHz = 1;
-            state.hardwareInfo.supportsSubGHz = 1;
-            state.hardwareInfo.supports900MHz = 1;
-            state.hardwareInfo.supportsSsidScan[0] = 1;
-            state.hardwareInfo.supportsSsidScan[1] = 1;
-            state.hardwareInfo.supportsPower = 1;
-        }
+        HardwareInfo hardware = tavik_test::everyBandHardware();
+        hardware.supportsSsidScan[0] = 1;
+        hardware.supportsSsidScan[1] = 1;
+        hardware.supportsPower = 1;
+        tavik_test::resetAppState(state, hardware);
         state.deviceClass = 3;
         // Connected, so that the panels show the rows of an accessory (the attenuators among them).
         state.accessoryConnected = true;

@@ -17,6 +17,7 @@
 #include "core/Localization.h"
 #include "scene/MainScene.h"
 #include "scene/WifiViewFactory.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "wifi/WifiViewRegistration.h"
 #include "ui/Slider.h"
@@ -377,14 +378,8 @@ class SettingsMenuOnTheSceneTest : public ::testing::Test {
         home = std::make_unique<tavik_test::TempHome>();
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         registerWifiViews();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->resetSettingsToDefaults();
-            state->clearAccessPoints();
-        }
+        tavik_test::resetAppState(*state);
         state->deviceClass = 3;
-        state->accessoryConnected = false;
-        state->replayActive = false;
         scene = MainScene::create(host);
         harness.runScene(scene);
         harness.stepFrames(2);

@@ -21,6 +21,7 @@
 #include "scene/MenuController.h"
 #include "scene/MenuLayer.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneServices.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -37,16 +38,8 @@ class Fixture : public ::testing::Test {
         cocos2d::UserDefault::destroyInstance();
         home = std::make_unique<tavik_test::TempHome>();
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->hardwareInfo = HardwareInfo();
-            state->resetSettingsToDefaults();
-        }
+        state = &tavik_test::resetAppState();
         state->deviceClass = 3;
-        state->accessoryConnected = false;
-        state->replayActive = false;
-        state->dataLogState = DataLogState::Idle;
         state->clearUsageCounters();
         folder = getAppDirectory();
         scene = tavik_test::RecordingServicesScene::create();

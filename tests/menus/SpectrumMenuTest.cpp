@@ -28,6 +28,7 @@
 #include "scene/MenuFactory.h"
 #include "scene/PickerViewMenu.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
@@ -87,17 +88,13 @@ class SpectrumMenuTest : public ::testing::Test {
 
     // A 2.4 and 5 GHz accessory that scans on both Wi-Fi bands alongside the spectrum.
     void resetState() {
-        AppState::AllLocksGuard locks(state);
-        state.resetSettingsToDefaults();
-        state.resetMeasurements(false);
-        state.hardwareInfo = HardwareInfo();
-        state.hardwareInfo.supports2p4GHz = 1;
-        state.hardwareInfo.supports5GHz = 1;
-        state.hardwareInfo.supportsSsidScan[1] = 1;
-        state.hardwareInfo.supportsSsidScan[2] = 1;
-        state.hardwareInfo.scanAlongsideSpectrum = 1;
-        state.accessoryConnected = false;
-        state.replayActive = false;
+        HardwareInfo hardware;
+        hardware.supports2p4GHz = 1;
+        hardware.supports5GHz = 1;
+        hardware.supportsSsidScan[1] = 1;
+        hardware.supportsSsidScan[2] = 1;
+        hardware.scanAlongsideSpectrum = 1;
+        tavik_test::resetAppState(state, hardware);
         state.utilizationEditMode = false;
         state.deviceClass = 3;
         state.usageCounters.clear();

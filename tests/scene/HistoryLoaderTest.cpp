@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/HardwareInfo.h"
 #include "core/SpectrumRecord.h"
+#include "support/AppStateReset.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST(ReplayHardwareInfo, ModelTablesAndTheSubGHzBandsOrderOfChoice) {
 
 class ReplaySettings : public ::testing::Test {
   protected:
-    void SetUp() override { state.resetSettingsToDefaults(); }
+    void SetUp() override { tavik_test::resetAppState(state); }
     AppState& state = *AppState::getInstance();
 };
 

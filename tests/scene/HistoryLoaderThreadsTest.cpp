@@ -16,6 +16,7 @@
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
+#include "support/AppStateReset.h"
 #include "support/TempFolder.h"
 
 using tavik_test::TempFolder;
@@ -53,13 +54,7 @@ class HistoryLoaderFiles : public ::testing::Test {
         info.calibPower.multiplier = kMultiplier;
         info.calibPower.offset = kOffset;
         info.sweepPoints[HardwareInfo::Band2p4GHz] = 256;
-        {
-            AppState::AllLocksGuard locks(state);
-            state.hardwareInfo = info;
-            state.resetSettingsToDefaults();
-            state.resetMeasurements(false);
-        }
-        state.replayActive = false;
+        tavik_test::resetAppState(state, info);
         state.utilizationEditMode = false;
         state.noiseLevel = NAN;
         setWindow(0, 0, 300000);

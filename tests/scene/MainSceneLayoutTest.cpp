@@ -27,6 +27,7 @@
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/WifiViewFactory.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -42,15 +43,7 @@ class SceneLayout : public ::testing::Test {
             GTEST_SKIP() << "no X display";
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.hardwareInfo = HardwareInfo();
-            state.hardwareInfo.supports2p4GHz = 1;
-            state.hardwareInfo.supports5GHz = 1;
-            state.hardwareInfo.supportsSubGHz = 1;
-            state.hardwareInfo.supports900MHz = 1;
-        }
+        tavik_test::resetAppState(state, tavik_test::everyBandHardware());
         state.deviceClass = 3;
         scene = MainScene::create(host_);
         harness.runScene(scene);

@@ -15,6 +15,7 @@
 #include "display/RssiLayer.h"
 #include "platform/FileUtils.h"
 #include "scene/MainScene.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -24,14 +25,10 @@ namespace {
 class SceneRules : public ::testing::Test {
   protected:
     void SetUp() override {
-        AppState::AllLocksGuard locks(state);
-        state.resetSettingsToDefaults();
-        state.hardwareInfo = HardwareInfo();
-        state.replayActive = false;
+        tavik_test::resetAppState(state);
         state.playbackPaused = 0;
         for (auto& pinned : state.timeMarkersPinned)
             pinned = false;
-        state.accessPoints.clear();
     }
     void setClock(int64_t start, int64_t end, int64_t play, int64_t from, int64_t to) {
         state.historyStartMs = start;
@@ -189,19 +186,8 @@ class SceneUpdate : public ::testing::Test {
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         testNowMs = kNow;
         AppState::setTimeSource(&testClock);
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.hardwareInfo = HardwareInfo();
-            state.hardwareInfo.supports2p4GHz = 1;
-            state.hardwareInfo.supports5GHz = 1;
-            state.hardwareInfo.supportsSubGHz = 1;
-            state.hardwareInfo.supports900MHz = 1;
-            state.accessPoints.clear();
-        }
+        tavik_test::resetAppState(state, tavik_test::everyBandHardware());
         state.deviceClass = 3;
-        state.accessoryConnected = false;
-        state.replayActive = false;
         state.playbackPaused = 0;
         for (auto& pinned : state.timeMarkersPinned)
             pinned = true;

@@ -25,6 +25,7 @@
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -49,14 +50,10 @@ class SceneAlerts : public ::testing::Test {
             GTEST_SKIP() << "no X display";
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.hardwareInfo = HardwareInfo();
-            state.hardwareInfo.supports2p4GHz = 1;
-            state.hardwareInfo.supportsSsidScan[1] = 1;  // scans in 2.4 GHz
-            state.accessPoints.clear();
-        }
+        HardwareInfo hardware;
+        hardware.supports2p4GHz = 1;
+        hardware.supportsSsidScan[1] = 1;  // scans in 2.4 GHz
+        tavik_test::resetAppState(state, hardware);
         state.deviceClass = 3;
         state.spectrumSettings.band = 0;
         state.spectrumSettings.ssidScanOn = 1;

@@ -24,6 +24,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -70,14 +71,8 @@ class SceneOverlays : public ::testing::Test {
             GTEST_SKIP() << "no X display";
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-        }
+        tavik_test::resetAppState(state);
         state.deviceClass = 3;
-        state.connectionPending = false;
-        state.accessoryConnected = false;
-        state.replayActive = false;
         scene = MainScene::create(host_);
         harness.runScene(scene);
         harness.stepFrames(2);

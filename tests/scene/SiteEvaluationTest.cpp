@@ -21,6 +21,7 @@
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/SiteEvaluationView.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -45,10 +46,8 @@ std::unique_ptr<AccessPoint> accessPoint(uint8_t last, int32_t band, uint16_t ch
 class SiteEvaluationFigures : public ::testing::Test {
   protected:
     void SetUp() override {
+        tavik_test::resetAppState(state);
         AppState::AllLocksGuard locks(state);
-        state.resetSettingsToDefaults();
-        state.accessPoints.clear();
-        state.accessoryConnected = false;
         state.spectrumSettings.band = 0;
         state.accountName = "Acme";
         state.accountAddress = "1 Main St";
@@ -192,11 +191,7 @@ class SiteEvaluationSequence : public ::testing::Test {
             GTEST_SKIP() << "no X display";
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.accessPoints.clear();
-        }
+        tavik_test::resetAppState(state);
         state.deviceClass = 3;
         state.accountName = "Acme";
         SiteEvaluationView::registerCreator(&RecordingPreview::make);

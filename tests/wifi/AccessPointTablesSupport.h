@@ -21,6 +21,7 @@
 #include "scene/MainScene.h"
 #include "scene/WifiViewFactory.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -38,22 +39,13 @@ class TablesFixture : public ::testing::Test {
         }
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         registerWifiViews();
+        resetAppState(state, everyBandHardware());
         {
             AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.clearAccessPoints();
             state.optimizationBssids = {};
-            state.spectrum2p4GHz.sweeps.clear();
-            state.spectrum5GHz.sweeps.clear();
         }
-        // Every band supported: the scene then keeps the band a test chooses.
-        state.hardwareInfo.supports2p4GHz = 1;
-        state.hardwareInfo.supports5GHz = 1;
-        state.hardwareInfo.supportsSubGHz = 1;
-        state.hardwareInfo.supports900MHz = 1;
         state.deviceClass = 3;
         state.utilizationEditMode = false;
-        state.accessoryConnected = false;
         scene = MainScene::create(host);
         harness.runScene(scene);
         harness.stepFrames(2);

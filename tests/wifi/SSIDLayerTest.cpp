@@ -19,6 +19,7 @@
 #include "renderer/Renderer.h"
 #include "scene/MenuTestSupport.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "ui/Button.h"
 #include "wifi/AccessPointOverlay.h"
 #include "wifi/SSIDLayer.h"
@@ -36,16 +37,10 @@ class SSIDLayerTest : public tavik_test::MenuFixture {
         if (IsSkipped()) {
             return;
         }
-        state = AppState::getInstance();
-        {
-            AppState::AllLocksGuard locks(*state);
-            state->resetSettingsToDefaults();
-            state->accessPoints.clear();
-        }
+        state = &tavik_test::resetAppState();
         state->selectedAccessPoint = SelectedAccessPoint();
         state->displayRangeLow = -100.0f;
         state->displayRangeHigh = -20.0f;
-        state->touchActive = false;
         state->spectrumSettings.showSsidInfo = 1;
 
         // Under the overlay: whatever it leaves, the plot takes.

@@ -27,6 +27,7 @@
 #include "scene/SiteEvaluationView.h"
 #include "scene/WifiViewFactory.h"
 #include "support/AlertProbe.h"
+#include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -49,11 +50,7 @@ class SiteEvaluationPreviewTest : public ::testing::Test {
             GTEST_SKIP() << "no X display";
         }
         FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        {
-            AppState::AllLocksGuard locks(state);
-            state.resetSettingsToDefaults();
-            state.accessPoints.clear();
-        }
+        tavik_test::resetAppState(state);
         state.deviceClass = 3;
         registerWifiViews();
         scene = MainScene::create(host);
