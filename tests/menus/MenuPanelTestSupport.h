@@ -14,21 +14,8 @@
 
 namespace menu_test {
 
-class PanelFixture : public ::testing::Test {
+class PanelFixture : public tavik_test::MenuFixtureOn<tavik_test::RecordingServicesScene> {
   protected:
-    void SetUp() override {
-        if (!harness.ok()) {
-            GTEST_SKIP() << "no X display";
-        }
-        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
-        state.deviceClass = 3;
-        scene = tavik_test::RecordingServicesScene::create();
-        harness.runScene(scene);
-        harness.step();
-        controller = MenuController::getInstance();
-        controller->setParentNode(scene);
-        harness.step();
-    }
     void TearDown() override {
         if (controller != nullptr) {
             controller->hideAllMenus(false);
@@ -59,23 +46,12 @@ class PanelFixture : public ::testing::Test {
         harness.tap(cocos2d::Vec2(940, 620));
         settle();
     }
-    void settle() { harness.stepFrames(40); }
     std::optional<AccessoryCommunicationDelegate::AcquisitionRequest> lastRequest() const {
         return scene->session->lastAcquisitionRequest();
     }
     uint16_t actions() const { return state.usageCounters.counter(UsageCounters::Action); }
-    bool capture(const std::string& name) {
-        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
-        bool written = false;
-        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
-        harness.step();
-        return written;
-    }
 
     AppState& state = *AppState::getInstance();
-    cocos2d::TestHarness harness{960, 640};
-    tavik_test::RecordingServicesScene* scene = nullptr;
-    MenuController* controller = nullptr;
 };
 
 }  // namespace menu_test

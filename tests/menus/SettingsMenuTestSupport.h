@@ -22,6 +22,7 @@
 #include "scene/MenuLayer.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
+#include "support/FrameCapture.h"
 #include "support/RecordingSceneServices.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -82,13 +83,7 @@ class Fixture : public ::testing::Test {
     std::string topAlertTexts() const {
         return tavik_test::joined(tavik_test::labelTexts(tavik_test::topAlert(scene)), "|");
     }
-    bool capture(const std::string& name) {
-        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
-        bool written = false;
-        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
-        harness.step();
-        return written;
-    }
+    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
     uint16_t counter(std::size_t offset) const { return state->usageCounters.counter(offset); }
 
     std::unique_ptr<tavik_test::TempHome> home;

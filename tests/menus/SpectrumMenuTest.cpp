@@ -29,6 +29,7 @@
 #include "scene/PickerViewMenu.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
+#include "support/FrameCapture.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
@@ -111,13 +112,7 @@ class SpectrumMenuTest : public ::testing::Test {
     }
     void settle() { harness.stepFrames(40); }
     // Writes the next frame to <build folder>/<name>.png, for the eye.
-    bool capture(const std::string& name) {
-        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
-        bool written = false;
-        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
-        harness.step();
-        return written;
-    }
+    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
 
     static Vec2 centreOf(Widget* widget) {
         return widget->convertToWorldSpace(

@@ -17,6 +17,7 @@
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/MenuLayer.h"
+#include "support/FrameCapture.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
@@ -75,7 +76,10 @@ class ButtonPanel : public MenuLayer {
     const ButtonPanel* reportsTo = nullptr;
 };
 
-class MenuFixture : public ::testing::Test {
+// The menu controller attached to a running scene of type `SceneType` (a plain scene, or one
+// that records what the panels ask of it).
+template <typename SceneType>
+class MenuFixtureOn : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!harness.ok()) {
@@ -84,7 +88,7 @@ class MenuFixture : public ::testing::Test {
         cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         AppState::getInstance()->deviceClass = 3;
         ButtonPanel::exits().clear();
-        scene = cocos2d::Scene::create();
+        scene = SceneType::create();
         harness.runScene(scene);
         harness.step();
         controller = MenuController::getInstance();
@@ -101,20 +105,16 @@ class MenuFixture : public ::testing::Test {
     }
 
     // Writes the next frame to <build folder>/<name>.png, for the eye; false when it failed.
-    bool capture(const std::string& name) {
-        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
-        bool written = false;
-        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
-        harness.step();
-        return written;
-    }
+    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
 
     // Long enough for every fade of the controller to end.
     void settle() { harness.stepFrames(40); }
 
     cocos2d::TestHarness harness{960, 640};
-    cocos2d::Scene* scene = nullptr;
+    SceneType* scene = nullptr;
     MenuController* controller = nullptr;
 };
+
+class MenuFixture : public MenuFixtureOn<cocos2d::Scene> {};
 
 }  // namespace tavik_test

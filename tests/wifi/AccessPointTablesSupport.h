@@ -22,6 +22,7 @@
 #include "scene/WifiViewFactory.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
+#include "support/FrameCapture.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -112,13 +113,7 @@ class TablesFixture : public ::testing::Test {
     }
 
     // Writes the next frame to <build folder>/<name>.png, for the eye.
-    bool capture(const std::string& name) {
-        const std::string path = std::string(TAVIK_BINARY_DIR) + "/" + name + ".png";
-        bool written = false;
-        cocos2d::utils::captureScreen([&written](bool ok, const std::string&) { written = ok; }, path);
-        harness.step();
-        return written;
-    }
+    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
 
     TempHome home;
     AccessoryCommunicationDelegate session{[] { return false; }};

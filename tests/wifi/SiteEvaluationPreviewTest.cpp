@@ -28,6 +28,7 @@
 #include "scene/WifiViewFactory.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
+#include "support/FrameCapture.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -111,13 +112,7 @@ class SiteEvaluationPreviewTest : public ::testing::Test {
         return texts;
     }
 
-    bool capture(const std::string& name) {
-        bool written = false;
-        utils::captureScreen([&written](bool ok, const std::string&) { written = ok; },
-                             std::string(TAVIK_BINARY_DIR) + "/" + name + ".png");
-        harness.step();
-        return written;
-    }
+    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
 
     tavik_test::TempHome home;
     tavik_test::RecordingSceneHost host;
