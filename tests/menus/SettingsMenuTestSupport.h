@@ -20,9 +20,9 @@
 #include "platform/UserDefault.h"
 #include "scene/MenuController.h"
 #include "scene/MenuLayer.h"
+#include "scene/MenuTestSupport.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
-#include "support/FrameCapture.h"
 #include "support/RecordingSceneServices.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
@@ -30,7 +30,7 @@
 
 namespace settings_test {
 
-class Fixture : public ::testing::Test {
+class Fixture : public tavik_test::MenuFixtureOn<tavik_test::RecordingServicesScene> {
   protected:
     void SetUp() override {
         if (!harness.ok()) {
@@ -38,23 +38,13 @@ class Fixture : public ::testing::Test {
         }
         cocos2d::UserDefault::destroyInstance();
         home = std::make_unique<tavik_test::TempHome>();
-        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         state = &tavik_test::resetAppState();
-        state->deviceClass = 3;
         state->clearUsageCounters();
         folder = getAppDirectory();
-        scene = tavik_test::RecordingServicesScene::create();
-        harness.runScene(scene);
-        harness.step();
-        controller = MenuController::getInstance();
-        controller->setParentNode(scene);
-        harness.step();
+        MenuFixtureOn::SetUp();
     }
     void TearDown() override {
-        if (controller != nullptr) {
-            controller->setParentNode(nullptr);
-        }
-        harness.step();
+        MenuFixtureOn::TearDown();
         state->replayActive = false;
         state->accessoryConnected = false;
         state->dataLogState = DataLogState::Idle;
@@ -62,7 +52,6 @@ class Fixture : public ::testing::Test {
         home.reset();
     }
 
-    void settle() { harness.stepFrames(40); }
     void click(cocos2d::ui::Widget* widget) {
         ASSERT_NE(widget, nullptr);
         const cocos2d::Size size = widget->getContentSize();
@@ -83,13 +72,9 @@ class Fixture : public ::testing::Test {
     std::string topAlertTexts() const {
         return tavik_test::joined(tavik_test::labelTexts(tavik_test::topAlert(scene)), "|");
     }
-    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
     uint16_t counter(std::size_t offset) const { return state->usageCounters.counter(offset); }
 
     std::unique_ptr<tavik_test::TempHome> home;
-    cocos2d::TestHarness harness{960, 640};
-    tavik_test::RecordingServicesScene* scene = nullptr;
-    MenuController* controller = nullptr;
     AppState* state = nullptr;
     std::string folder;
 };

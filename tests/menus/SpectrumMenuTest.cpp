@@ -26,10 +26,10 @@
 #include "scene/AlertViewLayer.h"
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
+#include "scene/MenuTestSupport.h"
 #include "scene/PickerViewMenu.h"
 #include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
-#include "support/FrameCapture.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
 #include "ui/Button.h"
@@ -62,28 +62,18 @@ struct Request {
     bool apply, reset, keep;
 };
 
-class SpectrumMenuTest : public ::testing::Test {
+class SpectrumMenuTest : public tavik_test::MenuFixtureOn<PanelScene> {
   protected:
     void SetUp() override {
         if (!harness.ok()) {
             GTEST_SKIP() << "no X display";
         }
-        cocos2d::FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
         resetState();
         registerMenuPanels();
-        scene = PanelScene::create();
-        harness.runScene(scene);
-        harness.step();
-        controller = MenuController::getInstance();
-        controller->setParentNode(scene);
-        harness.step();
+        MenuFixtureOn::SetUp();
     }
     void TearDown() override {
-        if (controller != nullptr) {
-            controller->setParentNode(nullptr);
-        }
-        MenuFactory::clear();
-        harness.step();
+        MenuFixtureOn::TearDown();
         AppState::getInstance()->accessoryConnected = false;
     }
 
@@ -110,9 +100,6 @@ class SpectrumMenuTest : public ::testing::Test {
         controller->hideAllMenus(false);
         settle();
     }
-    void settle() { harness.stepFrames(40); }
-    // Writes the next frame to <build folder>/<name>.png, for the eye.
-    bool capture(const std::string& name) { return tavik_test::captureFrame(harness, name); }
 
     static Vec2 centreOf(Widget* widget) {
         return widget->convertToWorldSpace(
@@ -165,10 +152,7 @@ class SpectrumMenuTest : public ::testing::Test {
         state.accessPoints.push_back(std::make_unique<AccessPoint>());
     }
 
-    cocos2d::TestHarness harness{960, 640};
     AppState& state = *AppState::getInstance();
-    PanelScene* scene = nullptr;
-    MenuController* controller = nullptr;
 };
 
 bool selected(Button* button) {
