@@ -12,6 +12,7 @@
 #include "display/WaveType.h"
 #include "menus/MenuRegistration.h"
 #include "scene/MenuTestSupport.h"
+#include "support/AppStateReset.h"
 #include "ui/Button.h"
 
 namespace {
@@ -83,11 +84,9 @@ TEST_F(SpectrumColorMenuTest, ASchemeOutsideTheFourSelectsNoButton) {
 
 // The spectrum's density view takes the new scheme when the menu asks it to rebuild.
 TEST_F(SpectrumColorMenuTest, TheDensityViewRedrawsInTheChosenColours) {
+    tavik_test::resetAppState(state);
     {
         AppState::AllLocksGuard locks(state);
-        state.resetSettingsToDefaults();
-        state.resetMeasurements(false);
-        state.hardwareInfo = HardwareInfo();
         state.spectrumSettings.waveTypes[0] = static_cast<uint8_t>(WaveType::HeatMap);
         state.spectrumSettings.waveTypes[1] = 0;
         state.spectrumSettings.waveTypes[2] = 0;

@@ -76,10 +76,8 @@ class MenuBarTest : public ::testing::Test {
         return tavik_test::waitingAlertTexts(scene_, tavik_test::LabelWalk::WithProtected);
     }
     void dismissAlerts() {
-        for (cocos2d::Node* child : scene_->getChildren()) {
-            if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
-                alert->dismiss(-1);
-            }
+        for (AlertViewLayer* alert : tavik_test::waitingAlerts(scene_)) {
+            alert->dismiss(-1);
         }
         harness_.stepFrames(40);
     }

@@ -251,10 +251,8 @@ TEST_F(SiteEvaluationPreviewTest, AFailedSaveAlertsAndStaysOpenThenCancelCloses)
     EXPECT_TRUE(capture("site_evaluation_preview_save_failed"));
 
     // The alert goes with its button; Cancel then closes without writing.
-    for (Node* child : scene->getChildren()) {
-        if (auto* alert = dynamic_cast<AlertViewLayer*>(child)) {
-            alert->dismiss(0);
-        }
+    for (AlertViewLayer* alert : tavik_test::waitingAlerts(scene)) {
+        alert->dismiss(0);
     }
     harness.stepFrames(40);
     fs::remove(pdf);
