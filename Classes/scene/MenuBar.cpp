@@ -27,7 +27,6 @@
 #include "platform/Device.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/BusyJob.h"
-#include "scene/MenuController.h"
 #include "scene/PlayMenuBar.h"
 #include "scene/ToolBarGeometry.h"
 #include "ui/Button.h"
@@ -529,7 +528,9 @@ cocos2d::Rect MenuBar::anchorOf(cocos2d::ui::Widget* button) {
 }
 
 void MenuBar::openMenu(MenuType menuType, cocos2d::ui::Button* button) {
-    MenuController::getInstance()->toggleMenu(menuType, anchorOf(button));
+    if (menuToggle_) {
+        menuToggle_(menuType, anchorOf(button));
+    }
 }
 
 void MenuBar::showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) {

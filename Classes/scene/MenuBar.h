@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "2d/Layer.h"
 #include "base/Color.h"
@@ -61,6 +63,10 @@ class MenuBar : public cocos2d::Layer {
 
     // Where acquisition commands and history reloads go (not owned; null: nowhere).
     void setSceneServices(SceneServices* services);
+    // Opens or closes the menu of a type for a button whose box (in world points) it hangs
+    // from. Handed in by the menu stack that holds the bar; without one a button opens nothing.
+    using MenuToggle = std::function<void(MenuType, const cocos2d::Rect& anchor)>;
+    void setMenuToggle(MenuToggle toggle) { menuToggle_ = std::move(toggle); }
 
     // Rebuilds every member for the current content size, then relabels.
     void recreateMenuBar();
@@ -203,4 +209,5 @@ class MenuBar : public cocos2d::Layer {
     cocos2d::LayerColor* rightBackground_ = nullptr;
 
     SceneServices* services_ = nullptr;
+    MenuToggle menuToggle_;
 };

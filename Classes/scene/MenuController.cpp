@@ -95,8 +95,10 @@ void MenuController::createMenuBar() {
         return;
     }
     bar->retain();
-    // The bar's commands and reloads go to the scene it stands on.
+    // The bar's commands and reloads go to the scene it stands on, its menus to this stack
+    // (which is never destroyed).
     bar->setSceneServices(dynamic_cast<SceneServices*>(parentNode_));
+    bar->setMenuToggle([this](MenuType type, const cocos2d::Rect& anchor) { toggleMenu(type, anchor); });
     cocos2d::Director* director = cocos2d::Director::getInstance();
     bar->setLocalZOrder(kMenuBarZOrder);
     bar->setContentSize(cocos2d::Size(director->getVisibleSize().width, getMenuBarHeight(deviceClass)));
