@@ -187,13 +187,12 @@ bool AccessoryCommunicationDelegate::isConnected() const {
 }
 
 void AccessoryCommunicationDelegate::noteAcquisitionRequestLocked(AcquisitionRequestKind kind,
-                                                                  bool applySettings, bool resetData,
-                                                                  bool keepAccessPoints) {
+                                                                  const AcquisitionSteps& steps) {
     AcquisitionRequest request;
     request.kind = kind;
-    request.applySettings = applySettings;
-    request.resetData = resetData;
-    request.keepAccessPoints = keepAccessPoints;
+    request.applySettings = steps.applySettings;
+    request.resetData = steps.resetData;
+    request.keepAccessPoints = steps.keepAccessPoints;
     request.sequence = ++d_->acquisitionRequestCount;
     d_->lastAcquisitionRequest = request;
 }
@@ -206,29 +205,29 @@ AccessoryCommunicationDelegate::lastAcquisitionRequest() const {
 
 void AccessoryCommunicationDelegate::stopAcquisition() {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::Stop, false, false, false);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Stop, acquisition::kAsBefore);
     d_->machine.stop();
 }
 
 void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool resetData,
                                                        bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume, applySettings, resetData, keepAccessPoints);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume, {applySettings, resetData, keepAccessPoints});
     d_->machine.resume(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisition(bool applySettings, bool resetData,
                                                         bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart, applySettings, resetData, keepAccessPoints);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart, {applySettings, resetData, keepAccessPoints});
     d_->machine.restart(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisitionWithScan(bool applySettings, bool resetData,
                                                                 bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::RestartWithScan, applySettings, resetData,
-                                 keepAccessPoints);
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::RestartWithScan,
+                                 {applySettings, resetData, keepAccessPoints});
     d_->machine.restartWithScan(applySettings, resetData, keepAccessPoints);
 }
 

@@ -16,6 +16,22 @@ class AccessoryCommunication;
 class AccessoryDevice;
 struct PassEffects;
 
+// What a resume or a restart does before the stream runs again: send the current
+// settings first, clear the measurements, and with the clear keep the access-point
+// list. The named steps below are the ones the interface asks for.
+struct AcquisitionSteps {
+    bool applySettings = false;
+    bool resetData = false;
+    bool keepAccessPoints = false;
+};
+
+namespace acquisition {
+inline constexpr AcquisitionSteps kAsBefore{false, false, false};
+inline constexpr AcquisitionSteps kApplySettings{true, false, false};
+inline constexpr AcquisitionSteps kApplySettingsAndReset{true, true, false};
+inline constexpr AcquisitionSteps kApplySettingsAndResetKeepingAccessPoints{true, true, true};
+}  // namespace acquisition
+
 // The device session: the one object that drives the attached accessory. It is
 // the facade over its parts, which it owns with the current model's
 // AccessoryProtocol: the packet framer, the state machine, the measurement
@@ -71,6 +87,15 @@ class AccessoryCommunicationDelegate {
     void resumeAcquisition(bool applySettings, bool resetData, bool keepAccessPoints);
     void restartAcquisition(bool applySettings, bool resetData, bool keepAccessPoints);
     void restartAcquisitionWithScan(bool applySettings, bool resetData, bool keepAccessPoints);
+    void resumeAcquisition(const AcquisitionSteps& steps) {
+        resumeAcquisition(steps.applySettings, steps.resetData, steps.keepAccessPoints);
+    }
+    void restartAcquisition(const AcquisitionSteps& steps) {
+        restartAcquisition(steps.applySettings, steps.resetData, steps.keepAccessPoints);
+    }
+    void restartAcquisitionWithScan(const AcquisitionSteps& steps) {
+        restartAcquisitionWithScan(steps.applySettings, steps.resetData, steps.keepAccessPoints);
+    }
     // The protocol's description of the device, or "" without a protocol.
     std::string getDeviceDescription() const;
 
@@ -167,8 +192,7 @@ class AccessoryCommunicationDelegate {
     void prepareNewProtocol(AccessoryDevice* device);
 
     // Records an acquisition request for lastAcquisitionRequest; session mutex held.
-    void noteAcquisitionRequestLocked(AcquisitionRequestKind kind, bool applySettings, bool resetData,
-                                      bool keepAccessPoints);
+    void noteAcquisitionRequestLocked(AcquisitionRequestKind kind, const AcquisitionSteps& steps);
     // Forgets the connection after a disconnect (lostDevice) or a failed connect.
     void dropConnectionLocked(bool lostDevice);
     // Empties the gathering buffers and the rolling-strip skip count.

@@ -23,6 +23,9 @@ struct DeviceCapabilities {
     bool spectrum = false;
     bool power = false;
 };
+// What every model after the first assumes until its device information says otherwise: a scan may
+// be asked for, and neither spectrum nor power meter is known yet.
+inline constexpr DeviceCapabilities kAssumedBeforeDeviceInfo{true, false, false};
 
 // The length of the packet at bytes[0] under a model's layout, or a PacketLengthResult.
 int32_t packetLengthOf(const ModelLayout& layout, const uint8_t* bytes, uint32_t available);

@@ -22,7 +22,7 @@ struct AccessoryProtocolTavik2::State {
 };
 
 AccessoryProtocolTavik2::AccessoryProtocolTavik2()
-    : AccessoryProtocol(kModel, DeviceCapabilities{true, false, false}), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik2::~AccessoryProtocolTavik2() = default;
 

@@ -17,7 +17,7 @@ struct AccessoryProtocolTavik25::State {
 };
 
 AccessoryProtocolTavik25::AccessoryProtocolTavik25()
-    : AccessoryProtocol(kModel, DeviceCapabilities{true, false, false}), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25::~AccessoryProtocolTavik25() = default;
 

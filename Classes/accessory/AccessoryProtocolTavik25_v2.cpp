@@ -104,7 +104,7 @@ struct AccessoryProtocolTavik25_v2::State {
 };
 
 AccessoryProtocolTavik25_v2::AccessoryProtocolTavik25_v2()
-    : AccessoryProtocol(kModel, DeviceCapabilities{true, false, false}), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25_v2::~AccessoryProtocolTavik25_v2() = default;
 

@@ -61,7 +61,7 @@ struct AccessoryProtocolTavikS1G::State {
 };
 
 AccessoryProtocolTavikS1G::AccessoryProtocolTavikS1G()
-    : AccessoryProtocol(kModel, DeviceCapabilities{true, false, false}), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavikS1G::~AccessoryProtocolTavikS1G() = default;
 

@@ -147,7 +147,7 @@ void ChannelGuideLayer::applyChannelZoom(ChannelPlan plan, bool selectionShown) 
         return;
     AccessoryCommunicationDelegate* session = services_ ? services_->deviceSession() : nullptr;
     if (session)
-        session->restartAcquisition(true, false, false);
+        session->restartAcquisition(acquisition::kApplySettings);
 }
 
 int ChannelGuideLayer::showChannelButtons() {

@@ -812,11 +812,11 @@ void PowerUIAndTouchLayer::hideScalingPopover() {
         popover->hide();
 }
 
-void PowerUIAndTouchLayer::restartAcquisition(bool resetData) {
+void PowerUIAndTouchLayer::restartAcquisition(const AcquisitionSteps& steps) {
     SceneServices* services = sceneServices();
     AccessoryCommunicationDelegate* session = services ? services->deviceSession() : nullptr;
     if (session)
-        session->restartAcquisition(true, resetData, false);
+        session->restartAcquisition(steps);
 }
 
 bool PowerUIAndTouchLayer::mayStepWithoutTouch() const {
@@ -899,7 +899,7 @@ void PowerUIAndTouchLayer::endWheelStepping() {
     timeWheel_.reset();
     amplitudeWheel_.reset();
     hideScalingPopover();
-    restartAcquisition(false);
+    restartAcquisition(acquisition::kApplySettings);
 }
 
 void PowerUIAndTouchLayer::onTouchEnded(Touch* touch, Event*) {
@@ -907,13 +907,13 @@ void PowerUIAndTouchLayer::onTouchEnded(Touch* touch, Event*) {
         return;
     AppState& state = *AppState::getInstance();
     bool restartDue = false;
-    bool resetData = false;
+    AcquisitionSteps steps = acquisition::kApplySettings;
     if (touchMode_ == TriggerLevel) {
         state.powerSettings.analogLevel = draggedLevel_;
         if (state.runState == 3)
             state.runState = 2;  // a captured single acquisition waits for the new level
         restartDue = true;
-        resetData = true;
+        steps = acquisition::kApplySettingsAndReset;
     } else if (touchMode_ == TriggerPosition) {
         state.powerSettings.triggerPosition = draggedPosition_;
         restartDue = true;
@@ -928,7 +928,7 @@ void PowerUIAndTouchLayer::onTouchEnded(Touch* touch, Event*) {
         state.touchActive = false;
     }
     if (restartDue)
-        restartAcquisition(resetData);
+        restartAcquisition(steps);
 }
 
 void PowerUIAndTouchLayer::onTouchCancelled(Touch* touch, Event*) {

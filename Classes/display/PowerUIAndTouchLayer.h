@@ -25,6 +25,8 @@ class Scale9Sprite;
 }
 }  // namespace cocos2d
 
+struct AcquisitionSteps;
+
 // The power view's overlay over the trace layer: the trigger-level handle at the
 // right edge (with a ghost, a value box and a level line while it is dragged),
 // the trigger-position icon and marker at the top (with a ghost and a delay label
@@ -121,7 +123,7 @@ class PowerUIAndTouchLayer : public cocos2d::Layer {
     void setUpPreview(bool atBegin);
     void refreshScalingPopover(int timeIndexBefore, int amplitudeIndexBefore);
     void hideScalingPopover();
-    void restartAcquisition(bool resetData);
+    void restartAcquisition(const AcquisitionSteps& steps);
     // Whether the wheel and the keys may step the scales now.
     bool mayStepWithoutTouch() const;
     // Steps of the time and the amplitude scale (positive: as spreading fingers).

@@ -210,7 +210,7 @@ void DemoMenu::pickerViewDidSelect(PickerViewMenu* picker) {
             if (isSubGHzModel(model)) {
                 session->setState(SessionState::SendDiscover);
             } else {
-                session->restartAcquisition(true, true, false);
+                session->restartAcquisition(acquisition::kApplySettingsAndReset);
             }
         }
     }

@@ -222,9 +222,9 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
     }
     if (state.accessoryConnected || (state.demoSettings.model == demoModel && state.demoSettings.signal == demoSignal)) {
         if (state.spectrumSettings.displayMode == 1) {
-            session->restartAcquisition(true, true, false);
+            session->restartAcquisition(acquisition::kApplySettingsAndReset);
         } else {
-            session->restartAcquisitionWithScan(true, true, false);
+            session->restartAcquisitionWithScan(acquisition::kApplySettingsAndReset);
         }
     } else {
         session->setState(SessionState::SendDiscover);

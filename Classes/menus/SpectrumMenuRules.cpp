@@ -190,13 +190,18 @@ std::string averageAmountText(float amount) {
 
 namespace {
 
-Restart restart(bool withScan, bool applySettings, bool resetData, bool keepAccessPoints) {
+Restart restart(Restart::Kind kind, const AcquisitionSteps& steps) {
     Restart r;
-    r.kind = withScan ? Restart::Kind::RestartWithScan : Restart::Kind::Restart;
-    r.applySettings = applySettings;
-    r.resetData = resetData;
-    r.keepAccessPoints = keepAccessPoints;
+    r.kind = kind;
+    r.applySettings = steps.applySettings;
+    r.resetData = steps.resetData;
+    r.keepAccessPoints = steps.keepAccessPoints;
     return r;
+}
+
+// A restart that begins with a scan when `scanFirst`.
+Restart::Kind restartKind(bool scanFirst) {
+    return scanFirst ? Restart::Kind::RestartWithScan : Restart::Kind::Restart;
 }
 
 }  // namespace
@@ -205,30 +210,30 @@ Restart displayModeRestart(int32_t displayMode, bool scanAlongsideSpectrum) {
     if (displayMode == 1 || scanAlongsideSpectrum) {
         return Restart();
     }
-    return restart(true, false, false, false);
+    return restart(Restart::Kind::RestartWithScan, acquisition::kAsBefore);
 }
 
 Restart scanningOnRestart(bool canScan, int32_t displayMode) {
-    return restart(canScan && displayMode != 1, true, false, false);
+    return restart(restartKind(canScan && displayMode != 1), acquisition::kApplySettings);
 }
 
 Restart scanningOffRestart() {
-    return restart(false, true, false, false);
+    return restart(Restart::Kind::Restart, acquisition::kApplySettings);
 }
 
 Restart accessPointTableRestart(bool scanAlongsideSpectrum, int32_t displayMode) {
     if (scanAlongsideSpectrum) {
         return Restart();
     }
-    return restart(displayMode != 1, true, false, false);
+    return restart(restartKind(displayMode != 1), acquisition::kApplySettings);
 }
 
 Restart bandRestart() {
-    return restart(false, true, true, true);
+    return restart(Restart::Kind::Restart, acquisition::kApplySettingsAndResetKeepingAccessPoints);
 }
 
 Restart internalAttenuationRestart() {
-    return restart(false, true, false, false);
+    return restart(Restart::Kind::Restart, acquisition::kApplySettings);
 }
 
 bool canScan(const HardwareInfo& hardware) {

@@ -149,7 +149,7 @@ float TriggerMenu::levelFromRows(const std::vector<int32_t>& rows, bool watts, f
 
 void TriggerMenu::restart() {
     if (AccessoryCommunicationDelegate* session = menu_support::deviceSession()) {
-        session->restartAcquisition(true, false, false);
+        session->restartAcquisition(acquisition::kApplySettings);
     }
 }
 

@@ -238,9 +238,6 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // Makes one layer of the layout, places it and adds it to the scene.
     void addPlotLayer(const PlotLayout::Placement& placement, const PlotLayout::Input& input);
     RssiLayer* createRssiLayer(int32_t band);
-    GridLayer* createGridLayer(float x, float y, float width, float height, bool horizontalLines);
-    // The legends of a spectrum or waterfall of the band, or (spectrum false) of the power trace.
-    OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bool bandEdgeLabels);
     void pushGraticuleSettings();
     void handleResize();
     // Takes a table off the scene and lets it go.

@@ -163,7 +163,7 @@ void MainScene::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int bu
             state.spectrumSettings.ssidScanOn = 0;
             forgetAccessPoints(state);
             if (session != nullptr) {
-                session->restartAcquisition(true, false, false);
+                session->restartAcquisition(acquisition::kApplySettings);
             }
         }
     } else if (alert == batteryDetectedAlert_) {
@@ -174,9 +174,9 @@ void MainScene::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int bu
             state.batteryAlertShown = 0;
             if (session != nullptr) {
                 if (state.commonSettings.spectrumMode != 0 && state.spectrumSettings.displayMode != 1) {
-                    session->restartAcquisitionWithScan(true, false, false);
+                    session->restartAcquisitionWithScan(acquisition::kApplySettings);
                 } else {
-                    session->restartAcquisition(true, false, false);
+                    session->restartAcquisition(acquisition::kApplySettings);
                 }
             }
         }

@@ -63,6 +63,41 @@ CursorsLayer* createCursorsLayer(const cocos2d::Rect& box, bool spectrumMode, bo
     return layer;
 }
 
+// A spectrum's graticule has level lines; a waterfall's only the time ticks at its left.
+GridLayer* createGridLayer(const cocos2d::Rect& box, bool horizontalLines) {
+    GridLayer* grid = GridLayer::create();
+    if (grid == nullptr) {
+        return nullptr;
+    }
+    place(grid, box);
+    grid->setFixedDivisions(false);
+    grid->setShowHorizontalLines(horizontalLines);
+    grid->setShowVerticalLines(true);
+    if (horizontalLines) {
+        grid->setHorizontalLineScale(0.0f, 50.0f);
+    }
+    grid->setLeftTickScale(0.0f, 50.0f);
+    grid->redraw();
+    return grid;
+}
+
+// The legends of a spectrum or waterfall of the band, or (spectrum false) of the power trace.
+OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bool bandEdgeLabels) {
+    OverlayLayer* overlay = OverlayLayer::create();
+    if (overlay == nullptr) {
+        return nullptr;
+    }
+    overlay->setSpectrumMode(spectrum);
+    if (spectrum) {
+        overlay->set2p4GHzBand(band == 0);
+        overlay->set5GHzBand(band == 1);
+        overlay->setSubGHzBand(band == 2);
+        overlay->setWaterfallMode(waterfall);
+        overlay->setShowsBandEdgeLabels(bandEdgeLabels);
+    }
+    return overlay;
+}
+
 template <typename T>
 T* createPlacedLayer(const cocos2d::Rect& box) {
     T* layer = createLayer<T>();
@@ -130,40 +165,6 @@ RssiLayer* MainScene::createRssiLayer(int32_t band) {
     return makeBandLayer<RssiLayer>(band);
 }
 
-GridLayer* MainScene::createGridLayer(float x, float y, float width, float height, bool horizontalLines) {
-    GridLayer* grid = GridLayer::create();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    place(grid, cocos2d::Rect(x, y, width, height));
-    grid->setFixedDivisions(false);
-    grid->setShowHorizontalLines(horizontalLines);
-    grid->setShowVerticalLines(true);
-    if (horizontalLines) {
-        grid->setHorizontalLineScale(0.0f, 50.0f);
-    }
-    grid->setLeftTickScale(0.0f, 50.0f);
-    grid->redraw();
-    return grid;
-}
-
-OverlayLayer* MainScene::createOverlayLayer(bool spectrum, int32_t band, bool waterfall,
-                                            bool bandEdgeLabels) {
-    OverlayLayer* overlay = OverlayLayer::create();
-    if (overlay == nullptr) {
-        return nullptr;
-    }
-    overlay->setSpectrumMode(spectrum);
-    if (spectrum) {
-        overlay->set2p4GHzBand(band == 0);
-        overlay->set5GHzBand(band == 1);
-        overlay->setSubGHzBand(band == 2);
-        overlay->setWaterfallMode(waterfall);
-        overlay->setShowsBandEdgeLabels(bandEdgeLabels);
-    }
-    return overlay;
-}
-
 void MainScene::layoutLayers() {
     tearDownPlotLayers();
 
@@ -210,13 +211,11 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
             layer = gridLayer_;
             break;
         case Layer::Grid:
-            gridLayer_ = createGridLayer(box.origin.x, box.origin.y, box.size.width, box.size.height,
-                                         placement.horizontalLines);
+            gridLayer_ = createGridLayer(box, placement.horizontalLines);
             layer = gridLayer_;
             break;
         case Layer::WaterfallGrid:
-            waterfallGridLayer_ = createGridLayer(box.origin.x, box.origin.y, box.size.width, box.size.height,
-                                                  placement.horizontalLines);
+            waterfallGridLayer_ = createGridLayer(box, placement.horizontalLines);
             if (waterfallGridLayer_ != nullptr) {
                 waterfallGridLayer_->setHorizontalLineScale(0.0f, 50.0f);
             }

@@ -186,9 +186,9 @@ void MainScene::update(float dt) {
     if (spectrumMode && fallBackToSupportedBand(*state)) {
         if (AccessoryCommunicationDelegate* session = deviceSession()) {
             if (state->spectrumSettings.displayMode == 1) {
-                session->restartAcquisition(true, true, true);
+                session->restartAcquisition(acquisition::kApplySettingsAndResetKeepingAccessPoints);
             } else {
-                session->restartAcquisitionWithScan(true, true, true);
+                session->restartAcquisitionWithScan(acquisition::kApplySettingsAndResetKeepingAccessPoints);
             }
         }
     }

@@ -623,7 +623,7 @@ void MenuBar::onSwitchTouched() {
         } else {
             state->commonSettings.spectrumMode = 0;
             if (session != nullptr) {
-                session->restartAcquisition(true, true, false);
+                session->restartAcquisition(acquisition::kApplySettingsAndReset);
             }
         }
     } else {
@@ -642,9 +642,9 @@ void MenuBar::onSwitchTouched() {
             }
             if (session != nullptr) {
                 if (state->spectrumSettings.displayMode == 1) {
-                    session->restartAcquisition(true, true, false);
+                    session->restartAcquisition(acquisition::kApplySettingsAndReset);
                 } else {
-                    session->restartAcquisitionWithScan(true, true, false);
+                    session->restartAcquisitionWithScan(acquisition::kApplySettingsAndReset);
                 }
             }
         }
@@ -738,12 +738,12 @@ void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
             } else if (runState == 1) {
                 state->runState = 0;
                 if (session != nullptr) {
-                    session->resumeAcquisition(false, false, false);
+                    session->resumeAcquisition(acquisition::kAsBefore);
                 }
             } else if (runState == 2 || runState == 3) {
                 state->runState = 2;
                 if (session != nullptr) {
-                    session->resumeAcquisition(true, true, false);
+                    session->resumeAcquisition(acquisition::kApplySettingsAndReset);
                 }
                 state->usageCounters.add(UsageCounters::RunStateChange);
             }
@@ -752,7 +752,7 @@ void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
             // The hold chose the mode; the release sends the command that goes with it.
             state->runState = 2;
             if (session != nullptr) {
-                session->resumeAcquisition(true, true, false);
+                session->resumeAcquisition(acquisition::kApplySettingsAndReset);
             }
         } else if (runState == 1) {
             if (session != nullptr) {
@@ -760,7 +760,7 @@ void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
             }
         } else if (runState == 0) {
             if (session != nullptr) {
-                session->resumeAcquisition(false, false, false);
+                session->resumeAcquisition(acquisition::kAsBefore);
             }
         }
     } else if (leftGroup_ != nullptr) {

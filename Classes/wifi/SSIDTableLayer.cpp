@@ -127,9 +127,9 @@ void SSIDTableLayer::close() {
             return;
         }
         if (settings.displayMode == 1) {
-            session->restartAcquisition(true, false, false);
+            session->restartAcquisition(acquisition::kApplySettings);
         } else {
-            session->restartAcquisitionWithScan(true, false, false);
+            session->restartAcquisitionWithScan(acquisition::kApplySettings);
         }
     });
 }
