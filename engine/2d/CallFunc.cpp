@@ -1,17 +1,16 @@
 #include "2d/CallFunc.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 CallFunc* CallFunc::create(const std::function<void()>& func) {
-    auto* action = new (std::nothrow) CallFunc();
-    if (!action) {
-        return nullptr;
-    }
-    action->_function = func;
-    action->autorelease();
-    return action;
+    return cocos2d::create<CallFunc>(&CallFunc::initWithFunction, func);
+}
+
+bool CallFunc::initWithFunction(const std::function<void()>& func) {
+    _function = func;
+    return true;
 }
 
 void CallFunc::startWithTarget(Node* target) {

@@ -15,7 +15,9 @@ class CallFunc : public ActionInstant {
     void update(float time) override;
 
   private:
+    friend class CreateAccess;
     CallFunc() = default;
+    bool initWithFunction(const std::function<void()>& func);
     std::function<void()> _function;
     bool _called = false;
 };

@@ -1,17 +1,11 @@
 #include "2d/DelayTime.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 DelayTime* DelayTime::create(float duration) {
-    auto* action = new (std::nothrow) DelayTime();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration);
-    action->autorelease();
-    return action;
+    return cocos2d::create<DelayTime>(&DelayTime::initWithDuration, duration);
 }
 
 }  // namespace cocos2d

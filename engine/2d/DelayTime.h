@@ -11,6 +11,7 @@ class DelayTime : public ActionInterval {
     void update(float) override {}
 
   private:
+    friend class CreateAccess;
     DelayTime() = default;
 };
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/backend/ProgramCache.h"
@@ -16,20 +16,19 @@ namespace cocos2d {
 
 const float DrawNode::DEFAULT_LINE_WIDTH = 2.0f;
 
-DrawNode::DrawNode(float lineWidth) : _lineWidth(lineWidth) {}
+DrawNode::DrawNode() = default;
 
 DrawNode::~DrawNode() {
     CC_SAFE_RELEASE(_programState);
 }
 
 DrawNode* DrawNode::create(float defaultLineWidth) {
-    DrawNode* node = new (std::nothrow) DrawNode(defaultLineWidth);
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return cocos2d::create<DrawNode>(&DrawNode::initWithLineWidth, defaultLineWidth);
+}
+
+bool DrawNode::initWithLineWidth(float lineWidth) {
+    _lineWidth = lineWidth;
+    return init();
 }
 
 bool DrawNode::init() {

@@ -62,8 +62,10 @@ class DrawNode : public Node {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
-    explicit DrawNode(float lineWidth);
+    friend class CreateAccess;
+    DrawNode();
     ~DrawNode() override;
+    bool initWithLineWidth(float lineWidth);
 
   private:
     // Geometry drawn with one primitive type (and one line width) in one draw.
@@ -87,7 +89,7 @@ class DrawNode : public Node {
     void addBand(const Vec2* points, std::size_t count, bool closed, float width, const Color4B& color);
     void addQuad(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4B& color);
 
-    float _lineWidth;
+    float _lineWidth = DEFAULT_LINE_WIDTH;
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     std::vector<Run> _runs;  // kept (with their GL buffers) when cleared
     std::size_t _runCount = 0;

@@ -1,17 +1,11 @@
 #include "2d/FadeIn.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 FadeIn* FadeIn::create(float duration) {
-    auto* action = new (std::nothrow) FadeIn();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration, 255);
-    action->autorelease();
-    return action;
+    return cocos2d::create<FadeIn>(&FadeIn::initWithDuration, duration, 255);
 }
 
 }  // namespace cocos2d

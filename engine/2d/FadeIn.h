@@ -10,6 +10,7 @@ class FadeIn : public FadeTo {
     static FadeIn* create(float duration);
 
   private:
+    friend class CreateAccess;
     FadeIn() = default;
 };
 

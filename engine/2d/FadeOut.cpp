@@ -1,17 +1,11 @@
 #include "2d/FadeOut.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 FadeOut* FadeOut::create(float duration) {
-    auto* action = new (std::nothrow) FadeOut();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration, 0);
-    action->autorelease();
-    return action;
+    return cocos2d::create<FadeOut>(&FadeOut::initWithDuration, duration, 0);
 }
 
 }  // namespace cocos2d

@@ -10,6 +10,7 @@ class FadeOut : public FadeTo {
     static FadeOut* create(float duration);
 
   private:
+    friend class CreateAccess;
     FadeOut() = default;
 };
 

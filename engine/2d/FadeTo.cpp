@@ -1,20 +1,14 @@
 #include "2d/FadeTo.h"
 
 #include <cmath>
-#include <new>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* action = new (std::nothrow) FadeTo();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration, opacity);
-    action->autorelease();
-    return action;
+    return cocos2d::create<FadeTo>(&FadeTo::initWithDuration, duration, opacity);
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {

@@ -15,6 +15,7 @@ class FadeTo : public ActionInterval {
     void update(float time) override;
 
   protected:
+    friend class CreateAccess;
     FadeTo() = default;
     bool initWithDuration(float duration, uint8_t opacity);
     uint8_t _toOpacity = 255;

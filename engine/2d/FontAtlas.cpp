@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/FontFreeType.h"
+#include "base/RefPtr.h"
 #include "renderer/Texture2D.h"
 
 namespace cocos2d {
@@ -18,19 +18,14 @@ FontAtlas* FontAtlas::create(const std::string& fullPath, float pixelSize) {
     if (!font) {
         return nullptr;
     }
-    auto* atlas = new (std::nothrow) FontAtlas();
-    if (!atlas) {
-        return nullptr;
-    }
-    atlas->_font = std::move(font);
-    atlas->autorelease();
-    return atlas;
+    return cocos2d::create<FontAtlas>(&FontAtlas::initWithFont, std::move(font));
 }
 
-FontAtlas::~FontAtlas() {
-    for (Texture2D* page : _pages) {
-        page->release();
-    }
+FontAtlas::~FontAtlas() = default;
+
+bool FontAtlas::initWithFont(std::unique_ptr<FontFreeType> font) {
+    _font = std::move(font);
+    return true;
 }
 
 float FontAtlas::getLineHeight() const {
@@ -47,17 +42,16 @@ float FontAtlas::getPixelSize() const {
 }
 
 bool FontAtlas::addPage() {
-    auto* page = new Texture2D();
+    RefPtr<Texture2D> page = RefPtr<Texture2D>::adopt(new Texture2D());
     if (!page->initWithData(nullptr, 0, backend::PixelFormat::A8, PAGE_SIZE, PAGE_SIZE,
                             Size(PAGE_SIZE, PAGE_SIZE))) {
-        page->release();
         return false;
     }
     // Glyphs are drawn texel for pixel (labels place them on whole pixels and render shrunk text
     // at its own size): nearest sampling is as sharp as linear and far cheaper on a software
     // rasterizer.
     page->setAliasTexParameters();
-    _pages.push_back(page);
+    _pages.push_back(std::move(page));
     _penX = kPadding;
     _penY = kPadding;
     _shelfHeight = 0;
@@ -92,7 +86,7 @@ const FontAtlas::Glyph& FontAtlas::getGlyph(char32_t codepoint) {
         if (_penY + h + kPadding > PAGE_SIZE && !addPage()) {
             return _glyphs.emplace(codepoint, glyph).first->second;
         }
-        Texture2D* page = _pages.back();
+        Texture2D* page = _pages.back().get();
         if (page->updateWithData(bitmap.coverage.data(), _penX, _penY, w, h)) {
             const float size = static_cast<float>(PAGE_SIZE);
             glyph.page = static_cast<int>(_pages.size()) - 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -34,7 +35,7 @@ class FontAtlas : public Ref {
 
     // Renders and packs the glyph when it is new.
     const Glyph& getGlyph(char32_t codepoint);
-    Texture2D* getPage(int page) const { return _pages[static_cast<std::size_t>(page)]; }
+    Texture2D* getPage(int page) const { return _pages[static_cast<std::size_t>(page)].get(); }
     std::size_t getPageCount() const { return _pages.size(); }
     std::size_t getGlyphCount() const { return _glyphs.size(); }
     float getLineHeight() const;
@@ -43,11 +44,13 @@ class FontAtlas : public Ref {
     float getPixelSize() const;
 
   private:
+    friend class CreateAccess;
     FontAtlas() = default;
+    bool initWithFont(std::unique_ptr<FontFreeType> font);
     bool addPage();
 
     std::unique_ptr<FontFreeType> _font;
-    std::vector<Texture2D*> _pages;  // retained
+    std::vector<RefPtr<Texture2D>> _pages;
     std::unordered_map<char32_t, Glyph> _glyphs;
     int _penX = 0;
     int _penY = 0;

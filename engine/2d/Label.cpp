@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "base/Director.h"
 #include "base/LineBreak.h"
+#include "base/RefPtr.h"
 #include "base/Utf8.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
 namespace cocos2d {
-
 
 Label::Label() {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -29,24 +28,12 @@ Label::~Label() {
 }
 
 Label* Label::create() {
-    Label* label = new (std::nothrow) Label();
-    if (label && label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return cocos2d::create<Label>();
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    Label* label = new (std::nothrow) Label();
-    if (label && label->initWithTTF(text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return cocos2d::create<Label>(&Label::initWithTTF, text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment);
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,

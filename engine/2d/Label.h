@@ -83,6 +83,7 @@ class Label : public Node {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Label();
     ~Label() override;
 

@@ -1,8 +1,7 @@
 #include "2d/Layer.h"
 
-#include <new>
-
 #include "base/Director.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -14,13 +13,7 @@ Layer::Layer() {
 Layer::~Layer() = default;
 
 Layer* Layer::create() {
-    Layer* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<Layer>();
 }
 
 bool Layer::init() {

@@ -12,6 +12,7 @@ class Layer : public Node {
     bool init() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Layer();
     ~Layer() override;
 };

@@ -1,8 +1,7 @@
 #include "2d/LayerColor.h"
 
-#include <new>
-
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/Renderer.h"
 
 namespace cocos2d {
@@ -14,33 +13,17 @@ LayerColor::LayerColor() {
 LayerColor::~LayerColor() = default;
 
 LayerColor* LayerColor::create() {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return cocos2d::create<LayerColor>();
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    bool (LayerColor::*init)(const Color4B&) = &LayerColor::initWithColor;
+    return cocos2d::create<LayerColor>(init, color);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    bool (LayerColor::*init)(const Color4B&, float, float) = &LayerColor::initWithColor;
+    return cocos2d::create<LayerColor>(init, color, width, height);
 }
 
 bool LayerColor::init() {

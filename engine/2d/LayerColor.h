@@ -29,6 +29,7 @@ class LayerColor : public Layer {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     LayerColor();
     ~LayerColor() override;
 

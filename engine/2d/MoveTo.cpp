@@ -1,20 +1,17 @@
 #include "2d/MoveTo.h"
 
-#include <new>
-
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* action = new (std::nothrow) MoveTo();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration);
-    action->_endPosition = position;
-    action->autorelease();
-    return action;
+    return cocos2d::create<MoveTo>(&MoveTo::initWithDuration, duration, position);
+}
+
+bool MoveTo::initWithDuration(float duration, const Vec2& position) {
+    _endPosition = position;
+    return ActionInterval::initWithDuration(duration);
 }
 
 void MoveTo::startWithTarget(Node* target) {

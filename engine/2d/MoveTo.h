@@ -15,7 +15,9 @@ class MoveTo : public ActionInterval {
     void update(float time) override;
 
   private:
+    friend class CreateAccess;
     MoveTo() = default;
+    bool initWithDuration(float duration, const Vec2& position);
     Vec2 _endPosition;
     Vec2 _startPosition;
 };

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/ActionManager.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 
@@ -60,13 +60,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    Node* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return cocos2d::create<Node>();
 }
 
 bool Node::init() {

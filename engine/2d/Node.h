@@ -24,6 +24,7 @@
 #include "base/Color.h"
 #include "base/Macros.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
@@ -196,6 +197,7 @@ class Node : public Ref {
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     Node();
     ~Node() override;
 

@@ -1,6 +1,6 @@
 #include "2d/RepeatForever.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -8,21 +8,12 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {
         return nullptr;
     }
-    auto* repeat = new (std::nothrow) RepeatForever();
-    if (!repeat) {
-        return nullptr;
-    }
-    action->retain();
-    repeat->_inner = action;
-    repeat->initWithDuration(action->getDuration());
-    repeat->autorelease();
-    return repeat;
+    return cocos2d::create<RepeatForever>(&RepeatForever::initWithAction, action);
 }
 
-RepeatForever::~RepeatForever() {
-    if (_inner) {
-        _inner->release();
-    }
+bool RepeatForever::initWithAction(ActionInterval* action) {
+    _inner = action;
+    return initWithDuration(action->getDuration());
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "2d/ActionInterval.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 class RepeatForever : public ActionInterval {
   public:
     static RepeatForever* create(ActionInterval* action);
-    ~RepeatForever() override;
 
     bool isDone() const override { return false; }
     void startWithTarget(Node* target) override;
@@ -17,8 +17,10 @@ class RepeatForever : public ActionInterval {
     void step(float dt) override;
 
   private:
+    friend class CreateAccess;
     RepeatForever() = default;
-    ActionInterval* _inner = nullptr;  // retained
+    bool initWithAction(ActionInterval* action);
+    RefPtr<ActionInterval> _inner;
 };
 
 }  // namespace cocos2d

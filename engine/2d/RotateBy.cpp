@@ -1,20 +1,17 @@
 #include "2d/RotateBy.h"
 
-#include <new>
-
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 RotateBy* RotateBy::create(float duration, float deltaAngle) {
-    auto* action = new (std::nothrow) RotateBy();
-    if (!action) {
-        return nullptr;
-    }
-    action->initWithDuration(duration);
-    action->_deltaAngle = deltaAngle;
-    action->autorelease();
-    return action;
+    return cocos2d::create<RotateBy>(&RotateBy::initWithDuration, duration, deltaAngle);
+}
+
+bool RotateBy::initWithDuration(float duration, float deltaAngle) {
+    _deltaAngle = deltaAngle;
+    return ActionInterval::initWithDuration(duration);
 }
 
 void RotateBy::startWithTarget(Node* target) {

@@ -13,7 +13,9 @@ class RotateBy : public ActionInterval {
     void update(float time) override;
 
   private:
+    friend class CreateAccess;
     RotateBy() = default;
+    bool initWithDuration(float duration, float deltaAngle);
     float _deltaAngle = 0.0f;
     float _startAngle = 0.0f;
 };

@@ -1,8 +1,7 @@
 #include "2d/Scene.h"
 
-#include <new>
-
 #include "base/Director.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -14,13 +13,7 @@ Scene::Scene() {
 Scene::~Scene() = default;
 
 Scene* Scene::create() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return cocos2d::create<Scene>();
 }
 
 bool Scene::init() {

@@ -12,6 +12,7 @@ class Scene : public Node {
     bool init() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Scene();
     ~Scene() override;
 };

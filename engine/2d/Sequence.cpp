@@ -1,7 +1,8 @@
 #include "2d/Sequence.h"
 
 #include <cstdarg>
-#include <new>
+
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -28,13 +29,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
-    auto* sequence = new (std::nothrow) Sequence();
-    if (!sequence) {
-        return nullptr;
-    }
-    sequence->initWithActions(actions);
-    sequence->autorelease();
-    return sequence;
+    return cocos2d::create<Sequence>(&Sequence::initWithActions, actions);
 }
 
 bool Sequence::initWithActions(const Vector<FiniteTimeAction*>& actions) {

@@ -23,6 +23,7 @@ class Sequence : public ActionInterval {
     void update(float time) override;
 
   private:
+    friend class CreateAccess;
     Sequence() = default;
     bool initWithActions(const Vector<FiniteTimeAction*>& actions);
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <new>
+
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -29,18 +30,16 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* se
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
-    auto* spawn = new (std::nothrow) Spawn();
-    if (!spawn) {
-        return nullptr;
-    }
-    spawn->_actions = actions;
+    return cocos2d::create<Spawn>(&Spawn::initWithActions, actions);
+}
+
+bool Spawn::initWithActions(const Vector<FiniteTimeAction*>& actions) {
+    _actions = actions;
     float longest = 0.0f;
     for (FiniteTimeAction* action : actions) {
         longest = std::max(longest, action->getDuration());
     }
-    spawn->initWithDuration(longest);
-    spawn->autorelease();
-    return spawn;
+    return initWithDuration(longest);
 }
 
 void Spawn::startWithTarget(Node* target) {

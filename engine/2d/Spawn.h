@@ -18,7 +18,9 @@ class Spawn : public ActionInterval {
     void update(float time) override;
 
   private:
+    friend class CreateAccess;
     Spawn() = default;
+    bool initWithActions(const Vector<FiniteTimeAction*>& actions);
     Vector<FiniteTimeAction*> _actions;
     std::vector<bool> _finished;
 };

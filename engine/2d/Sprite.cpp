@@ -1,8 +1,7 @@
 #include "2d/Sprite.h"
 
-#include <new>
-
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -21,43 +20,21 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create() {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return cocos2d::create<Sprite>();
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithFile(filename)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return cocos2d::create<Sprite>(&Sprite::initWithFile, filename);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithTexture(texture)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    bool (Sprite::*init)(Texture2D*) = &Sprite::initWithTexture;
+    return cocos2d::create<Sprite>(init, texture);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithTexture(texture, rect)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    bool (Sprite::*init)(Texture2D*, const Rect&) = &Sprite::initWithTexture;
+    return cocos2d::create<Sprite>(init, texture, rect);
 }
 
 bool Sprite::init() {

@@ -52,6 +52,7 @@ class Sprite : public Node {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Sprite();
     ~Sprite() override;
 

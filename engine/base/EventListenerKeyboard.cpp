@@ -1,15 +1,11 @@
 #include "base/EventListenerKeyboard.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (listener) {
-        listener->autorelease();
-    }
-    return listener;
+    return cocos2d::create<EventListenerKeyboard>();
 }
 
 }  // namespace cocos2d

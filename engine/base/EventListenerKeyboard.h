@@ -5,6 +5,7 @@
 
 #include "base/EventKeyboard.h"
 #include "base/EventListener.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -16,6 +17,7 @@ class EventListenerKeyboard : public EventListener {
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
 
   private:
+    friend class cocos2d::CreateAccess;
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
 };
 

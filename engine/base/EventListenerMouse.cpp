@@ -1,15 +1,11 @@
 #include "base/EventListenerMouse.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 EventListenerMouse* EventListenerMouse::create() {
-    auto* listener = new (std::nothrow) EventListenerMouse();
-    if (listener) {
-        listener->autorelease();
-    }
-    return listener;
+    return cocos2d::create<EventListenerMouse>();
 }
 
 }  // namespace cocos2d

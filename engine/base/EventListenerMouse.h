@@ -5,6 +5,7 @@
 
 #include "base/EventListener.h"
 #include "base/EventMouse.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -18,6 +19,7 @@ class EventListenerMouse : public EventListener {
     std::function<void(EventMouse*)> onMouseScroll;
 
   private:
+    friend class cocos2d::CreateAccess;
     EventListenerMouse() : EventListener(Type::MOUSE) {}
 };
 

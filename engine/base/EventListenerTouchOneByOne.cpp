@@ -1,15 +1,11 @@
 #include "base/EventListenerTouchOneByOne.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (listener) {
-        listener->autorelease();
-    }
-    return listener;
+    return cocos2d::create<EventListenerTouchOneByOne>();
 }
 
 }  // namespace cocos2d

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/EventListener.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -29,6 +30,7 @@ class EventListenerTouchOneByOne : public EventListener {
 
   private:
     friend class EventDispatcher;
+    friend class cocos2d::CreateAccess;
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
     bool _swallowTouches = false;
     std::vector<Touch*> _claimedTouches;  // not retained: the view holds a touch while it lasts

@@ -1,12 +1,12 @@
 #include "extension/ScrollView.h"
 
 #include <cmath>
-#include <new>
 
 #include "base/EventDispatcher.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventMouse.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "ui/UIDefaults.h"
 
@@ -31,13 +31,7 @@ ScrollView::~ScrollView() {
 }
 
 ScrollView* ScrollView::create(const Size& size, Node* container) {
-    auto* view = new (std::nothrow) ScrollView();
-    if (view && view->initWithViewSize(size, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<ScrollView>(&ScrollView::initWithViewSize, size, container);
 }
 
 bool ScrollView::init() {

@@ -70,6 +70,7 @@ class ScrollView : public Layer {
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
   protected:
+    friend class cocos2d::CreateAccess;
     ScrollView();
     ~ScrollView() override;
 

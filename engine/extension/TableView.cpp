@@ -1,8 +1,8 @@
 #include "extension/TableView.h"
 
 #include <algorithm>
-#include <new>
 
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "extension/TableViewDataSource.h"
 #include "extension/TableViewDelegate.h"
@@ -18,15 +18,12 @@ TableView* TableView::create(TableViewDataSource* dataSource, const Size& size) 
 }
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& size, Node* container) {
-    auto* table = new (std::nothrow) TableView();
-    if (table && table->initWithViewSize(size, container)) {
+    TableView* table = cocos2d::create<TableView>(&TableView::initWithViewSize, size, container);
+    if (table != nullptr) {
         table->setDataSource(dataSource);
         table->reloadData();
-        table->autorelease();
-        return table;
     }
-    delete table;
-    return nullptr;
+    return table;
 }
 
 bool TableView::initWithViewSize(const Size& size, Node* container) {

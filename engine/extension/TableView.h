@@ -52,6 +52,7 @@ class TableView : public ScrollView {
     std::size_t getFreeCellCount() const { return _cellsFreed.size(); }
 
   protected:
+    friend class cocos2d::CreateAccess;
     TableView();
     ~TableView() override;
 

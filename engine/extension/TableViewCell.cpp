@@ -1,18 +1,12 @@
 #include "extension/TableViewCell.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace extension {
 
 TableViewCell* TableViewCell::create() {
-    auto* cell = new (std::nothrow) TableViewCell();
-    if (cell && cell->init()) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return cocos2d::create<TableViewCell>();
 }
 
 }  // namespace extension

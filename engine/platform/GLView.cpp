@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "base/Utf8.h"
 #include "platform/Application.h"
@@ -166,23 +166,11 @@ GLContextAttrs GLView::getGLContextAttrs() {
 
 GLView* GLView::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
                                bool resizable) {
-    GLView* view = new (std::nothrow) GLView();
-    if (view && view->initWindow(viewName, rect.size, frameZoomFactor, resizable, true)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<GLView>(&GLView::initWindow, viewName, rect.size, frameZoomFactor, resizable, true);
 }
 
 GLView* GLView::createHidden(const std::string& viewName, const Size& size) {
-    GLView* view = new (std::nothrow) GLView();
-    if (view && view->initWindow(viewName, size, 1.0f, true, false)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<GLView>(&GLView::initWindow, viewName, size, 1.0f, true, false);
 }
 
 bool GLView::initWindow(const std::string& viewName, const Size& size, float frameZoomFactor, bool resizable,

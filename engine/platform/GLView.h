@@ -22,6 +22,7 @@
 #include "base/EventKeyboard.h"
 #include "base/EventMouse.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -124,6 +125,7 @@ class GLView : public Ref {
     static EventKeyboard::KeyCode keyCodeFromGLFW(int glfwKey);
 
   protected:
+    friend class cocos2d::CreateAccess;
     GLView();
     ~GLView() override;
 

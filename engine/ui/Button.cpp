@@ -1,8 +1,7 @@
 #include "ui/Button.h"
 
-#include <new>
-
 #include "2d/Label.h"
+#include "base/RefPtr.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/UIDefaults.h"
 
@@ -13,24 +12,12 @@ Button::Button() : _titleFontSize(kDefaultFontSize), _titleFontName(kDefaultFont
 Button::~Button() = default;
 
 Button* Button::create() {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return cocos2d::create<Button>();
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType) {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init(normalImage, selectedImage, disableImage, texType)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return cocos2d::create<Button>(normalImage, selectedImage, disableImage, texType);
 }
 
 bool Button::init() {

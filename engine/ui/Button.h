@@ -73,6 +73,7 @@ class Button : public Widget {
     Node* getVirtualRenderer() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Button();
     ~Button() override;
 

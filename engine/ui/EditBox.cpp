@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
@@ -12,6 +11,7 @@
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "base/Utf8.h"
 #include "platform/GLView.h"
@@ -59,13 +59,7 @@ EditBox::~EditBox() {
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite,
                          Scale9Sprite* disabledSprite) {
-    auto* box = new (std::nothrow) EditBox();
-    if (box && box->initWithSizeAndBackgroundSprite(size, normalSprite, pressedSprite, disabledSprite)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return cocos2d::create<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, normalSprite, pressedSprite, disabledSprite);
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& normalImage, TextureResType texType) {

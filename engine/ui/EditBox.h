@@ -94,6 +94,7 @@ class EditBox : public Widget, public TextInputDelegate {
     void onExit() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     EditBox();
     ~EditBox() override;
 

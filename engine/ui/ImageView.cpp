@@ -1,7 +1,6 @@
 #include "ui/ImageView.h"
 
-#include <new>
-
+#include "base/RefPtr.h"
 #include "ui/Scale9Sprite.h"
 
 namespace cocos2d {
@@ -11,23 +10,11 @@ ImageView::ImageView() = default;
 ImageView::~ImageView() = default;
 
 ImageView* ImageView::create() {
-    auto* view = new (std::nothrow) ImageView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<ImageView>();
 }
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType) {
-    auto* view = new (std::nothrow) ImageView();
-    if (view && view->init(imageFileName, texType)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<ImageView>(imageFileName, texType);
 }
 
 bool ImageView::init() {

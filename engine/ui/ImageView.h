@@ -37,6 +37,7 @@ class ImageView : public Widget {
     const std::string& getFileName() const { return _textureFile; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     ImageView();
     ~ImageView() override;
 

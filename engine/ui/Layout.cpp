@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "base/RefPtr.h"
 #include "ui/LinearLayoutParameter.h"
 
 namespace cocos2d {
@@ -13,13 +13,7 @@ Layout::Layout() = default;
 Layout::~Layout() = default;
 
 Layout* Layout::create() {
-    auto* layout = new (std::nothrow) Layout();
-    if (layout && layout->init()) {
-        layout->autorelease();
-        return layout;
-    }
-    delete layout;
-    return nullptr;
+    return cocos2d::create<Layout>();
 }
 
 bool Layout::init() {

@@ -45,6 +45,7 @@ class Layout : public Widget {
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Layout();
     ~Layout() override;
 

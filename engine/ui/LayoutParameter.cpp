@@ -1,16 +1,12 @@
 #include "ui/LayoutParameter.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace ui {
 
 LayoutParameter* LayoutParameter::create() {
-    auto* parameter = new (std::nothrow) LayoutParameter();
-    if (parameter) {
-        parameter->autorelease();
-    }
-    return parameter;
+    return cocos2d::create<LayoutParameter>();
 }
 
 LayoutParameter* LayoutParameter::clone() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "ui/Margin.h"
 
 namespace cocos2d {
@@ -22,6 +23,7 @@ class LayoutParameter : public Ref {
     virtual LayoutParameter* clone();
 
   protected:
+    friend class cocos2d::CreateAccess;
     LayoutParameter() = default;
     virtual LayoutParameter* createCloneInstance();
     virtual void copyProperties(LayoutParameter* model);

@@ -1,16 +1,12 @@
 #include "ui/LinearLayoutParameter.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace ui {
 
 LinearLayoutParameter* LinearLayoutParameter::create() {
-    auto* parameter = new (std::nothrow) LinearLayoutParameter();
-    if (parameter) {
-        parameter->autorelease();
-    }
-    return parameter;
+    return cocos2d::create<LinearLayoutParameter>();
 }
 
 LayoutParameter* LinearLayoutParameter::createCloneInstance() {

@@ -18,6 +18,7 @@ class LinearLayoutParameter : public LayoutParameter {
     LinearGravity getGravity() const { return _linearGravity; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     LinearLayoutParameter() { _layoutParameterType = Type::LINEAR; }
     LayoutParameter* createCloneInstance() override;
     void copyProperties(LayoutParameter* model) override;

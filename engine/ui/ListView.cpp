@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
+
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace ui {
@@ -12,13 +13,7 @@ ListView::ListView() = default;
 ListView::~ListView() = default;
 
 ListView* ListView::create() {
-    auto* view = new (std::nothrow) ListView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<ListView>();
 }
 
 bool ListView::init() {

@@ -60,6 +60,7 @@ class ListView : public ScrollView {
     void doLayout() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     ListView();
     ~ListView() override;
 

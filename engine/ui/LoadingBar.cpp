@@ -1,8 +1,8 @@
 #include "ui/LoadingBar.h"
 
 #include <algorithm>
-#include <new>
 
+#include "base/RefPtr.h"
 #include "renderer/Texture2D.h"
 #include "ui/Scale9Sprite.h"
 
@@ -13,13 +13,7 @@ LoadingBar::LoadingBar() = default;
 LoadingBar::~LoadingBar() = default;
 
 LoadingBar* LoadingBar::create() {
-    auto* bar = new (std::nothrow) LoadingBar();
-    if (bar && bar->init()) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
+    return cocos2d::create<LoadingBar>();
 }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, float percentage) {

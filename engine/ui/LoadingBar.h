@@ -39,6 +39,7 @@ class LoadingBar : public Widget {
     Node* getVirtualRenderer() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     LoadingBar();
     ~LoadingBar() override;
 

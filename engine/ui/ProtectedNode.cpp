@@ -1,6 +1,6 @@
 #include "ui/ProtectedNode.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace ui {
@@ -36,13 +36,7 @@ void sortByZ(std::vector<Node*>& list) {
 }  // namespace
 
 ProtectedNode* ProtectedNode::create() {
-    auto* node = new (std::nothrow) ProtectedNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return cocos2d::create<ProtectedNode>();
 }
 
 ProtectedNode::~ProtectedNode() {

@@ -39,6 +39,7 @@ class ProtectedNode : public Node {
     void updateDisplayedColor(const Color3B& parentColor) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     ProtectedNode() = default;
     ~ProtectedNode() override;
 

@@ -1,6 +1,6 @@
 #include "ui/RichElementText.h"
 
-#include <new>
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 namespace ui {
@@ -8,13 +8,7 @@ namespace ui {
 RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity,
                                          const std::string& text, const std::string& fontName, float fontSize,
                                          uint32_t flags) {
-    auto* element = new (std::nothrow) RichElementText();
-    if (element && element->init(tag, color, opacity, text, fontName, fontSize, flags)) {
-        element->autorelease();
-        return element;
-    }
-    delete element;
-    return nullptr;
+    return cocos2d::create<RichElementText>(tag, color, opacity, text, fontName, fontSize, flags);
 }
 
 bool RichElementText::init(int tag, const Color3B& color, uint8_t opacity, const std::string& text,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "ui/RichElement.h"
 
 namespace cocos2d {
@@ -25,6 +26,7 @@ class RichElementText : public RichElement {
     uint32_t getFlags() const { return _flags; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     RichElementText() : RichElement(Type::TEXT) {}
 
   private:

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/RefPtr.h"
 #include "ui/RichElementText.h"
 #include "ui/UIDefaults.h"
 
@@ -17,13 +17,7 @@ RichText::RichText() = default;
 RichText::~RichText() = default;
 
 RichText* RichText::create() {
-    auto* text = new (std::nothrow) RichText();
-    if (text && text->init()) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
+    return cocos2d::create<RichText>();
 }
 
 bool RichText::init() {

@@ -33,6 +33,7 @@ class RichText : public Widget {
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     RichText();
     ~RichText() override;
 

@@ -1,9 +1,9 @@
 #include "ui/Scale9Sprite.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -20,23 +20,11 @@ Scale9Sprite::~Scale9Sprite() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (sprite && sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return cocos2d::create<Scale9Sprite>();
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (sprite && sprite->initWithFile(file)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return cocos2d::create<Scale9Sprite>(&Scale9Sprite::initWithFile, file);
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
@@ -48,13 +36,7 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInset
 }
 
 Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture) {
-    auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (sprite && sprite->initWithTexture(texture)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return cocos2d::create<Scale9Sprite>(&Scale9Sprite::initWithTexture, texture);
 }
 
 bool Scale9Sprite::init() {

@@ -74,6 +74,7 @@ class Scale9Sprite : public Node {
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Scale9Sprite();
     ~Scale9Sprite() override;
 

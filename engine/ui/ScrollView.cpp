@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventMouse.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "ui/UIDefaults.h"
 
@@ -24,13 +24,7 @@ ScrollView::~ScrollView() {
 }
 
 ScrollView* ScrollView::create() {
-    auto* view = new (std::nothrow) ScrollView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return cocos2d::create<ScrollView>();
 }
 
 bool ScrollView::init() {

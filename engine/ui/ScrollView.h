@@ -124,6 +124,7 @@ class ScrollView : public Layout {
     void onExit() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     ScrollView();
     ~ScrollView() override;
 

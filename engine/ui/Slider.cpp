@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "renderer/Texture2D.h"
 #include "ui/Scale9Sprite.h"
@@ -15,13 +15,7 @@ Slider::Slider() = default;
 Slider::~Slider() = default;
 
 Slider* Slider::create() {
-    auto* slider = new (std::nothrow) Slider();
-    if (slider && slider->init()) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return cocos2d::create<Slider>();
 }
 
 Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName,

@@ -67,6 +67,7 @@ class Slider : public Widget {
     Node* getVirtualRenderer() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Slider();
     ~Slider() override;
 

@@ -1,8 +1,7 @@
 #include "ui/Text.h"
 
-#include <new>
-
 #include "2d/Label.h"
+#include "base/RefPtr.h"
 #include "ui/UIDefaults.h"
 
 namespace cocos2d {
@@ -12,23 +11,11 @@ Text::Text() : _fontName(kDefaultFontName), _fontSize(kDefaultFontSize) {}
 Text::~Text() = default;
 
 Text* Text::create() {
-    auto* text = new (std::nothrow) Text();
-    if (text && text->init()) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
+    return cocos2d::create<Text>();
 }
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize) {
-    auto* text = new (std::nothrow) Text();
-    if (text && text->init(textContent, fontName, fontSize)) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
+    return cocos2d::create<Text>(textContent, fontName, fontSize);
 }
 
 bool Text::init() {

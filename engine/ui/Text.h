@@ -45,6 +45,7 @@ class Text : public Widget {
     Node* getVirtualRenderer() override;
 
   protected:
+    friend class cocos2d::CreateAccess;
     Text();
     ~Text() override;
 

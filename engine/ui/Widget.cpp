@@ -1,9 +1,8 @@
 #include "ui/Widget.h"
 
-#include <new>
-
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "ui/LayoutParameter.h"
 
@@ -21,13 +20,7 @@ Widget::~Widget() {
 }
 
 Widget* Widget::create() {
-    auto* widget = new (std::nothrow) Widget();
-    if (widget && widget->init()) {
-        widget->autorelease();
-        return widget;
-    }
-    delete widget;
-    return nullptr;
+    return cocos2d::create<Widget>();
 }
 
 bool Widget::init() {

@@ -119,6 +119,7 @@ class Widget : public ProtectedNode {
     Widget* clone();
 
   protected:
+    friend class cocos2d::CreateAccess;
     Widget();
     ~Widget() override;
 
