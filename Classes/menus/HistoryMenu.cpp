@@ -5,6 +5,7 @@
 
 #include "2d/Node.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/DataFolderNames.h"
 #include "core/Formatting.h"
@@ -60,12 +61,13 @@ class ReplaceQuestion : public cocos2d::Node, public AlertViewDelegate {
         AlertViewLayer* alert = AlertViewLayer::create(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"),
                                                        message, localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"),
                                                        {localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")});
-        auto* question = new (std::nothrow) ReplaceQuestion();
-        if (alert == nullptr || question == nullptr || !question->init()) {
-            delete question;
+        if (alert == nullptr) {
             return;
         }
-        question->autorelease();
+        auto* question = cocos2d::create<ReplaceQuestion>();
+        if (question == nullptr) {
+            return;
+        }
         question->path_ = path;
         question->fromCapture_ = fromCapture;
         question->fromMs_ = fromMs;
@@ -214,15 +216,10 @@ void HistoryMenu::onSave() {
 }
 
 void HistoryMenu::showFilePicker() {
-    auto* list = new (std::nothrow) FilePickerViewMenu();
+    auto* list = cocos2d::create<FilePickerViewMenu>();
     if (list == nullptr) {
         return;
     }
-    if (!list->init()) {
-        list->release();
-        return;
-    }
-    list->autorelease();
     list->setIgnoreAnchorPointForPosition(false);
     list->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
     list->setDelegate(this);

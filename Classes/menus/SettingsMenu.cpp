@@ -15,6 +15,7 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/SessionState.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "base/Utils.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -443,16 +444,9 @@ void SettingsMenu::startScreenshotSequence() {
 }
 
 void SettingsMenu::openFileList() {
-    auto* list = new (std::nothrow) DataLogPickerViewMenu();
-    if (list == nullptr) {
-        return;
+    if (auto* list = cocos2d::create<DataLogPickerViewMenu>()) {
+        MenuController::getInstance()->addMenu(list, cocos2d::Rect::ZERO);
     }
-    if (!list->init()) {
-        delete list;
-        return;
-    }
-    list->autorelease();
-    MenuController::getInstance()->addMenu(list, cocos2d::Rect::ZERO);
 }
 
 Button* SettingsMenu::buttonAt(int row, int index) const {

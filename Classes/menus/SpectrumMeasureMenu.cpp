@@ -1,9 +1,9 @@
 #include "menus/SpectrumMeasureMenu.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/ChannelPlan.h"
 #include "core/Localization.h"
@@ -346,13 +346,7 @@ void SpectrumMeasureMenu::onSsidInfoOn() {
 }
 
 void SpectrumMeasureMenu::onSiteEvaluation() {
-    auto* account = new (std::nothrow) AccountMenu();
-    if (account != nullptr && !account->init()) {
-        account->release();
-        account = nullptr;
-    }
-    if (account != nullptr) {
-        account->autorelease();
+    if (auto* account = cocos2d::create<AccountMenu>()) {
         MenuController::getInstance()->addMenu(account, cocos2d::Rect::ZERO);
     }
     setNeedsRefresh();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/CallFunc.h"
 #include "2d/FadeTo.h"
@@ -13,6 +12,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "display/OverlayInput.h"
 #include "ui/Button.h"
@@ -61,16 +61,7 @@ cocos2d::Label* wrappedLabel(const std::string& text, const char* font, float si
 AlertViewLayer* AlertViewLayer::create(const std::string& title, const std::string& message,
                                        const std::string& cancelButtonTitle,
                                        const std::vector<std::string>& otherButtonTitles) {
-    auto* alert = new (std::nothrow) AlertViewLayer();
-    if (alert == nullptr) {
-        return nullptr;
-    }
-    if (!alert->init(title, message, cancelButtonTitle, otherButtonTitles)) {
-        alert->release();
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
+    return cocos2d::create<AlertViewLayer>(title, message, cancelButtonTitle, otherButtonTitles);
 }
 
 bool AlertViewLayer::init(const std::string& title, const std::string& message,

@@ -68,6 +68,7 @@ class AlertViewLayer : public cocos2d::LayerColor {
     bool onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* event);
 
   protected:
+    friend class cocos2d::CreateAccess;
     AlertViewLayer() = default;
     ~AlertViewLayer() override = default;
 

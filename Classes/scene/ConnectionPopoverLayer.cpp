@@ -1,7 +1,5 @@
 #include "scene/ConnectionPopoverLayer.h"
 
-#include <new>
-
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "base/Director.h"
@@ -10,6 +8,7 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "renderer/Renderer.h"
@@ -23,16 +22,7 @@ const cocos2d::Color4B kDimColour(25, 25, 25, 217);
 }  // namespace
 
 ConnectionPopoverLayer* ConnectionPopoverLayer::create() {
-    auto* popover = new (std::nothrow) ConnectionPopoverLayer();
-    if (popover == nullptr) {
-        return nullptr;
-    }
-    if (!popover->init()) {
-        delete popover;
-        return nullptr;
-    }
-    popover->autorelease();
-    return popover;
+    return cocos2d::create<ConnectionPopoverLayer>();
 }
 
 ConnectionPopoverLayer::~ConnectionPopoverLayer() {

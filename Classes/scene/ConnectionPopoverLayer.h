@@ -44,6 +44,7 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     static float fontSizeFor(int deviceClass);
 
   protected:
+    friend class cocos2d::CreateAccess;
     ConnectionPopoverLayer() = default;
     ~ConnectionPopoverLayer() override;
 

@@ -1,9 +1,9 @@
 #include "scene/LabelInputMenu.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "scene/MenuController.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
@@ -11,15 +11,10 @@
 
 LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std::string& text,
                                      const std::string& title, const std::string& placeholder, float belowTop) {
-    auto* entry = new (std::nothrow) LabelInputMenu();
+    auto* entry = cocos2d::create<LabelInputMenu>();
     if (entry == nullptr) {
         return nullptr;
     }
-    if (!entry->init()) {
-        entry->release();
-        return nullptr;
-    }
-    entry->autorelease();
     entry->setDelegate(delegate);
     MenuController::getInstance()->addMenu(entry, cocos2d::Rect::ZERO);
     cocos2d::Director* director = cocos2d::Director::getInstance();

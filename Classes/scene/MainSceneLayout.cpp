@@ -1,9 +1,9 @@
 // The plot layers of the current mode, display mode and band, made and placed as
 // PlotLayout lists them, and taken down again before the next layout.
-#include <new>
 
 #include "2d/LayerColor.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "display/ChannelGuideLayer.h"
 #include "display/CursorsLayer.h"
@@ -37,24 +37,8 @@ void place(cocos2d::Node* node, const cocos2d::Rect& box) {
     node->setContentSize(box.size);
 }
 
-// The layers' common way of being made: allocate, construct, init; null when any
-// step fails.
-template <typename T>
-T* createLayer() {
-    T* layer = new (std::nothrow) T();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 CursorsLayer* createCursorsLayer(const cocos2d::Rect& box, bool spectrumMode, bool waterfallMode) {
-    CursorsLayer* layer = createLayer<CursorsLayer>();
+    CursorsLayer* layer = cocos2d::create<CursorsLayer>();
     if (layer != nullptr) {
         place(layer, box);
         layer->setSpectrumMode(spectrumMode);
@@ -100,7 +84,7 @@ OverlayLayer* createOverlayLayer(bool spectrum, int32_t band, bool waterfall, bo
 
 template <typename T>
 T* createPlacedLayer(const cocos2d::Rect& box) {
-    T* layer = createLayer<T>();
+    T* layer = cocos2d::create<T>();
     if (layer != nullptr) {
         place(layer, box);
     }
@@ -110,7 +94,7 @@ T* createPlacedLayer(const cocos2d::Rect& box) {
 // A layer of one band, its band setters called in the order 2.4 GHz, 5 GHz, sub-GHz.
 template <typename T>
 T* makeBandLayer(int32_t band) {
-    T* layer = createLayer<T>();
+    T* layer = cocos2d::create<T>();
     if (layer == nullptr) {
         return nullptr;
     }
@@ -295,7 +279,7 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
         }
         case Layer::ChannelGuide:
             // It restarts the acquisition through us.
-            channelGuideLayer_ = createLayer<ChannelGuideLayer>();
+            channelGuideLayer_ = cocos2d::create<ChannelGuideLayer>();
             if (channelGuideLayer_ != nullptr) {
                 channelGuideLayer_->setSceneServices(this);
                 place(channelGuideLayer_, box);

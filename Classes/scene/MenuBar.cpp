@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/DelayTime.h"
 #include "2d/FadeTo.h"
@@ -18,6 +17,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
@@ -84,19 +84,14 @@ MenuBar::~MenuBar() {
 }
 
 MenuBar* MenuBar::create(int deviceClass) {
-    MenuBar* bar = new (std::nothrow) MenuBar();
+    MenuBar* bar = cocos2d::create<MenuBar>();
     if (bar == nullptr) {
-        return nullptr;
-    }
-    if (!bar->init()) {
-        delete bar;
         return nullptr;
     }
     bar->deviceClass_ = deviceClass;
     bar->recreateMenuBar();
     // Paused off the stage like every node update; the bar lives on the scene.
     bar->scheduleUpdate();
-    bar->autorelease();
     return bar;
 }
 

@@ -135,6 +135,7 @@ class MenuBar : public cocos2d::Layer {
     PlayMenuBar* getPlayMenuBar() const { return playMenuBar_; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     MenuBar();
     ~MenuBar() override;
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
+
+#include "base/RefPtr.h"
 
 class MenuLayer;
 
@@ -43,6 +44,6 @@ class MenuFactory {
     // when memory runs out.
     template <typename Panel>
     static MenuLayer* construct() {
-        return new (std::nothrow) Panel();
+        return cocos2d::CreateAccess::construct<Panel>();
     }
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "2d/DrawNode.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "scene/MenuController.h"
 #include "ui/ImageView.h"
@@ -65,15 +65,10 @@ PickerViewMenu* PickerViewMenu::open(PickerViewDataSource* dataSource, PickerVie
 }
 
 PickerViewMenu* PickerViewMenu::open(PickerViewDataSource* dataSource, PickerViewDelegate* delegate) {
-    auto* picker = new (std::nothrow) PickerViewMenu();
+    auto* picker = cocos2d::create<PickerViewMenu>();
     if (picker == nullptr) {
         return nullptr;
     }
-    if (!picker->init()) {
-        picker->release();
-        return nullptr;
-    }
-    picker->autorelease();
     picker->setDataSource(dataSource);
     picker->setDelegate(delegate);
     // Sizing lays the picker out, which asks the data source for its wheels.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <new>
 
 #include "2d/DrawNode.h"
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -58,16 +58,7 @@ PlayMenuBar::~PlayMenuBar() {
 }
 
 PlayMenuBar* PlayMenuBar::create() {
-    PlayMenuBar* bar = new (std::nothrow) PlayMenuBar();
-    if (bar == nullptr) {
-        return nullptr;
-    }
-    if (!bar->init()) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return cocos2d::create<PlayMenuBar>();
 }
 
 int64_t PlayMenuBar::spanForDuration(int64_t durationMs) {

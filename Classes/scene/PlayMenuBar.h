@@ -80,6 +80,7 @@ class PlayMenuBar : public cocos2d::Layer {
     cocos2d::ui::Text* getRangeLabel() const { return rangeLabel_; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     PlayMenuBar();
     ~PlayMenuBar() override;
 

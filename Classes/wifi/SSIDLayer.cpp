@@ -1,7 +1,6 @@
 #include "wifi/SSIDLayer.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "2d/DrawNode.h"
@@ -9,6 +8,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
@@ -36,16 +36,7 @@ void dropNode(T* node) {
 }  // namespace
 
 SSIDLayer* SSIDLayer::create() {
-    auto* layer = new (std::nothrow) SSIDLayer();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return cocos2d::create<SSIDLayer>();
 }
 
 bool SSIDLayer::init() {
@@ -365,15 +356,10 @@ void SSIDLayer::showConfirmAlert(const AccessPointShape& candidate) {
 }
 
 void SSIDLayer::showPicker() {
-    auto* picker = new (std::nothrow) PickerViewMenu();
+    auto* picker = cocos2d::create<PickerViewMenu>();
     if (picker == nullptr) {
         return;
     }
-    if (!picker->init()) {
-        picker->release();
-        return;
-    }
-    picker->autorelease();
     if (picker_ != nullptr) {
         picker_->setDataSource(nullptr);
         picker_->setDelegate(nullptr);

@@ -74,6 +74,7 @@ class SSIDLayer : public cocos2d::Layer,
     PickerViewMenu* getPicker() const { return picker_; }
 
   protected:
+    friend class cocos2d::CreateAccess;
     SSIDLayer() = default;
     ~SSIDLayer() override;
 
