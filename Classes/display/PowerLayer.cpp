@@ -1,9 +1,9 @@
 #include "display/PowerLayer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
 #include "platform/FileUtils.h"
@@ -61,9 +61,9 @@ bool PowerLayer::init() {
     if (!vertexPath.empty() && !fragmentPath.empty()) {
         vertexSource_ = files->getStringFromFile(vertexPath);
         fragmentSource_ = files->getStringFromFile(fragmentPath);
-        // Compiles the program now rather than in the first frame with data.
-        auto* early = new (std::nothrow) backend::ProgramState(vertexSource_, fragmentSource_);
-        CC_SAFE_RELEASE(early);
+        // Compiles the program now rather than in the first frame with data; the program cache
+        // keeps it after this state goes.
+        RefPtr<backend::ProgramState>::adopt(new backend::ProgramState(vertexSource_, fragmentSource_));
     }
     scheduleUpdate();
     return true;
@@ -273,12 +273,8 @@ void PowerLayer::writeCursorValues(const float* points, int m, const Stretch& st
 }
 
 CustomCommand* PowerLayer::nextCommand() {
-    if (commandCursor_ >= commands_.size()) {
-        CustomCommand* created = createTraceCommand();
-        if (!created)
-            return nullptr;
-        commands_.emplace_back(created);
-    }
+    if (commandCursor_ >= commands_.size())
+        commands_.push_back(createTraceCommand());
     CustomCommand* command = commands_[commandCursor_++].get();
     const AppState& state = *AppState::getInstance();
     // Source alpha over one minus source alpha, so that a fading trace shows.
@@ -289,16 +285,10 @@ CustomCommand* PowerLayer::nextCommand() {
     return command;
 }
 
-CustomCommand* PowerLayer::createTraceCommand() {
-    auto* command = new (std::nothrow) CustomCommand();
-    if (!command)
-        return nullptr;
-    auto* programState = new (std::nothrow) backend::ProgramState(vertexSource_, fragmentSource_);
-    if (!programState) {
-        delete command;
-        return nullptr;
-    }
-    command->getPipelineDescriptor().programState = programState;
+std::unique_ptr<CustomCommand> PowerLayer::createTraceCommand() {
+    auto command = std::make_unique<CustomCommand>();
+    auto* programState = new backend::ProgramState(vertexSource_, fragmentSource_);
+    command->getPipelineDescriptor().programState = programState;  // released by the destructor
     const int location = programState->getAttributeLocation("a_position");
     if (location >= 0)
         programState->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2, 0,

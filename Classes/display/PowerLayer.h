@@ -66,11 +66,10 @@ class PowerLayer : public cocos2d::Layer {
     // `points` (interleaved x, dBm).
     void writeCursorValues(const float* points, int m, const power_trace::Stretch& stretch, float offset);
 
-    cocos2d::CustomCommand* createTraceCommand();
+    std::unique_ptr<cocos2d::CustomCommand> createTraceCommand();
     void submitTraceCommand(cocos2d::CustomCommand* command, const cocos2d::Mat4& model, const float* vertices,
                             std::size_t count, const cocos2d::Color4F& colour);
-    // The next pooled command of this frame, created when the pool runs out; null
-    // when it cannot be made.
+    // The next pooled command of this frame, created when the pool runs out.
     cocos2d::CustomCommand* nextCommand();
 
     float lastFrameInterval_ = 0.0f;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "2d/DrawNode.h"
@@ -106,7 +105,7 @@ bool RssiLayer::init() {
     const std::string vertexPath = files->fullPathForFilename("shaders/WaterfallShader.vsh");
     const std::string fragmentPath = files->fullPathForFilename("shaders/WaterfallShader.fsh");
     if (!vertexPath.empty() && !fragmentPath.empty() && persistenceSprite_) {
-        densityProgramState_ = RefPtr<backend::ProgramState>::adopt(new (std::nothrow) backend::ProgramState(
+        densityProgramState_ = RefPtr<backend::ProgramState>::adopt(new backend::ProgramState(
             files->getStringFromFile(vertexPath), files->getStringFromFile(fragmentPath)));
         if (densityProgramState_) {
             mvpMatrixLocation_ = densityProgramState_->getUniformLocation("u_MVPMatrix");
