@@ -31,6 +31,20 @@ if(TAVIK_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Linking the test executables is a good part of a tree's build; lld links each in about half
+# the time of the default linker. Without lld the default one serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TAVIK_HAS_LLD)
+if(TAVIK_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# TAVIK_UNITY compiles each library's sources in batches, one compiler run a batch: the headers
+# they share are read once a batch rather than once a source. A full build of a tree (what CI
+# does) takes well under half the library compile time; an edit recompiles its whole batch, so
+# it is off for a tree one works in.
+option(TAVIK_UNITY "Compile the libraries in batches of sources" OFF)
+
 # Libraries the executable links, in the order the subsystem folders add them.
 set(TAVIK_APP_LIBRARIES "" CACHE INTERNAL "")
 
@@ -49,6 +63,9 @@ function(tavik_add_library)
     endif()
     add_library(${ARG_NAME} STATIC ${sources})
     tavik_target_warnings(${ARG_NAME})
+    if(TAVIK_UNITY)
+        set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     if(NOT ARG_INCLUDE_ROOT)
         get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()

@@ -14,24 +14,11 @@
 #include "accessory/DeviceEnumerator.h"
 #include "accessory/UsbContext.h"
 #include "accessory/WriteRequest.h"
+#include "core/SpinLockGuard.h"
 
-namespace {
-
-// Locks are taken by spinning: try, and sleep 100 microseconds between tries.
-class SpinLockGuard {
-  public:
-    explicit SpinLockGuard(std::mutex& mutex) : mutex_(mutex) {
-        while (!mutex_.try_lock()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    }
-    ~SpinLockGuard() { mutex_.unlock(); }
-    SpinLockGuard(const SpinLockGuard&) = delete;
-    SpinLockGuard& operator=(const SpinLockGuard&) = delete;
-
-  private:
-    std::mutex& mutex_;
-};
+// Held by Private. A namespace of its own rather than an unnamed one: a type with internal
+// linkage may not be a member's type of a class that the unity build sees outside its main file.
+namespace accessory_communication {
 
 struct Callbacks {
     AccessoryCommunication::FilterCallback filter;
@@ -42,9 +29,11 @@ struct Callbacks {
     AccessoryCommunication::WriteCompletedCallback writeCompleted;
 };
 
-}  // namespace
+}  // namespace accessory_communication
 
 struct AccessoryCommunication::Private {
+    using Callbacks = accessory_communication::Callbacks;
+
     Private(AccessoryCommunication* owner, DeviceEnumerator& devices) : owner(owner), devices(devices) {}
 
     AccessoryCommunication* const owner;
@@ -235,7 +224,7 @@ AccessoryCommunication::~AccessoryCommunication() {
 void AccessoryCommunication::setConnectionCallbacks(FilterCallback filter, ConnectedCallback connected,
                                                     ConnectFailedCallback connectFailed,
                                                     DisconnectedCallback disconnected) {
-    d_->changeCallbacks([&](Callbacks& c) {
+    d_->changeCallbacks([&](Private::Callbacks& c) {
         c.filter = std::move(filter);
         c.connected = std::move(connected);
         c.connectFailed = std::move(connectFailed);
@@ -245,7 +234,7 @@ void AccessoryCommunication::setConnectionCallbacks(FilterCallback filter, Conne
 
 void AccessoryCommunication::setDataCallbacks(DataReceivedCallback dataReceived,
                                               WriteCompletedCallback writeCompleted) {
-    d_->changeCallbacks([&](Callbacks& c) {
+    d_->changeCallbacks([&](Private::Callbacks& c) {
         c.dataReceived = std::move(dataReceived);
         c.writeCompleted = std::move(writeCompleted);
     });

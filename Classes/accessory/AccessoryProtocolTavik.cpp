@@ -11,7 +11,7 @@
 namespace {
 
 // Where the trigger fields lie in the settings command.
-constexpr PowerTriggerPlaces kTriggerPlaces{4, 9, 10, 20, 21, 24, 28, /*rollingPositionCount=*/0};
+constexpr PowerTriggerPlaces kTavikTriggerPlaces{4, 9, 10, 20, 21, 24, 28, /*rollingPositionCount=*/0};
 
 }  // namespace
 
@@ -79,7 +79,7 @@ int32_t AccessoryProtocolTavik::buildSettingsCommand(uint8_t* buffer, uint32_t c
         return length;
     }
     const PowerMeterDeviceInfo& d = state_->device;
-    writePowerTrigger(buffer, kTriggerPlaces, settings, d.powerMultiplier, d.powerOffset, f);
+    writePowerTrigger(buffer, kTavikTriggerPlaces, settings, d.powerMultiplier, d.powerOffset, f);
     return length;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 // Where the trigger fields lie in the settings command.
-constexpr PowerTriggerPlaces kTriggerPlaces{6, 8, 9, 10, 11, 12, 16, /*rollingPositionCount=*/1};
+constexpr PowerTriggerPlaces kTavik2TriggerPlaces{6, 8, 9, 10, 11, 12, 16, /*rollingPositionCount=*/1};
 
 }  // namespace
 
@@ -74,7 +74,7 @@ int32_t AccessoryProtocolTavik2::buildSettingsCommand(uint8_t* buffer, uint32_t 
         return length;
     }
     const PowerMeterDeviceInfo& d = state_->device;
-    writePowerTrigger(buffer, kTriggerPlaces, settings, d.powerMultiplier, d.powerOffset, f);
+    writePowerTrigger(buffer, kTavik2TriggerPlaces, settings, d.powerMultiplier, d.powerOffset, f);
     return length;
 }
 

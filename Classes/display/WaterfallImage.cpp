@@ -6,24 +6,13 @@
 #include <limits>
 
 #include "display/ColorRamp.h"
+#include "display/WaterfallPixels.h"
 
 namespace {
 
-constexpr float kNoLevel = -std::numeric_limits<float>::infinity();
-
-// Pixels are bytes R, G, B, A in memory order whatever the machine's byte order.
-uint32_t packColour(const uint8_t* rgb) {
-    const uint8_t bytes[4] = {rgb[0], rgb[1], rgb[2], 255};
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes, sizeof(pixel));
-    return pixel;
-}
-
-// The mathematical remainder (never negative for a positive divisor).
-int64_t floorMod(int64_t a, int64_t b) {
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
+using waterfall_pixels::floorMod;
+using waterfall_pixels::kNoLevel;
+using waterfall_pixels::packColour;
 
 // The first sweep at or after timeMs (sweeps are stored oldest first).
 std::size_t firstSweepFrom(const std::deque<SweepRecord>& sweeps, int64_t timeMs) {

@@ -24,7 +24,6 @@ constexpr float kPeakMarkerScale = 0.5f;
 // How long one frame's repaint reads stored sweeps into rows still waiting for theirs (after a
 // span step, a clear or a jump of the window); the rest waits for the next frames.
 constexpr auto kFillPerFrame = std::chrono::microseconds(1000);
-constexpr std::size_t kRampEntries = 256;
 
 struct BandSlot {
     SpectrumRecord AppState::*record;
@@ -182,7 +181,7 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
     painted_ = true;
     paintedPlayPositionMs_ = state.playPositionMs;
     paintedWindowStartMs_ = in.window.start;
-    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, kRampEntries);
+    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, ColorRamp::kWaterfallEntries);
     in.ramp = &ramp;
 
     textureUses_ = rowMaxima.repaint(
@@ -233,7 +232,7 @@ void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t 
         in, table, state.spectrumSettings.peakCounts[5], state.spectrumSettings.peakCounts[6]);
     if (markers.empty())
         return;
-    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, kRampEntries);
+    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, ColorRamp::kWaterfallEntries);
     for (const WaterfallImage::Marker& m : markers) {
         Sprite* marker = peakMarker(used);
         if (marker == nullptr)

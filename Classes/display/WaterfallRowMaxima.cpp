@@ -9,10 +9,14 @@
 
 #include "core/SpectrumRecord.h"
 #include "display/ColorRamp.h"
+#include "display/WaterfallPixels.h"
 
 namespace {
 
-constexpr float kNoLevel = -std::numeric_limits<float>::infinity();
+using waterfall_pixels::floorMod;
+using waterfall_pixels::kNoLevel;
+using waterfall_pixels::packColour;
+
 // Times and row periods within these limits leave room for every sum and product
 // below (a window of kMostRows rows included); beyond them the full repaint serves.
 constexpr int64_t kLargestTimeMs = int64_t(1) << 60;
@@ -28,23 +32,11 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return a % b < 0 ? q - 1 : q;
 }
 
-int64_t floorMod(int64_t a, int64_t b) {
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 // The first sweep at or after timeMs (the times are in order wherever this is used).
 std::size_t firstFrom(const std::deque<SweepRecord>& sweeps, int64_t timeMs) {
     const auto it = std::partition_point(sweeps.begin(), sweeps.end(),
                                          [timeMs](const SweepRecord& s) { return s.timeMs < timeMs; });
     return static_cast<std::size_t>(it - sweeps.begin());
-}
-
-uint32_t packColour(const uint8_t* rgb) {
-    const uint8_t bytes[4] = {rgb[0], rgb[1], rgb[2], 255};
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes, sizeof(pixel));
-    return pixel;
 }
 
 int32_t paintedBins(int32_t count, int32_t lastPaintedBin) {
@@ -354,14 +346,6 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     return uses;
 }
 
-namespace {
-
-bool full(const PeakMarker* group) {
-    return !group[WaterfallImage::kPeaksPerGroup - 1].isEmpty();
-}
-
-}  // namespace
-
 bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
                                              const WaterfallImage::PeakInput& in, std::size_t cursor,
                                              PeakMarker* group) const {
@@ -418,7 +402,7 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
                 break;
             WaterfallImage::insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
         }
-        if (allKept && full(group) && !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
+        if (allKept && waterfall_pixels::peakGroupFull(group, WaterfallImage::kPeaksPerGroup) && !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
             break;
     }
     return true;

@@ -5,15 +5,12 @@
 #include <limits>
 
 #include "core/SpectrumRecord.h"
+#include "display/WaterfallPixels.h"
 
 namespace {
 
-constexpr float kNoLevel = -std::numeric_limits<float>::infinity();
+using waterfall_pixels::kNoLevel;
 constexpr std::size_t kPeaks = 5;
-
-bool full(const PeakMarker* group) {
-    return !group[kPeaks - 1].isEmpty();
-}
 
 // The table a newest-first visit builds, whatever the order of the visit: levels highest
 // first, equal levels the newer sweep (smaller n) first.
@@ -143,7 +140,7 @@ void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t b
         const uint64_t end = std::min((candidate.block + 1) * kSweepsPerBlock, to);
         if (start >= end)
             continue;
-        if (full(group)) {
+        if (waterfall_pixels::peakGroupFull(group, kPeaks)) {
             const PeakMarker& fifth = group[kPeaks - 1];
             if (fifth.value > candidate.level)
                 break;

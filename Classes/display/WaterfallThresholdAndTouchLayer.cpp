@@ -36,7 +36,6 @@ constexpr float kReadoutBoxWidening = 1.25f;
 constexpr float kBoxAlpha = 0.55f;
 constexpr float kColourBarAlpha = 0.65f;
 constexpr float kBoxGrey = 0.1f;
-constexpr std::size_t kRampEntries = 256;
 
 Color4F rampColour(const ColorRamp& ramp, int entry, float alpha) {
     const uint8_t* rgb = ramp.data() + 3 * static_cast<std::size_t>(entry);
@@ -396,7 +395,7 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     }
 
     const SpectrumSettings& settings = state.spectrumSettings;
-    const ColorRamp ramp = ColorRamp::forWaterfall(settings.colorScheme, kRampEntries);
+    const ColorRamp ramp = ColorRamp::forWaterfall(settings.colorScheme, ColorRamp::kWaterfallEntries);
     const Rect r = drawingRect();
     const std::pair<float, float> range = amplitudeRange();
     const float bottom = range.first, top = range.second;

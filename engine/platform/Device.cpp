@@ -1,5 +1,6 @@
 #include "platform/Device.h"
 
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <cmath>
