@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "base/AutoreleasePool.h"
+#include "base/RefPtr.h"
 
 namespace cocos2d {
 
@@ -27,5 +28,11 @@ Ref* Ref::autorelease() {
     AutoreleasePool::getInstance()->addObject(this);
     return this;
 }
+
+namespace detail {
+void deleteUninitialised(Ref* object) {
+    delete object;
+}
+}  // namespace detail
 
 }  // namespace cocos2d

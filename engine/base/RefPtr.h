@@ -164,11 +164,15 @@ class CreateAccess {
 };
 
 namespace detail {
+// Deletes an object whose init failed, through Ref's public virtual destructor. Out of line: GCC,
+// inlining the delete of a base through a derived class's create, warns of bounds it imagines.
+void deleteUninitialised(Ref* object);
+
 // Autoreleases a made object, or deletes it when its init failed.
 template <typename T>
 T* keepIfInitialised(T* object, bool initialised) {
     if (!initialised) {
-        delete static_cast<Ref*>(object);  // Ref's destructor is public and virtual
+        deleteUninitialised(object);
         return nullptr;
     }
     object->autorelease();
