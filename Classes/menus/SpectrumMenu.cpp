@@ -54,9 +54,8 @@ void countAction() {
 SpectrumMenu::~SpectrumMenu() {
     // An alert outlives the panel when the panel is taken away at once (a window resize);
     // it must not report to a freed delegate.
-    for (AlertViewLayer* alert : alerts_) {
+    for (const cocos2d::RefPtr<AlertViewLayer>& alert : alerts_) {
         alert->setDelegate(nullptr);
-        alert->release();
     }
 }
 
@@ -627,7 +626,6 @@ void SpectrumMenu::showAlert(const char* titleKey, const char* messageKey, bool 
     if (alert == nullptr) {
         return;
     }
-    alert->retain();
     alerts_.push_back(alert);
     alert->setDelegate(this);
     alert->show();
@@ -650,7 +648,6 @@ void SpectrumMenu::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int
     auto it = std::find(alerts_.begin(), alerts_.end(), alert);
     if (it != alerts_.end()) {
         (*it)->setDelegate(nullptr);
-        (*it)->release();
         alerts_.erase(it);
     }
 }

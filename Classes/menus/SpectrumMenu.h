@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/MenuLayer.h"
 #include "scene/PickerViewMenu.h"
@@ -133,7 +134,7 @@ class SpectrumMenu : public MenuLayer,
 
     int32_t openPicker_ = NoPicker;
 
-    std::vector<AlertViewLayer*> alerts_;  // raised and not yet dismissed, retained
+    std::vector<cocos2d::RefPtr<AlertViewLayer>> alerts_;  // raised and not yet dismissed
 
     cocos2d::ui::Button* bandButton_ = nullptr;
     cocos2d::ui::Button* realButton_ = nullptr;

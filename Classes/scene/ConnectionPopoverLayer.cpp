@@ -25,11 +25,7 @@ ConnectionPopoverLayer* ConnectionPopoverLayer::create() {
     return cocos2d::create<ConnectionPopoverLayer>();
 }
 
-ConnectionPopoverLayer::~ConnectionPopoverLayer() {
-    CC_SAFE_RELEASE_NULL(label_);
-    CC_SAFE_RELEASE_NULL(background_);
-    CC_SAFE_RELEASE_NULL(dimLayer_);
-}
+ConnectionPopoverLayer::~ConnectionPopoverLayer() = default;
 
 float ConnectionPopoverLayer::fontSizeFor(int deviceClass) {
     static const float sizes[4] = {20.0f, 24.0f, 24.0f, 24.0f};
@@ -47,26 +43,23 @@ bool ConnectionPopoverLayer::init() {
 
     dimLayer_ = cocos2d::LayerColor::create(kDimColour);
     if (dimLayer_ != nullptr) {
-        dimLayer_->retain();
         dimLayer_->setCascadeOpacityEnabled(true);
-        addChild(dimLayer_, kDimZOrder);
+        addChild(dimLayer_.get(), kDimZOrder);
     }
     label_ = cocos2d::Label::createWithTTF(localizedString("CONNECTING_TO_ACCESSORY_MSG"), AppState::kRegularFontPath,
                                            fontSize_, cocos2d::Size::ZERO, cocos2d::TextHAlignment::CENTER);
     if (label_ != nullptr) {
-        label_->retain();
         label_->setPosition(centre);
         label_->setCascadeOpacityEnabled(true);
-        addChild(label_, kMessageZOrder);
+        addChild(label_.get(), kMessageZOrder);
     }
     background_ = cocos2d::ui::ImageView::create(kBackgroundImage);
     if (background_ != nullptr) {
-        background_->retain();
         background_->setScale9Enabled(true);
         background_->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
         background_->setPosition(centre);
         background_->setCascadeOpacityEnabled(true);
-        addChild(background_, kBackgroundZOrder);
+        addChild(background_.get(), kBackgroundZOrder);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "renderer/CallbackCommand.h"
 
 namespace cocos2d {
@@ -34,9 +35,9 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     void onExit() override;
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform, uint32_t parentFlags) override;
 
-    cocos2d::Label* getLabel() const { return label_; }
-    cocos2d::ui::ImageView* getBackground() const { return background_; }
-    cocos2d::LayerColor* getDimLayer() const { return dimLayer_; }
+    cocos2d::Label* getLabel() const { return label_.get(); }
+    cocos2d::ui::ImageView* getBackground() const { return background_.get(); }
+    cocos2d::LayerColor* getDimLayer() const { return dimLayer_.get(); }
     float getFontSize() const { return fontSize_; }
 
     // The message's font size (also the box's margin around it) for an interface-metrics
@@ -49,9 +50,9 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     ~ConnectionPopoverLayer() override;
 
   private:
-    cocos2d::Label* label_ = nullptr;                // retained
-    cocos2d::ui::ImageView* background_ = nullptr;   // retained
-    cocos2d::LayerColor* dimLayer_ = nullptr;        // retained
+    cocos2d::RefPtr<cocos2d::Label> label_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> background_;
+    cocos2d::RefPtr<cocos2d::LayerColor> dimLayer_;
     float fontSize_ = 10.0f;
     cocos2d::CallbackCommand beforeChildren_;
     cocos2d::CallbackCommand afterChildren_;

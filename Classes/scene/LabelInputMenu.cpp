@@ -31,34 +31,24 @@ LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std
 
 LabelInputMenu::LabelInputMenu() = default;
 
-LabelInputMenu::~LabelInputMenu() {
-    for (cocos2d::Ref* member : {static_cast<cocos2d::Ref*>(row_), static_cast<cocos2d::Ref*>(titleLabel_),
-                                 static_cast<cocos2d::Ref*>(editBox_)}) {
-        if (member != nullptr) {
-            member->release();
-        }
-    }
-}
+LabelInputMenu::~LabelInputMenu() = default;
 
 bool LabelInputMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
     row_ = createRowLayout();
-    row_->retain();
-    addRow(row_);
+    addRow(row_.get());
     titleLabel_ = createText("LABEL: ", getFontSize());
-    titleLabel_->retain();
     editBox_ = createEditBox("", "", getFontSize());
     if (editBox_ != nullptr) {
-        editBox_->retain();
         editBox_->setMaxLength(kMaxCharacters);
         editBox_->setDelegate(this);
         editBox_->setInputMode(cocos2d::ui::EditBox::InputMode::SINGLE_LINE);
     }
-    row_->addChild(titleLabel_);
+    row_->addChild(titleLabel_.get());
     if (editBox_ != nullptr) {
-        row_->addChild(editBox_);
+        row_->addChild(editBox_.get());
     }
     return true;
 }
@@ -104,7 +94,7 @@ void LabelInputMenu::layoutRow(cocos2d::ui::Layout* row) {
         getContentSize().width - m.left - m.right - (titleLabel_->getContentSize().width + getItemSpacing());
     const int fontSize = static_cast<int>(getFontSize());
     editBox_->setFontSize(fontSize);
-    setWidgetWidth(editBox_, width);
+    setWidgetWidth(editBox_.get(), width);
     editBox_->setContentSize(cocos2d::Size(width - 10.0f, static_cast<float>(fontSize) + 15.0f));
 }
 

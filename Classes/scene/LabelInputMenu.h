@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "scene/MenuLayer.h"
 #include "ui/EditBoxDelegate.h"
 
@@ -54,8 +55,8 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     void setTitle(const std::string& title);
     void setPlaceholder(const std::string& placeholder);
 
-    cocos2d::ui::EditBox* getEditBox() const { return editBox_; }
-    cocos2d::ui::Text* getTitleLabel() const { return titleLabel_; }
+    cocos2d::ui::EditBox* getEditBox() const { return editBox_.get(); }
+    cocos2d::ui::Text* getTitleLabel() const { return titleLabel_.get(); }
 
     // Nothing happens while the user types; Return closes the panel when it is the top one.
     void editBoxEditingDidBegin(cocos2d::ui::EditBox*) override {}
@@ -64,8 +65,8 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     void editBoxReturn(cocos2d::ui::EditBox*) override;
 
   private:
-    cocos2d::ui::Layout* row_ = nullptr;          // retained
-    cocos2d::ui::Text* titleLabel_ = nullptr;     // retained
-    cocos2d::ui::EditBox* editBox_ = nullptr;     // retained
+    cocos2d::RefPtr<cocos2d::ui::Layout> row_;
+    cocos2d::RefPtr<cocos2d::ui::Text> titleLabel_;
+    cocos2d::RefPtr<cocos2d::ui::EditBox> editBox_;
     LabelInputMenuDelegate* delegate_ = nullptr;  // not owned
 };

@@ -92,17 +92,7 @@ struct MenuLayer::DeclaredRow {
 
 MenuLayer::MenuLayer() = default;
 
-MenuLayer::~MenuLayer() {
-    if (background_ != nullptr) {
-        background_->release();
-    }
-    if (contentLayout_ != nullptr) {
-        contentLayout_->release();
-    }
-    if (scrollView_ != nullptr) {
-        scrollView_->release();
-    }
-}
+MenuLayer::~MenuLayer() = default;
 
 bool MenuLayer::init() {
     if (!cocos2d::Layer::init()) {
@@ -112,27 +102,24 @@ bool MenuLayer::init() {
     setCascadeOpacityEnabled(true);
     if (background_ == nullptr) {
         background_ = cocos2d::ui::ImageView::create("MenuBackground.png");
-        background_->retain();
         background_->setScale9Enabled(true);
-        addChild(background_);
+        addChild(background_.get());
     }
     if (scrollView_ == nullptr) {
         scrollView_ = cocos2d::ui::ScrollView::create();
-        scrollView_->retain();
         scrollView_->setDirection(cocos2d::ui::ScrollView::Direction::VERTICAL);
         scrollView_->setBounceEnabled(true);
         scrollView_->setCascadeOpacityEnabled(true);
         scrollView_->setClippingEnabled(true);
         scrollView_->setClippingType(cocos2d::ui::Layout::ClippingType::SCISSOR);
-        addChild(scrollView_);
+        addChild(scrollView_.get());
     }
     if (contentLayout_ == nullptr) {
         contentLayout_ = cocos2d::ui::Layout::create();
-        contentLayout_->retain();
         contentLayout_->setLayoutType(cocos2d::ui::Layout::Type::VERTICAL);
         contentLayout_->setTouchEnabled(false);
         contentLayout_->setCascadeOpacityEnabled(true);
-        scrollView_->addChild(contentLayout_);
+        scrollView_->addChild(contentLayout_.get());
     }
     layoutDirty_ = true;
     needsRefresh_ = true;
@@ -268,7 +255,7 @@ void MenuLayer::updateLayout() {
 
     contentLayout_->forceDoLayout();
     contentLayout_->setAnchorPoint(cocos2d::Vec2(0.0f, 1.0f));
-    const Size content = measureRow(contentLayout_);
+    const Size content = measureRow(contentLayout_.get());
     contentLayout_->setContentSize(content);
     // The rows start at the top of the scroll view, also when they do not fill it.
     contentLayout_->setPosition(cocos2d::Vec2(0.0f, std::max(content.height, view.height)));
@@ -515,11 +502,10 @@ MenuLayer::RowBuilder MenuLayer::declareRow(bool built, int id, int group) {
     row->layout = createRowLayout();
     row->held.pushBack(row->layout);
     if (lastRow_ != nullptr && lastRow_->getParent() == contentLayout_) {
-        lastRow_->retain();
-        lastRow_->removeFromParentAndCleanup(false);
+        const cocos2d::RefPtr<cocos2d::ui::Layout> last = lastRow_;  // held while off its parent
+        last->removeFromParentAndCleanup(false);
         addRow(row->layout);
-        addRow(lastRow_);
-        lastRow_->release();
+        addRow(last.get());
     } else {
         addRow(row->layout);
     }

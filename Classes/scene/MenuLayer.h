@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "base/TextAlignment.h"
 #include "base/Vector.h"
 #include "ui/Margin.h"
@@ -128,9 +129,9 @@ class MenuLayer : public cocos2d::Layer {
     }
     static void setButtonLook(cocos2d::ui::Button* button, ButtonLook look);
 
-    cocos2d::ui::ImageView* getBackground() const { return background_; }
-    cocos2d::ui::ScrollView* getScrollView() const { return scrollView_; }
-    cocos2d::ui::Layout* getContentLayout() const { return contentLayout_; }
+    cocos2d::ui::ImageView* getBackground() const { return background_.get(); }
+    cocos2d::ui::ScrollView* getScrollView() const { return scrollView_.get(); }
+    cocos2d::ui::Layout* getContentLayout() const { return contentLayout_.get(); }
 
     // Widget factories: autoreleased widgets for the caller to add to a row.
     static cocos2d::ui::Layout* createRowLayout();
@@ -175,9 +176,9 @@ class MenuLayer : public cocos2d::Layer {
 
     std::vector<std::unique_ptr<DeclaredRow>> declared_;
     cocos2d::ui::Layout* lastRow_ = nullptr;
-    cocos2d::ui::ImageView* background_ = nullptr;   // retained
-    cocos2d::ui::ScrollView* scrollView_ = nullptr;  // retained
-    cocos2d::ui::Layout* contentLayout_ = nullptr;   // retained
+    cocos2d::RefPtr<cocos2d::ui::ImageView> background_;
+    cocos2d::RefPtr<cocos2d::ui::ScrollView> scrollView_;
+    cocos2d::RefPtr<cocos2d::ui::Layout> contentLayout_;
     bool layoutDirty_ = true;
     bool needsRefresh_ = true;
 };

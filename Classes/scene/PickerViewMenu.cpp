@@ -80,12 +80,6 @@ PickerViewMenu::PickerViewMenu() = default;
 
 PickerViewMenu::~PickerViewMenu() {
     removeWheels();
-    if (wheelRow_ != nullptr) {
-        wheelRow_->release();
-    }
-    if (selectionBand_ != nullptr) {
-        selectionBand_->release();
-    }
 }
 
 bool PickerViewMenu::init() {
@@ -94,13 +88,11 @@ bool PickerViewMenu::init() {
     }
     setScrollEnabled(false);
     wheelRow_ = createRowLayout();
-    wheelRow_->retain();
-    addRow(wheelRow_);
+    addRow(wheelRow_.get());
     // The wheels stand on the bottom margin: rows a subclass declares go above them.
-    keepRowLast(wheelRow_);
+    keepRowLast(wheelRow_.get());
     selectionBand_ = cocos2d::DrawNode::create(2.0f);
-    selectionBand_->retain();
-    addChild(selectionBand_, kBandZOrder);
+    addChild(selectionBand_.get(), kBandZOrder);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/WheelNotches.h"
 
 #include "scene/MenuLayer.h"
@@ -111,8 +112,8 @@ class PickerViewMenu : public MenuLayer {
 
     unsigned getComponentCount() const { return componentCount_; }
     const std::vector<cocos2d::ui::ListView*>& getWheels() const { return wheels_; }
-    cocos2d::ui::Layout* getWheelRow() const { return wheelRow_; }
-    cocos2d::DrawNode* getSelectionBand() const { return selectionBand_; }
+    cocos2d::ui::Layout* getWheelRow() const { return wheelRow_.get(); }
+    cocos2d::DrawNode* getSelectionBand() const { return selectionBand_.get(); }
 
   private:
     void removeWheels();
@@ -122,8 +123,8 @@ class PickerViewMenu : public MenuLayer {
     int wheelIndexOf(cocos2d::Ref* sender) const;
 
     unsigned componentCount_ = 0;
-    cocos2d::ui::Layout* wheelRow_ = nullptr;     // retained
-    cocos2d::DrawNode* selectionBand_ = nullptr;  // retained
+    cocos2d::RefPtr<cocos2d::ui::Layout> wheelRow_;
+    cocos2d::RefPtr<cocos2d::DrawNode> selectionBand_;
     bool reloadPending_ = true;
     int32_t visibleRowCount_ = kVisibleRows;
     std::vector<std::vector<std::string>> rowTitles_;

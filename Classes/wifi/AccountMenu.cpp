@@ -336,7 +336,6 @@ void AccountMenu::showWaitAlert(float seconds) {
     if (alert == nullptr) {
         return;
     }
-    alert->retain();
     waitAlerts_.push_back(alert);
     alert->setDelegate(this);
     alert->show();
@@ -348,7 +347,6 @@ void AccountMenu::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int 
         return;
     }
     (*it)->setDelegate(nullptr);
-    (*it)->release();
     waitAlerts_.erase(it);
     if (buttonIndex >= 0) {
         AppState::getInstance()->siteEvaluationPending = true;
@@ -356,9 +354,8 @@ void AccountMenu::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int 
 }
 
 void AccountMenu::forgetWaitAlerts() {
-    for (AlertViewLayer* alert : waitAlerts_) {
+    for (const cocos2d::RefPtr<AlertViewLayer>& alert : waitAlerts_) {
         alert->setDelegate(nullptr);
-        alert->release();
     }
     waitAlerts_.clear();
 }

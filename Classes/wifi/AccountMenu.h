@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "core/AccessPoint.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/LabelInputMenu.h"
@@ -117,7 +118,7 @@ class AccountMenu : public MenuLayer,
     cocos2d::ui::Button* addressButton_ = nullptr;
     cocos2d::ui::Button* accessPointButton_ = nullptr;
     cocos2d::ui::Button* generateButton_ = nullptr;
-    // Wait alerts on screen that report here, retained; the destructor silences them, since
+    // Wait alerts on screen that report here, held; the destructor silences them, since
     // an alert may outlive the panel (the menus are taken down at once on a resize).
-    std::vector<AlertViewLayer*> waitAlerts_;
+    std::vector<cocos2d::RefPtr<AlertViewLayer>> waitAlerts_;
 };

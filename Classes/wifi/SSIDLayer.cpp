@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/DrawNode.h"
+#include "2d/HeldChild.h"
 #include "2d/Label.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -26,12 +27,6 @@ namespace {
 
 constexpr unsigned kEllipseSegments = 40;
 constexpr float kLineWidth = 2.0f;
-
-template <typename T>
-void dropNode(T* node) {
-    node->removeFromParentAndCleanup(true);
-    node->release();
-}
 
 }  // namespace
 
@@ -63,23 +58,21 @@ SSIDLayer::~SSIDLayer() {
     // Whatever is still up must not report to a layer that is gone.
     if (alert_ != nullptr) {
         alert_->setDelegate(nullptr);
-        alert_->release();
     }
     if (picker_ != nullptr) {
         picker_->setDataSource(nullptr);
         picker_->setDelegate(nullptr);
-        picker_->release();
     }
 }
 
 void SSIDLayer::removeAllShapes() {
-    for (DrawNode* node : drawNodes_) {
+    for (RefPtr<DrawNode>& node : drawNodes_) {
         node->clear();
-        dropNode(node);
+        dropChild(node);
     }
     drawNodes_.clear();
-    for (Label* label : labels_) {
-        dropNode(label);
+    for (RefPtr<Label>& label : labels_) {
+        dropChild(label);
     }
     labels_.clear();
 }
@@ -155,13 +148,12 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         if (!shape.ssid.empty()) {
             const std::string text = ssidDisplayText(shape.ssid);
             if (m < labels_.size()) {
-                label = labels_[m];
+                label = labels_[m].get();
                 label->setString(text);
             } else {
                 label = Label::createWithTTF(text, AppState::kRegularFontPath, fontSize, Size::ZERO,
                                              TextHAlignment::LEFT, TextVAlignment::TOP);
                 if (label != nullptr) {
-                    label->retain();
                     addChild(label);
                     labels_.push_back(label);
                 }
@@ -179,7 +171,7 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         names.push_back(label);
     }
     while (labels_.size() > m) {
-        dropNode(labels_.back());
+        dropChild(labels_.back());
         labels_.pop_back();
     }
 
@@ -215,10 +207,10 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         }
     }
     while (drawNodes_.size() > shapeBatches) {
-        dropNode(drawNodes_.back());
+        dropChild(drawNodes_.back());
         drawNodes_.pop_back();
     }
-    for (DrawNode* node : drawNodes_) {
+    for (const RefPtr<DrawNode>& node : drawNodes_) {
         node->clear();
     }
     while (drawNodes_.size() < shapeBatches) {
@@ -227,7 +219,6 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
             break;
         }
         node->setLineWidth(kLineWidth);
-        node->retain();
         addChild(node);
         drawNodes_.push_back(node);
     }
@@ -245,7 +236,7 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
         if (k >= drawNodes_.size()) {
             continue;
         }
-        DrawNode* node = drawNodes_[k];
+        DrawNode* node = drawNodes_[k].get();
         const AccessPointShape& shape = shapes_[n];
         const float x = shape.centreX;
         const float h = shape.height;
@@ -318,7 +309,7 @@ bool SSIDLayer::onTouchBegan(Touch* touch, Event* /*event*/) {
 
     std::vector<std::pair<std::size_t, Rect>> labelBoxes;
     labelBoxes.reserve(labels_.size());
-    for (Label* label : labels_) {
+    for (const RefPtr<Label>& label : labels_) {
         labelBoxes.emplace_back(static_cast<std::size_t>(label->getTag()), label->getBoundingBox());
     }
     candidates_.clear();
@@ -347,10 +338,8 @@ void SSIDLayer::showConfirmAlert(const AccessPointShape& candidate) {
     }
     if (alert_ != nullptr) {
         alert_->setDelegate(nullptr);
-        alert_->release();
     }
     alert_ = alert;
-    alert_->retain();
     alert_->setDelegate(this);
     alert_->show();
 }
@@ -363,16 +352,14 @@ void SSIDLayer::showPicker() {
     if (picker_ != nullptr) {
         picker_->setDataSource(nullptr);
         picker_->setDelegate(nullptr);
-        picker_->release();
     }
     picker_ = picker;
-    picker_->retain();
     picker_->setDataSource(this);
     picker_->setDelegate(this);
     picker_->setIgnoreAnchorPointForPosition(false);
     picker_->setAnchorPoint(Vec2(0.5f, 0.5f));
     const Rect box = getBoundingBox();
-    MenuController::getInstance()->addMenuAtPoint(picker_, Vec2(box.getMidX(), box.getMidY()));
+    MenuController::getInstance()->addMenuAtPoint(picker_.get(), Vec2(box.getMidX(), box.getMidY()));
 }
 
 unsigned SSIDLayer::numberOfRowsInComponent(unsigned /*component*/) {

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "2d/HeldChild.h"
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "renderer/CallbackCommand.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/PickerViewMenu.h"
@@ -67,11 +69,11 @@ class SSIDLayer : public cocos2d::Layer,
     // What the last draw pass and the last touch left (tests).
     const std::vector<AccessPointShape>& getShapes() const { return shapes_; }
     const std::vector<AccessPointShape>& getCandidates() const { return candidates_; }
-    const std::vector<cocos2d::DrawNode*>& getDrawNodes() const { return drawNodes_; }
-    const std::vector<cocos2d::Label*>& getLabels() const { return labels_; }
+    std::vector<cocos2d::DrawNode*> getDrawNodes() const { return cocos2d::heldChildren(drawNodes_); }
+    std::vector<cocos2d::Label*> getLabels() const { return cocos2d::heldChildren(labels_); }
     float getFrameInterval() const { return frameInterval_; }
-    AlertViewLayer* getAlert() const { return alert_; }
-    PickerViewMenu* getPicker() const { return picker_; }
+    AlertViewLayer* getAlert() const { return alert_.get(); }
+    PickerViewMenu* getPicker() const { return picker_.get(); }
 
   protected:
     friend class cocos2d::CreateAccess;
@@ -90,15 +92,15 @@ class SSIDLayer : public cocos2d::Layer,
     bool showsBand5GHz_ = true;
     float frameInterval_ = 0.0f;
     bool updatedSinceDraw_ = false;
-    std::vector<cocos2d::DrawNode*> drawNodes_;     // retained, children, one per batch of shapes
-    std::vector<cocos2d::Label*> labels_;           // retained, children, reused by position
+    std::vector<cocos2d::RefPtr<cocos2d::DrawNode>> drawNodes_;  // children, one per batch of shapes
+    std::vector<cocos2d::RefPtr<cocos2d::Label>> labels_;        // children, reused by position
     std::vector<AccessPointShape> shapes_;          // of the last draw pass, in drawing order
     std::vector<AccessPointShape> previousShapes_;  // of the pass before, kept for its heights
     std::vector<AccessPointShape> candidates_;      // under the last touch, ascending shape index
-    // The alert and picker this layer opened, retained so that a layer taken away while
-    // they are up can tell them it is gone.
-    AlertViewLayer* alert_ = nullptr;
-    PickerViewMenu* picker_ = nullptr;
+    // The alert and picker this layer opened, held so that a layer taken away while they are
+    // up can tell them it is gone.
+    cocos2d::RefPtr<AlertViewLayer> alert_;
+    cocos2d::RefPtr<PickerViewMenu> picker_;
     cocos2d::CallbackCommand beforeVisitCommand_;
     cocos2d::CallbackCommand afterVisitCommand_;
 };

@@ -1,5 +1,6 @@
 #include "wifi/SSIDTableViewCell.h"
 
+#include "2d/HeldChild.h"
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "base/Director.h"
@@ -11,15 +12,6 @@
 using namespace cocos2d;
 
 namespace {
-
-template <typename T>
-void drop(T*& node) {
-    if (node != nullptr) {
-        node->removeFromParentAndCleanup(true);
-        node->release();
-        node = nullptr;
-    }
-}
 
 ui::ImageView* fixedSizeImage(const std::string& file) {
     ui::ImageView* image = ui::ImageView::create(file);
@@ -81,11 +73,10 @@ bool SSIDTableViewCell::init() {
     }
     bottomLine_ = fixedSizeImage("LineBar-grey.png");
     if (bottomLine_ != nullptr) {
-        bottomLine_->retain();
         bottomLine_->setContentSize(Size(getContentSize().width, 2.0f * pixelHeight()));
         bottomLine_->setAnchorPoint(Vec2::ZERO);
         bottomLine_->setPosition(Vec2::ZERO);
-        addChild(bottomLine_);
+        addChild(bottomLine_.get());
     }
     fontSize_ = kDefaultFontSize;
     fontName_ = AppState::kRegularFontPath;
@@ -93,12 +84,14 @@ bool SSIDTableViewCell::init() {
     return true;
 }
 
+SSIDTableViewCell::SSIDTableViewCell() = default;
+
 SSIDTableViewCell::~SSIDTableViewCell() {
     dropDisplayChildren();
-    drop(bottomLine_);
-    drop(background_);
-    for (ui::ImageView* separator : columnSeparators_) {
-        drop(separator);
+    dropChild(bottomLine_);
+    dropChild(background_);
+    for (RefPtr<ui::ImageView>& separator : columnSeparators_) {
+        dropChild(separator);
     }
 }
 
@@ -106,18 +99,25 @@ Label* SSIDTableViewCell::makeLabel(const std::string& text, bool opaque) {
     Label* label =
         Label::createWithTTF(text, fontName_, fontSize_, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
     if (label != nullptr) {
-        label->retain();
         label->setOpacity(opaque ? 255 : 0);
         addChild(label);
     }
     return label;
 }
 
+std::array<Label*, kRowLabelCount> SSIDTableViewCell::getLabels() const {
+    std::array<Label*, kRowLabelCount> labels{};
+    for (std::size_t i = 0; i < kRowLabelCount; ++i) {
+        labels[i] = labels_[i].get();
+    }
+    return labels;
+}
+
 void SSIDTableViewCell::dropDisplayChildren() {
-    drop(lockIcon_);
-    drop(signalBar_);
-    for (Label*& label : labels_) {
-        drop(label);
+    dropChild(lockIcon_);
+    dropChild(signalBar_);
+    for (RefPtr<Label>& label : labels_) {
+        dropChild(label);
     }
 }
 
@@ -125,19 +125,17 @@ void SSIDTableViewCell::rebuildChildren() {
     dropDisplayChildren();
     lockIcon_ = ui::ImageView::create("WifiIcon_lock.png");
     if (lockIcon_ != nullptr) {
-        lockIcon_->retain();
         lockIcon_->setAnchorPoint(Vec2::ZERO);
-        addChild(lockIcon_);
+        addChild(lockIcon_.get());
     }
     signalBar_ = ui::LoadingBar::create("sliderwhite.png", 0.0f);
     if (signalBar_ != nullptr) {
-        signalBar_->retain();
         signalBar_->setName("LoadingBar");
         signalBar_->setPercent(50.0f);
         signalBar_->setOpacity(255);
         signalBar_->setScale9Enabled(true);
         signalBar_->setContentSize(Size(signalBar_->getContentSize().width, 10.0f * pixelHeight()));
-        addChild(signalBar_);
+        addChild(signalBar_.get());
     }
     for (std::size_t i = 0; i < kRowLabelCount; ++i) {
         const Placeholder p = placeholderOf(static_cast<RowLabel>(i));
@@ -173,15 +171,14 @@ void SSIDTableViewCell::setCellSize(const Size& size) {
 }
 
 void SSIDTableViewCell::setColumnWidths(const std::vector<float>& widths) {
-    for (ui::ImageView* separator : columnSeparators_) {
-        drop(separator);
+    for (RefPtr<ui::ImageView>& separator : columnSeparators_) {
+        dropChild(separator);
     }
     columnSeparators_.clear();
     float x = 0.0f;
     for (float width : widths) {
         ui::ImageView* separator = fixedSizeImage("LineBar-grey_rotated.png");
         if (separator != nullptr) {
-            separator->retain();
             separator->setContentSize(Size(2.0f * pixelWidth(), getContentSize().height));
             separator->setAnchorPoint(Vec2(0.5f, 0.0f));
             separator->setPosition(Vec2(x, 0.0f));
@@ -193,12 +190,11 @@ void SSIDTableViewCell::setColumnWidths(const std::vector<float>& widths) {
 }
 
 void SSIDTableViewCell::setBackgroundColor(const Color4B& color) {
-    drop(background_);
+    dropChild(background_);
     background_ = LayerColor::create(color);
     if (background_ != nullptr) {
-        background_->retain();
         background_->setContentSize(getContentSize());
         background_->setLocalZOrder(-1);
-        addChild(background_);
+        addChild(background_.get());
     }
 }

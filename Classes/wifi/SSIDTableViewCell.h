@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "2d/HeldChild.h"
 #include "base/Color.h"
+#include "base/RefPtr.h"
 #include "extension/TableViewCell.h"
 #include "math/Size.h"
 #include "wifi/AccessPointColumns.h"
@@ -31,7 +33,7 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     static float pixelHeight();
     static float pixelWidth();
 
-    SSIDTableViewCell() = default;
+    SSIDTableViewCell();
     bool init() override;
 
     // Each rebuilds every display child when the value changes.
@@ -46,10 +48,10 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     void setColumnWidths(const std::vector<float>& widths);
     void setBackgroundColor(const cocos2d::Color4B& color);
 
-    cocos2d::ui::ImageView* getLockIcon() const { return lockIcon_; }
-    cocos2d::ui::LoadingBar* getSignalBar() const { return signalBar_; }
-    cocos2d::Label* getLabel(RowLabel label) const { return labels_[static_cast<std::size_t>(label)]; }
-    const std::array<cocos2d::Label*, kRowLabelCount>& getLabels() const { return labels_; }
+    cocos2d::ui::ImageView* getLockIcon() const { return lockIcon_.get(); }
+    cocos2d::ui::LoadingBar* getSignalBar() const { return signalBar_.get(); }
+    cocos2d::Label* getLabel(RowLabel label) const { return labels_[static_cast<std::size_t>(label)].get(); }
+    std::array<cocos2d::Label*, kRowLabelCount> getLabels() const;
     cocos2d::Label* getSecurityLabel() const { return getLabel(RowLabel::Security); }
     cocos2d::Label* getModeLabel() const { return getLabel(RowLabel::Mode); }
     cocos2d::Label* getSsidLabel() const { return getLabel(RowLabel::Ssid); }
@@ -59,9 +61,9 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     cocos2d::Label* getFrequencyLabel() const { return getLabel(RowLabel::Frequency); }
     cocos2d::Label* getCountLabel() const { return getLabel(RowLabel::Count); }
 
-    const std::vector<cocos2d::ui::ImageView*>& getColumnSeparators() const { return columnSeparators_; }
-    cocos2d::ui::ImageView* getBottomLine() const { return bottomLine_; }
-    cocos2d::LayerColor* getBackground() const { return background_; }
+    std::vector<cocos2d::ui::ImageView*> getColumnSeparators() const { return cocos2d::heldChildren(columnSeparators_); }
+    cocos2d::ui::ImageView* getBottomLine() const { return bottomLine_.get(); }
+    cocos2d::LayerColor* getBackground() const { return background_.get(); }
 
   protected:
     ~SSIDTableViewCell() override;
@@ -71,13 +73,12 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     void dropDisplayChildren();
     cocos2d::Label* makeLabel(const std::string& text, bool opaque);
 
-    // Each retained while held here; attached children are retained once more by the cell.
-    std::vector<cocos2d::ui::ImageView*> columnSeparators_;
-    cocos2d::ui::ImageView* bottomLine_ = nullptr;
+    std::vector<cocos2d::RefPtr<cocos2d::ui::ImageView>> columnSeparators_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> bottomLine_;
     float fontSize_ = kDefaultFontSize;
     std::string fontName_;
-    cocos2d::ui::ImageView* lockIcon_ = nullptr;
-    cocos2d::ui::LoadingBar* signalBar_ = nullptr;
-    std::array<cocos2d::Label*, kRowLabelCount> labels_{};
-    cocos2d::LayerColor* background_ = nullptr;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> lockIcon_;
+    cocos2d::RefPtr<cocos2d::ui::LoadingBar> signalBar_;
+    std::array<cocos2d::RefPtr<cocos2d::Label>, kRowLabelCount> labels_;
+    cocos2d::RefPtr<cocos2d::LayerColor> background_;
 };

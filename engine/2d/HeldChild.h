@@ -1,6 +1,8 @@
 // A child that a node keeps in a RefPtr member, beside its place among the parent's children.
 #pragma once
 
+#include <vector>
+
 #include "base/RefPtr.h"
 
 namespace cocos2d {
@@ -14,6 +16,18 @@ void dropChild(RefPtr<T>& child) {
         child->removeFromParentAndCleanup(true);
         child = nullptr;
     }
+}
+
+// The children a list of holders points at, in order, for a getter that shows them without
+// sharing the holding.
+template <typename T>
+std::vector<T*> heldChildren(const std::vector<RefPtr<T>>& held) {
+    std::vector<T*> children;
+    children.reserve(held.size());
+    for (const RefPtr<T>& child : held) {
+        children.push_back(child.get());
+    }
+    return children;
 }
 
 }  // namespace cocos2d
