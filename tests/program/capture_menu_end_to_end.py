@@ -145,6 +145,9 @@ def dismiss_alert(app, what):
     shot = app.wait_until(lambda s: alert_button(s) is not None, what)
     app.click(*alert_button(shot))
     app.wait_until(lambda s: alert_button(s) is None, "the alert gone")
+    # Its button fades first; until the whole alert has faded out it still takes the clicks
+    # and the keys, and its veil still dims the bars.
+    app.wait_at_rest("the alert faded out", box=TOOL_BAR)
     return shot
 
 
