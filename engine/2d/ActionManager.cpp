@@ -94,47 +94,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     purge();
 }
 
-void ActionManager::removeAction(Action* action) {
-    if (!action) {
-        return;
-    }
-    for (Element* element : _elements) {
-        for (std::size_t i = 0; i < element->actions.size(); ++i) {
-            if (element->actions[i] == action) {
-                removeAt(element, i);
-                purge();
-                return;
-            }
-        }
-    }
-}
-
-void ActionManager::removeActionByTag(int tag, Node* target) {
-    Element* element = find(target);
-    if (!element) {
-        return;
-    }
-    for (std::size_t i = 0; i < element->actions.size(); ++i) {
-        if (element->actions[i] && element->actions[i]->getTag() == tag) {
-            removeAt(element, i);
-            purge();
-            return;
-        }
-    }
-}
-
-Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Element* element = find(target);
-    if (element) {
-        for (Action* action : element->actions) {
-            if (action && action->getTag() == tag) {
-                return action;
-            }
-        }
-    }
-    return nullptr;
-}
-
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Element* element = find(target);
     if (!element) {

@@ -268,10 +268,6 @@ void DrawNode::drawPoint(const Vec2& point, float pointSize, const Color4F& colo
             Vec2(point.x - h, point.y + h), Color4B(color));
 }
 
-void DrawNode::drawPoints(const Vec2* points, unsigned int numberOfPoints, const Color4F& color) {
-    drawPoints(points, numberOfPoints, 1.0f, color);
-}
-
 void DrawNode::drawPoints(const Vec2* points, unsigned int numberOfPoints, float pointSize,
                           const Color4F& color) {
     if (!points) {
@@ -299,11 +295,6 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     if (drawLineToCenter) {
         drawLine(points[0], center, color);
     }
-}
-
-void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                          bool drawLineToCenter, const Color4F& color) {
-    drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f, color);
 }
 
 namespace {

@@ -42,14 +42,11 @@ class DrawNode : public Node {
     void drawPolygon(const Vec2* points, int count, const Color4F& fillColor, float borderWidth,
                      const Color4F& borderColor);
     void drawPoint(const Vec2& point, float pointSize, const Color4F& color);
-    void drawPoints(const Vec2* points, unsigned int numberOfPoints, const Color4F& color);
     void drawPoints(const Vec2* points, unsigned int numberOfPoints, float pointSize, const Color4F& color);
     // An ellipse of radius x scaleX by radius x scaleY from `segments` chords, starting at
     // `angle` radians.
     void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                     bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                    bool drawLineToCenter, const Color4F& color);
 
     void setLineWidth(float lineWidth) { _lineWidth = lineWidth; }
     float getLineWidth() const { return _lineWidth; }

@@ -34,12 +34,6 @@ float FontAtlas::getLineHeight() const {
 float FontAtlas::getAscender() const {
     return _font->getAscender();
 }
-float FontAtlas::getDescender() const {
-    return _font->getDescender();
-}
-float FontAtlas::getPixelSize() const {
-    return _font->getPixelSize();
-}
 
 bool FontAtlas::addPage() {
     RefPtr<Texture2D> page = RefPtr<Texture2D>::adopt(new Texture2D());

@@ -40,8 +40,6 @@ class FontAtlas : public Ref {
     std::size_t getGlyphCount() const { return _glyphs.size(); }
     float getLineHeight() const;
     float getAscender() const;
-    float getDescender() const;
-    float getPixelSize() const;
 
   private:
     friend class CreateAccess;

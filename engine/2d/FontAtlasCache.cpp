@@ -37,12 +37,4 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const std::string& fontFile, float pi
     return atlas;
 }
 
-void FontAtlasCache::purgeCachedData() {
-    std::unordered_map<std::string, FontAtlas*> old;
-    old.swap(atlases());
-    for (auto& entry : old) {
-        entry.second->release();
-    }
-}
-
 }  // namespace cocos2d

@@ -12,8 +12,6 @@ class FontAtlasCache {
     // fontFile is looked up through the search paths; null when missing or unreadable. The
     // cache keeps a reference; callers retain what they keep.
     static FontAtlas* getFontAtlasTTF(const std::string& fontFile, float pixelSize);
-    // Drops the cache's references (the GL context is going away).
-    static void purgeCachedData();
 };
 
 }  // namespace cocos2d

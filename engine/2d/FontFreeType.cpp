@@ -82,11 +82,6 @@ const char* FontFreeType::fallbackFacePath(bool bold) {
                 : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-bool FontFreeType::hasGlyph(char32_t codepoint) const {
-    return FT_Get_Char_Index(_face->face, static_cast<FT_ULong>(codepoint)) != 0 ||
-           (_fallback && FT_Get_Char_Index(_fallback->face, static_cast<FT_ULong>(codepoint)) != 0);
-}
-
 float FontFreeType::emAdvance(char32_t codepoint) const {
     for (const Face* source : {_face.get(), _fallback.get()}) {
         if (source == nullptr) {

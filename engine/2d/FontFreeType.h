@@ -33,8 +33,6 @@ class FontFreeType {
     float getAscender() const { return _ascender; }
     float getDescender() const { return _descender; }  // negative below the baseline
     float getPixelSize() const { return _pixelSize; }
-    // In the face itself or in its fallback.
-    bool hasGlyph(char32_t codepoint) const;
     // A codepoint the face lacks comes from the fallback face (DejaVu Sans: the M+ faces have
     // no Greek, and read-outs show Δ) at the same size; one that neither has renders as the
     // face's notdef with an advance of at least half the size, so that it always shows.

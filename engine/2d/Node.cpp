@@ -221,14 +221,6 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
-Scene* Node::getScene() const {
-    const Node* node = this;
-    while (node->_parent) {
-        node = node->_parent;
-    }
-    return dynamic_cast<Scene*>(const_cast<Node*>(node));
-}
-
 void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) {
         return;
@@ -379,16 +371,8 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
 }
 
-Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
-    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
-}
-
 Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
     return convertToNodeSpace(touch->getLocation());
-}
-
-Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
-    return convertToNodeSpaceAR(touch->getLocation());
 }
 
 Rect Node::getBoundingBox() const {
@@ -612,14 +596,6 @@ void Node::unscheduleUpdate() {
     _scheduler->unscheduleUpdate(this);
 }
 
-void Node::schedule(SEL_SCHEDULE selector) {
-    schedule(selector, 0.0f, CC_REPEAT_FOREVER, 0.0f);
-}
-
-void Node::schedule(SEL_SCHEDULE selector, float interval) {
-    schedule(selector, interval, CC_REPEAT_FOREVER, 0.0f);
-}
-
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
     _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
@@ -630,10 +606,6 @@ void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
 
 void Node::unschedule(SEL_SCHEDULE selector) {
     _scheduler->unschedule(selector, this);
-}
-
-bool Node::isScheduled(SEL_SCHEDULE selector) const {
-    return _scheduler->isScheduled(selector, this);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
@@ -683,18 +655,6 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAllActions() {
     _actionManager->removeAllActionsFromTarget(this);
-}
-
-void Node::stopAction(Action* action) {
-    _actionManager->removeAction(action);
-}
-
-void Node::stopActionByTag(int tag) {
-    _actionManager->removeActionByTag(tag, this);
-}
-
-Action* Node::getActionByTag(int tag) {
-    return _actionManager->getActionByTag(tag, this);
 }
 
 std::size_t Node::getNumberOfRunningActions() const {

@@ -72,8 +72,6 @@ class Node : public Ref {
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
     virtual void setParent(Node* parent) { _parent = parent; }
-    // The scene this node is in, or null.
-    Scene* getScene() const;
 
     // Identity
     virtual void setTag(int tag) { _tag = tag; }
@@ -129,9 +127,7 @@ class Node : public Ref {
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     // Relative to the anchor point instead of the lower-left corner.
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
-    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
     Vec2 convertTouchToNodeSpace(Touch* touch) const;
-    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
 
     // Opacity and colour. The displayed values are the node's own times those its parent
     // passes down, which a parent does only with cascading on.
@@ -168,12 +164,9 @@ class Node : public Ref {
     // Lower priorities run first.
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
-    void schedule(SEL_SCHEDULE selector);
-    void schedule(SEL_SCHEDULE selector, float interval);
     void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
     void scheduleOnce(SEL_SCHEDULE selector, float delay);
     void unschedule(SEL_SCHEDULE selector);
-    bool isScheduled(SEL_SCHEDULE selector) const;
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void schedule(const std::function<void(float)>& callback, const std::string& key);
     void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
@@ -187,9 +180,6 @@ class Node : public Ref {
     // Actions
     Action* runAction(Action* action);
     void stopAllActions();
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
-    Action* getActionByTag(int tag);
     std::size_t getNumberOfRunningActions() const;
 
     Scheduler* getScheduler() const { return _scheduler; }

@@ -14,9 +14,4 @@ void Data::copy(const unsigned char* bytes, std::size_t size) {
     bytes_.assign(bytes, bytes + size);
 }
 
-void Data::clear() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-}
-
 }  // namespace cocos2d

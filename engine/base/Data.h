@@ -22,7 +22,6 @@ class Data {
     void copy(const unsigned char* bytes, std::size_t size);
     // Takes the vector's contents without copying.
     void assign(std::vector<unsigned char>&& bytes) { bytes_ = std::move(bytes); }
-    void clear();
 
   private:
     std::vector<unsigned char> bytes_;

@@ -67,12 +67,6 @@ void Director::replaceScene(Scene* scene) {
     _nextScene = scene;
 }
 
-void Director::end() {
-    if (_openGLView) {
-        _openGLView->end();
-    }
-}
-
 void Director::startAnimation() {
     _animationStopped = false;
     _nextDeltaTimeZero = true;
@@ -172,10 +166,6 @@ void Director::runAfterNextFrame(std::function<void()> callback) {
 
 Size Director::getWinSize() const {
     return _openGLView ? _openGLView->getDesignResolutionSize() : Size(960, 640);
-}
-
-Size Director::getWinSizeInPixels() const {
-    return getWinSize() * _contentScaleFactor;
 }
 
 Size Director::getVisibleSize() const {

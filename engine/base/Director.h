@@ -42,8 +42,6 @@ class Director {
     // The scene becomes the running one (and enters the stage) in the next frame.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
-    // Asks the application loop to end (the view closes).
-    void end();
 
     // Seconds between frames the application loop aims for.
     void setAnimationInterval(float interval) { _animationInterval = interval; }
@@ -75,7 +73,6 @@ class Director {
 
     // The design resolution (points the scene is laid out in).
     Size getWinSize() const;
-    Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     Rect getSafeAreaRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }

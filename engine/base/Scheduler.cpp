@@ -116,12 +116,6 @@ void Scheduler::unscheduleUpdate(void* target) {
     purgeDead();
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const {
-    auto live = [target](const UpdateEntry& e) { return e.target == target && !e.dead; };
-    return std::any_of(_updates.begin(), _updates.end(), live) ||
-           std::any_of(_pendingUpdates.begin(), _pendingUpdates.end(), live);
-}
-
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const SEL_SCHEDULE selector,
                                        const void* target) const {
     for (const auto& timer : _timers) {
@@ -236,10 +230,6 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     return findTimer(key, nullptr, target) != nullptr;
 }
 
-bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
-    return findTimer(std::string(), selector, target) != nullptr;
-}
-
 void Scheduler::pauseTarget(const void* target) {
     for (UpdateEntry& entry : _updates) {
         if (entry.target == target) {
@@ -274,20 +264,6 @@ void Scheduler::resumeTarget(const void* target) {
             timer->paused = false;
         }
     }
-}
-
-bool Scheduler::isTargetPaused(const void* target) const {
-    for (const UpdateEntry& entry : _updates) {
-        if (entry.target == target && !entry.dead) {
-            return entry.paused;
-        }
-    }
-    for (const auto& timer : _timers) {
-        if (timer->target == target && !timer->dead) {
-            return timer->paused;
-        }
-    }
-    return false;
 }
 
 }  // namespace cocos2d

@@ -38,7 +38,6 @@ class Scheduler : public Ref {
     void schedulePerFrame(const std::function<void(float)>& callback, void* target, int priority,
                           bool paused);
     void unscheduleUpdate(void* target);
-    bool isUpdateScheduled(const void* target) const;
 
     // Timer: fires after `delay` seconds, then every `interval` seconds (every frame for 0), in
     // all repeat + 1 times (CC_REPEAT_FOREVER: until unscheduled). A frame fires a timer at most
@@ -59,11 +58,9 @@ class Scheduler : public Ref {
     void unscheduleAllForTarget(const void* target);
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
-    bool isScheduled(SEL_SCHEDULE selector, const Ref* target) const;
 
     void pauseTarget(const void* target);
     void resumeTarget(const void* target);
-    bool isTargetPaused(const void* target) const;
 
   private:
     struct UpdateEntry {

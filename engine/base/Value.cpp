@@ -6,24 +6,6 @@ namespace cocos2d {
 
 const Value Value::Null;
 
-bool Value::asBool() const {
-    switch (_type) {
-        case Type::BOOLEAN:
-            return _number.b;
-        case Type::INTEGER:
-            return _number.i != 0;
-        case Type::FLOAT:
-            return _number.f != 0.0f;
-        case Type::DOUBLE:
-            return _number.d != 0.0;
-        case Type::STRING:
-            return !(_string.empty() || _string == "0" || _string == "false");
-        case Type::NONE:
-            break;
-    }
-    return false;
-}
-
 int Value::asInt() const {
     switch (_type) {
         case Type::BOOLEAN:
@@ -80,27 +62,6 @@ std::string Value::asString() const {
             break;
     }
     return std::string();
-}
-
-bool Value::operator==(const Value& other) const {
-    if (_type != other._type) {
-        return false;
-    }
-    switch (_type) {
-        case Type::BOOLEAN:
-            return _number.b == other._number.b;
-        case Type::INTEGER:
-            return _number.i == other._number.i;
-        case Type::FLOAT:
-            return _number.f == other._number.f;
-        case Type::DOUBLE:
-            return _number.d == other._number.d;
-        case Type::STRING:
-            return _string == other._string;
-        case Type::NONE:
-            return true;
-    }
-    return false;
 }
 
 }  // namespace cocos2d

@@ -21,14 +21,10 @@ class Value {
     bool isNull() const { return _type == Type::NONE; }
 
     // Conversions between the numeric kinds; a string is parsed, a null value gives 0 or "".
-    bool asBool() const;
     int asInt() const;
     float asFloat() const;
     double asDouble() const;
     std::string asString() const;
-
-    bool operator==(const Value& other) const;
-    bool operator!=(const Value& other) const { return !(*this == other); }
 
     static const Value Null;
 

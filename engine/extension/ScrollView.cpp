@@ -94,13 +94,6 @@ void ScrollView::onEnter() {
     }
 }
 
-void ScrollView::setTouchEnabled(bool enabled) {
-    _touchEnabled = enabled;
-    if (_touchListener) {
-        _touchListener->setEnabled(enabled);
-    }
-}
-
 // ---- offsets
 
 void ScrollView::setContentSize(const Size& size) {
@@ -127,10 +120,6 @@ Vec2 ScrollView::minContainerOffset() const {
     const Size& c = _container->getContentSize();
     return Vec2(_contentSize.width - c.width * _container->getScaleX(),
                 _contentSize.height - c.height * _container->getScaleY());
-}
-
-Vec2 ScrollView::maxContainerOffset() const {
-    return Vec2(0, 0);
 }
 
 Vec2 ScrollView::getContentOffset() const {

@@ -41,7 +41,6 @@ class ScrollView : public Layer {
     Vec2 getContentOffset() const;
     void setContentOffsetInDuration(const Vec2& offset, float dt);
     Vec2 minContainerOffset() const;
-    Vec2 maxContainerOffset() const;
 
     void setViewSize(const Size& size) { setContentSize(size); }
     const Size& getViewSize() const { return _contentSize; }
@@ -54,7 +53,6 @@ class ScrollView : public Layer {
     Direction getDirection() const { return _direction; }
     void setBounceable(bool bounceable) { _motion.setBounceEnabled(bounceable); }
     bool isBounceable() const { return _motion.isBounceEnabled(); }
-    void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
     bool isDragging() const { return _dragging; }
     bool isTouchMoved() const { return _touchMoved; }

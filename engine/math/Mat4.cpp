@@ -87,10 +87,6 @@ void Mat4::setIdentity() {
     std::memcpy(m, kIdentity, sizeof(m));
 }
 
-bool Mat4::isIdentity() const {
-    return std::memcmp(m, kIdentity, sizeof(m)) == 0;
-}
-
 bool Mat4::inverse() {
     // Cofactor expansion by 2 x 2 sub-determinants.
     float a0 = m[0] * m[5] - m[1] * m[4];
@@ -139,40 +135,10 @@ Mat4 Mat4::getInversed() const {
     return r;
 }
 
-void Mat4::translate(float x, float y, float z) {
-    Mat4 t;
-    createTranslation(x, y, z, &t);
-    multiply(*this, t, this);
-}
-
-void Mat4::scale(float x, float y, float z) {
-    Mat4 s;
-    createScale(x, y, z, &s);
-    multiply(*this, s, this);
-}
-
-void Mat4::transformPoint(const Vec3& p, Vec3* dst) const {
-    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-    dst->x = x;
-    dst->y = y;
-    dst->z = z;
-}
-
 Mat4 Mat4::operator*(const Mat4& b) const {
     Mat4 r;
     multiply(*this, b, &r);
     return r;
-}
-
-Mat4& Mat4::operator*=(const Mat4& b) {
-    multiply(*this, b, this);
-    return *this;
-}
-
-bool Mat4::operator==(const Mat4& b) const {
-    return std::memcmp(m, b.m, sizeof(m)) == 0;
 }
 
 }  // namespace cocos2d

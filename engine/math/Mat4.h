@@ -26,25 +26,17 @@ class Mat4 {
     static void multiply(const Mat4& a, const Mat4& b, Mat4* dst);  // dst = a * b; dst may alias
 
     void setIdentity();
-    bool isIdentity() const;
     // False (and this unchanged) when the matrix is singular.
     bool inverse();
     Mat4 getInversed() const;
-    void translate(float x, float y, float z);  // this = this * translation
-    void scale(float x, float y, float z);      // this = this * scale
     void multiply(const Mat4& b) { multiply(*this, b, this); }
 
-    void transformPoint(Vec3* point) const { transformPoint(*point, point); }
-    void transformPoint(const Vec3& point, Vec3* dst) const;
     // The plane's fast path: z = 0, w = 1, no projection.
     Vec2 transformPoint(const Vec2& point) const {
         return Vec2(m[0] * point.x + m[4] * point.y + m[12], m[1] * point.x + m[5] * point.y + m[13]);
     }
 
     Mat4 operator*(const Mat4& b) const;
-    Mat4& operator*=(const Mat4& b);
-    bool operator==(const Mat4& b) const;
-    bool operator!=(const Mat4& b) const { return !(*this == b); }
 
     static const Mat4 IDENTITY;
     static const Mat4 ZERO;

@@ -6,11 +6,6 @@ namespace cocos2d {
 
 const Rect Rect::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
 
-void Rect::setRect(float x, float y, float w, float h) {
-    origin.set(x, y);
-    size.setSize(w, h);
-}
-
 bool Rect::containsPoint(const Vec2& p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
 }

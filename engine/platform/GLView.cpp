@@ -160,10 +160,6 @@ void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
     g_contextAttrs = attrs;
 }
 
-GLContextAttrs GLView::getGLContextAttrs() {
-    return g_contextAttrs;
-}
-
 GLView* GLView::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
                                bool resizable) {
     return cocos2d::create<GLView>(&GLView::initWindow, viewName, rect.size, frameZoomFactor, resizable, true);
@@ -363,12 +359,6 @@ Vec2 GLView::getVisibleOrigin() const {
                     (_designResolutionSize.height - visible.height) / 2);
     }
     return Vec2::ZERO;
-}
-
-void GLView::setViewPortInPoints(float x, float y, float width, float height) {
-    int box[4];
-    scissorBoxInPixels(x, y, width, height, box);
-    glViewport(box[0], box[1], box[2], box[3]);
 }
 
 void GLView::scissorBoxInPixels(float x, float y, float width, float height, int box[4]) const {

@@ -46,7 +46,6 @@ class GLView : public Ref {
     static GLView* createHidden(const std::string& viewName, const Size& size);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
 
     bool isOpenGLReady() const { return _window != nullptr; }
     bool windowShouldClose() const;
@@ -81,7 +80,6 @@ class GLView : public Ref {
     float getPixelScale() const { return _pixelScale; }
 
     // In world points; converted with the scale and the viewport offset.
-    void setViewPortInPoints(float x, float y, float width, float height);
     void setScissorInPoints(float x, float y, float width, float height);
     // The scissor box (x, y, width, height in framebuffer pixels) for a rectangle in world points.
     void scissorBoxInPixels(float x, float y, float width, float height, int box[4]) const;

@@ -65,12 +65,4 @@ void Texture2D::setAliasTexParameters() {
     }
 }
 
-bool Texture2D::isAntiAlias() const {
-    return !_backend || _backend->getMagFilter() == backend::SamplerFilter::LINEAR;
-}
-
-unsigned int Texture2D::getName() const {
-    return _backend ? _backend->getHandle() : 0;
-}
-
 }  // namespace cocos2d

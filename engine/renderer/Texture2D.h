@@ -35,7 +35,6 @@ class Texture2D : public Ref {
     // Linear (the default) or nearest sampling.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
-    bool isAntiAlias() const;
 
     const Size& getContentSize() const { return _contentSize; }
     Size getContentSizeInPixels() const {
@@ -53,8 +52,6 @@ class Texture2D : public Ref {
     void setMaxT(float maxT) { _maxT = maxT; }
 
     backend::TextureBackend* getBackendTexture() const { return _backend; }
-    // The texture's GL name, 0 before init.
-    unsigned int getName() const;
 
     // The cache key it was loaded under, empty for textures made from data.
     const std::string& getPath() const { return _path; }

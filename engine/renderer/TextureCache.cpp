@@ -74,16 +74,6 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     }
 }
 
-void TextureCache::removeTexture(Texture2D* texture) {
-    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
-        if (it->second == texture) {
-            _textures.erase(it);
-            texture->release();
-            return;
-        }
-    }
-}
-
 void TextureCache::removeAllTextures() {
     std::unordered_map<std::string, Texture2D*> textures;
     textures.swap(_textures);

@@ -25,7 +25,6 @@ class TextureCache : public Ref {
     void addTexture(Texture2D* texture, const std::string& key);
     // The key as given or as the search paths resolve it.
     void removeTextureForKey(const std::string& key);
-    void removeTexture(Texture2D* texture);
     void removeAllTextures();
     std::size_t getTextureCount() const { return _textures.size(); }
 

@@ -209,10 +209,6 @@ void Button::setTitleFontName(const std::string& fontName) {
     updateTitleLocation();
 }
 
-void Button::setTitleAlignment(TextHAlignment hAlignment) {
-    getTitleRenderer()->setHorizontalAlignment(hAlignment);
-}
-
 void Button::updateTitleLocation() {
     if (_titleRenderer) {
         _titleRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);

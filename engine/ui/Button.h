@@ -59,7 +59,6 @@ class Button : public Widget {
     float getTitleFontSize() const { return _titleFontSize; }
     void setTitleFontName(const std::string& fontName);
     const std::string& getTitleFontName() const { return _titleFontName; }
-    void setTitleAlignment(TextHAlignment hAlignment);
     // The title label, made on first use.
     Label* getTitleRenderer();
     Label* getTitleLabel() { return getTitleRenderer(); }

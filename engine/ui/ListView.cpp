@@ -26,30 +26,10 @@ void ListView::pushBackCustomItem(Widget* item) {
     addChild(item);
 }
 
-void ListView::insertCustomItem(Widget* item, std::size_t index) {
-    if (!item || item->getParent()) {
-        return;
-    }
-    index = std::min(index, _items.size());
-    _items.insert(index, item);
-    ScrollView::addChild(item);
-    _itemsChanged = true;
-}
-
-void ListView::removeLastItem() {
-    if (!_items.empty()) {
-        removeItem(_items.size() - 1);
-    }
-}
-
 void ListView::removeItem(std::size_t index) {
     if (index < _items.size()) {
         removeChild(_items.at(index), true);
     }
-}
-
-void ListView::removeAllItems() {
-    removeAllChildren();
 }
 
 Widget* ListView::getItem(std::size_t index) const {

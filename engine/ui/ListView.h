@@ -22,10 +22,7 @@ class ListView : public ScrollView {
     bool init() override;
 
     void pushBackCustomItem(Widget* item);
-    void insertCustomItem(Widget* item, std::size_t index);
-    void removeLastItem();
     void removeItem(std::size_t index);
-    void removeAllItems();
     Widget* getItem(std::size_t index) const;
     Vector<Widget*>& getItems() { return _items; }
     // -1 when the widget is not an item.

@@ -100,15 +100,6 @@ void ProtectedNode::removeAllProtectedChildren() {
     }
 }
 
-Node* ProtectedNode::getProtectedChildByTag(int tag) const {
-    for (Node* child : _protectedChildren) {
-        if (child->getTag() == tag) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 void ProtectedNode::removeChild(Node* child, bool cleanup) {
     if (child && _protectedChildren.contains(child)) {
         removeProtectedChild(child, cleanup);

@@ -25,7 +25,6 @@ class ProtectedNode : public Node {
     virtual void addProtectedChild(Node* child, int localZOrder, int tag);
     virtual void removeProtectedChild(Node* child, bool cleanup = true);
     virtual void removeAllProtectedChildren();
-    Node* getProtectedChildByTag(int tag) const;
     const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
 
     // Also finds protected children, so removeFromParent works on them.

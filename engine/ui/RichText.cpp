@@ -39,25 +39,6 @@ void RichText::pushBackElement(RichElement* element) {
     }
 }
 
-void RichText::insertElement(RichElement* element, std::size_t index) {
-    if (element) {
-        _elements.insert(std::min(index, _elements.size()), element);
-        _formatDirty = true;
-    }
-}
-
-void RichText::removeElement(std::size_t index) {
-    if (index < _elements.size()) {
-        _elements.erase(index);
-        _formatDirty = true;
-    }
-}
-
-void RichText::removeElement(RichElement* element) {
-    _elements.eraseObject(element);
-    _formatDirty = true;
-}
-
 void RichText::ignoreContentAdaptWithSize(bool ignore) {
     Widget::ignoreContentAdaptWithSize(ignore);
     _formatDirty = true;

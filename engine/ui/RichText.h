@@ -21,9 +21,6 @@ class RichText : public Widget {
     bool init() override;
 
     void pushBackElement(RichElement* element);
-    void insertElement(RichElement* element, std::size_t index);
-    void removeElement(std::size_t index);
-    void removeElement(RichElement* element);
     const Vector<RichElement*>& getElements() const { return _elements; }
 
     void formatText();

@@ -99,28 +99,13 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     _quadsDirty = true;
 }
 
-Rect Scale9Sprite::getCapInsets() const {
-    return Rect(_insetLeft, _insetTop, _rect.size.width - _insetLeft - _insetRight,
-                _rect.size.height - _insetTop - _insetBottom);
-}
-
 void Scale9Sprite::setInsetLeft(float inset) {
     _insetLeft = inset;
     _quadsDirty = true;
 }
 
-void Scale9Sprite::setInsetTop(float inset) {
-    _insetTop = inset;
-    _quadsDirty = true;
-}
-
 void Scale9Sprite::setInsetRight(float inset) {
     _insetRight = inset;
-    _quadsDirty = true;
-}
-
-void Scale9Sprite::setInsetBottom(float inset) {
-    _insetBottom = inset;
     _quadsDirty = true;
 }
 

@@ -54,11 +54,8 @@ class Scale9Sprite : public Node {
     bool isScale9Enabled() const { return _scale9Enabled; }
     // x, y: the left and top insets; width, height: the centre's size. Rect::ZERO is "unset".
     void setCapInsets(const Rect& capInsets);
-    Rect getCapInsets() const;
     void setInsetLeft(float inset);
-    void setInsetTop(float inset);
     void setInsetRight(float inset);
-    void setInsetBottom(float inset);
     float getInsetLeft() const { return _insetLeft; }
     float getInsetTop() const { return _insetTop; }
     float getInsetRight() const { return _insetRight; }

@@ -177,16 +177,8 @@ void ScrollView::jumpToBottom() {
     scrollContainerTo(_motion.getUpper(), 0.0f, false);
 }
 
-void ScrollView::scrollToTop(float timeInSec, bool attenuated) {
-    scrollContainerTo(_motion.getLower(), timeInSec, attenuated);
-}
-
 void ScrollView::scrollToBottom(float timeInSec, bool attenuated) {
     scrollContainerTo(_motion.getUpper(), timeInSec, attenuated);
-}
-
-void ScrollView::stopAutoScroll() {
-    _motion.stop();
 }
 
 // ---- motion

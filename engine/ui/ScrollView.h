@@ -67,9 +67,7 @@ class ScrollView : public Layout {
 
     void jumpToTop();
     void jumpToBottom();
-    void scrollToTop(float timeInSec, bool attenuated);
     void scrollToBottom(float timeInSec, bool attenuated);
-    void stopAutoScroll();
     bool isAutoScrolling() const { return _motion.isAutoScrolling(); }
     // A drag is under way.
     bool isScrolling() const { return _dragging; }

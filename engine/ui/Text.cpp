@@ -56,10 +56,6 @@ const std::string& Text::getString() const {
     return _labelRenderer->getString();
 }
 
-int Text::getStringLength() const {
-    return _labelRenderer->getStringLength();
-}
-
 void Text::setFontSize(float size) {
     _fontSize = size;
     _labelRenderer->setTTF(_fontName, size);
@@ -86,10 +82,6 @@ void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
 
 TextHAlignment Text::getTextHorizontalAlignment() const {
     return _labelRenderer->getHorizontalAlignment();
-}
-
-void Text::setTextVerticalAlignment(TextVAlignment alignment) {
-    _labelRenderer->setVerticalAlignment(alignment);
 }
 
 TextVAlignment Text::getTextVerticalAlignment() const {

@@ -24,8 +24,6 @@ class Text : public Widget {
 
     void setString(const std::string& text);
     const std::string& getString() const;
-    // Characters, as the label decodes them.
-    int getStringLength() const;
     void setFontSize(float size);
     float getFontSize() const { return _fontSize; }
     void setFontName(const std::string& name);
@@ -34,7 +32,6 @@ class Text : public Widget {
     const Color4B& getTextColor() const;
     void setTextHorizontalAlignment(TextHAlignment alignment);
     TextHAlignment getTextHorizontalAlignment() const;
-    void setTextVerticalAlignment(TextVAlignment alignment);
     TextVAlignment getTextVerticalAlignment() const;
     // A wrap width (and height) while adapting; 0 leaves that side to the text.
     void setTextAreaSize(const Size& size);
