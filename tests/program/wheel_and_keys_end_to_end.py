@@ -60,6 +60,13 @@ def rows_drawn(shot, top, bottom):
     return (strip.max(axis=2) - strip.min(axis=2)) > 60
 
 
+def label_brightness(shot, top, bottom):
+    """The time labels' brightness where the waterfall's rows are still far off: the lowest
+    third of the strip, which the rows of a five-minute span reach only after minutes."""
+    strip = label_strip(shot, top, bottom)
+    return int(strip[2 * strip.shape[0] // 3:].min(axis=2).sum())
+
+
 def differing(shot, first, top, bottom):
     """The share of label pixels that one look has and the other has not, counted where
     neither look has waterfall rows."""
@@ -81,8 +88,10 @@ def waterfall_and_menu(binary, home, shots):
         over_waterfall = (width // 2, (lower_top + plot_bottom) // 2)
         app.wait_until(lambda s: s.count_pixels(painted, (0, 0, width, lower_top)) > 200,
                        "the demo's spectrum", timeout=WAIT_S)
-        before = app.wait_until(lambda s: label_mask(s, lower_top, plot_bottom).sum() > 20,
-                                "the waterfall's time labels")
+        app.wait_until(lambda s: label_mask(s, lower_top, plot_bottom).sum() > 20, "the waterfall's time labels")
+        # The labels fade in: a look taken on the way in has dimmer glyphs than any look after.
+        before = app.wait_at_rest("the waterfall's time labels at full strength",
+                                  measure=lambda s: label_brightness(s, lower_top, plot_bottom))
         app.screenshot(os.path.join(shots, "waterfall-5min.png"))
 
         app.scroll(*over_waterfall, 3)
