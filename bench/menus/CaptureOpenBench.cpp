@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accessory/AccessoryModel.h"
@@ -75,6 +76,23 @@ long mainThreadMajorFaults() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_majflt;
+}
+
+// One frame as the program's loop runs it: drawn and swapped, so that the frame is rasterized
+// before the next one starts. Stepping the director without the swap lets a software
+// rasterizer fall further and further behind while the frames look cheap, and the first call
+// that must wait for it (a texture update, say) then pays for the whole backlog at once.
+// With `lastStart` the frame starts an animation interval after the last one did, as in the
+// program's loop; without it at once.
+void programFrame(Clock::time_point* lastStart = nullptr) {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    if (lastStart != nullptr) {
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        std::this_thread::sleep_until(*lastStart + interval);
+        *lastStart = Clock::now();
+    }
+    director->mainLoop();
 }
 
 double median(std::vector<double> values) {
@@ -199,7 +217,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     MainScene* scene = MainScene::create(host);
     harness.runScene(scene);
     for (int i = 0; i < 10; ++i) {
-        harness.step(1.0f / 60.0f);
+        programFrame();
     }
 
     cocos2d::Director* director = cocos2d::Director::getInstance();
@@ -223,7 +241,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
         for (int iteration = 0; iteration < kIterations && !failed; ++iteration) {
             HistoryMenu::goLive();
             scene->reloadHistory();
-            harness.step(1.0f / 60.0f);
+            programFrame();
 
             const Clock::time_point start = Clock::now();
             const double cpuStart = processCpuMs();
@@ -234,7 +252,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             }
             // The open's job hands the replay to the main thread, which takes it at its next frame.
             while (!state.replayActive && BusyJob::isRunning()) {
-                harness.step(1.0f / 60.0f);
+                programFrame();
             }
             if (!state.replayActive) {
                 std::fprintf(stderr, "the capture was refused after %.0f ms\n", msSince(start));
@@ -249,7 +267,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             const Clock::time_point frameStart = Clock::now();
             bool shown = false;
             for (int frame = 0; frame < kMaxFrames && !shown; ++frame) {
-                harness.step(1.0f / 60.0f);
+                programFrame();
                 SpinLockGuard lock(state.measurementDataLock);
                 shown = director->lastFrameDrawn() && !state.spectrum5GHz.sweeps.empty();
                 sweepsShown = state.spectrum5GHz.sweeps.size();
@@ -257,7 +275,7 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             frameMs.push_back(msSince(frameStart));
             totalMs.push_back(msSince(start));
             while (BusyJob::isRunning()) {
-                harness.step(1.0f / 60.0f);
+                programFrame();
             }
             checkMs.push_back(msSince(start));
             failed = !shown || !state.replayActive;
@@ -284,9 +302,10 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
     double idleLongest = 0.0;
     {
         Clock::time_point last = Clock::now();
+        Clock::time_point frameStart = last;
         const Clock::time_point end = last + std::chrono::seconds(5);
         while (Clock::now() < end) {
-            harness.step(1.0f / 60.0f);
+            programFrame(&frameStart);
             const Clock::time_point now = Clock::now();
             idleLongest = std::max(idleLongest, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
@@ -309,9 +328,10 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
         double longestAt = 0.0;
         long longestFaults = 0;  // the main thread's page faults that waited for the disk in that frame
         Clock::time_point last = Clock::now();
+        Clock::time_point frameStart = last;
         while (BusyJob::isRunning()) {
             const long faultsBefore = mainThreadMajorFaults();
-            harness.step(1.0f / 60.0f);
+            programFrame(&frameStart);
             const Clock::time_point now = Clock::now();
             const double interval = std::chrono::duration<double, std::milli>(now - last).count();
             if (interval > longest) {
