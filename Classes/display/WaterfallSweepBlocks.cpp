@@ -10,7 +10,7 @@
 namespace {
 
 using waterfall_pixels::kNoLevel;
-constexpr std::size_t kPeaks = 5;
+constexpr std::size_t kPeaks = WaterfallSweepBlocks::kPeaksFound;
 
 // The table a newest-first visit builds, whatever the order of the visit: levels highest
 // first, equal levels the newer sweep (smaller n) first.
@@ -35,6 +35,7 @@ void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
     record_ = &record;
     bins_ = bins;
     blocks_.clear();
+    searches_.clear();
     builtFrom_ = builtTo_ = record.sweepsDropped + record.sweeps.size();
     firstBlock_ = builtTo_ / kSweepsPerBlock;
     look_.remember(record);
@@ -101,6 +102,69 @@ bool WaterfallSweepBlocks::filling() const {
 }
 
 void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t bin, float low,
+                                     PeakMarker* group) {
+    if (record_ != &record) {
+        searchAll(record, bin, low, group);
+        return;
+    }
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const uint64_t front = record.sweepsDropped;
+    const std::size_t count = sweeps.size();
+    const uint64_t end = front + count;
+    const Search* last = nullptr;
+    for (const Search& search : searches_) {
+        if (search.bin == bin && search.low == low)
+            last = &search;
+    }
+    // Since the last search sync() saw only appends at the back and drops at the front. Drops
+    // that took none of the five leave them the five strongest of what is left; with the new
+    // sweeps beside them they give the five strongest of all.
+    bool kept = last != nullptr && last->end <= end;
+    for (std::size_t k = 0; kept && k < last->found; ++k)
+        kept = last->numbers[k] >= front;
+    if (!kept) {
+        searchAll(record, bin, low, group);
+    } else {
+        for (std::size_t k = 0; k < last->found; ++k) {
+            group[k].index = static_cast<int32_t>(end - 1 - last->numbers[k]);
+            group[k].value = last->levels[k];
+        }
+        for (uint64_t number = std::max(last->end, front); number < end; ++number) {
+            const std::size_t idx = static_cast<std::size_t>(number - front);
+            const SweepRecord& sweep = sweeps[idx];
+            if (bin < sweep.points.size())
+                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
+        }
+    }
+    remember(bin, low, end, group);
+}
+
+void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t end, const PeakMarker* group) {
+    Search* slot = nullptr;
+    for (Search& search : searches_) {
+        if (search.bin == bin && search.low == low)
+            slot = &search;
+    }
+    if (slot == nullptr) {
+        if (searches_.size() < kSearchesKept) {
+            slot = &searches_.emplace_back();
+        } else {
+            slot = &searches_[nextSearch_];
+            nextSearch_ = (nextSearch_ + 1) % kSearchesKept;
+        }
+    }
+    slot->bin = bin;
+    slot->low = low;
+    slot->end = end;
+    slot->found = 0;
+    while (slot->found < kPeaks && !group[slot->found].isEmpty()) {
+        slot->numbers[slot->found] = end - 1 - static_cast<uint64_t>(group[slot->found].index);
+        slot->levels[slot->found] = group[slot->found].value;
+        ++slot->found;
+    }
+}
+
+void WaterfallSweepBlocks::searchAll(const SpectrumRecord& record, std::size_t bin, float low,
                                      PeakMarker* group) const {
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const uint64_t front = record.sweepsDropped;

@@ -32,6 +32,7 @@ class WaterfallSweepBlocks {
     // New sweeps added at once; more wait for fill().
     static constexpr std::size_t kSweepsAtOnce = 1024;
     static constexpr std::size_t kSweepsPerLook = 64;
+    static constexpr std::size_t kPeaksFound = 5;
 
     // Up to date with the record's appends and drops, for bins 0 .. bins - 1. Caller holds
     // AppState::measurementDataLock (as for the rest).
@@ -44,11 +45,27 @@ class WaterfallSweepBlocks {
     int32_t bins() const { return bins_; }
     // The five strongest levels at or above low at `bin` over every stored sweep, into an
     // empty group, each with its distance from the newest sweep; after sync().
-    void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group) const;
+    void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group);
 
   private:
+    // What the last search at a bin found: the sweeps are held by number, so that the
+    // next frame's search at the same bin reads only the sweeps appended since, as long as
+    // none of those five was dropped. While the blocks fill, every sweep not yet in one is
+    // read by a search that starts afresh: a frame of a cursor over six hours of sweeps.
+    struct Search {
+        std::size_t bin = 0;
+        float low = 0.0f;
+        uint64_t end = 0;  // the sweeps numbered below it were searched
+        std::size_t found = 0;
+        uint64_t numbers[kPeaksFound] = {};
+        float levels[kPeaksFound] = {};
+    };
+    static constexpr std::size_t kSearchesKept = 4;  // two frequency cursors, with room
+
     void reset(const SpectrumRecord& record, int32_t bins);
     void add(uint64_t number, const std::vector<float>& levels);
+    void searchAll(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group) const;
+    void remember(std::size_t bin, float low, uint64_t end, const PeakMarker* group);
 
     const SpectrumRecord* record_ = nullptr;
     int32_t bins_ = 0;
@@ -59,4 +76,6 @@ class WaterfallSweepBlocks {
     uint64_t firstBlock_ = 0;
     uint64_t builtFrom_ = 0;
     uint64_t builtTo_ = 0;
+    std::vector<Search> searches_;  // dropped with the blocks
+    std::size_t nextSearch_ = 0;    // the one a new bin replaces when all are taken
 };

@@ -20,7 +20,8 @@
 // of one repaint that reads every sweep of the window at once, for comparison, and the
 // longest peak search of those frames, in processor time, along two frequency and two time cursors (with the
 // cursors on it runs every frame; along a frequency cursor it reads every stored sweep
-// outside the kept rows).
+// outside the kept rows, then only the sweeps added since), and the frames a repaint took
+// whose search alone took over 4 ms.
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
@@ -185,6 +186,7 @@ struct LiveBand {
         std::vector<double> repaintMs;
         std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
         double longestSearchCpuMs = 0.0;
+        int searchesOverBudget = 0;  // frames whose peak search alone took over 4 ms
         int count = 0;
     };
     void repaintOverFrames(Frames& frames) {
@@ -202,7 +204,10 @@ struct LiveBand {
             frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             kept.findPeaks(record, peaks, table);
             benchmark::DoNotOptimize(table);
-            frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, threadCpuMs() - cpuSearch);
+            const double searchCpuMs = threadCpuMs() - cpuSearch;
+            frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, searchCpuMs);
+            if (searchCpuMs > 4.0)
+                ++frames.searchesOverBudget;
             ++frames.count;
         } while (kept.filling() || kept.searchFilling());
     }
@@ -238,6 +243,8 @@ void report(benchmark::State& state, LiveBand::Frames& frames) {
     state.counters["longest_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs.back();
     state.counters["longest_frame_cpu_ms"] = frames.repaintCpuMs.empty() ? 0.0 : frames.repaintCpuMs.back();
     state.counters["longest_search_cpu_ms"] = frames.longestSearchCpuMs;
+    state.counters["searches_over_4ms"] =
+        static_cast<double>(frames.searchesOverBudget) / static_cast<double>(state.iterations());
     state.counters["frames"] = static_cast<double>(frames.count) / static_cast<double>(state.iterations());
 }
 
