@@ -224,6 +224,11 @@ std::vector<WaterfallImage::SpritePlacement> WaterfallImage::placeSprites(float 
 void WaterfallImage::insertPeak(PeakMarker* group, int32_t index, float level, float low) {
     if (!(level >= low))
         return;
+    // The group is kept highest first and holds no NaN: a level the fifth entry is not
+    // below loses to all five (most levels along a time cursor's row of sweeps do).
+    const PeakMarker& fifth = group[kPeaksPerGroup - 1];
+    if (!fifth.isEmpty() && !(fifth.value < level))
+        return;
     std::size_t at = 0;
     while (at < kPeaksPerGroup && !group[at].isEmpty() && !(group[at].value < level))
         ++at;

@@ -111,35 +111,67 @@ void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t b
     const uint64_t front = record.sweepsDropped;
     const std::size_t count = sweeps.size();
     const uint64_t end = front + count;
+    auto visit = [&](uint64_t from, uint64_t to) {
+        for (uint64_t number = from; number < to; ++number) {
+            const std::size_t idx = static_cast<std::size_t>(number - front);
+            const SweepRecord& sweep = sweeps[idx];
+            if (bin < sweep.points.size())
+                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
+        }
+    };
     const Search* last = nullptr;
     for (const Search& search : searches_) {
         if (search.bin == bin && search.low == low)
             last = &search;
     }
     // Since the last search sync() saw only appends at the back and drops at the front. Drops
-    // that took none of the five leave them the five strongest of what is left; with the new
-    // sweeps beside them they give the five strongest of all.
+    // that took none of the five leave them the five strongest of what is left of the sweeps
+    // read; with the new sweeps beside them (and the older ones still to read) they give the
+    // five strongest of all.
     bool kept = last != nullptr && last->end <= end;
     for (std::size_t k = 0; kept && k < last->found; ++k)
         kept = last->numbers[k] >= front;
-    if (!kept) {
-        searchAll(record, bin, low, group);
-    } else {
+    uint64_t from = front;
+    if (kept) {
         for (std::size_t k = 0; k < last->found; ++k) {
             group[k].index = static_cast<int32_t>(end - 1 - last->numbers[k]);
             group[k].value = last->levels[k];
         }
-        for (uint64_t number = std::max(last->end, front); number < end; ++number) {
-            const std::size_t idx = static_cast<std::size_t>(number - front);
-            const SweepRecord& sweep = sweeps[idx];
-            if (bin < sweep.points.size())
-                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
-        }
+        visit(std::max(last->end, front), end);
+        from = std::max(last->from, front);
+        const uint64_t stop = from - std::min<uint64_t>(from - front, kSweepsSearchedAtOnce);
+        visit(stop, from);
+        from = stop;
+    } else if (sweepsOutsideBlocks(record, bin) > kSweepsSearchedAtOnce) {
+        // Too many for one frame: the newest first, the rest in the frames that follow.
+        from = end - std::min<uint64_t>(count, kSweepsSearchedAtOnce);
+        visit(from, end);
+    } else {
+        searchAll(record, bin, low, group);
     }
-    remember(bin, low, end, group);
+    remember(bin, low, from, end, group);
 }
 
-void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t end, const PeakMarker* group) {
+bool WaterfallSweepBlocks::searching(std::size_t bin, float low) const {
+    for (const Search& search : searches_) {
+        if (search.bin == bin && search.low == low)
+            return search.from > look_.dropped();
+    }
+    return false;
+}
+
+uint64_t WaterfallSweepBlocks::sweepsOutsideBlocks(const SpectrumRecord& record, std::size_t bin) const {
+    const uint64_t front = record.sweepsDropped;
+    const uint64_t end = front + record.sweeps.size();
+    if (record_ != &record || bin >= static_cast<std::size_t>(bins_))
+        return end - front;
+    const uint64_t from = std::max(builtFrom_, front);
+    const uint64_t to = std::max(std::min(builtTo_, end), from);
+    return (from - front) + (end - to);
+}
+
+void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t from, uint64_t end,
+                                    const PeakMarker* group) {
     Search* slot = nullptr;
     for (Search& search : searches_) {
         if (search.bin == bin && search.low == low)
@@ -155,6 +187,7 @@ void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t end, co
     }
     slot->bin = bin;
     slot->low = low;
+    slot->from = from;
     slot->end = end;
     slot->found = 0;
     while (slot->found < kPeaks && !group[slot->found].isEmpty()) {

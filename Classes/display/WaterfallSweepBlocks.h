@@ -33,6 +33,11 @@ class WaterfallSweepBlocks {
     static constexpr std::size_t kSweepsAtOnce = 1024;
     static constexpr std::size_t kSweepsPerLook = 64;
     static constexpr std::size_t kPeaksFound = 5;
+    // Sweeps a search reads directly in one call, at most, besides those appended since the
+    // last one: a new search over more sweeps than the blocks hold (the first frame after a
+    // clear and its reload) reads them over several frames, the newest first, about half a
+    // millisecond a cursor each, and shows the five strongest of what it has read so far.
+    static constexpr std::size_t kSweepsSearchedAtOnce = 8192;
 
     // Up to date with the record's appends and drops, for bins 0 .. bins - 1. Caller holds
     // AppState::measurementDataLock (as for the rest).
@@ -44,18 +49,21 @@ class WaterfallSweepBlocks {
     bool filling() const;
     int32_t bins() const { return bins_; }
     // The five strongest levels at or above low at `bin` over every stored sweep, into an
-    // empty group, each with its distance from the newest sweep; after sync().
+    // empty group, each with its distance from the newest sweep; after sync(). A search
+    // still reading (searching()) gives those of the newest sweeps it has read.
     void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group);
+    // The last search at `bin` and `low` has not yet read every stored sweep, as of its call.
+    bool searching(std::size_t bin, float low) const;
 
   private:
     // What the last search at a bin found: the sweeps are held by number, so that the
-    // next frame's search at the same bin reads only the sweeps appended since, as long as
-    // none of those five was dropped. While the blocks fill, every sweep not yet in one is
-    // read by a search that starts afresh: a frame of a cursor over six hours of sweeps.
+    // next frame's search at the same bin reads only the sweeps appended since (and the older
+    // ones it has still to read), as long as none of those five was dropped.
     struct Search {
         std::size_t bin = 0;
         float low = 0.0f;
-        uint64_t end = 0;  // the sweeps numbered below it were searched
+        uint64_t from = 0;  // the sweeps numbered from it to end - 1 were searched
+        uint64_t end = 0;
         std::size_t found = 0;
         uint64_t numbers[kPeaksFound] = {};
         float levels[kPeaksFound] = {};
@@ -65,7 +73,9 @@ class WaterfallSweepBlocks {
     void reset(const SpectrumRecord& record, int32_t bins);
     void add(uint64_t number, const std::vector<float>& levels);
     void searchAll(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group) const;
-    void remember(std::size_t bin, float low, uint64_t end, const PeakMarker* group);
+    // Stored sweeps a search of every sweep reads itself, outside the blocks.
+    uint64_t sweepsOutsideBlocks(const SpectrumRecord& record, std::size_t bin) const;
+    void remember(std::size_t bin, float low, uint64_t from, uint64_t end, const PeakMarker* group);
 
     const SpectrumRecord* record_ = nullptr;
     int32_t bins_ = 0;

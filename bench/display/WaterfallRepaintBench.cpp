@@ -20,8 +20,9 @@
 // of one repaint that reads every sweep of the window at once, for comparison, and the
 // longest peak search of those frames, in processor time, along two frequency and two time cursors (with the
 // cursors on it runs every frame; along a frequency cursor it reads every stored sweep
-// outside the kept rows, then only the sweeps added since), and the frames a repaint took
-// whose search alone took over 4 ms.
+// outside the kept blocks, over several frames when they are many, then only the sweeps
+// added since), the frames a repaint took whose search alone took over 4 ms, and the
+// longest frame's repaint and search together.
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
@@ -186,6 +187,7 @@ struct LiveBand {
         std::vector<double> repaintMs;
         std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
         double longestSearchCpuMs = 0.0;
+        double longestFrameWithSearchCpuMs = 0.0;  // the repaint and the search of one frame
         int searchesOverBudget = 0;  // frames whose peak search alone took over 4 ms
         int count = 0;
     };
@@ -206,6 +208,8 @@ struct LiveBand {
             benchmark::DoNotOptimize(table);
             const double searchCpuMs = threadCpuMs() - cpuSearch;
             frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, searchCpuMs);
+            frames.longestFrameWithSearchCpuMs =
+                std::max(frames.longestFrameWithSearchCpuMs, frames.repaintCpuMs.back() + searchCpuMs);
             if (searchCpuMs > 4.0)
                 ++frames.searchesOverBudget;
             ++frames.count;
@@ -243,6 +247,7 @@ void report(benchmark::State& state, LiveBand::Frames& frames) {
     state.counters["longest_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs.back();
     state.counters["longest_frame_cpu_ms"] = frames.repaintCpuMs.empty() ? 0.0 : frames.repaintCpuMs.back();
     state.counters["longest_search_cpu_ms"] = frames.longestSearchCpuMs;
+    state.counters["longest_frame_with_search_cpu_ms"] = frames.longestFrameWithSearchCpuMs;
     state.counters["searches_over_4ms"] =
         static_cast<double>(frames.searchesOverBudget) / static_cast<double>(state.iterations());
     state.counters["frames"] = static_cast<double>(frames.count) / static_cast<double>(state.iterations());
