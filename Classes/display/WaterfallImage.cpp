@@ -261,25 +261,39 @@ void WaterfallImage::findFrequencyCursorPeaks(const PeakInput& in, std::size_t b
     }
 }
 
-void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {
+bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first, std::size_t& end) {
     const std::deque<SweepRecord>& sweeps = *in.sweeps;
-    const int32_t count = std::max<int32_t>(in.count, 0);
     const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
     const double back =
         (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
     const double timeMs = static_cast<double>(in.playPositionMs) - back;
     if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
-        return;
+        return false;
     const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
     const int64_t rowStart = in.windowStartMs + rel - floorMod(rel, period);
-    for (std::size_t s = firstSweepFrom(sweeps, rowStart); s < sweeps.size(); ++s) {
+    first = firstSweepFrom(sweeps, rowStart);
+    end = first;
+    while (end < sweeps.size() && sweeps[end].timeMs < rowStart + period)
+        ++end;
+    return true;
+}
+
+void WaterfallImage::findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end,
+                                           PeakMarker* group) {
+    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+    const int32_t count = std::max<int32_t>(in.count, 0);
+    for (std::size_t s = first; s < end && s < sweeps.size(); ++s) {
         const SweepRecord& sweep = sweeps[s];
-        if (sweep.timeMs >= rowStart + period)
-            break;
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), sweep.points.size());
         for (std::size_t i = 0; i < n; ++i)
             insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
     }
+}
+
+void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {
+    std::size_t first = 0, end = 0;
+    if (timeCursorSweeps(in, cursor, first, end))
+        findTimeCursorPeaksIn(in, first, end, group);
 }
 
 void WaterfallImage::findPeaks(const PeakInput& in, PeakTable& peaks) {

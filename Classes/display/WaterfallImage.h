@@ -139,6 +139,10 @@ class WaterfallImage {
     static void insertPeak(PeakMarker* group, int32_t index, float level, float low);
     static bool frequencyCursorBin(const PeakInput& in, std::size_t cursor, std::size_t& bin);
     static void findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group);
+    // The stored sweeps, first to end - 1, in time cursor 0 or 1's row; false when the
+    // cursor has no row. findTimeCursorPeaksIn searches them as findTimeCursorPeaks does.
+    static bool timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first, std::size_t& end);
+    static void findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end, PeakMarker* group);
     static void findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group);
 
     // The markers of a filled table: the first timeCount entries of each time group and

@@ -436,7 +436,11 @@ void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const Waterfall
         PeakMarker* table = &peaks[group * WaterfallImage::kPeaksPerGroup];
         std::size_t bin = 0;
         if (group % 2 == 0) {
-            if (!kept || !findTimeCursorPeaks(record, in, cursor, table))
+            if (kept && findTimeCursorPeaks(record, in, cursor, table))
+                continue;
+            if (in.sweeps == &record.sweeps)
+                sweepBlocks_.findTimeCursorPeaks(record, in, cursor, table);
+            else
                 WaterfallImage::findTimeCursorPeaks(in, cursor, table);
         } else if (WaterfallImage::frequencyCursorBin(in, cursor, bin)) {
             if (in.sweeps == &record.sweeps)

@@ -36,6 +36,8 @@ void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
     bins_ = bins;
     blocks_.clear();
     searches_.clear();
+    for (RowSearch& row : rowSearches_)
+        row.used = false;
     builtFrom_ = builtTo_ = record.sweepsDropped + record.sweeps.size();
     firstBlock_ = builtTo_ / kSweepsPerBlock;
     look_.remember(record);
@@ -158,6 +160,35 @@ bool WaterfallSweepBlocks::searching(std::size_t bin, float low) const {
             return search.from > look_.dropped();
     }
     return false;
+}
+
+void WaterfallSweepBlocks::findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                                               std::size_t cursor, PeakMarker* group) {
+    static_assert(kPeaks == WaterfallImage::kPeaksPerGroup, "one group of peaks");
+    std::size_t first = 0;
+    std::size_t end = 0;
+    if (!WaterfallImage::timeCursorSweeps(in, cursor, first, end))
+        return;
+    if (record_ != &record || in.sweeps != &record.sweeps || cursor >= 2) {
+        WaterfallImage::findTimeCursorPeaksIn(in, first, end, group);
+        return;
+    }
+    const uint64_t front = record.sweepsDropped;
+    RowSearch& row = rowSearches_[cursor];
+    // Since the search sync() saw only appends at the back and drops at the front: the same
+    // numbers are the same sweeps, with the same levels.
+    if (row.used && row.first == front + first && row.end == front + end && row.count == in.count &&
+        row.low == in.low) {
+        std::copy(row.peaks, row.peaks + kPeaks, group);
+        return;
+    }
+    WaterfallImage::findTimeCursorPeaksIn(in, first, end, group);
+    row.used = true;
+    row.first = front + first;
+    row.end = front + end;
+    row.count = in.count;
+    row.low = in.low;
+    std::copy(group, group + kPeaks, row.peaks);
 }
 
 uint64_t WaterfallSweepBlocks::sweepsOutsideBlocks(const SpectrumRecord& record, std::size_t bin) const {

@@ -8,6 +8,7 @@
 
 #include "core/PeakMarker.h"
 #include "display/SweepStoreLook.h"
+#include "display/WaterfallImage.h"
 
 class SpectrumRecord;
 
@@ -54,6 +55,12 @@ class WaterfallSweepBlocks {
     void findPeaks(const SpectrumRecord& record, std::size_t bin, float low, PeakMarker* group);
     // The last search at `bin` and `low` has not yet read every stored sweep, as of its call.
     bool searching(std::size_t bin, float low) const;
+    // What WaterfallImage::findTimeCursorPeaks gives along time cursor 0 or 1, into an empty
+    // group, kept while the sweeps in the cursor's row, its bins and its low stay the same: a
+    // row of a six-hour span holds some four hundred sweeps of every bin, read in each frame
+    // while the row maxima cannot serve it (they fill after a clear). After sync().
+    void findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                             std::size_t cursor, PeakMarker* group);
 
   private:
     // What the last search at a bin found: the sweeps are held by number, so that the
@@ -87,5 +94,15 @@ class WaterfallSweepBlocks {
     uint64_t builtFrom_ = 0;
     uint64_t builtTo_ = 0;
     std::vector<Search> searches_;  // dropped with the blocks
+    // The last search along each time cursor: the sweeps numbered first to end - 1.
+    struct RowSearch {
+        bool used = false;
+        uint64_t first = 0;
+        uint64_t end = 0;
+        int32_t count = 0;
+        float low = 0.0f;
+        PeakMarker peaks[kPeaksFound];
+    };
+    RowSearch rowSearches_[2];  // dropped with the blocks
     std::size_t nextSearch_ = 0;    // the one a new bin replaces when all are taken
 };
