@@ -29,6 +29,20 @@ void insertByAge(PeakMarker* group, int32_t n, float level, float low) {
     group[at].value = level;
 }
 
+// Puts the levels at `bin` of the stored sweeps numbered from to to - 1 into the group.
+void visitSweeps(const SpectrumRecord& record, std::size_t bin, float low, uint64_t from, uint64_t to,
+                 PeakMarker* group) {
+    const std::deque<SweepRecord>& sweeps = record.sweeps;
+    const uint64_t front = record.sweepsDropped;
+    const std::size_t count = sweeps.size();
+    for (uint64_t number = from; number < to; ++number) {
+        const std::size_t idx = static_cast<std::size_t>(number - front);
+        const SweepRecord& sweep = sweeps[idx];
+        if (bin < sweep.points.size())
+            insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
+    }
+}
+
 }  // namespace
 
 void WaterfallSweepBlocks::reset(const SpectrumRecord& record, int32_t bins) {
@@ -113,14 +127,7 @@ void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t b
     const uint64_t front = record.sweepsDropped;
     const std::size_t count = sweeps.size();
     const uint64_t end = front + count;
-    auto visit = [&](uint64_t from, uint64_t to) {
-        for (uint64_t number = from; number < to; ++number) {
-            const std::size_t idx = static_cast<std::size_t>(number - front);
-            const SweepRecord& sweep = sweeps[idx];
-            if (bin < sweep.points.size())
-                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
-        }
-    };
+    auto visit = [&](uint64_t from, uint64_t to) { visitSweeps(record, bin, low, from, to, group); };
     const Search* last = nullptr;
     for (const Search& search : searches_) {
         if (search.bin == bin && search.low == low)
@@ -233,14 +240,7 @@ void WaterfallSweepBlocks::searchAll(const SpectrumRecord& record, std::size_t b
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const uint64_t front = record.sweepsDropped;
     const std::size_t count = sweeps.size();
-    auto visit = [&](uint64_t from, uint64_t to) {
-        for (uint64_t number = from; number < to; ++number) {
-            const std::size_t idx = static_cast<std::size_t>(number - front);
-            const SweepRecord& sweep = sweeps[idx];
-            if (bin < sweep.points.size())
-                insertByAge(group, static_cast<int32_t>(count - 1 - idx), sweep.points[bin], low);
-        }
-    };
+    auto visit = [&](uint64_t from, uint64_t to) { visitSweeps(record, bin, low, from, to, group); };
     const bool kept = record_ == &record && bin < static_cast<std::size_t>(bins_);
     const uint64_t from = kept ? std::max(builtFrom_, front) : front + count;
     const uint64_t to = kept ? std::min<uint64_t>(builtTo_, front + count) : front + count;
