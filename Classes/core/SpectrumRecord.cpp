@@ -12,6 +12,8 @@ bool SpectrumRecord::appendSweep(std::vector<float> points, int64_t timeMs) {
         sweeps.pop_front();
         ++sweepsDropped;
     }
+    if (!sweeps.empty() && timeMs < sweeps.back().timeMs)
+        lastEarlierAppend_ = sweepsAppended + 1;
     sweeps.push_back(SweepRecord{std::move(points), timeMs});
     ++sweepsAppended;
     newSweep = true;
@@ -30,6 +32,9 @@ std::vector<float> SpectrumRecord::dropOldestSweep() {
 void SpectrumRecord::clear() {
     sweeps.clear();
     ++sweepsGeneration;
+    orderGeneration_ = sweepsGeneration;
+    appendsLessDropsAtClear_ = sweepsAppended - sweepsDropped;
+    lastEarlierAppend_ = 0;
     binCount = -1;
     newSweep = true;
     tracesNeedReset = true;
@@ -43,4 +48,14 @@ void SpectrumRecord::clear() {
     densityNeedsRedraw = false;
     densityNeedsRebuild = true;
     waterfallNeedsRebuild = true;
+}
+
+bool SpectrumRecord::sweepTimesInOrder() const {
+    const uint64_t size = sweeps.size();
+    if (orderGeneration_ != sweepsGeneration ||
+        sweepsAppended - sweepsDropped - appendsLessDropsAtClear_ != size)
+        return false;
+    // The sweep numbered lastEarlierAppend_ - 1 came earlier than the one before it: out of
+    // order while that one is still stored.
+    return lastEarlierAppend_ < 2 || lastEarlierAppend_ - 2 < sweepsAppended - size;
 }

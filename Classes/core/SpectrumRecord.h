@@ -72,6 +72,19 @@ class SpectrumRecord {
     // themselves stay (the view restarts them from the next sweep).
     void clear();
 
+    // The stored sweeps' times never go down from one sweep to the next, as the appends
+    // saw them: a view that needs the times in order reads them all only when this is
+    // false. False as well, whatever the times, once sweeps changed other than through
+    // appendSweep, dropOldestSweep and clear (the counts no longer add up to the size, or
+    // the generation moved on without a clear), since the appends no longer saw them all.
+    bool sweepTimesInOrder() const;
+
   private:
     int pointCount_;
+    // What the appends saw since the last clear: the generation and appends less drops
+    // then (the stored sweeps are those numbered sweepsAppended - size onwards), and one
+    // past the number of the last sweep stored earlier than the one before it (0: none).
+    uint64_t orderGeneration_ = 0;
+    uint64_t appendsLessDropsAtClear_ = 0;
+    uint64_t lastEarlierAppend_ = 0;
 };
