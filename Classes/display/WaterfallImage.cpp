@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "display/ColorRamp.h"
@@ -261,7 +262,8 @@ void WaterfallImage::findFrequencyCursorPeaks(const PeakInput& in, std::size_t b
     }
 }
 
-bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first, std::size_t& end) {
+bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first,
+                                      std::size_t& end) {
     const std::deque<SweepRecord>& sweeps = *in.sweeps;
     const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
     const double back =
@@ -281,13 +283,57 @@ bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, s
 void WaterfallImage::findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end,
                                            PeakMarker* group) {
     const std::deque<SweepRecord>& sweeps = *in.sweeps;
-    const int32_t count = std::max<int32_t>(in.count, 0);
-    for (std::size_t s = first; s < end && s < sweeps.size(); ++s) {
+    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
+    end = std::min(end, sweeps.size());
+    if (first >= end || count == 0)
+        return;
+    // A row of a long span holds hundreds of sweeps of every bin, and five levels win. Only
+    // bins whose strongest level in the row reaches the fifth strongest bin's can hold one
+    // of them, so the row's maxima per bin (a quick pass) pick the bins the search reads; it
+    // visits them in the same order as over every bin, so ties fall alike.
+    std::vector<float> maxima(count, waterfall_pixels::kNoLevel);
+    for (std::size_t s = first; s < end; ++s) {
         const SweepRecord& sweep = sweeps[s];
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), sweep.points.size());
-        for (std::size_t i = 0; i < n; ++i)
-            insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
+        waterfall_pixels::raiseToMaxima(maxima.data(), sweep.points.data(),
+                                        std::min(count, sweep.points.size()));
     }
+    const std::vector<std::size_t> bins = binsThatCanWin(maxima.data(), count, in.low);
+    const float top =
+        bins.empty() ? waterfall_pixels::kNoLevel : *std::max_element(maxima.begin(), maxima.end());
+    for (std::size_t s = first; s < end; ++s) {
+        const SweepRecord& sweep = sweeps[s];
+        const std::size_t n = std::min(count, sweep.points.size());
+        for (std::size_t i : bins) {
+            if (i >= n)
+                break;
+            insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
+        }
+        // Once the fifth entry reaches the row's maximum, later levels only tie with it and
+        // lose to it, or fall below it.
+        if (waterfall_pixels::peakGroupFull(group, kPeaksPerGroup) &&
+            !(group[kPeaksPerGroup - 1].value < top))
+            break;
+    }
+}
+
+std::vector<std::size_t> WaterfallImage::binsThatCanWin(const float* maxima, std::size_t bins, float low) {
+    std::vector<float> strongest;
+    for (std::size_t i = 0; i < bins; ++i)
+        if (maxima[i] >= low)
+            strongest.push_back(maxima[i]);
+    float threshold = low;
+    if (strongest.size() > kPeaksPerGroup) {
+        auto fifth = strongest.begin() + static_cast<std::ptrdiff_t>(kPeaksPerGroup - 1);
+        std::nth_element(strongest.begin(), fifth, strongest.end(), std::greater<float>());
+        threshold = *fifth;
+    }
+    std::vector<std::size_t> out;
+    if (strongest.empty())
+        return out;
+    for (std::size_t i = 0; i < bins; ++i)
+        if (maxima[i] >= threshold)
+            out.push_back(i);
+    return out;
 }
 
 void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {

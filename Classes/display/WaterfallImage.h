@@ -141,8 +141,14 @@ class WaterfallImage {
     static void findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group);
     // The stored sweeps, first to end - 1, in time cursor 0 or 1's row; false when the
     // cursor has no row. findTimeCursorPeaksIn searches them as findTimeCursorPeaks does.
-    static bool timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first, std::size_t& end);
-    static void findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end, PeakMarker* group);
+    static bool timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first,
+                                 std::size_t& end);
+    static void findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end,
+                                      PeakMarker* group);
+    // Given a row's strongest level per bin, the bins (ascending) that can hold one of the
+    // row's five strongest levels at or above low: those whose maximum reaches the fifth
+    // strongest maximum.
+    static std::vector<std::size_t> binsThatCanWin(const float* maxima, std::size_t bins, float low);
     static void findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group);
 
     // The markers of a filled table: the first timeCount entries of each time group and

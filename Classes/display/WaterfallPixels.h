@@ -28,6 +28,24 @@ inline int64_t floorMod(int64_t a, int64_t b) {
     return r < 0 ? r + b : r;
 }
 
+// out[i] becomes levels[i] where that is higher, for i below n; a NaN level never wins. Eight
+// levels at a time, so that the optimiser makes vector maxima of them (it does not vectorise
+// a loop of unknown length at the build's level), the same results as one level at a time.
+inline void raiseToMaxima(float* out, const float* levels, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        float in[8];
+        float kept[8];
+        std::memcpy(in, levels + i, sizeof in);
+        std::memcpy(kept, out + i, sizeof kept);
+        for (int k = 0; k < 8; ++k)
+            kept[k] = in[k] > kept[k] ? in[k] : kept[k];
+        std::memcpy(out + i, kept, sizeof kept);
+    }
+    for (; i < n; ++i)
+        out[i] = levels[i] > out[i] ? levels[i] : out[i];
+}
+
 // A group of `size` peaks, strongest first, whose every place is taken.
 inline bool peakGroupFull(const PeakMarker* group, std::size_t size) {
     return !group[size - 1].isEmpty();

@@ -54,10 +54,7 @@ void WaterfallRowMaxima::add(std::vector<float>& row, const SweepRecord& sweep) 
     if (row.empty())
         row.assign(static_cast<std::size_t>(key_.count), kNoLevel);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(key_.bins), sweep.points.size());
-    const float* levels = sweep.points.data();
-    float* out = row.data();
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = levels[i] > out[i] ? levels[i] : out[i];  // NaN never wins
+    waterfall_pixels::raiseToMaxima(row.data(), sweep.points.data(), n);
 }
 
 void WaterfallRowMaxima::forget() {
@@ -70,11 +67,18 @@ void WaterfallRowMaxima::forget() {
 bool WaterfallRowMaxima::rebuild(const SpectrumRecord& record, const Key& key) {
     forget();
     const std::deque<SweepRecord>& sweeps = record.sweeps;
-    int64_t previous = std::numeric_limits<int64_t>::min();
-    for (const SweepRecord& sweep : sweeps) {
-        if (!usableTime(sweep.timeMs) || sweep.timeMs < previous)
+    if (record.sweepTimesInOrder()) {
+        // Every time lies between the oldest and the newest: the reload after a clear need not
+        // read six hours of sweeps in one frame to learn that.
+        if (!sweeps.empty() && (!usableTime(sweeps.front().timeMs) || !usableTime(sweeps.back().timeMs)))
             return false;
-        previous = sweep.timeMs;
+    } else {
+        int64_t previous = std::numeric_limits<int64_t>::min();
+        for (const SweepRecord& sweep : sweeps) {
+            if (!usableTime(sweep.timeMs) || sweep.timeMs < previous)
+                return false;
+            previous = sweep.timeMs;
+        }
     }
     record_ = &record;
     key_ = key;
@@ -368,20 +372,7 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
     // five strongest levels; bins the rows do not keep are searched all the same.
     const std::size_t kept = static_cast<std::size_t>(key_.bins);
     const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
-    std::vector<float> strongest;
-    for (std::size_t i = 0; i < kept; ++i)
-        if (maxima[i] >= in.low)
-            strongest.push_back(maxima[i]);
-    float threshold = in.low;
-    if (strongest.size() > WaterfallImage::kPeaksPerGroup) {
-        auto fifth = strongest.begin() + static_cast<std::ptrdiff_t>(WaterfallImage::kPeaksPerGroup - 1);
-        std::nth_element(strongest.begin(), fifth, strongest.end(), std::greater<float>());
-        threshold = *fifth;
-    }
-    std::vector<std::size_t> bins;
-    for (std::size_t i = 0; i < kept; ++i)
-        if (maxima[i] >= threshold)
-            bins.push_back(i);
+    std::vector<std::size_t> bins = WaterfallImage::binsThatCanWin(maxima.data(), kept, in.low);
     for (std::size_t i = kept; i < count; ++i)
         bins.push_back(i);
 
@@ -402,7 +393,8 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
                 break;
             WaterfallImage::insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
         }
-        if (allKept && waterfall_pixels::peakGroupFull(group, WaterfallImage::kPeaksPerGroup) && !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
+        if (allKept && waterfall_pixels::peakGroupFull(group, WaterfallImage::kPeaksPerGroup) &&
+            !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
             break;
     }
     return true;

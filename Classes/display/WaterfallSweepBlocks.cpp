@@ -71,8 +71,7 @@ void WaterfallSweepBlocks::add(uint64_t number, const std::vector<float>& levels
     if (maxima.empty())
         maxima.assign(static_cast<std::size_t>(bins_), kNoLevel);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bins_), levels.size());
-    for (std::size_t i = 0; i < n; ++i)
-        maxima[i] = levels[i] > maxima[i] ? levels[i] : maxima[i];  // NaN never wins
+    waterfall_pixels::raiseToMaxima(maxima.data(), levels.data(), n);
 }
 
 void WaterfallSweepBlocks::sync(const SpectrumRecord& record, int32_t bins) {
@@ -169,8 +168,9 @@ bool WaterfallSweepBlocks::searching(std::size_t bin, float low) const {
     return false;
 }
 
-void WaterfallSweepBlocks::findTimeCursorPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
-                                               std::size_t cursor, PeakMarker* group) {
+void WaterfallSweepBlocks::findTimeCursorPeaks(const SpectrumRecord& record,
+                                               const WaterfallImage::PeakInput& in, std::size_t cursor,
+                                               PeakMarker* group) {
     static_assert(kPeaks == WaterfallImage::kPeaksPerGroup, "one group of peaks");
     std::size_t first = 0;
     std::size_t end = 0;

@@ -3,8 +3,11 @@
 // textures filled one after the other, and the peaks along the cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -397,6 +400,72 @@ TEST_F(Peaks, TimeCursorSearchesTheBinsOfTheSweepsInItsRow) {
         SCOPED_TRACE(k);
         EXPECT_EQ(table[10 + k].index, bins[k]);
         EXPECT_EQ(table[10 + k].value, values[k]);
+    }
+}
+
+// The search reads only the bins whose strongest level in the row can still win, which
+// must not change what it finds: every level at or above low of the row's sweeps, highest
+// first, equal levels in the order of the sweeps and then of the bins.
+TEST_F(Peaks, TimeCursorRowFindsTheFiveStrongestLevelsWhateverBinsTheyLieIn) {
+    in.timeCursors = {0.9375f, 0.9375f};  // the row 6,000..6,999
+    in.low = -60.0f;
+    struct Case {
+        const char* name;
+        std::function<float(int sweep, int bin)> level;
+        int points;  // per sweep; every third sweep is 40 points shorter
+    };
+    const std::vector<Case> cases = {
+        {"five bins with one strong level each",
+         [](int s, int b) { return s < 5 && b == s * 40 ? -10.0f - s : -50.0f; }, 256},
+        {"one bin holds the five strongest",
+         [](int s, int b) { return b == 77 ? -10.0f - s : -20.0f - (b % 9); }, 256},
+        {"ties at the fifth level across bins and sweeps",
+         [](int s, int b) { return b % 50 == 3 ? -30.0f : (b % 17 == 0 && s % 2 == 0 ? -30.0f : -45.0f); },
+         256},
+        {"few distinct levels", [](int s, int b) { return -40.0f - static_cast<float>((s * 7 + b * 3) % 4); },
+         256},
+        {"NaN, infinity and levels below low",
+         [](int s, int b) {
+             if (b % 11 == 0)
+                 return NAN;
+             if (s == 2 && b == 200)
+                 return std::numeric_limits<float>::infinity();
+             return -70.0f + static_cast<float>((s + b) % 13);
+         },
+         256},
+        {"everything below low", [](int, int) { return -80.0f; }, 256},
+        {"fewer bins than peaks", [](int s, int b) { return -20.0f - static_cast<float>(s + b); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sweeps.clear();
+        struct Level {
+            float value;
+            int32_t bin;
+        };
+        std::vector<Level> every;
+        for (int s = 0; s < 9; ++s) {
+            const int n = s % 3 == 2 && c.points > 40 ? c.points - 40 : c.points;
+            std::vector<float> points(static_cast<std::size_t>(n));
+            for (int b = 0; b < n; ++b) {
+                points[static_cast<std::size_t>(b)] = c.level(s, b);
+                if (points[static_cast<std::size_t>(b)] >= in.low)
+                    every.push_back({points[static_cast<std::size_t>(b)], b});
+            }
+            sweeps.push_back({points, 6000 + s * 100});
+        }
+        std::stable_sort(every.begin(), every.end(),
+                         [](const Level& a, const Level& b) { return a.value > b.value; });
+        Image::findPeaks(in, table);
+        for (std::size_t k = 0; k < 5; ++k) {
+            SCOPED_TRACE(k);
+            if (k >= every.size()) {
+                EXPECT_TRUE(table[k].isEmpty());
+                continue;
+            }
+            EXPECT_EQ(table[k].index, every[k].bin);
+            EXPECT_EQ(table[k].value, every[k].value);
+        }
     }
 }
 
