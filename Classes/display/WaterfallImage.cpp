@@ -22,6 +22,29 @@ std::size_t firstSweepFrom(const std::deque<SweepRecord>& sweeps, int64_t timeMs
     return static_cast<std::size_t>(it - sweeps.begin());
 }
 
+// Given a row's strongest level per bin, the bins (ascending) that can hold one of the row's
+// five strongest levels at or above low: those whose maximum reaches the fifth strongest one.
+std::vector<std::size_t> binsThatCanWin(const float* maxima, std::size_t bins, float low) {
+    constexpr std::size_t kPeaksPerGroup = WaterfallImage::kPeaksPerGroup;
+    std::vector<float> strongest;
+    for (std::size_t i = 0; i < bins; ++i)
+        if (maxima[i] >= low)
+            strongest.push_back(maxima[i]);
+    float threshold = low;
+    if (strongest.size() > kPeaksPerGroup) {
+        auto fifth = strongest.begin() + static_cast<std::ptrdiff_t>(kPeaksPerGroup - 1);
+        std::nth_element(strongest.begin(), fifth, strongest.end(), std::greater<float>());
+        threshold = *fifth;
+    }
+    std::vector<std::size_t> out;
+    if (strongest.empty())
+        return out;
+    for (std::size_t i = 0; i < bins; ++i)
+        if (maxima[i] >= threshold)
+            out.push_back(i);
+    return out;
+}
+
 }  // namespace
 
 WaterfallImage::TextureSet WaterfallImage::chooseTextureSet(int maxTextureSize) {
@@ -297,9 +320,26 @@ void WaterfallImage::findTimeCursorPeaksIn(const PeakInput& in, std::size_t firs
         waterfall_pixels::raiseToMaxima(maxima.data(), sweep.points.data(),
                                         std::min(count, sweep.points.size()));
     }
-    const std::vector<std::size_t> bins = binsThatCanWin(maxima.data(), count, in.low);
-    const float top =
-        bins.empty() ? waterfall_pixels::kNoLevel : *std::max_element(maxima.begin(), maxima.end());
+    findTimeCursorPeaksAmong(in, first, end, maxima.data(), count, group);
+}
+
+void WaterfallImage::findTimeCursorPeaksAmong(const PeakInput& in, std::size_t first, std::size_t end,
+                                              const float* maxima, std::size_t kept, PeakMarker* group) {
+    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
+    end = std::min(end, sweeps.size());
+    // Bins beyond the maxima are searched all the same.
+    std::vector<std::size_t> bins = binsThatCanWin(maxima, std::min(kept, count), in.low);
+    for (std::size_t i = kept; i < count; ++i)
+        bins.push_back(i);
+    // Once the fifth entry reaches the row's maximum, later levels only tie with it and lose to
+    // it, or fall below it; unless a bin without a maximum may hold a stronger one.
+    float top = std::numeric_limits<float>::infinity();
+    if (count <= kept) {
+        top = waterfall_pixels::kNoLevel;
+        for (std::size_t i = 0; i < count; ++i)
+            top = maxima[i] > top ? maxima[i] : top;
+    }
     for (std::size_t s = first; s < end; ++s) {
         const SweepRecord& sweep = sweeps[s];
         const std::size_t n = std::min(count, sweep.points.size());
@@ -308,32 +348,10 @@ void WaterfallImage::findTimeCursorPeaksIn(const PeakInput& in, std::size_t firs
                 break;
             insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
         }
-        // Once the fifth entry reaches the row's maximum, later levels only tie with it and
-        // lose to it, or fall below it.
         if (waterfall_pixels::peakGroupFull(group, kPeaksPerGroup) &&
             !(group[kPeaksPerGroup - 1].value < top))
             break;
     }
-}
-
-std::vector<std::size_t> WaterfallImage::binsThatCanWin(const float* maxima, std::size_t bins, float low) {
-    std::vector<float> strongest;
-    for (std::size_t i = 0; i < bins; ++i)
-        if (maxima[i] >= low)
-            strongest.push_back(maxima[i]);
-    float threshold = low;
-    if (strongest.size() > kPeaksPerGroup) {
-        auto fifth = strongest.begin() + static_cast<std::ptrdiff_t>(kPeaksPerGroup - 1);
-        std::nth_element(strongest.begin(), fifth, strongest.end(), std::greater<float>());
-        threshold = *fifth;
-    }
-    std::vector<std::size_t> out;
-    if (strongest.empty())
-        return out;
-    for (std::size_t i = 0; i < bins; ++i)
-        if (maxima[i] >= threshold)
-            out.push_back(i);
-    return out;
 }
 
 void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {

@@ -145,10 +145,11 @@ class WaterfallImage {
                                  std::size_t& end);
     static void findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end,
                                       PeakMarker* group);
-    // Given a row's strongest level per bin, the bins (ascending) that can hold one of the
-    // row's five strongest levels at or above low: those whose maximum reaches the fifth
-    // strongest maximum.
-    static std::vector<std::size_t> binsThatCanWin(const float* maxima, std::size_t bins, float low);
+    // The same search, given the row's strongest level per bin for the first `kept` bins:
+    // only the bins whose maximum reaches the fifth strongest maximum can hold one of the five,
+    // and the search ends once the fifth reaches the row's strongest.
+    static void findTimeCursorPeaksAmong(const PeakInput& in, std::size_t first, std::size_t end,
+                                         const float* maxima, std::size_t kept, PeakMarker* group);
     static void findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group);
 
     // The markers of a filled table: the first timeCount entries of each time group and

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <utility>
 
@@ -368,35 +367,9 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
     if (maxima.empty())
         return true;  // no sweep in the cursor's row
 
-    // Only bins whose row maximum reaches the fifth strongest one can hold one of the
-    // five strongest levels; bins the rows do not keep are searched all the same.
-    const std::size_t kept = static_cast<std::size_t>(key_.bins);
-    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
-    std::vector<std::size_t> bins = WaterfallImage::binsThatCanWin(maxima.data(), kept, in.low);
-    for (std::size_t i = kept; i < count; ++i)
-        bins.push_back(i);
-
-    // Once the fifth entry reaches the row's maximum, later candidates only tie with it
-    // and lose to it, or fall below it.
-    const bool allKept = count <= kept;
-    float top = -std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < kept; ++i)
-        top = maxima[i] > top ? maxima[i] : top;
-
     const std::deque<SweepRecord>& sweeps = record.sweeps;
-    const std::size_t end = firstFrom(sweeps, from + period);
-    for (std::size_t s = firstFrom(sweeps, from); s < end; ++s) {
-        const SweepRecord& sweep = sweeps[s];
-        const std::size_t n = std::min(count, sweep.points.size());
-        for (std::size_t i : bins) {
-            if (i >= n)
-                break;
-            WaterfallImage::insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
-        }
-        if (allKept && waterfall_pixels::peakGroupFull(group, WaterfallImage::kPeaksPerGroup) &&
-            !(group[WaterfallImage::kPeaksPerGroup - 1].value < top))
-            break;
-    }
+    WaterfallImage::findTimeCursorPeaksAmong(in, firstFrom(sweeps, from), firstFrom(sweeps, from + period),
+                                             maxima.data(), static_cast<std::size_t>(key_.bins), group);
     return true;
 }
 
