@@ -325,6 +325,8 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     const float tint[4] = {_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                            _displayedOpacity / 255.0f};
     _programState->setUniform(_colorLocation, tint, sizeof(tint));
+    const bool opaqueNode = _displayedOpacity == 255 && (_blendFunc == BlendFunc::ALPHA_NON_PREMULTIPLIED ||
+                                                         _blendFunc == BlendFunc::ALPHA_PREMULTIPLIED);
     for (std::size_t i = 0; i < _runCount; ++i) {
         Run& run = _runs[i];
         if (run.indices.empty()) {
@@ -337,6 +339,11 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         }
         CustomCommand& command = *run.command;
         if (run.dirty) {
+            unsigned char alpha = 0xFF;
+            for (const V2F_C4B& vertex : run.vertices) {
+                alpha &= vertex.color.a;
+            }
+            run.opaque = alpha == 0xFF;
             bool uploaded = sameBytes(run.vertices, run.uploadedVertices) && sameBytes(run.indices, run.uploadedIndices);
             // Room to grow, so that geometry of changing size does not reallocate every frame.
             if (command.getVertexCapacity() < run.vertices.size()) {
@@ -362,6 +369,11 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         command.setLineWidth(run.lines ? run.width : 1.0f);
         command.setIndexDrawInfo(0, run.indices.size());
         command.init(_globalZOrder, _blendFunc);
+        if (opaqueNode && run.opaque) {
+            // With a source alpha of one these blends write the source as it is: the same pixels
+            // drawn without the blend, which would read every pixel the run covers.
+            command.getPipelineDescriptor().blendDescriptor.blendEnabled = false;
+        }
         renderer->addCommand(&command);
     }
 }

@@ -72,6 +72,7 @@ class DrawNode : public Node {
         std::vector<V2F_C4B> vertices;
         std::vector<uint32_t> indices;
         bool dirty = true;
+        bool opaque = false;  // every vertex has an alpha of one
         // What the command's buffers hold: geometry cleared and drawn again the same (traces of
         // an unchanged sweep redrawn every frame) is not uploaded again, so the frame repeats.
         std::vector<V2F_C4B> uploadedVertices;

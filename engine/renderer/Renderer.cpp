@@ -197,6 +197,15 @@ void Renderer::addQuads(const QuadCommand* command) {
         const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
         return quad.bl.color.a == 0 && quad.br.color.a == 0 && quad.tl.color.a == 0 && quad.tr.color.a == 0;
     };
+    // Under these blends a source alpha of one writes the source as it is.
+    const bool sourceAlphaBlend = command->getBlendFunc() == BlendFunc::ALPHA_NON_PREMULTIPLIED ||
+                                  command->getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED;
+    const backend::TextureBackend* sampled = command->getTexture() ? command->getTexture() : _whiteTexture;
+    bool opaque = state == _defaultQuadState && sourceAlphaBlend && tint.a == 255 && sampled && sampled->isOpaque();
+    for (std::size_t q = 0; q < count && opaque; ++q) {
+        const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
+        opaque = (quad.bl.color.a & quad.br.color.a & quad.tl.color.a & quad.tr.color.a) == 255;
+    }
     std::size_t shown = count;
     if (dropClear) {
         shown = 0;
@@ -230,7 +239,7 @@ void Renderer::addQuads(const QuadCommand* command) {
     if (!_queue.empty()) {
         Item& last = _queue.back();
         if (!last.command && last.z == z && last.programState == state && last.blend == blend &&
-            last.firstVertex + last.vertexCount == first) {
+            last.opaque == opaque && last.firstVertex + last.vertexCount == first) {
             while (slot < last.textureCount && last.textures[slot] != texture) {
                 ++slot;
             }
@@ -247,7 +256,7 @@ void Renderer::addQuads(const QuadCommand* command) {
     }
     if (!run) {
         state->retain();
-        _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, 0.0f, state, blend, first, 0});
+        _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, 0.0f, state, blend, first, 0, opaque});
         run = &_queue.back();
         slot = 0;
     }
@@ -527,7 +536,7 @@ void Renderer::drawQuadRun(const Item& item) {
             texture = 0;  // the state may have bound textures of its own
         }
     }
-    setBlend(!(item.blend == BlendFunc::DISABLE), item.blend);
+    setBlend(!(item.blend == BlendFunc::DISABLE) && !item.opaque, item.blend);
     if (_boundVao != _streamVao) {
         glBindVertexArray(_streamVao);
         _boundVao = _streamVao;

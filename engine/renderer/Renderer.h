@@ -103,6 +103,9 @@ class Renderer {
         BlendFunc blend;
         uint32_t firstVertex;
         uint32_t vertexCount;
+        // Quads: every one writes an alpha of one under a source-alpha blend, so the run is
+        // drawn without the blend. The pixels are the same; the blend would read each of them.
+        bool opaque = false;
     };
 
     // What decides a frame's pixels besides FrameContent, per queued item.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,87 @@ TEST_F(RenderTest, TextureRegionUpdateChangesOnlyThatRegion) {
     EXPECT_TRUE(near(at(45, 75), kGreen));
     EXPECT_TRUE(near(at(55, 75), kBlack));
     EXPECT_TRUE(near(at(35, 65), kBlack));
+}
+
+// Whatever writes an alpha of one is drawn without the blend, to spare the rasterizer reading the
+// frame back. Each case lays something over a red ground that must still blend with it: a
+// translucent texel arriving by a region update after an opaque start, an opaque texture under a
+// half opacity, a coverage texture, and shapes made translucent by a vertex or by the node.
+TEST_F(RenderTest, WhatIsNotOpaqueStillBlendsOverWhatIsUnder) {
+    struct Case {
+        const char* name;
+        std::function<Node*()> make;
+        Color4B expected;
+    };
+    auto opaqueTexture = [](int size) {
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(size * size) * 4, 255);  // white
+        auto* texture = new Texture2D();
+        texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888, size, size,
+                              Size(static_cast<float>(size), static_cast<float>(size)));
+        texture->setAliasTexParameters();
+        texture->autorelease();
+        return texture;
+    };
+    auto spriteOf = [](Texture2D* texture) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setScale(40.0f / texture->getContentSize().width);
+        sprite->setPosition(20, 20);
+        return sprite;
+    };
+    const Case cases[] = {
+        {"opaque texture", [&] { return spriteOf(opaqueTexture(2)); }, kWhite},
+        {"translucent texel by update",
+         [&] {
+             Texture2D* texture = opaqueTexture(2);
+             const uint8_t greenHalf[4] = {0, 255, 0, 128};
+             texture->updateWithData(greenHalf, 0, 1, 1, 1);  // bottom-left texel
+             return spriteOf(texture);
+         },
+         Color4B(127, 128, 0, 255)},
+        {"opaque texture at half opacity",
+         [&] {
+             Sprite* sprite = spriteOf(opaqueTexture(2));
+             sprite->setOpacity(128);
+             return sprite;
+         },
+         Color4B(255, 128, 128, 255)},
+        {"coverage texture",
+         [&] {
+             std::vector<uint8_t> coverage(4, 128);
+             auto* texture = new Texture2D();
+             texture->initWithData(coverage.data(), coverage.size(), backend::PixelFormat::A8, 2, 2, Size(2, 2));
+             texture->autorelease();
+             return spriteOf(texture);
+         },
+         Color4B(255, 128, 128, 255)},
+        {"shape with one translucent vertex",
+         [&] {
+             DrawNode* node = DrawNode::create();
+             node->drawSolidRect(Vec2(20, 20), Vec2(60, 60), Color4F(1, 1, 1, 1));
+             node->drawSolidRect(Vec2(20, 20), Vec2(60, 60), Color4F(0, 0, 1, 0.5f));
+             return node;
+         },
+         Color4B(127, 127, 255, 255)},
+        {"shape at half opacity",
+         [&] {
+             DrawNode* node = DrawNode::create();
+             node->drawSolidRect(Vec2(20, 20), Vec2(60, 60), Color4F(0, 0, 1, 1));
+             node->setOpacity(128);
+             return node;
+         },
+         Color4B(127, 0, 128, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        scene->addChild(LayerColor::create(kRed, 320, 240));  // drawn first: the clear stands in
+        scene->addChild(LayerColor::create(kRed, 320, 240));  // and one drawn as a quad
+        scene->addChild(c.make());
+        harness->step();
+        EXPECT_TRUE(near(at(25, 25), c.expected, 3));
+        EXPECT_TRUE(near(at(100, 100), kRed));
+    }
 }
 
 TEST_F(RenderTest, LinearAndNearestFilteringDiffer) {

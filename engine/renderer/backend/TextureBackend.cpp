@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "renderer/FrameContent.h"
@@ -54,6 +55,28 @@ int TextureBackend::bytesPerPixel(PixelFormat format) {
     return 4;
 }
 
+namespace {
+
+// Whether texels of the format all have an alpha of one.
+bool allOpaque(PixelFormat format, const void* data, std::size_t texels) {
+    switch (format) {
+        case PixelFormat::RGB888:
+            return true;
+        case PixelFormat::A8:
+            return false;  // coverage: read as the alpha
+        case PixelFormat::RGBA8888:
+            break;
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    unsigned char all = 0xFF;
+    for (std::size_t i = 0; i < texels; ++i) {
+        all &= bytes[i * 4 + 3];
+    }
+    return all == 0xFF;
+}
+
+}  // namespace
+
 bool TextureBackend::init(int width, int height, PixelFormat format, const void* data) {
     if (width <= 0 || height <= 0) {
         return false;
@@ -75,6 +98,8 @@ bool TextureBackend::init(int width, int height, PixelFormat format, const void*
     GLint internalFormat = GL_RGBA8;
     GLenum pixelFormat = GL_RGBA;
     formatToGL(format, &internalFormat, &pixelFormat);
+    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    _opaque = data && allOpaque(format, data, texels);
     std::vector<unsigned char> zeros;
     if (!data) {
         zeros.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
@@ -106,6 +131,9 @@ bool TextureBackend::updateRegion(int x, int y, int width, int height, const voi
     GLint internalFormat = GL_RGBA8;
     GLenum pixelFormat = GL_RGBA;
     formatToGL(_format, &internalFormat, &pixelFormat);
+    if (_opaque) {
+        _opaque = allOpaque(_format, data, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    }
     FrameContent::changed();
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

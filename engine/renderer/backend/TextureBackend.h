@@ -25,6 +25,11 @@ class TextureBackend : public Ref {
     PixelFormat getPixelFormat() const { return _format; }
     SamplerFilter getMinFilter() const { return _minFilter; }
     SamplerFilter getMagFilter() const { return _magFilter; }
+    // Every texel has an alpha of one, as far as the uploads show: drawn with a source-alpha
+    // blend the texture writes what it samples, so a renderer may draw it without the blend.
+    // A region with a translucent texel clears it for good; texels of zero (no data) count as
+    // translucent.
+    bool isOpaque() const { return _opaque; }
 
     static int bytesPerPixel(PixelFormat format);
 
@@ -35,6 +40,7 @@ class TextureBackend : public Ref {
     PixelFormat _format = PixelFormat::RGBA8888;
     SamplerFilter _minFilter = SamplerFilter::LINEAR;
     SamplerFilter _magFilter = SamplerFilter::LINEAR;
+    bool _opaque = false;
 };
 
 }  // namespace backend
