@@ -151,6 +151,61 @@ DensityMap::Placement DensityMap::place(const PlacementInput& in) {
     return out;
 }
 
+std::vector<int32_t> DensityMap::columnTops(const Buffers& buffers, int32_t columns, int32_t rowsWithContent) {
+    std::vector<int32_t> tops(static_cast<std::size_t>(std::max(columns, 0)), 0);
+    if (columns <= 0 || rowsWithContent <= 0 ||
+        static_cast<std::size_t>(columns) * static_cast<std::size_t>(rowsWithContent) * 4 > buffers.bytes)
+        return tops;
+    // From the top down, so that most columns are settled within a few rows of the highest hit.
+    std::size_t open = tops.size();
+    for (int32_t r = rowsWithContent; r-- > 0 && open > 0;) {
+        const std::size_t start = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) * 4;
+        const uint8_t* fill = buffers.fill + start;
+        const uint8_t* persistence = buffers.persistence + start;
+        for (std::size_t c = 0; c < tops.size(); ++c) {
+            if (tops[c] != 0)
+                continue;
+            uint32_t a = 0, b = 0;
+            std::memcpy(&a, fill + 4 * c, 4);
+            std::memcpy(&b, persistence + 4 * c, 4);
+            if ((a | b) != 0) {
+                tops[c] = r + 1;
+                --open;
+            }
+        }
+    }
+    return tops;
+}
+
+std::vector<DensityMap::Strip> DensityMap::contentStrips(const PlacementInput& in, const std::vector<int32_t>& columnTops,
+                                                         float stripWidth, float originX) {
+    std::vector<Strip> strips;
+    const float usedColumns = std::round(in.usedS * in.textureWidth);
+    if (!(stripWidth > 0.0f) || !(usedColumns >= 2.0f) || columnTops.size() != static_cast<std::size_t>(usedColumns) ||
+        !(in.width > 0.0f) || !std::isfinite(in.width) || !std::isfinite(originX) ||
+        contentTop(in, 0) == in.height)
+        return strips;
+    const float spacing = in.width / (usedColumns - 1.0f);  // between texel centres
+    const int32_t last = static_cast<int32_t>(columnTops.size()) - 1;
+    float x0 = 0.0f;
+    while (x0 < in.width) {
+        float x1 = (std::floor((x0 + originX) / stripWidth) + 1.0f) * stripWidth - originX;
+        if (!(x1 > x0))  // a width too small against the origin to step
+            return {};
+        x1 = std::min(x1, in.width);
+        // A pixel of the strip samples texels whose centres lie less than one spacing away (the
+        // fill's linear filter); one more column on each side for the rounding of the edges.
+        const int32_t from = std::max(0, static_cast<int32_t>(std::floor(x0 / spacing)) - 2);
+        const int32_t to = std::min(last, static_cast<int32_t>(std::ceil(x1 / spacing)) + 2);
+        int32_t emptyFrom = 0;
+        for (int32_t c = from; c <= to; ++c)
+            emptyFrom = std::max(emptyFrom, columnTops[static_cast<std::size_t>(c)]);
+        strips.push_back(Strip{x0, x1, std::min(in.height, contentTop(in, emptyFrom))});
+        x0 = x1;
+    }
+    return strips;
+}
+
 float DensityMap::contentTop(const PlacementInput& in, int32_t emptyFrom) {
     const float usedRows = std::round(in.usedT * in.textureHeight);
     const float range = in.high - in.low;

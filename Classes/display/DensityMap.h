@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/SpectrumRecord.h"
 
@@ -86,4 +87,23 @@ class DensityMap {
     // the rows do not climb the layer evenly: an empty, inverted or unknown range or
     // band, or fewer than two used rows.
     static float contentTop(const PlacementInput& in, int32_t emptyFrom);
+
+    // Per column of a paint (`columns` wide, packed), one past the highest of the rows below
+    // `rowsWithContent` where a texel of either buffer is not fully zero; 0 for a column with
+    // nothing.
+    static std::vector<int32_t> columnTops(const Buffers& buffers, int32_t columns, int32_t rowsWithContent);
+
+    // A strip of the layer, x0 to x1 from the bottom up to top (layer points).
+    struct Strip {
+        float x0 = 0.0f, x1 = 0.0f, top = 0.0f;
+    };
+    // The layer cut into strips `stripWidth` points wide, their edges where x + originX is a
+    // whole number of widths, each reaching up to where the placed sprites show nothing any more
+    // over it (contentTop of the highest column whose texel a pixel of the strip can sample,
+    // linear filtering included). The sprites drawn only inside the strips give the same
+    // pixels for less fill where the map's top edge varies across the plot. Empty (no such
+    // bound) when the tops do not match the paint's columns, when contentTop has none, or for a
+    // width that is not positive.
+    static std::vector<Strip> contentStrips(const PlacementInput& in, const std::vector<int32_t>& columnTops,
+                                            float stripWidth, float originX);
 };

@@ -25,6 +25,8 @@ namespace {
 constexpr float kPeakMarkerScale = 0.5f;
 constexpr float kTraceDotSize = 2.0f;
 constexpr int kDensitySpriteZ = -1;
+// Strips of the density sprites: the rasterizer's tile width, so that no tile is set up twice.
+constexpr float kDensityStripWidth = 64.0f;
 
 struct BandView {
     SpectrumRecord* record;
@@ -232,9 +234,14 @@ void RssiLayer::rebuildDensity(SpectrumRecord& record) {
         densityRowsInUse_ = 0;
         paintedColumns_ = 0;
         paintedRows_ = 0;
+        densityColumnTops_.clear();
     } else if (result == DensityMap::Result::Painted) {
         // Texels outside this paint keep what an earlier, larger one left there.
         const bool coversEarlier = columns >= paintedColumns_ && rows >= paintedRows_;
+        if (coversEarlier)
+            densityColumnTops_ = DensityMap::columnTops(buffers, columns, contentRows);
+        else
+            densityColumnTops_.clear();
         densityRowsInUse_ = coversEarlier ? contentRows : std::max(contentRows, densityRowsInUse_);
         paintedColumns_ = std::max(paintedColumns_, columns);
         paintedRows_ = std::max(paintedRows_, rows);
@@ -413,6 +420,18 @@ void RssiLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
     if (densityPlaced_)
         densityClipTop_ =
             std::min(densityClipTop_, DensityMap::contentTop(densityPlacement_, densityRowsInUse_));
+    std::vector<Rect> strips;
+    if (clipsDensity_ && densityPlaced_) {
+        for (const DensityMap::Strip& s :
+             DensityMap::contentStrips(densityPlacement_, densityColumnTops_, kDensityStripWidth, getPositionX())) {
+            // A point above the bound, as for the scissor below.
+            strips.emplace_back(getPositionX() + s.x0, getPositionY(), s.x1 - s.x0, s.top + 1.0f);
+        }
+    }
+    for (Sprite* sprite : {fillSprite_.get(), persistenceSprite_.get()}) {
+        if (sprite)
+            sprite->setClipRects(strips);
+    }
     beginScissorCommand_.init(getGlobalZOrder());
     beginScissorCommand_.func = [this] { onBeforeVisitScissor(); };
     renderer->addCommand(&beginScissorCommand_);

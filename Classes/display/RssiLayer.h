@@ -126,6 +126,10 @@ class RssiLayer : public cocos2d::Layer {
     int32_t densityRowsInUse_ = 0;
     int32_t paintedColumns_ = 0;
     int32_t paintedRows_ = 0;
+    // Where the map's top edge varies across the plot the sprites are drawn in strips, each up to
+    // where its own columns end: densityColumnTops_ per column of the last paint, empty when
+    // the textures may hold texels that paint did not write (a smaller paint after a larger one).
+    std::vector<int32_t> densityColumnTops_;
     DensityMap::PlacementInput densityPlacement_;  // how both sprites were placed last
     bool densityPlaced_ = false;                   // ... and both were
     float densityClipTop_ = 0.0f;

@@ -141,6 +141,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     _command.init(_globalZOrder, _texture ? _texture->getBackendTexture() : renderer->getWhiteTexture(),
                   _programState, _blendFunc, &_quad, 1, transform,
                   Color4B(_displayedColor, _displayedOpacity));
+    _command.setClipRects(&_clipRects);
     renderer->addCommand(&_command);
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "2d/Node.h"
 #include "base/BlendFunc.h"
@@ -49,6 +51,12 @@ class Sprite : public Node {
     void setProgramState(backend::ProgramState* programState);
     backend::ProgramState* getProgramState() const { return _programState; }
 
+    // Rectangles in window points that the sprite is drawn inside, and nowhere else (empty: no
+    // such bound): the parts of a large sprite that hold only transparent texels then cost no
+    // fill. They must not overlap.
+    void setClipRects(std::vector<Rect> rects) { _clipRects = std::move(rects); }
+    const std::vector<Rect>& getClipRects() const { return _clipRects; }
+
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
@@ -65,6 +73,7 @@ class Sprite : public Node {
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     backend::ProgramState* _programState = nullptr;  // retained
     backend::UniformLocation _mvpLocation;
+    std::vector<Rect> _clipRects;
 };
 
 }  // namespace cocos2d

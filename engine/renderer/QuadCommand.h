@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "base/BlendFunc.h"
 #include "base/Color.h"
+#include "math/Rect.h"
 #include "math/Mat4.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Vertex.h"
@@ -45,6 +47,14 @@ class QuadCommand : public RenderCommand {
     const Mat4& getModelView() const { return *_modelView; }
     const Color4B& getTint() const { return _tint; }
 
+    // Rectangles in window points: the quads are drawn once inside each (and inside the scissor
+    // when it is on), and nowhere else. Null or empty: drawn wherever they reach. The parts of a
+    // quad that show only transparent texels need no fill; the rectangles must not overlap, or
+    // a blended quad is laid twice where they do. Kept by pointer: the caller's until the frame
+    // is rendered.
+    void setClipRects(const std::vector<Rect>* rects) { _clipRects = rects; }
+    const std::vector<Rect>* getClipRects() const { return _clipRects; }
+
   private:
     backend::TextureBackend* _texture = nullptr;
     backend::ProgramState* _programState = nullptr;
@@ -53,6 +63,7 @@ class QuadCommand : public RenderCommand {
     std::size_t _quadCount = 0;
     const Mat4* _modelView = nullptr;
     Color4B _tint = Color4B::WHITE;
+    const std::vector<Rect>* _clipRects = nullptr;
 };
 
 }  // namespace cocos2d

@@ -112,6 +112,7 @@ void Renderer::destroyGLObjects() {
     }
     _queue.clear();
     _vertices.clear();
+    _clipRects.clear();
     if (_defaultQuadState) {
         _defaultQuadState->release();
         _defaultQuadState = nullptr;
@@ -206,6 +207,9 @@ void Renderer::addQuads(const QuadCommand* command) {
         const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
         opaque = (quad.bl.color.a & quad.br.color.a & quad.tl.color.a & quad.tr.color.a) == 255;
     }
+    // A run drawn inside rectangles of its own neither joins another nor lets another join it.
+    const std::vector<Rect>* clips = command->getClipRects();
+    const bool clipped = clips && !clips->empty();
     std::size_t shown = count;
     if (dropClear) {
         shown = 0;
@@ -239,7 +243,8 @@ void Renderer::addQuads(const QuadCommand* command) {
     if (!_queue.empty()) {
         Item& last = _queue.back();
         if (!last.command && last.z == z && last.programState == state && last.blend == blend &&
-            last.opaque == opaque && last.firstVertex + last.vertexCount == first) {
+            last.opaque == opaque && !clipped && last.clipCount == 0 &&
+            last.firstVertex + last.vertexCount == first) {
             while (slot < last.textureCount && last.textures[slot] != texture) {
                 ++slot;
             }
@@ -259,6 +264,13 @@ void Renderer::addQuads(const QuadCommand* command) {
         _queue.push_back(Item{nullptr, z, _sequence++, {texture}, 1, 0.0f, state, blend, first, 0, opaque});
         run = &_queue.back();
         slot = 0;
+        if (clipped) {
+            run->firstClip = static_cast<uint32_t>(_clipRects.size());
+            run->clipCount = static_cast<uint32_t>(clips->size());
+            for (const Rect& r : *clips) {
+                _clipRects.push_back(ScissorRect{r.origin.x, r.origin.y, r.size.width, r.size.height});
+            }
+        }
     }
     run->area += area;
     run->vertexCount += static_cast<uint32_t>(shown * 4);
@@ -316,7 +328,7 @@ bool Renderer::takeBackdrop(Color4F* colour) {
         }
     }
     if (!first || first->command || first->programState != _defaultQuadState || first->vertexCount < 4 ||
-        !_whiteTexture) {
+        first->clipCount != 0 || !_whiteTexture) {
         return false;
     }
     // With a source alpha of one these blends write the source as it is, alpha included.
@@ -391,7 +403,7 @@ bool Renderer::ItemKey::operator==(const ItemKey& o) const {
     if (command != o.command || z != o.z || textureCount != o.textureCount || programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
         vertexCount != o.vertexCount || drawType != o.drawType || primitive != o.primitive ||
         lineWidth != o.lineWidth || drawStart != o.drawStart || drawCount != o.drawCount ||
-        customBlend != o.customBlend) {
+        customBlend != o.customBlend || clipCount != o.clipCount) {
         return false;
     }
     return std::equal(textures, textures + textureCount, o.textures);
@@ -409,6 +421,7 @@ void Renderer::captureFrameKey(FrameKey& key) const {
         k.blend = item.blend;
         k.firstVertex = item.firstVertex;
         k.vertexCount = item.vertexCount;
+        k.clipCount = item.clipCount;
         if (item.command && item.command->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
             const CustomCommand* custom = static_cast<const CustomCommand*>(item.command);
             const PipelineDescriptor& pipeline = custom->getPipelineDescriptor();
@@ -424,6 +437,7 @@ void Renderer::captureFrameKey(FrameKey& key) const {
         }
         key.items.push_back(k);
     }
+    key.clipRects = _clipRects;
     key.contentGeneration = FrameContent::generation();
     const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     std::copy(projection.m, projection.m + 16, key.projection);
@@ -444,7 +458,7 @@ bool Renderer::repeatsLastFrame() {
     captureFrameKey(_queuedFrame);
     const FrameKey& a = _queuedFrame;
     const FrameKey& b = _lastFrame;
-    return a.contentGeneration == b.contentGeneration && a.items == b.items &&
+    return a.contentGeneration == b.contentGeneration && a.items == b.items && a.clipRects == b.clipRects &&
            std::equal(a.projection, a.projection + 16, b.projection) && a.clearColor == b.clearColor &&
            a.framebufferWidth == b.framebufferWidth && a.framebufferHeight == b.framebufferHeight;
 }
@@ -555,10 +569,41 @@ void Renderer::drawQuadRun(const Item& item) {
         glBindVertexArray(_streamVao);
         _boundVao = _streamVao;
     }
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLint>(item.firstVertex));
-    ++_drawCalls;
-    _drawnVertices += item.vertexCount;
+    auto drawOnce = [&] {
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr,
+                                 static_cast<GLint>(item.firstVertex));
+        ++_drawCalls;
+        _drawnVertices += item.vertexCount;
+    };
+    if (item.clipCount == 0) {
+        drawOnce();
+        return;
+    }
+    // The same vertices under each rectangle: every fragment is the one a single draw makes, and
+    // the rasterizer visits only the tiles inside the rectangles.
+    for (uint32_t i = 0; i < item.clipCount; ++i) {
+        ScissorRect r = _clipRects[item.firstClip + i];
+        if (_scissorEnabled) {
+            const float x1 = std::min(r.x + r.width, _scissorRect.x + _scissorRect.width);
+            const float y1 = std::min(r.y + r.height, _scissorRect.y + _scissorRect.height);
+            r.x = std::max(r.x, _scissorRect.x);
+            r.y = std::max(r.y, _scissorRect.y);
+            r.width = x1 - r.x;
+            r.height = y1 - r.y;
+        }
+        if (!(r.width > 0.0f && r.height > 0.0f)) {
+            continue;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        applyScissor(r);
+        drawOnce();
+    }
+    // Back to what the callbacks set.
+    if (_scissorEnabled) {
+        applyScissor(_scissorRect);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void Renderer::drawCustom(CustomCommand* command) {
@@ -592,13 +637,17 @@ void Renderer::setScissorTest(bool enabled) {
 
 void Renderer::setScissorRect(float x, float y, float width, float height) {
     _scissorRect = ScissorRect{x, y, width, height};
+    applyScissor(_scissorRect);
+}
+
+void Renderer::applyScissor(const ScissorRect& r) {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (view) {
-        view->setScissorInPoints(x, y, width, height);
+        view->setScissorInPoints(r.x, r.y, r.width, r.height);
     } else {
-        glScissor(static_cast<GLint>(std::lround(x)), static_cast<GLint>(std::lround(y)),
-                  static_cast<GLsizei>(std::lround(std::max(0.0f, width))),
-                  static_cast<GLsizei>(std::lround(std::max(0.0f, height))));
+        glScissor(static_cast<GLint>(std::lround(r.x)), static_cast<GLint>(std::lround(r.y)),
+                  static_cast<GLsizei>(std::lround(std::max(0.0f, r.width))),
+                  static_cast<GLsizei>(std::lround(std::max(0.0f, r.height))));
     }
 }
 

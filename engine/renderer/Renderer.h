@@ -36,6 +36,9 @@ class Renderer {
     // A rectangle in window points.
     struct ScissorRect {
         float x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const ScissorRect& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
     };
 
     Renderer();
@@ -106,6 +109,9 @@ class Renderer {
         // Quads: every one writes an alpha of one under a source-alpha blend, so the run is
         // drawn without the blend. The pixels are the same; the blend would read each of them.
         bool opaque = false;
+        // Quads: drawn once inside each of these rectangles of _clipRects (none: once).
+        uint32_t firstClip = 0;
+        uint32_t clipCount = 0;
     };
 
     // What decides a frame's pixels besides FrameContent, per queued item.
@@ -125,10 +131,12 @@ class Renderer {
         std::size_t drawStart;
         std::size_t drawCount;
         bool customBlend;
+        uint32_t clipCount;
         bool operator==(const ItemKey& other) const;
     };
     struct FrameKey {
         std::vector<ItemKey> items;
+        std::vector<ScissorRect> clipRects;
         uint64_t contentGeneration = 0;
         float projection[16] = {};
         Color4F clearColor;
@@ -140,6 +148,7 @@ class Renderer {
     void addQuads(const QuadCommand* command);
     void drawQuadRun(const Item& item);
     void drawCustom(CustomCommand* command);
+    void applyScissor(const ScissorRect& rect);  // GL only: _scissorRect stays
     void setBlend(bool enabled, const BlendFunc& blend);
     void forgetGLState();
     void ensureQuadIndices(std::size_t quads);
@@ -180,6 +189,7 @@ class Renderer {
     uint32_t _backdropSequence = 0;
 
     bool _scissorEnabled = false;
+    std::vector<ScissorRect> _clipRects;  // the frame's, for the quad runs that have them
     ScissorRect _scissorRect;
     Color4F _clearColor = Color4F(0, 0, 0, 1);
 

@@ -199,6 +199,7 @@ void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     }
     _command.init(_globalZOrder, _texture->getBackendTexture(), nullptr, _blendFunc, _quads.data(),
                   _quads.size(), transform, Color4B(_displayedColor, _displayedOpacity));
+    _command.setClipRects(&_clipRects);
     renderer->addCommand(&_command);
 }
 

@@ -68,6 +68,11 @@ class Scale9Sprite : public Node {
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
+    // Rectangles in window points that it is drawn inside, and nowhere else (empty: no such
+    // bound); they must not overlap.
+    void setClipRects(std::vector<Rect> rects) { _clipRects = std::move(rects); }
+    const std::vector<Rect>& getClipRects() const { return _clipRects; }
+
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
   protected:
@@ -90,6 +95,7 @@ class Scale9Sprite : public Node {
     bool _quadsDirty = true;
     std::vector<V2F_C4B_T2F_Quad> _quads;
     QuadCommand _command;
+    std::vector<Rect> _clipRects;
 };
 
 }  // namespace ui

@@ -265,6 +265,70 @@ TEST_F(RenderTest, WhatIsNotOpaqueStillBlendsOverWhatIsUnder) {
     }
 }
 
+// Drawn inside rectangles, a sprite's pixels there are the ones a single draw makes (filtered,
+// at a fractional place and scale) and it leaves the rest as it was; new rectangles alone make
+// a frame that is drawn again.
+TEST_F(RenderTest, ASpriteDrawnInsideRectanglesKeepsItsPixelsThereAndLeavesTheRest) {
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (std::size_t i = 0; i < 64; ++i) {
+        pixels[i * 4] = static_cast<uint8_t>(i * 4);
+        pixels[i * 4 + 1] = static_cast<uint8_t>(255 - i * 3);
+        pixels[i * 4 + 2] = static_cast<uint8_t>((i * 37) % 256);
+        pixels[i * 4 + 3] = static_cast<uint8_t>(96 + i * 2);  // translucent: blended
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    texture->autorelease();
+    scene->addChild(LayerColor::create(Color4B(40, 50, 60, 255), 320, 240));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(10.3f, 5.6f);
+    sprite->setScale(23.7f, 21.1f);
+    scene->addChild(sprite);
+    harness->step();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> whole = harness->readFrame(&w, &h);
+    sprite->setVisible(false);
+    harness->step();
+    const std::vector<uint8_t> bare = harness->readFrame(&w, &h);
+    sprite->setVisible(true);
+
+    struct Case {
+        const char* name;
+        std::vector<Rect> rects;
+    };
+    const Case cases[] = {
+        {"two side by side", {Rect(40, 20, 50, 60), Rect(90, 20, 41, 100)}},
+        {"one reaching past the window", {Rect(-20, 100, 400, 500)}},
+        {"one outside the sprite", {Rect(250, 10, 30, 30)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setClipRects(c.rects);
+        harness->step();
+        EXPECT_TRUE(Director::getInstance()->lastFrameDrawn());  // the rectangles alone changed
+        const std::vector<uint8_t> clipped = harness->readFrame(&w, &h);
+        ASSERT_EQ(clipped.size(), whole.size());
+        std::size_t inside = 0, wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Vec2 centre(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                const bool in = std::any_of(c.rects.begin(), c.rects.end(),
+                                            [&](const Rect& r) { return r.containsPoint(centre); });
+                inside += in ? 1 : 0;
+                const std::size_t at = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;  // top row first
+                const std::vector<uint8_t>& expected = in ? whole : bare;
+                wrong += std::equal(clipped.begin() + at, clipped.begin() + at + 4, expected.begin() + at) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(inside, 0u);
+        EXPECT_EQ(wrong, 0u);
+    }
+    sprite->setClipRects({});
+    harness->step();
+    EXPECT_TRUE(harness->readFrame(&w, &h) == whole);
+}
+
 TEST_F(RenderTest, LinearAndNearestFilteringDiffer) {
     Texture2D* texture = quadrantTexture();
     Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 2, 1));  // red, green
