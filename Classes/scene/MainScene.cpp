@@ -18,14 +18,18 @@
 #include "display/ScalingPopoverLayer.h"
 #include "display/WaterfallLayer.h"
 #include "display/WaterfallThresholdAndTouchLayer.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
 #include "ui/ImageView.h"
+#include "ui/Scale9Sprite.h"
 #include "scene/AccessPointTableView.h"
 #include "scene/BusyJob.h"
 #include "scene/ConnectionPopoverLayer.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/SiteEvaluationView.h"
+#include "scene/WatermarkInk.h"
 #include "scene/WifiViewFactory.h"
 
 MainScene::MainScene(SceneHost& host) : host_(host) {}
@@ -159,6 +163,18 @@ void MainScene::createWatermarks() {
     };
     demoWatermark_ = make("demo.png", 64);
     replayWatermark_ = make("replay.png", 0);
+    auto inkOf = [](const char* file) {
+        WatermarkInk ink;
+        cocos2d::Image image;
+        const std::string path = cocos2d::FileUtils::getInstance()->fullPathForFilename(file);
+        if (!path.empty() && image.initWithImageFile(path)) {
+            ink.boxes = watermark_ink::boxesOf(image);
+            ink.imageSize = cocos2d::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+        }
+        return ink;
+    };
+    demoInk_ = inkOf("demo.png");
+    replayInk_ = inkOf("replay.png");
 }
 
 void MainScene::updateWatermarks() {
@@ -170,11 +186,18 @@ void MainScene::updateWatermarks() {
     } else if (!state->accessoryConnected && !state->demoSettings.internalHardware) {
         demo = kWatermarkOpacity;
     }
-    if (demoWatermark_ != nullptr) {
-        demoWatermark_->setOpacity(demo);
-    }
-    if (replayWatermark_ != nullptr) {
-        replayWatermark_->setOpacity(replay);
+    const std::pair<cocos2d::ui::ImageView*, const WatermarkInk*> marks[] = {{demoWatermark_, &demoInk_},
+                                                                              {replayWatermark_, &replayInk_}};
+    for (const auto& [mark, ink] : marks) {
+        if (mark == nullptr) {
+            continue;
+        }
+        mark->setOpacity(mark == demoWatermark_ ? demo : replay);
+        // Where the mark stands now (a resize moves it); without ink boxes it is drawn whole.
+        auto* renderer = dynamic_cast<cocos2d::ui::Scale9Sprite*>(mark->getVirtualRenderer());
+        if (renderer != nullptr && mark->getOpacity() != 0 && !ink->boxes.empty()) {
+            renderer->setClipRects(watermark_ink::clipRectsFor(ink->boxes, *renderer, ink->imageSize));
+        }
     }
 }
 

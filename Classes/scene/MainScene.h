@@ -295,6 +295,13 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     bool connectionPopoverAnimating_ = false;
     cocos2d::ui::ImageView* demoWatermark_ = nullptr;    // retained child
     cocos2d::ui::ImageView* replayWatermark_ = nullptr;  // retained child
+    // The parts of each watermark's image that hold ink (image pixels, top row first), and
+    // the image's size: each mark is drawn only there.
+    struct WatermarkInk {
+        std::vector<cocos2d::Rect> boxes;
+        cocos2d::Size imageSize;
+    };
+    WatermarkInk demoInk_, replayInk_;
     SiteEvaluationData siteEvaluationData_;
     cocos2d::Layer* siteEvaluationPreview_ = nullptr;  // retained; the open report preview
     cocos2d::Node* ssidTable_ = nullptr;         // retained child while shown
