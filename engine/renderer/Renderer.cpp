@@ -471,6 +471,7 @@ void Renderer::discard() {
     }
     _queue.clear();
     _vertices.clear();
+    _clipRects.clear();
     _needsSort = false;
     _sequence = 0;
     _hasBackdrop = false;

@@ -323,6 +323,9 @@ TEST_F(RenderTest, ASpriteDrawnInsideRectanglesKeepsItsPixelsThereAndLeavesTheRe
         }
         EXPECT_GT(inside, 0u);
         EXPECT_EQ(wrong, 0u);
+        // The same rectangles again: the frame repeats the last and is not drawn.
+        harness->step();
+        EXPECT_FALSE(Director::getInstance()->lastFrameDrawn());
     }
     sprite->setClipRects({});
     harness->step();
