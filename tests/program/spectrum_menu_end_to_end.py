@@ -18,6 +18,7 @@ from tavik_driver import Home, Program, check, run_test  # noqa: E402
 BAR = 75
 MENU = (2, 70, 386, 565)  # the spectrum menu over its button, and its pickers
 MODE_BUTTON = (24 + 75 / 2, 640 - BAR // 2)
+MODE_BUTTON_BOX = (24, 640 - BAR, 24 + 75, 640)
 BESIDE = (900, 60)  # on the dim layer, away from every panel
 BAND_BUTTON = (215, 92)
 WATERFALL_BUTTON = (215, 133)
@@ -34,8 +35,11 @@ def coloured(r, g, b):
 
 
 def panel_shown(shot):
-    """The menu's dark panel with its blue selected buttons at the left."""
-    return shot.count_pixels(lambda r, g, b: b > 150 and b > r + 60, (2, 100, 386, 565)) > 1500
+    """The menu's dark panel with its blue selected buttons at the left. Blue alone is not
+    enough: the 5 GHz waterfall puts as many blue pixels there once it has a few rows."""
+    box = (2, 100, 386, 565)
+    ground = shot.count_pixels(lambda r, g, b: 16 <= r <= 48 and 3 <= b - r <= 14 and r <= g <= b, box)
+    return ground > 40000 and shot.count_pixels(lambda r, g, b: b > 150 and b > r + 60, box) > 1500
 
 
 def upper_plot(shot):
@@ -69,6 +73,9 @@ def test(binary):
             app.wait_until(panel_shown, "the menu again under the picker")
             app.click(*BESIDE)  # and the menu closes
             app.wait_until(lambda s: not panel_shown(s) and upper_plot(s) > 500, "the menu gone")
+            # The tool bar takes no click until the menu's fade-out has ended: its mode button
+            # is lit while the menu is open.
+            app.wait_at_rest("the menu's fade-out over", box=MODE_BUTTON_BOX)
 
             def other_spectrum(shot):
                 return upper_plot(shot) > 500 and differs(live, shot) > 3000
@@ -77,6 +84,9 @@ def test(binary):
 
             app.click(*MODE_BUTTON)
             app.wait_until(panel_shown, "the spectrum menu again")
+            # A click on the panel while it still fades in is not taken: on a slow machine the
+            # display mode stayed as it was and the test waited for a view that never came.
+            app.wait_at_rest("the spectrum menu faded in again", box=MENU)
             app.click(*WATERFALL_BUTTON)
             app.click(*BESIDE)
             app.wait_until(lambda s: not panel_shown(s), "the menu gone again")
