@@ -5,15 +5,12 @@
 
 #include "accessory/ChallengeCipher.h"
 #include "core/AppState.h"
+#include "simulator/SimulatedAccessory.h"
 #include "support/AppStateReset.h"
 
-// A key of the tests' own; the device family's key is never in the tree.
+// A key of the tests' own (the simulated Q7x's); the device family's key is never in the tree.
 inline AuthenticationSecrets testSecrets() {
-    AuthenticationSecrets s;
-    s.key = {0x0123, 0x4567, 0x89AB, 0xCDEF, 0xFEDC, 0xBA98, 0x7654, 0x3210};
-    s.roundConstant = 0x9E37;
-    s.addend = 0x5A;
-    return s;
+    return simulatedAccessoryKey();
 }
 
 // The model with every setting at its default and no accessory described.

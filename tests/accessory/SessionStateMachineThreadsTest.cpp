@@ -13,7 +13,7 @@
 
 #include "FakeAccessory.h"
 #include "SessionTestSupport.h"
-#include "SimulatedAccessory.h"
+#include "SimulatedBus.h"
 #include "accessory/AccessoryCommunication.h"
 #include "accessory/AccessoryDeviceFilter.h"
 #include "core/SpinLockGuard.h"
