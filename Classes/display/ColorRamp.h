@@ -39,8 +39,6 @@ class ColorRamp {
     // waterfall and its colour bar. The two differ only for the rainbow.
     static ColorRamp forDensity(int32_t scheme, uint32_t count);
     static ColorRamp forWaterfall(int32_t scheme, uint32_t count);
-    // The entries of the ramp the waterfall paints with; its colour bar reads the same one.
-    static constexpr uint32_t kWaterfallEntries = 256;
 
     // Hue in degrees, saturation and value 0 to 1, into rgb[0..2]. A hue of exactly
     // 360 is red (not black); a hue outside [0, 360] or NaN gives black.

@@ -77,18 +77,41 @@ WaterfallImage::Window WaterfallImage::windowFor(int64_t historyStartMs, int64_t
     return window;
 }
 
+ColorRamp WaterfallImage::rampFor(int32_t colorScheme) {
+    return ColorRamp::forWaterfall(colorScheme, kRampEntries);
+}
+
 int WaterfallImage::colourIndex(float level, float low, float high) {
     if (!(level >= low))
         return -1;
     if (level >= high)
-        return 255;
+        return kTopColourIndex;
+    const float top = static_cast<float>(kTopColourIndex);
     const float range = high - low;
-    const float index = level * 255.0f / range - low * 255.0f / range;
-    // Finite levels between low and high give 0 to 255; the limits keep odd inputs
-    // (infinite levels or limits) from an undefined conversion.
+    const float index = level * top / range - low * top / range;
+    // Finite levels between low and high give 0 to the top index; the limits keep odd
+    // inputs (infinite levels or limits) from an undefined conversion.
     if (!(index > 0.0f))
         return 0;
-    return index >= 255.0f ? 255 : static_cast<int>(index);
+    return index >= top ? kTopColourIndex : static_cast<int>(index);
+}
+
+WaterfallImage::Palette WaterfallImage::palette(const ColorRamp* ramp) {
+    Palette pixels{};
+    const uint8_t* rgb = ramp != nullptr ? ramp->data() : nullptr;
+    const uint32_t size = ramp != nullptr ? ramp->size() : 0;
+    for (uint32_t k = 1; k < kRampEntries; ++k)
+        pixels[k] = k - 1 < size ? packColour(rgb + ColorRamp::bytesPerEntry() * (k - 1)) : 0;
+    return pixels;
+}
+
+std::array<uint8_t, 3> WaterfallImage::rampColour(const ColorRamp& ramp, int entry) {
+    if (ramp.size() == 0)
+        return {0, 0, 0};
+    const int last = static_cast<int>(ramp.size()) - 1;
+    const uint8_t* rgb =
+        ramp.data() + ColorRamp::bytesPerEntry() * static_cast<std::size_t>(std::clamp(entry, 0, last));
+    return {rgb[0], rgb[1], rgb[2]};
 }
 
 std::vector<WaterfallImage::TextureUse> WaterfallImage::repaint(const RepaintInput& in,
@@ -114,11 +137,7 @@ std::vector<WaterfallImage::TextureUse> WaterfallImage::repaint(const RepaintInp
     }
 
     const int32_t bins = std::max(0, std::min(count, in.lastPaintedBin + 1));
-    uint32_t colours[256] = {};  // by colour index; index 0 stays transparent
-    const uint8_t* ramp = in.ramp != nullptr ? in.ramp->data() : nullptr;
-    const uint32_t rampSize = in.ramp != nullptr ? in.ramp->size() : 0;
-    for (uint32_t k = 1; k < 256; ++k)
-        colours[k] = k - 1 < rampSize ? packColour(ramp + 3 * (k - 1)) : 0;
+    const Palette colours = palette(in.ramp);
     const double bridgeLimitMs = 2.0 * 1000.0 * static_cast<double>(in.sweepSeconds);
 
     std::vector<float> rowMax(static_cast<std::size_t>(count), kNoLevel);
@@ -208,7 +227,7 @@ std::vector<WaterfallImage::TextureUse> WaterfallImage::repaint(const RepaintInp
         uint32_t* first = rowAt(0);
         uint32_t* end = rowAt(used);
         for (uint32_t* p = first; p != end; ++p)
-            *p = colours[*p & 0xFFu];
+            *p = colours[*p % kRampEntries];
         if (upload)
             upload(c, first, count, static_cast<uint32_t>(used));
         uses[c] = {usedS, static_cast<float>(used) / static_cast<float>(rows), static_cast<uint32_t>(used)};
@@ -285,9 +304,7 @@ void WaterfallImage::findFrequencyCursorPeaks(const PeakInput& in, std::size_t b
     }
 }
 
-bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first,
-                                      std::size_t& end) {
-    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+bool WaterfallImage::timeCursorRowStart(const PeakInput& in, std::size_t cursor, int64_t& rowStartMs) {
     const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
     const double back =
         (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
@@ -295,7 +312,17 @@ bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, s
     if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
         return false;
     const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
-    const int64_t rowStart = in.windowStartMs + rel - floorMod(rel, period);
+    rowStartMs = in.windowStartMs + rel - floorMod(rel, period);
+    return true;
+}
+
+bool WaterfallImage::timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first,
+                                      std::size_t& end) {
+    const std::deque<SweepRecord>& sweeps = *in.sweeps;
+    const int64_t period = std::max<int64_t>(in.rowPeriodMs, 1);
+    int64_t rowStart = 0;
+    if (!timeCursorRowStart(in, cursor, rowStart))
+        return false;
     first = firstSweepFrom(sweeps, rowStart);
     end = first;
     while (end < sweeps.size() && sweeps[end].timeMs < rowStart + period)

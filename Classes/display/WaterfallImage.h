@@ -58,10 +58,25 @@ class WaterfallImage {
     static Window windowFor(int64_t historyStartMs, int64_t playPositionMs, int64_t viewSpanMs,
                             int64_t rowPeriodMs);
 
-    // The colour index of a level: -1 (no colour) below low and for NaN, 255 at or above
-    // high, else the integer part of v x 255 / (high - low) - low x 255 / (high - low) in
-    // single precision. Index k > 0 shows ramp entry k - 1; index 0 shows nothing.
+    // ---- Colours -----------------------------------------------------------
+    // Every colour of the waterfall, its peak markers and its colour bar comes from a ramp
+    // of kRampEntries entries (rampFor); a colour index runs from 0 to kTopColourIndex.
+    static constexpr uint32_t kRampEntries = 256;
+    static constexpr int kTopColourIndex = static_cast<int>(kRampEntries) - 1;
+    static ColorRamp rampFor(int32_t colorScheme);
+
+    // The colour index of a level: -1 (no colour) below low and for NaN, kTopColourIndex at
+    // or above high, else the integer part of v x top / (high - low) - low x top / (high - low)
+    // in single precision. In the image index k > 0 shows ramp entry k - 1 and index 0
+    // nothing; a marker or the colour bar shows ramp entry k itself.
     static int colourIndex(float level, float low, float high);
+    // The pixel of each colour index in the image: transparent black for index 0 and where
+    // the ramp has no entry k - 1 (a null ramp has none).
+    using Palette = std::array<uint32_t, kRampEntries>;
+    static Palette palette(const ColorRamp* ramp);
+    // The red, green and blue bytes of a ramp entry, the entry clamped to the ramp; black
+    // for an empty ramp.
+    static std::array<uint8_t, 3> rampColour(const ColorRamp& ramp, int entry);
 
     struct RepaintInput {
         const std::deque<SweepRecord>* sweeps = nullptr;  // oldest first
@@ -72,7 +87,7 @@ class WaterfallImage {
         Window window;
         int64_t rowPeriodMs = kShortestRowPeriodMs;
         TextureSet textures;
-        const ColorRamp* ramp = nullptr;  // 256 entries
+        const ColorRamp* ramp = nullptr;  // kRampEntries entries
     };
     // What a texture shows after a repaint: the used share of its width and height.
     struct TextureUse {
@@ -143,6 +158,9 @@ class WaterfallImage {
     // cursor has no row. findTimeCursorPeaksIn searches them as findTimeCursorPeaks does.
     static bool timeCursorSweeps(const PeakInput& in, std::size_t cursor, std::size_t& first,
                                  std::size_t& end);
+    // The start time of time cursor 0 or 1's row, on the row grid of the window's start;
+    // false when the cursor's time is not a finite time the grid can hold.
+    static bool timeCursorRowStart(const PeakInput& in, std::size_t cursor, int64_t& rowStartMs);
     static void findTimeCursorPeaksIn(const PeakInput& in, std::size_t first, std::size_t end,
                                       PeakMarker* group);
     // The same search, given the row's strongest level per bin for the first `kept` bins:

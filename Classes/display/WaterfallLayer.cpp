@@ -1,6 +1,7 @@
 #include "display/WaterfallLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -39,12 +40,6 @@ constexpr BandSlot kBands[] = {{&AppState::spectrum2p4GHz, HardwareInfo::Band2p4
 int32_t binsOf(const SpectrumRecord& record) {
     const int32_t count = record.binCount < 0 ? record.pointCount() : record.binCount;
     return std::min({count, record.pointCount(), static_cast<int32_t>(WaterfallImage::kTextureWidth)});
-}
-
-Color3B rampColour(const ColorRamp& ramp, int entry) {
-    const uint8_t* rgb =
-        ramp.data() + 3 * static_cast<std::size_t>(std::min(entry, static_cast<int>(ramp.size()) - 1));
-    return Color3B(rgb[0], rgb[1], rgb[2]);
 }
 
 }  // namespace
@@ -181,7 +176,7 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
     painted_ = true;
     paintedPlayPositionMs_ = state.playPositionMs;
     paintedWindowStartMs_ = in.window.start;
-    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, ColorRamp::kWaterfallEntries);
+    const ColorRamp ramp = WaterfallImage::rampFor(state.spectrumSettings.colorScheme);
     in.ramp = &ramp;
 
     textureUses_ = rowMaxima.repaint(
@@ -232,13 +227,14 @@ void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t 
         in, table, state.spectrumSettings.peakCounts[5], state.spectrumSettings.peakCounts[6]);
     if (markers.empty())
         return;
-    const ColorRamp ramp = ColorRamp::forWaterfall(state.spectrumSettings.colorScheme, ColorRamp::kWaterfallEntries);
+    const ColorRamp ramp = WaterfallImage::rampFor(state.spectrumSettings.colorScheme);
     for (const WaterfallImage::Marker& m : markers) {
         Sprite* marker = peakMarker(used);
         if (marker == nullptr)
             return;  // no marker image: the peaks go unmarked
         marker->setOpacity(255);
-        marker->setColor(rampColour(ramp, m.rampEntry));
+        const std::array<uint8_t, 3> rgb = WaterfallImage::rampColour(ramp, m.rampEntry);
+        marker->setColor(Color3B(rgb[0], rgb[1], rgb[2]));
         marker->setPosition(m.x, m.y);
         ++used;
     }

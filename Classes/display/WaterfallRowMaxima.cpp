@@ -1,20 +1,17 @@
 #include "display/WaterfallRowMaxima.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "core/SpectrumRecord.h"
-#include "display/ColorRamp.h"
 #include "display/WaterfallPixels.h"
 
 namespace {
 
 using waterfall_pixels::floorMod;
 using waterfall_pixels::kNoLevel;
-using waterfall_pixels::packColour;
 
 // Times and row periods within these limits leave room for every sum and product
 // below (a window of kMostRows rows included); beyond them the full repaint serves.
@@ -268,11 +265,7 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
 
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const int64_t start = window.start;
-    uint32_t colours[256] = {};  // by colour index; index 0 stays transparent
-    const uint8_t* ramp = in.ramp != nullptr ? in.ramp->data() : nullptr;
-    const uint32_t rampSize = in.ramp != nullptr ? in.ramp->size() : 0;
-    for (uint32_t k = 1; k < 256; ++k)
-        colours[k] = k - 1 < rampSize ? packColour(ramp + 3 * (k - 1)) : 0;
+    const WaterfallImage::Palette colours = WaterfallImage::palette(in.ramp);
     const double bridgeLimitMs = 2.0 * 1000.0 * static_cast<double>(in.sweepSeconds);
 
     auto rowAt = [&](int64_t r) { return pixels.data() + static_cast<std::size_t>(r) * count; };
@@ -342,7 +335,7 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     uint32_t* begin = rowAt(0);
     uint32_t* end = rowAt(used);
     for (uint32_t* p = begin; p != end; ++p)
-        *p = colours[*p & 0xFFu];
+        *p = colours[*p % WaterfallImage::kRampEntries];
     if (upload)
         upload(0, begin, count, static_cast<uint32_t>(used));
     uses[0] = {usedS, static_cast<float>(used) / static_cast<float>(set.rows), static_cast<uint32_t>(used)};
@@ -352,14 +345,11 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
 bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
                                              const WaterfallImage::PeakInput& in, std::size_t cursor,
                                              PeakMarker* group) const {
+    // The kept rows lie on the grid of in.rowPeriodMs (key_.period), as the row is found.
     const int64_t period = key_.period;
-    const double back =
-        (1.0 - static_cast<double>(in.timeCursors[cursor])) * static_cast<double>(in.shownSpanMs);
-    const double timeMs = static_cast<double>(in.playPositionMs) - back;
-    if (!std::isfinite(timeMs) || std::fabs(timeMs) > 9e15)
+    int64_t from = 0;
+    if (!WaterfallImage::timeCursorRowStart(in, cursor, from))
         return false;
-    const int64_t rel = static_cast<int64_t>(timeMs) - in.windowStartMs;
-    const int64_t from = in.windowStartMs + rel - floorMod(rel, period);
     const int64_t g = rowOf(from);
     if (g < firstFilledRow() || g > lastRow())
         return false;

@@ -1,6 +1,7 @@
 #include "display/WaterfallThresholdAndTouchLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,6 +23,7 @@
 #include "display/ScalingPopoverLayer.h"
 #include "display/SceneServices.h"
 #include "display/TimeSpanTable.h"
+#include "display/WaterfallImage.h"
 #include "renderer/Texture2D.h"
 
 using namespace cocos2d;
@@ -38,7 +40,7 @@ constexpr float kColourBarAlpha = 0.65f;
 constexpr float kBoxGrey = 0.1f;
 
 Color4F rampColour(const ColorRamp& ramp, int entry, float alpha) {
-    const uint8_t* rgb = ramp.data() + 3 * static_cast<std::size_t>(entry);
+    const std::array<uint8_t, 3> rgb = WaterfallImage::rampColour(ramp, entry);
     return Color4F(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, alpha);
 }
 
@@ -229,19 +231,19 @@ std::vector<WaterfallThresholdAndTouchLayer::Strip> WaterfallThresholdAndTouchLa
         return strips;
     }
     if (yHigh <= bottom) {
-        strips.push_back({bottom, top, 255});
+        strips.push_back({bottom, top, WaterfallImage::kTopColourIndex});
         return strips;
     }
     if (yLow > bottom)
         strips.push_back({bottom, yLow, 0});
     if (yHigh != yLow) {
-        const float step = (yHigh - yLow) / 255.0f;
-        for (int i = 0; i < 256; ++i)
+        const float step = (yHigh - yLow) / static_cast<float>(WaterfallImage::kTopColourIndex);
+        for (int i = 0; i <= WaterfallImage::kTopColourIndex; ++i)
             strips.push_back(
                 {yLow + static_cast<float>(i) * step, yLow + static_cast<float>(i + 1) * step, i});
     }
     if (yHigh < top)
-        strips.push_back({yHigh, top, 255});
+        strips.push_back({yHigh, top, WaterfallImage::kTopColourIndex});
     return strips;
 }
 
@@ -395,7 +397,7 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     }
 
     const SpectrumSettings& settings = state.spectrumSettings;
-    const ColorRamp ramp = ColorRamp::forWaterfall(settings.colorScheme, ColorRamp::kWaterfallEntries);
+    const ColorRamp ramp = WaterfallImage::rampFor(settings.colorScheme);
     const Rect r = drawingRect();
     const std::pair<float, float> range = amplitudeRange();
     const float bottom = range.first, top = range.second;
@@ -405,14 +407,13 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
     const float low = std::min(static_cast<float>(settings.colorScaleLow), high);
     const float yLow = yOf(low), yHigh = yOf(high);
 
-    const std::pair<Sprite*, int> handles[] = {{lowHandle_.get(), 0}, {highHandle_.get(), 255}};
+    const std::pair<Sprite*, int> handles[] = {{lowHandle_.get(), 0},
+                                               {highHandle_.get(), WaterfallImage::kTopColourIndex}};
     for (const auto& [handle, entry] : handles) {
         if (handle == nullptr)
             continue;
-        const Color4F c = rampColour(ramp, entry, 1.0f);
-        handle->setColor(Color3B(static_cast<uint8_t>(c.r * 255.0f + 0.5f),
-                                 static_cast<uint8_t>(c.g * 255.0f + 0.5f),
-                                 static_cast<uint8_t>(c.b * 255.0f + 0.5f)));
+        const std::array<uint8_t, 3> rgb = WaterfallImage::rampColour(ramp, entry);
+        handle->setColor(Color3B(rgb[0], rgb[1], rgb[2]));
         const HandlePlace place =
             placeHandle(handle == lowHandle_ ? yLow : yHigh, r, handle->getTexture()->getContentSize());
         handle->setTextureRect(place.quadrant);
@@ -441,7 +442,8 @@ void WaterfallThresholdAndTouchLayer::draw(Renderer* renderer, const Mat4& trans
         float level, y;
         bool isHigh;
         int entry;
-    } readouts[] = {{lowLabel_.get(), low, yLow, false, 0}, {highLabel_.get(), high, yHigh, true, 255}};
+    } readouts[] = {{lowLabel_.get(), low, yLow, false, 0},
+                    {highLabel_.get(), high, yHigh, true, WaterfallImage::kTopColourIndex}};
     for (const auto& readout : readouts) {
         const Readout place = placeReadout(readout.isHigh, readout.y, r, readoutBoxSize_, handleHeight);
         const Rect& b = place.box;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -151,6 +152,34 @@ TEST(WaterfallRows, ColourIndexClampsAtBothEnds) {
     // An empty or inverted range paints everything from low up in the top colour.
     EXPECT_EQ(Image::colourIndex(-40.0f, -40.0f, -40.0f), 255);
     EXPECT_EQ(Image::colourIndex(-40.0f, -40.0f, -90.0f), 255);
+}
+
+// The image paints index k in ramp entry k - 1; a marker or the colour bar asks for an entry
+// that may lie off the ramp (a level above the scale's top, a short ramp) and gets the end.
+TEST(WaterfallRows, PaletteAndRampColourStayOnTheRamp) {
+    const ColorRamp ramp = indexRamp();
+    const Image::Palette palette = Image::palette(&ramp);
+    EXPECT_EQ(palette[0], 0u) << "index 0 paints nothing";
+    for (int k : {1, 128, 255})
+        EXPECT_EQ(indexOf(palette[k]), k);
+
+    ColorRamp shortRamp(3);
+    shortRamp.data()[3 * 2] = 200;
+    const Image::Palette shortPalette = Image::palette(&shortRamp);
+    EXPECT_EQ(indexOf(shortPalette[3]), 201) << "entry 2's red byte, plus one";
+    EXPECT_EQ(shortPalette[4], 0u) << "no entry 3: transparent";
+    for (uint32_t pixel : Image::palette(nullptr))
+        EXPECT_EQ(pixel, 0u);
+
+    struct Case {
+        int entry;
+        uint8_t red;
+    };
+    const Case cases[] = {{-1, 0}, {0, 0}, {17, 17}, {255, 255}, {256, 255}, {100000, 255}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Image::rampColour(ramp, c.entry)[0], c.red) << "entry " << c.entry;
+    EXPECT_EQ(Image::rampColour(shortRamp, 255)[0], 200);
+    EXPECT_EQ(Image::rampColour(ColorRamp(), 5), (std::array<uint8_t, 3>{0, 0, 0})) << "empty ramp: black";
 }
 
 TEST(WaterfallRepaint, LevelsMapToRampEntriesAndOnlyTheBandsBinsPaint) {
