@@ -56,6 +56,12 @@ bool applyMoves(Record& record, const Data& stored, std::size_t need, std::initi
     return true;
 }
 
+// The layout this build writes: the whole record, however long it grows.
+template <typename Record>
+bool applyWholeImage(Record& record, const Data& stored) {
+    return applyMoves(record, stored, Record::kImageSize, {{0, 0, Record::kImageSize}});
+}
+
 template <typename Record>
 void storeImage(UserDefault* store, const std::string& key, const Record& record) {
     const typename Record::Image image = record.image();
@@ -199,7 +205,7 @@ bool AppState::loadConfiguration(unsigned slot) {
 
     const Data cursors = store->getDataForKey(slotKey(slot, "cursors"));
     if (version >= 6) {
-        applyMoves(cursorSettings, cursors, 52, {{0, 0, 52}});
+        applyWholeImage(cursorSettings, cursors);
     } else if (applyMoves(cursorSettings, cursors, 44, {{0, 0, 12}})) {
         // Older layouts stored the positions in another form: they are not read,
         // the pairs start afresh and pair 2 keeps its value.
@@ -211,7 +217,7 @@ bool AppState::loadConfiguration(unsigned slot) {
 
     const Data common = store->getDataForKey(slotKey(slot, "common_settings"));
     if (version >= 4)
-        applyMoves(commonSettings, common, 12, {{0, 0, 11}});
+        applyWholeImage(commonSettings, common);
     else
         applyMoves(commonSettings, common, 16, {{0, 0, 4}, {4, 4, 1}, {8, 5, 4}, {12, 9, 1}});
 
@@ -302,7 +308,7 @@ bool AppState::loadConfiguration(unsigned slot) {
                         {84, 84, 9}});
             break;
         default:
-            applyMoves(s, spectrum, 96, {{0, 0, 93}});
+            applyWholeImage(s, spectrum);
             break;
     }
     // Whatever the layout, and even when nothing was stored: scans closer than
@@ -314,9 +320,9 @@ bool AppState::loadConfiguration(unsigned slot) {
     s.colorSchemeSelection = 0;
     s.colorScheme = 0;
 
-    applyMoves(powerSettings, store->getDataForKey(slotKey(slot, "power_setting")), 44, {{0, 0, 44}});
-    applyMoves(powerChannel, store->getDataForKey(slotKey(slot, "power_channel0")), 12, {{0, 0, 11}});
-    applyMoves(referenceChannel, store->getDataForKey(slotKey(slot, "reference_channel0")), 12, {{0, 0, 11}});
+    applyWholeImage(powerSettings, store->getDataForKey(slotKey(slot, "power_setting")));
+    applyWholeImage(powerChannel, store->getDataForKey(slotKey(slot, "power_channel0")));
+    applyWholeImage(referenceChannel, store->getDataForKey(slotKey(slot, "reference_channel0")));
 
     referenceTrace.clear();
     referenceMaxRollPointsNeeded = 0;
@@ -340,7 +346,7 @@ bool AppState::loadConfiguration(unsigned slot) {
 
     const Data demo = store->getDataForKey(slotKey(slot, "demo"));
     if (version >= 5)
-        applyMoves(demoSettings, demo, 4, {{0, 0, 4}});
+        applyWholeImage(demoSettings, demo);
     else
         applyMoves(demoSettings, demo, 3, {{0, 0, 3}});
     demoSettings.option = 1;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/AppState.h"
@@ -335,6 +337,68 @@ TEST_F(MigrationTest, ShortStrings_LeaveTheirRecordsAlone) {
         EXPECT_EQ(bytesOf(state->powerChannel.image()), channel);
         EXPECT_EQ(state->demoSettings.model, DemoSettings().model);
         store->deleteValueForKey(std::string("config1.") + c.key);
+    }
+}
+
+// A setting added to a record is saved with it; the load must take it back, whatever byte it
+// lies in. So every byte a record reads and writes again comes back from the store, except
+// those the load sets on purpose.
+TEST_F(MigrationTest, CurrentLayout_LoadsEveryByteEachRecordKeeps) {
+    struct Row {
+        const char* key;
+        std::function<Bytes()> image;                    // the record's image in AppState now
+        std::function<Bytes(const Bytes& stored)> read;  // the image once the record reads `stored`
+        std::vector<std::size_t> setByTheLoad;
+    };
+    auto row = [](const char* key, auto& record, std::vector<std::size_t> setByTheLoad) {
+        return Row{key, [&record] { return bytesOf(record.image()); },
+                   [&record](const Bytes& stored) {
+                       auto copy = record;
+                       typename std::decay_t<decltype(record)>::Image image{};
+                       std::copy(stored.begin(), stored.end(), image.begin());
+                       copy.setImage(image);
+                       return bytesOf(copy.image());
+                   },
+                   std::move(setByTheLoad)};
+    };
+    const Row rows[] = {
+        row("cursors", state->cursorSettings, {}),
+        row("common_settings", state->commonSettings, {}),
+        // The colour scheme and its selection start as Rainbow at every load.
+        row("spectrum_settings", state->spectrumSettings, {28, 29, 30, 31, 32, 33, 34, 35}),
+        row("power_setting", state->powerSettings, {}),
+        row("power_channel0", state->powerChannel, {}),
+        row("reference_channel0", state->referenceChannel, {}),
+        // The option is always on and the internal hardware off after a load.
+        row("demo", state->demoSettings, {2, 3}),
+    };
+    for (const Row& r : rows) {
+        state->resetSettingsToDefaults();
+        const Bytes defaults = r.image();
+        for (std::size_t i = 0; i < defaults.size(); ++i) {
+            if (std::find(r.setByTheLoad.begin(), r.setByTheLoad.end(), i) != r.setByTheLoad.end())
+                continue;
+            // A byte is dropped when none of the values the record keeps there comes back. More
+            // than one value: the load raises a refresh interval below 20 s, which some values
+            // of one of its bytes give.
+            bool kept = false;
+            bool back = false;
+            for (uint8_t value : {0x01, 0x5A, 0xA5, 0x43}) {
+                Bytes stored = defaults;
+                stored[i] = value;
+                if (value == defaults[i] || r.read(stored)[i] != value)
+                    continue;
+                kept = true;
+                state->resetSettingsToDefaults();
+                writeSlot(AppState::kSettingsVersion, {{r.key, stored}});
+                ASSERT_TRUE(state->loadConfiguration(1));
+                if (r.image()[i] == value) {
+                    back = true;
+                    break;
+                }
+            }
+            EXPECT_TRUE(back || !kept) << r.key << " byte " << i << " is dropped at load";
+        }
     }
 }
 
