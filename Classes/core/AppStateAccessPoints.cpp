@@ -1,9 +1,8 @@
 // The access-point list of AppState: merging a scan and sorting for the tables.
 
 #include <algorithm>
-#include <cmath>
-#include <string>
 
+#include "core/AccessPointSortKey.h"
 #include "core/AppState.h"
 
 namespace {
@@ -86,126 +85,20 @@ void AppState::mergeAccessPoints(std::vector<std::unique_ptr<AccessPoint>> scann
     }
 }
 
-namespace {
-
-using Entry = std::unique_ptr<AccessPoint>;
-using Less = bool (*)(const Entry&, const Entry&);
-
-// Float keys: NaN orders below every number, and NaNs are equal among
-// themselves, so the order stays strict and weak whatever the levels hold.
-bool floatLess(float a, float b) {
-    if (std::isnan(b))
-        return false;
-    if (std::isnan(a))
-        return true;
-    return a < b;
-}
-
-// SSIDs compare byte by byte with ASCII capitals folded to lower case, each byte
-// taken as signed (so bytes of 128 and above come first); a prefix is lower.
-bool ssidLess(const AccessPoint& a, const AccessPoint& b) {
-    const std::size_t lengthA = std::min<std::size_t>(a.ssidLength, AccessPoint::kMaxSsidLength);
-    const std::size_t lengthB = std::min<std::size_t>(b.ssidLength, AccessPoint::kMaxSsidLength);
-    const std::size_t common = std::min(lengthA, lengthB);
-    for (std::size_t i = 0; i < common; ++i) {
-        auto fold = [](uint8_t byte) {
-            if (byte >= 'A' && byte <= 'Z')
-                byte = static_cast<uint8_t>(byte - 'A' + 'a');
-            return static_cast<int8_t>(byte);
-        };
-        const int8_t x = fold(a.ssid[i]);
-        const int8_t y = fold(b.ssid[i]);
-        if (x != y)
-            return x < y;
-    }
-    return lengthA < lengthB;
-}
-
-std::string modeText(const AccessPoint& ap) {
-    std::string text;
-    if (ap.protocols & AccessPoint::Protocol80211a)
-        text += "a/";
-    if (ap.protocols & AccessPoint::Protocol80211b)
-        text += "b/";
-    if (ap.protocols & AccessPoint::Protocol80211g)
-        text += "g/";
-    if (ap.protocols & AccessPoint::Protocol80211n)
-        text += "n/";
-    if (ap.protocols & AccessPoint::Protocol80211ac)
-        text += "ac/";
-    if (ap.protocols & AccessPoint::Protocol80211ax)
-        text += "ax/";
-    return text;
-}
-
-// Unknown security sorts after every known kind (ascending).
-int securityRank(int32_t security) {
-    switch (security) {
-        case 0:
-            return 0;  // open
-        case 2:
-            return 1;  // WEP
-        case 3:
-            return 2;  // WPA
-        case 4:
-            return 3;  // WPA2
-        case 1:
-            return 4;  // WPS
-        default:
-            return 10;
-    }
-}
-
-// Each criterion's "a before b" when ascending; descending swaps the arguments.
-bool bssidAscending(const Entry& a, const Entry& b) {
-    return a->bssid < b->bssid;
-}
-bool ssidAscending(const Entry& a, const Entry& b) {
-    return ssidLess(*a, *b);
-}
-bool rssiAscending(const Entry& a, const Entry& b) {
-    return floatLess(a->rssi, b->rssi);
-}
-bool channelAscending(const Entry& a, const Entry& b) {
-    return a->channel < b->channel;
-}
-bool modeAscending(const Entry& a, const Entry& b) {
-    return modeText(*a) < modeText(*b);
-}
-bool countAscending(const Entry& a, const Entry& b) {
-    return static_cast<uint32_t>(a->timesSeen) < static_cast<uint32_t>(b->timesSeen);
-}
-bool securityAscending(const Entry& a, const Entry& b) {
-    return securityRank(a->security) < securityRank(b->security);
-}
-bool utilizationAscending(const Entry& a, const Entry& b) {
-    return floatLess(a->utilization, b->utilization);
-}
-bool gradeAscending(const Entry& a, const Entry& b) {
-    return floatLess(a->grade, b->grade);
-}
-
-// Indexed by SSIDSortCriteria 1 to 11; Frequency shares Channel's key, and both
-// grade criteria share the grade.
-constexpr Less kAscending[] = {
-    nullptr,           bssidAscending,       ssidAscending,    rssiAscending,
-    channelAscending,  modeAscending,        channelAscending, countAscending,
-    securityAscending, utilizationAscending, gradeAscending,   gradeAscending,
-};
-
-}  // namespace
-
 void AppState::sortAccessPointsUsingCriteria(uint8_t criteria, uint8_t order) {
-    if (criteria == 0 || criteria > SpectrumSettings::Grade || accessPoints.empty())
+    const AccessPointSortKey* key = AccessPointSortKey::of(criteria);
+    if (key == nullptr || accessPoints.empty())
         return;
     // std::sort needs non-null entries; the list never holds null ones, but a
     // comparator must not be the place that finds out.
     accessPoints.erase(std::remove(accessPoints.begin(), accessPoints.end(), nullptr), accessPoints.end());
-    const Less less = kAscending[criteria];
+    using Entry = std::unique_ptr<AccessPoint>;
+    const auto less = key->ascending;
     if (order == SpectrumSettings::Ascending) {
-        std::sort(accessPoints.begin(), accessPoints.end(), less);
+        std::sort(accessPoints.begin(), accessPoints.end(),
+                  [less](const Entry& a, const Entry& b) { return less(*a, *b); });
     } else {
         std::sort(accessPoints.begin(), accessPoints.end(),
-                  [less](const Entry& a, const Entry& b) { return less(b, a); });
+                  [less](const Entry& a, const Entry& b) { return less(*b, *a); });
     }
 }

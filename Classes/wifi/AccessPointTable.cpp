@@ -5,6 +5,7 @@
 
 #include "base/Utf8.h"
 #include "core/AccessPoint.h"
+#include "core/AccessPointSortKey.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "core/SpectrumSettings.h"
@@ -115,7 +116,8 @@ AccessPointTable::Sort AccessPointTable::afterHeaderTouch(Sort current, uint8_t 
         current.order = current.order != S::Ascending ? S::Ascending : S::Descending;
         return current;
     }
-    return {touched, touched == S::Rssi ? static_cast<uint8_t>(S::Descending) : static_cast<uint8_t>(S::Ascending)};
+    const AccessPointSortKey* key = AccessPointSortKey::of(touched);
+    return {touched, static_cast<uint8_t>(key != nullptr ? key->firstOrder : S::Ascending)};
 }
 
 std::string AccessPointTable::headerTitle(const std::string& text, bool isSortColumn, uint8_t order) {

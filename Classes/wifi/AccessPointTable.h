@@ -68,8 +68,8 @@ class AccessPointTable {
         uint8_t criterion = 0;
         uint8_t order = 0;  // SpectrumSettings::SSIDSortOrder
     };
-    // The same column toggles its order; another column starts descending for the RSSI
-    // (strongest first) and ascending for the rest.
+    // The same column toggles its order; another column starts in its sort key's first order
+    // (the RSSI strongest first, the rest ascending).
     static Sort afterHeaderTouch(Sort current, uint8_t touched);
     // The header text with "-" (descending) or "+" (ascending) when it is the sort column.
     static std::string headerTitle(const std::string& text, bool isSortColumn, uint8_t order);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/AccessPoint.h"
+#include "core/AccessPointSortKey.h"
 #include "core/SpectrumSettings.h"
 #include "wifi/AccessPointColumns.h"
 
@@ -72,6 +73,22 @@ TEST(AccessPointColumns, OneColumnTakesTheRestAndNoTwoWriteOneLabel) {
             EXPECT_NEAR(sum, 900.0f, 0.01f);
         }
     }
+}
+
+// A header sorts by its column's criterion: a column of a new criterion needs a sort key of its
+// own, or its header would leave the list unsorted.
+TEST(AccessPointColumns, EveryHeaderHasASortKeyOfItsOwnCriterion) {
+    for (const Table& t : tables()) {
+        SCOPED_TRACE(t.name);
+        for (const C::Column& column : t.columns) {
+            const AccessPointSortKey* key = AccessPointSortKey::of(column.criterion);
+            ASSERT_NE(key, nullptr) << column.headerKey;
+            EXPECT_EQ(key->criterion, column.criterion) << column.headerKey;
+            EXPECT_NE(key->ascending, nullptr) << column.headerKey;
+        }
+    }
+    for (uint8_t criterion : {0, S::Grade + 1, 255})
+        EXPECT_EQ(AccessPointSortKey::of(criterion), nullptr) << int(criterion) << " is no sort key";
 }
 
 TEST(AccessPointColumns, EveryItemStandsInsideItsColumn) {
