@@ -449,7 +449,7 @@ void SettingsMenu::openFileList() {
     }
 }
 
-Button* SettingsMenu::buttonAt(int row, int index) const {
+Button* SettingsMenu::buttonAt(Row row, int index) const {
     if (row < 1 || row >= kRows || index < 0 || index > 2) {
         return nullptr;
     }

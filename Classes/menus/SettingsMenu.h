@@ -85,16 +85,30 @@ class SettingsMenu : public MenuLayer {
 
     int32_t getGraticuleIndex() const { return graticuleIndex; }
     int32_t getAlertsIndex() const { return alertsIndex; }
-    // The button of a localisation key (or "<", ">", "dBm", "mW") in a row, for tests; rows are
-    // numbered 1 to 13 as built (absent rows give null).
-    cocos2d::ui::Button* buttonAt(int row, int index) const;
+    // The panel's rows, top to bottom as built (a row not built is absent).
+    enum Row {
+        TraceStyle = 1,
+        Graticule,
+        Alerts,
+        Persistence,
+        Units,
+        AxisLegends,
+        Screenshot,
+        DataLog,
+        Files,
+        Reset,
+        Config1,
+        Config2,
+        Config3,
+        RowEnd
+    };
+    // The index-th button of a row, left to right, for tests; null for a row not built.
+    cocos2d::ui::Button* buttonAt(Row row, int index) const;
     cocos2d::ui::Slider* getSlider() const { return slider_; }
     cocos2d::ui::Text* getPersistenceValue() const { return persistenceValue_; }
     int rowCount() const;
 
   private:
-    enum Row { TraceStyle = 1, Graticule, Alerts, Persistence, Units, AxisLegends, Screenshot, DataLog,
-               Files, Reset, Config1, Config2, Config3, RowEnd };
     static constexpr int kRows = RowEnd;
 
     void pressSelector(bool graticule, int which);

@@ -159,7 +159,7 @@ class SettingsMenuTest : public settings_test::Fixture {
         settle();
         return menu;
     }
-    void press(SettingsMenu* menu, int row, int index) {
+    void press(SettingsMenu* menu, SettingsMenu::Row row, int index) {
         click(menu->buttonAt(row, index));
         harness.step();
     }
@@ -175,30 +175,31 @@ TEST_F(SettingsMenuTest, EachRowWritesItsSetting) {
     EXPECT_EQ(menu->getPersistenceValue()->getString(), "1.891s");
 
     const uint16_t actions = counter(UsageCounters::Action);
-    press(menu, 1, 1);
+    press(menu, SettingsMenu::TraceStyle, 1);
     EXPECT_EQ(state->commonSettings.traceStyle, 1);
-    press(menu, 1, 0);
+    press(menu, SettingsMenu::TraceStyle, 0);
     EXPECT_EQ(state->commonSettings.traceStyle, 0);
-    press(menu, 5, 1);
+    press(menu, SettingsMenu::Units, 1);
     EXPECT_EQ(state->commonSettings.powerUnits, 1);
-    press(menu, 6, 0);
+    press(menu, SettingsMenu::AxisLegends, 0);
     EXPECT_EQ(state->commonSettings.showAxisLegends, 0);
-    press(menu, 6, 1);
+    press(menu, SettingsMenu::AxisLegends, 1);
     EXPECT_EQ(state->commonSettings.showAxisLegends, 1);
 
     // Graticule: "<" from ALL shows MINOR_GRID, ">" wraps back; CROSSHAIRS switched off.
-    press(menu, 2, 0);
-    EXPECT_EQ(menu->buttonAt(2, 1)->getTitleText(), localizedString("SETTINGS_GRATICULE_MINOR_GRID"));
-    press(menu, 2, 2);
+    press(menu, SettingsMenu::Graticule, 0);
+    EXPECT_EQ(menu->buttonAt(SettingsMenu::Graticule, 1)->getTitleText(),
+              localizedString("SETTINGS_GRATICULE_MINOR_GRID"));
+    press(menu, SettingsMenu::Graticule, 2);
     EXPECT_EQ(menu->getGraticuleIndex(), 0);
-    press(menu, 2, 2);
-    press(menu, 2, 1);
+    press(menu, SettingsMenu::Graticule, 2);
+    press(menu, SettingsMenu::Graticule, 1);
     EXPECT_EQ(state->graticuleMask, 30);
     // Alerts: ON_STARTUP off and on.
-    press(menu, 3, 2);
-    press(menu, 3, 1);
+    press(menu, SettingsMenu::Alerts, 2);
+    press(menu, SettingsMenu::Alerts, 1);
     EXPECT_EQ(state->alertsMask, 2);
-    press(menu, 3, 1);
+    press(menu, SettingsMenu::Alerts, 1);
     EXPECT_EQ(state->alertsMask, 3);
     EXPECT_EQ(counter(UsageCounters::Action), actions + 12);
 
@@ -212,26 +213,26 @@ TEST_F(SettingsMenuTest, EachRowWritesItsSetting) {
 TEST_F(SettingsMenuTest, DataLogButtonsRequestAndFollowTheState) {
     state->accessoryConnected = true;
     SettingsMenu* menu = open();
-    EXPECT_TRUE(menu->buttonAt(8, 0)->isEnabled());
-    EXPECT_FALSE(menu->buttonAt(8, 1)->isEnabled());
-    press(menu, 8, 0);
+    EXPECT_TRUE(menu->buttonAt(SettingsMenu::DataLog, 0)->isEnabled());
+    EXPECT_FALSE(menu->buttonAt(SettingsMenu::DataLog, 1)->isEnabled());
+    press(menu, SettingsMenu::DataLog, 0);
     EXPECT_EQ(state->dataLogState.load(), DataLogState::StartRequested);
-    EXPECT_FALSE(menu->buttonAt(8, 0)->isEnabled());
-    EXPECT_TRUE(menu->buttonAt(8, 1)->isEnabled());
+    EXPECT_FALSE(menu->buttonAt(SettingsMenu::DataLog, 0)->isEnabled());
+    EXPECT_TRUE(menu->buttonAt(SettingsMenu::DataLog, 1)->isEnabled());
     EXPECT_EQ(counter(UsageCounters::DataLogStart), 1);
     state->dataLogState = DataLogState::Logging;
-    press(menu, 8, 1);
+    press(menu, SettingsMenu::DataLog, 1);
     EXPECT_EQ(state->dataLogState.load(), DataLogState::StopRequested);
 
     // The session gives a running log up (its folder refused a line) while the menu stays open:
     // the row shows it stopped by the next frames, without a press.
     state->dataLogState = DataLogState::Logging;
     settle();
-    ASSERT_FALSE(menu->buttonAt(8, 0)->isEnabled());
+    ASSERT_FALSE(menu->buttonAt(SettingsMenu::DataLog, 0)->isEnabled());
     state->dataLogState = DataLogState::Idle;
     settle();
-    EXPECT_TRUE(menu->buttonAt(8, 0)->isEnabled());
-    EXPECT_FALSE(menu->buttonAt(8, 1)->isEnabled());
+    EXPECT_TRUE(menu->buttonAt(SettingsMenu::DataLog, 0)->isEnabled());
+    EXPECT_FALSE(menu->buttonAt(SettingsMenu::DataLog, 1)->isEnabled());
 }
 
 TEST_F(SettingsMenuTest, SpectrumReplayMenuHasNoConfigurationRows) {
@@ -239,9 +240,9 @@ TEST_F(SettingsMenuTest, SpectrumReplayMenuHasNoConfigurationRows) {
     state->replayActive = true;
     SettingsMenu* menu = open();
     EXPECT_EQ(menu->rowCount(), 8);
-    EXPECT_EQ(menu->buttonAt(10, 0), nullptr);
+    EXPECT_EQ(menu->buttonAt(SettingsMenu::Reset, 0), nullptr);
     EXPECT_EQ(menu->getSlider(), nullptr);
-    EXPECT_FALSE(menu->buttonAt(8, 0)->isEnabled()) << "a replay delivers nothing to log";
+    EXPECT_FALSE(menu->buttonAt(SettingsMenu::DataLog, 0)->isEnabled()) << "a replay delivers nothing to log";
 }
 
 TEST_F(SettingsMenuTest, SaveChangeLoadAndResetRoundTripFieldByField) {
@@ -254,7 +255,7 @@ TEST_F(SettingsMenuTest, SaveChangeLoadAndResetRoundTripFieldByField) {
     state->cursorSettings.cursorsOn = 1;
     state->accountName = "東京";
     const Snapshot saved = snapshot(*state);
-    press(menu, 12, 0);  // SAVE 2
+    press(menu, SettingsMenu::Config2, 0);  // SAVE 2
     EXPECT_EQ(counter(UsageCounters::ConfigSave), 1);
 
     state->graticuleMask = 31;
@@ -262,7 +263,7 @@ TEST_F(SettingsMenuTest, SaveChangeLoadAndResetRoundTripFieldByField) {
     state->spectrumSettings.displayMode = 0;
     state->accountName = "changed";
     scene->calls.clear();
-    press(menu, 12, 1);  // LOAD 2
+    press(menu, SettingsMenu::Config2, 1);  // LOAD 2
     EXPECT_TRUE(snapshot(*state) == saved);
     EXPECT_EQ(counter(UsageCounters::ConfigLoad), 1);
     EXPECT_EQ(scene->calls, std::vector<std::string>({"reload"}));
@@ -270,14 +271,14 @@ TEST_F(SettingsMenuTest, SaveChangeLoadAndResetRoundTripFieldByField) {
     EXPECT_EQ(scene->session->lastAcquisitionRequest()->kind,
               AccessoryCommunicationDelegate::AcquisitionRequestKind::RestartWithScan);
 
-    press(menu, 10, 0);  // RESET
+    press(menu, SettingsMenu::Reset, 0);  // RESET
     {
         AppState::AllLocksGuard locks(*state);
         const Snapshot now = snapshot(*state);
         state->resetSettingsToDefaults();
         EXPECT_TRUE(now == snapshot(*state));
     }
-    press(menu, 13, 1);  // LOAD 3, never saved: the defaults
+    press(menu, SettingsMenu::Config3, 1);  // LOAD 3, never saved: the defaults
     EXPECT_EQ(state->graticuleMask, 31);
     EXPECT_EQ(state->storedSettingsVersion(3), AppState::kSettingsVersion);
 }
@@ -293,7 +294,7 @@ TEST_F(SettingsMenuTest, LoadOrResetDuringReplayGoesLiveAndResumesTheLink) {
     state->replayActive = true;
     state->runState = 1;
     SettingsMenu* menu = open();
-    press(menu, 11, 1);
+    press(menu, SettingsMenu::Config1, 1);
     EXPECT_FALSE(state->replayActive);
     EXPECT_EQ(state->runState, 0);
     EXPECT_EQ(state->viewSpanMs, 300000);
@@ -308,13 +309,13 @@ TEST_F(SettingsMenuTest, LoadOrResetDuringReplayGoesLiveAndResumesTheLink) {
     state->replayActive = true;
     state->runState = 1;
     scene->calls.clear();
-    press(menu, 12, 1);
+    press(menu, SettingsMenu::Config2, 1);
     EXPECT_TRUE(state->replayActive);
     EXPECT_EQ(state->runState, 1);
     EXPECT_TRUE(scene->calls.empty());
 
     // RESET brings the analyser's defaults back, which leaves the replay as LOAD does.
-    press(menu, 10, 0);
+    press(menu, SettingsMenu::Reset, 0);
     EXPECT_FALSE(state->replayActive);
     EXPECT_EQ(state->runState, 0);
     EXPECT_EQ(scene->calls, std::vector<std::string>({"reload", "resume link"}));
@@ -350,7 +351,7 @@ TEST_F(SettingsMenuTest, LoadWithoutAnAccessoryOfAnotherDemoRestartsTheDiscovery
         state->demoSettings.signal = c.signalBeforeLoad;
         scene->session->setState(SessionState::Streaming);
         const auto before = scene->session->lastAcquisitionRequest();
-        press(menu, 11, 1);  // LOAD 1
+        press(menu, SettingsMenu::Config1, 1);  // LOAD 1
         EXPECT_EQ(state->demoSettings.model, 1);
         const auto after = scene->session->lastAcquisitionRequest();
         if (c.discovers) {
@@ -404,7 +405,7 @@ class SettingsMenuOnTheSceneTest : public ::testing::Test {
     }
     // A press that does not come back ends the test program: a load waiting on a lock it
     // holds itself never returns.
-    void press(SettingsMenu* menu, int row, int index) {
+    void press(SettingsMenu* menu, SettingsMenu::Row row, int index) {
         cocos2d::ui::Button* button = menu->buttonAt(row, index);
         ASSERT_NE(button, nullptr);
         const cocos2d::Size size = button->getContentSize();
@@ -415,7 +416,8 @@ class SettingsMenuOnTheSceneTest : public ::testing::Test {
         std::thread watchdog([&] {
             std::unique_lock<std::mutex> lock(mutex);
             if (!returned.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
-                std::fprintf(stderr, "the press on row %d, button %d did not return within 30 s\n", row, index);
+                std::fprintf(stderr, "the press on row %d, button %d did not return within 30 s\n",
+                             static_cast<int>(row), index);
                 std::_Exit(1);
             }
         });
@@ -449,9 +451,9 @@ TEST_F(SettingsMenuOnTheSceneTest, LoadOfAWaterfallOnlyConfigurationClosesTheOpe
     harness.stepFrames(2);
     ASSERT_TRUE(scene->isSSIDTableShown());
     SettingsMenu* menu = open();
-    press(menu, 10, 0);
+    press(menu, SettingsMenu::Reset, 0);
     EXPECT_TRUE(scene->isSSIDTableShown()) << "the defaults show both views";
-    press(menu, 11, 1);
+    press(menu, SettingsMenu::Config1, 1);
     EXPECT_FALSE(scene->isSSIDTableShown());
     EXPECT_FALSE(state->ssidTableVisible);
     EXPECT_EQ(state->spectrumSettings.displayMode, 1);
@@ -463,7 +465,7 @@ TEST_F(SettingsMenuOnTheSceneTest, LoadOfAWaterfallOnlyConfigurationClosesTheOpe
 
 TEST_F(SettingsMenuTest, ScreenshotHidesTheMenusAndWritesOneFile) {
     SettingsMenu* menu = open();
-    press(menu, 7, 0);
+    press(menu, SettingsMenu::Screenshot, 0);
     EXPECT_EQ(counter(UsageCounters::Screenshot), 1);
     harness.stepFrames(5);
     EXPECT_EQ(controller->getDimLayer()->getOpacity(), 0) << "hidden while the picture is taken";
