@@ -317,4 +317,103 @@ TEST(LocalizationFiles, FormatTextsTakeTheTypesTheirCallersPass) {
     }
 }
 
+
+// The Japanese names one thing with one word. Each row is the word chosen for a thing and the
+// words a translator reaches for instead; `keeps` are longer words that hold an alternative but
+// name something else (減衰器, the attenuator, is no decay trace). A row may allow its
+// alternatives in a few keys: バンド is the band menu's own title, and a text that names that
+// title quotes it.
+TEST(LocalizationFiles, JapaneseUsesOneWordPerThing) {
+    struct Term {
+        const char* chosen;
+        std::vector<std::string> alternatives;
+        std::vector<std::string> keeps;
+        std::set<std::string> allowedIn;
+    } terms[] = {
+        {"BSSID", {"MACアドレス", "MAC アドレス"}, {}, {}},
+        {"プリセット 1:", {"設定 1", "設定1", "設定 2", "設定2", "設定 3", "設定3", "構成"}, {}, {}},
+        {"レポートの準備", {"レポート設定", "レポートの設定"}, {}, {}},
+        {"ディケイ", {"減衰"}, {"減衰器"}, {}},
+        {"減衰器", {"アッテネータ"}, {}, {}},
+        {"周波数帯", {"帯域", "バンド"}, {"帯域幅", "「バンド」"}, {"SPECTRUM_MENU_BAND_TITLE"}},
+        {"SINR", {"信号対干渉雑音比"}, {}, {}},
+        {"ピリオド", {"ドット"}, {}, {}},
+        {"使用できない名前", {"名前が無効", "無効な名前"}, {}, {}},
+        {"すでに", {"既に"}, {}, {}},
+        {"チャンネル %d", {"%dch", "%d ch", "Ch %d", "ch %d"}, {}, {}},
+        {"Wi-Fi", {"無線LAN", "無線 LAN"}, {}, {}},
+        {"アクセサリー", {"アクセサリ"}, {"アクセサリー"}, {}},
+        {"パワーメーター", {"パワーメータ"}, {"パワーメーター"}, {}},
+        {"トリガー", {"トリガ"}, {"トリガー"}, {}},
+        {"キャプチャー", {"キャプチャ"}, {"キャプチャー"}, {}},
+        {"フォルダー", {"フォルダ"}, {"フォルダー"}, {}},
+        {"バッテリー", {"バッテリ"}, {"バッテリー"}, {}},
+        {"コンピューター", {"コンピュータ"}, {"コンピューター"}, {}},
+        {"メモリー", {"メモリ"}, {"メモリー"}, {}},
+        {"？", {"?"}, {}, {}},
+        {"「/」「\\」", {"/ 、", "/ や \\"}, {}, {}},
+        // A desktop is clicked, not touched.
+        {"クリック", {"タッチ", "タップ"}, {}, {}},
+        {"すべての目盛り", {"目盛りすべて"}, {}, {}},
+        {"目盛り", {"目盛"}, {"目盛り"}, {}},
+        {"範囲指定", {"トリムガイド", "トリム"}, {}, {}},
+    };
+    Table jp = loadTable("jp.json");
+    ASSERT_EQ(jp.error, "");
+    for (const Term& term : terms) {
+        for (const auto& [key, text] : jp.texts) {
+            if (term.allowedIn.count(key) != 0) {
+                continue;
+            }
+            std::string rest = text;
+            for (const std::string& keep : term.keeps) {
+                for (std::size_t at = rest.find(keep); at != std::string::npos; at = rest.find(keep, at)) {
+                    rest.replace(at, keep.size(), "\n");
+                }
+            }
+            for (const std::string& alternative : term.alternatives) {
+                EXPECT_EQ(rest.find(alternative), std::string::npos)
+                    << key << " says " << alternative << " where the Japanese writes " << term.chosen << ": " << text;
+            }
+        }
+    }
+}
+
+// Two things, two words: the text of one key must not name the other.
+TEST(LocalizationFiles, JapaneseNamesTwoThingsWithTwoWords) {
+    const std::pair<const char*, const char*> pairs[] = {
+        // The settings menu, the stored configurations and the report set-up.
+        {"MENU_BAR_SETTINGS_BUTTON", "SETTINGS_CONFIG_1_TITLE"},
+        {"MENU_BAR_SETTINGS_BUTTON", "SPECTRUM_MEASURE_SITE_EVAL_BUTTON"},
+        // The decay trace and the attenuators.
+        {"SPECTRUM_WAVE_DECAY", "POWER_INTERNAL_ATTEN_TITLE"},
+        {"SPECTRUM_WAVE_DECAY", "POWER_EXTERNAL_ATTEN_TITLE"},
+        // The utilisation table's grade in percent and its grade letter.
+        {"SSID_UTILIZATION_TABLE_HEADER_GRADE", "SSID_UTILIZATION_TABLE_HEADER_GRADE_PERCENT"},
+    };
+    Table jp = loadTable("jp.json");
+    ASSERT_EQ(jp.error, "");
+    for (const auto& [one, other] : pairs) {
+        ASSERT_EQ(jp.texts.count(one), 1u) << one;
+        ASSERT_EQ(jp.texts.count(other), 1u) << other;
+        EXPECT_EQ(jp.texts[other].find(jp.texts[one]), std::string::npos)
+            << other << " (" << jp.texts[other] << ") takes the word of " << one << " (" << jp.texts[one] << ")";
+    }
+}
+
+// A Japanese text keeps its round brackets one width, and a full-width one takes no blank
+// beside it: the bracket carries its own.
+TEST(LocalizationFiles, JapaneseBracketsAreOneWidthInAText) {
+    Table jp = loadTable("jp.json");
+    ASSERT_EQ(jp.error, "");
+    for (const auto& [key, text] : jp.texts) {
+        const bool half = text.find('(') != std::string::npos || text.find(')') != std::string::npos;
+        const bool full = text.find("（") != std::string::npos || text.find("）") != std::string::npos;
+        EXPECT_FALSE(half && full) << key << ": " << text;
+        for (const char* gap : {" （", "） ", "（ ", " ）"}) {
+            EXPECT_EQ(text.find(gap), std::string::npos) << key << ": " << text;
+        }
+    }
+}
+
 }  // namespace
