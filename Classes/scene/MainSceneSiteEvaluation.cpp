@@ -108,7 +108,8 @@ void MainScene::nameSiteEvaluationReport(AppState& state, SiteEvaluationData& da
         }
     }
     data.createdDate = reportDateText(local, localizedDatesYearFirst());
-    const std::string path = unusedReportPath(folder, reportFileName(data.accountName, ssid, band, local));
+    const std::string path = unusedReportPath(folder, reportFileName(data.accountName, ssid, band, local,
+                                                                    localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT")));
     data.pdfPath = path;
     data.fileName = " " + path.substr(folder.size());
 }

@@ -71,8 +71,8 @@ std::string reportDateText(const std::tm& local, bool yearFirst) {
     return text;
 }
 
-std::string reportFileName(const std::string& account, const std::string& ssid, int band,
-                           const std::tm& local) {
+std::string reportFileName(const std::string& account, const std::string& ssid, int band, const std::tm& local,
+                           const std::string& emptyAccount) {
     const std::string tail = std::string(band == 1 ? "_5GHz" : "_2p4GHz") + "_" + reportTimeStamp(local) + kExtension;
     // The SSID is at most 32 bytes over the air; the typed account name gets what is left.
     std::string ssidPart = safeReportNamePart(ssid, 32 * 3);
@@ -80,8 +80,11 @@ std::string reportFileName(const std::string& account, const std::string& ssid, 
         ssidPart = "[HIDDEN]";
     }
     const std::size_t fixed = 1 + ssidPart.size() + tail.size() + kSuffixRoom;
-    std::string accountPart =
-        fixed < kLongestDataFileNameBytes ? safeReportNamePart(account, kLongestDataFileNameBytes - fixed) : "";
+    const std::size_t room = fixed < kLongestDataFileNameBytes ? kLongestDataFileNameBytes - fixed : 0;
+    std::string accountPart = safeReportNamePart(account, room);
+    if (accountPart.empty()) {
+        accountPart = safeReportNamePart(emptyAccount, room);
+    }
     if (accountPart.empty()) {
         accountPart = "Name";
     }

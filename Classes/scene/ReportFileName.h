@@ -18,12 +18,13 @@ std::string reportTimeStamp(const std::tm& local);
 // "%d/%.2d/%.2d %d:%.2d:%.2d", year, month, day, hour 0 to 23, minute, second.
 std::string reportDateText(const std::tm& local, bool yearFirst = false);
 
-// account ("Name" when empty) "_" SSID ("[HIDDEN]" when empty) band part "_" time stamp
-// ".pdf"; the band part is "_5GHz" for band 1, else "_2p4GHz". Both parts are made safe and
-// the account part cut so that the name, with room for unusedReportPath's suffix, stays a
-// plain file name of the data folder.
-std::string reportFileName(const std::string& account, const std::string& ssid, int band,
-                           const std::tm& local);
+// account (emptyAccount when empty: the user's language's word for it) "_" SSID ("[HIDDEN]"
+// when empty) band part "_" time stamp ".pdf"; the band part is "_5GHz" for band 1, else
+// "_2p4GHz". The parts are made safe and the account part cut so that the name, with room for
+// unusedReportPath's suffix, stays a plain file name of the data folder; "Name" stands in for
+// an emptyAccount that is empty once made safe.
+std::string reportFileName(const std::string& account, const std::string& ssid, int band, const std::tm& local,
+                           const std::string& emptyAccount = "Name");
 
 // folder + fileName when nothing of that name exists yet; else the first free of
 // "..._2.pdf" to "..._99.pdf", so that a report made in the same second as an earlier one

@@ -77,6 +77,12 @@ TEST(ReportFileName, AccountNameIsMadeSafeAndCutToFitOnACharacterBoundary) {
     EXPECT_EQ(reportFileName("", "Office", 0, kNoon), "Name_Office" + kTail);
     EXPECT_EQ(reportFileName("../../tmp/evil", "Office", 0, kNoon), "_._.._tmp_evil_Office" + kTail);
     EXPECT_EQ(reportFileName(".hidden", "", 1, kNoon), "_hidden_[HIDDEN]_5GHz_20260307_140509.pdf");
+    // No account name: the language's word for it, made safe as a typed name is; "Name" when
+    // nothing of the word is left.
+    EXPECT_EQ(reportFileName("", "Office", 0, kNoon, "\xe9\xa1\xa7\xe5\xae\xa2"), "\xe9\xa1\xa7\xe5\xae\xa2_Office" + kTail);
+    EXPECT_EQ(reportFileName("", "Office", 0, kNoon, "../a"), "_._a_Office" + kTail);
+    EXPECT_EQ(reportFileName("", "Office", 0, kNoon, ""), "Name_Office" + kTail);
+    EXPECT_EQ(reportFileName("Acme", "Office", 0, kNoon, "\xe9\xa1\xa7\xe5\xae\xa2"), "Acme_Office" + kTail);
 
     // A hundred typed three-byte characters are 300 bytes: too long for one file name.
     std::string longAccount;
