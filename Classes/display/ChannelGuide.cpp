@@ -156,6 +156,6 @@ std::string ChannelGuide::popoverTitle(ChannelPlan plan, uint16_t channel) {
 }
 
 std::string ChannelGuide::popoverSpanText(float lowMHz, float highMHz) {
-    return formatString("%.0fMHz - %.0fMHz", std::round(static_cast<double>(lowMHz)),
+    return formatString("%.0f MHz – %.0f MHz", std::round(static_cast<double>(lowMHz)),
                         std::round(static_cast<double>(highMHz)));
 }

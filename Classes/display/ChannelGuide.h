@@ -64,6 +64,6 @@ class ChannelGuide {
     // The popover's title, the plan's localised format with the channel number;
     // empty for None and unknown plans.
     static std::string popoverTitle(ChannelPlan plan, uint16_t channel);
-    // "2401MHz - 2423MHz": each bound rounded to the nearest MHz, halves away from zero.
+    // "2401 MHz – 2423 MHz" (an en dash): each bound rounded to the nearest MHz, halves away from zero.
     static std::string popoverSpanText(float lowMHz, float highMHz);
 };

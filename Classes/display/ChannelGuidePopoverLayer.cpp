@@ -19,7 +19,8 @@ namespace {
 
 // Measured texts that fix the popover's size, as wide as the widest real ones.
 const char* const kTitlePlaceholder = "XXXXXXXXXXXXXXX";
-const char* const kSpanPlaceholder = "XXXXMHZ - XXXXMHZ";
+const char* const kSpanPlaceholder = "XXXX MHZ – XXXX MHZ";
+constexpr uint16_t kWidestChannel = 165;
 
 }  // namespace
 
@@ -65,7 +66,15 @@ bool ChannelGuidePopoverLayer::init() {
     titleLabel_->setAnchorPoint(Vec2(0.5f, 0.0f));
     spanLabel_->setAnchorPoint(Vec2(0.0f, 0.0f));
 
-    const Size title = titleLabel_->getContentSize();
+    // The placeholder holds every English title; a language whose titles run longer widens the
+    // popover to its widest, each measured with the widest channel number.
+    float titleWidth = titleLabel_->getContentSize().width;
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+        titleLabel_->setString(ChannelGuide::popoverTitle(static_cast<ChannelPlan>(plan), kWidestChannel));
+        titleWidth = std::max(titleWidth, titleLabel_->getContentSize().width);
+    }
+    titleLabel_->setString(kTitlePlaceholder);
+    const Size title(titleWidth, titleLabel_->getContentSize().height);
     const Size span = spanLabel_->getContentSize();
     const Size size(marginLeft_ + std::max(title.width, span.width) + marginRight_,
                     marginTop_ + lineGap_ + title.height + span.height + marginBottom_);

@@ -159,7 +159,7 @@ TEST_F(ChannelGuideLayerTest, TappingAChannelDimsAroundItAndOpensItsPopover) {
     EXPECT_TRUE(guide->channelButtons().empty());
     ASSERT_NE(guide->popover(), nullptr);
     EXPECT_EQ(guide->popover()->titleLabel()->getString(), "20 MHz Channel 6");
-    EXPECT_EQ(guide->popover()->spanLabel()->getString(), "2427MHz - 2447MHz");
+    EXPECT_EQ(guide->popover()->spanLabel()->getString(), "2427 MHz – 2447 MHz");
     EXPECT_TRUE(state->channelFocusShown);
     harness->step();
     // Dimmed grey outside the channel, the plot's black inside it.

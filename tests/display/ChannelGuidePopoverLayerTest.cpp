@@ -1,5 +1,5 @@
 // The channel guide's popover on real GL under Xvfb: a fixed size that holds every
-// title in both languages, its texts, and which touches (and Escape) close it.
+// title of the language, its texts, and which touches (and Escape) close it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,8 +12,7 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "core/AppState.h"
-#include "core/Formatting.h"
-#include "core/Localization.h"
+#include "core/ChannelPlan.h"
 #include "display/ChannelGuidePopoverLayer.h"
 #include "platform/FileUtils.h"
 #include "testing/TestHarness.h"
@@ -75,10 +74,10 @@ TEST_F(ChannelGuidePopoverTest, TextsChangeButNotTheSize) {
     EXPECT_FLOAT_EQ(popover->background()->getContentSize().width, size.width);
     popover->setChannel(ChannelPlan::Wifi2p4GHz20MHz, 6, 2427.0f, 2447.0f);
     EXPECT_EQ(popover->titleLabel()->getString(), "20 MHz Channel 6");
-    EXPECT_EQ(popover->spanLabel()->getString(), "2427MHz - 2447MHz");
+    EXPECT_EQ(popover->spanLabel()->getString(), "2427 MHz – 2447 MHz");
     popover->setChannel(static_cast<ChannelPlan>(99), 6, 2403.5f, 2406.5f);
     EXPECT_EQ(popover->titleLabel()->getString(), "");
-    EXPECT_EQ(popover->spanLabel()->getString(), "2404MHz - 2407MHz");
+    EXPECT_EQ(popover->spanLabel()->getString(), "2404 MHz – 2407 MHz");
     EXPECT_EQ(popover->getContentSize(), size);
     // The close icon in the top-right corner, 2 points in.
     const Rect icon = popover->closeButton()->getBoundingBox();
@@ -86,27 +85,13 @@ TEST_F(ChannelGuidePopoverTest, TextsChangeButNotTheSize) {
     EXPECT_FLOAT_EQ(icon.getMaxY(), size.height - 2);
 }
 
-TEST_F(ChannelGuidePopoverTest, EveryTitleFitsInBothLanguages) {
-    const char* keys[] = {"CHANNEL_GUIDE_POPOVER_B",
-                          "CHANNEL_GUIDE_POPOVER_G",
-                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_20MHZ",
-                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_BELOW",
-                          "CHANNEL_GUIDE_POPOVER_2_4GHZ_40MHZ_ABOVE",
-                          "CHANNEL_GUIDE_POPOVER_ZIGBEE",
-                          "CHANNEL_GUIDE_POPOVER_KVD_CUSTOM",
-                          "CHANNEL_GUIDE_POPOVER_5GHZ_20MHZ",
-                          "CHANNEL_GUIDE_POPOVER_5GHZ_40MHZ",
-                          "CHANNEL_GUIDE_POPOVER_5GHZ_80MHZ",
-                          "CHANNEL_GUIDE_POPOVER_5GHZ_160MHZ"};
+// The titles of the language in use, each with the widest channel number (the Japanese screens'
+// test runs this in Japanese, whose titles widen the popover).
+TEST_F(ChannelGuidePopoverTest, EveryTitleFits) {
     const float room = popover->getContentSize().width - 4;
-    for (LanguageType language : {LanguageType::ENGLISH, LanguageType::JAPANESE}) {
-        Localization table(language);
-        for (const char* key : keys) {
-            const std::string title = formatString(table.lookup(key).c_str(), 165);  // the widest number
-            Label* label = Label::createWithTTF(title, AppState::kBoldFontPath, 18);
-            ASSERT_NE(label, nullptr);
-            EXPECT_LE(label->getContentSize().width, room) << key << ": " << title;
-        }
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+        popover->setChannel(static_cast<ChannelPlan>(plan), 165, 5170, 5330);
+        EXPECT_LE(popover->titleLabel()->getContentSize().width, room) << popover->titleLabel()->getString();
     }
 }
 

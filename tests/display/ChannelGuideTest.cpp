@@ -144,10 +144,10 @@ TEST(ChannelGuide, PopoverTextsNameThePlanAndRoundTheSpan) {
         float low, high;
         const char* text;
     } spans[] = {
-        {2401, 2423, "2401MHz - 2423MHz"},
-        {2403.5f, 2406.5f, "2404MHz - 2407MHz"},  // halves up, both edges alike (not to even)
-        {2403.699f, 2404.699f, "2404MHz - 2405MHz"},
-        {5170, 5330, "5170MHz - 5330MHz"},
+        {2401, 2423, "2401 MHz – 2423 MHz"},
+        {2403.5f, 2406.5f, "2404 MHz – 2407 MHz"},  // halves up, both edges alike (not to even)
+        {2403.699f, 2404.699f, "2404 MHz – 2405 MHz"},
+        {5170, 5330, "5170 MHz – 5330 MHz"},
     };
     for (const Span& s : spans)
         EXPECT_EQ(ChannelGuide::popoverSpanText(s.low, s.high), s.text);
