@@ -18,8 +18,12 @@
 #include "base/Utils.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
+#include "core/ChannelPlan.h"
+#include "core/DataFolderNames.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "display/ChannelGuideLayer.h"
+#include "display/ChannelGuidePopoverLayer.h"
 #include "display/PowerUIAndTouchLayer.h"
 #include "extension/ScrollView.h"
 #include "menus/HistoryMenu.h"
@@ -423,17 +427,74 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     scene->hideSSIDTable();
     scene->showUtilizationTable();
     check("utilization-table");
-    scene->hideSSIDTable();
+    scene->hideUtilizationTable();
     settle();
 
-    // The longest alert, broken into lines where Japanese may break.
-    AlertViewLayer* alert = AlertViewLayer::create(localizedString("ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"),
-                                                   localizedString("SETTINGS_IN_MEMORY_MSG"),
-                                                   localizedString("ALERTVIEW_CANCEL"),
-                                                   {localizedString("ALERTVIEW_WAIT")});
-    ASSERT_NE(alert, nullptr);
-    alert->show();
-    check("alert");
+    // The channel guide's popover of a 40 MHz channel, over the spectrum; then every plan's
+    // title, with the widest channel number, inside the popover that Japanese widened.
+    {
+        AppState::AllLocksGuard locks(state);
+        state.spectrumSettings.channelPlan2p4GHz = ChannelPlan::Wifi2p4GHz40MHzBelow;
+        state.spectrumSettings.channelGuideExpanded = true;
+    }
+    settle();
+    ChannelGuideLayer* guide = scene->getChannelGuideLayer();
+    ASSERT_NE(guide, nullptr);
+    ui::Button* channelButton = nullptr;
+    for (ui::Button* button : guide->channelButtons()) {
+        if (button->getTag() == 6) {
+            channelButton = button;
+        }
+    }
+    check("channel-guide");
+    tap(channelButton);
+    ChannelGuidePopoverLayer* popover = guide->popover();
+    ASSERT_NE(popover, nullptr);
+    check("channel-guide-popover");
+    const float room = popover->getContentSize().width - 4;
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+        popover->setChannel(static_cast<ChannelPlan>(plan), 165, 5170, 5330);
+        EXPECT_LE(popover->titleLabel()->getContentSize().width, room) << popover->titleLabel()->getString();
+    }
+    popover->setChannel(ChannelPlan::Wifi2p4GHz40MHzBelow, 6, 2427, 2467);
+    {
+        AppState::AllLocksGuard locks(state);
+        state.spectrumSettings.channelGuideExpanded = false;
+    }
+    settle();
+
+    // The alerts a user meets, with the names they would hold: the longest one, broken into
+    // lines where Japanese may break, and those of a file's name.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> alerts = {
+        {"alert", {localizedString("ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"),
+                   localizedString("SETTINGS_IN_MEMORY_MSG"), localizedString("ALERTVIEW_CANCEL"),
+                   localizedString("ALERTVIEW_WAIT")}},
+        {"alert-invalid-name", {localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE"),
+                                localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"), "",
+                                localizedString("ALERTVIEW_OK")}},
+        {"alert-invalid-rename", {localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE"),
+                                  localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"), "",
+                                  localizedString("ALERTVIEW_OK")}},
+        {"alert-file-exists",
+         {localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"),
+          formatString(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG").c_str(), "倉庫（夜間）.db"),
+          localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"), localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")}},
+        {"alert-rename",
+         {localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
+          formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), "20261216_091502.csv",
+                       "本社3階_会議室.csv"),
+          localizedString("ALERTVIEW_CANCEL"), localizedString("ALERTVIEW_OK")}},
+        {"alert-delete", {localizedString("DATALOG_DELETE_ALERT_TITLE"), localizedString("DATALOG_DELETE_ALERT_MSG"),
+                          localizedString("ALERTVIEW_CANCEL"), localizedString("DATALOG_DELETE_BUTTON")}},
+    };
+    for (const auto& [name, texts] : alerts) {
+        AlertViewLayer* alert = AlertViewLayer::create(texts[0], texts[1], texts[2], {texts[3]});
+        ASSERT_NE(alert, nullptr);
+        alert->show();
+        check(name);
+        alert->dismiss(0);
+        settle();
+    }
 }
 
 // With no accessory the tool bar's corner reads "live" where the connection and battery were.
@@ -498,6 +559,12 @@ TEST_F(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
     auto* preview = dynamic_cast<SiteEvaluationPreview*>(scene->getSiteEvaluationPreview());
     ASSERT_NE(preview, nullptr);
     check("report-preview");
+    // No account name was typed: the file is named with the Japanese word for it.
+    const std::string path = preview->getReportData().pdfPath;
+    const std::string fileName = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(fileName.rfind(localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT") + "_", 0), 0u) << fileName;
+    EXPECT_EQ(fileName.find("Name"), std::string::npos) << fileName;
+    EXPECT_TRUE(isPlainDataFileName(fileName)) << fileName;
 
     const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const std::vector<std::string> lines =
