@@ -152,15 +152,21 @@ void MenuBar::setButtonTitle(cocos2d::ui::Button* button, const std::string& tex
     if (button == nullptr) {
         return;
     }
-    // Drawn at twice the size and halved, so the small title stays sharp.
     button->setTitleFontName(fontPath);
     button->setTitleFontSize(2.0f * fontSize);
     button->setTitleColor(cocos2d::Color3B(colour.r, colour.g, colour.b));
     button->setTitleText(text);
+    placeTitle(button);
+}
+
+void MenuBar::placeTitle(cocos2d::ui::Button* button) {
+    // Drawn at twice the size and halved, so the small title stays sharp; a title longer than
+    // its button (a long word of another language) is drawn smaller, to fit.
     cocos2d::Label* title = button->getTitleRenderer();
     const cocos2d::Size size = button->getContentSize();
     title->setPosition(cocos2d::Vec2(size.width / 2.0f, size.height / 4.0f));
-    title->setScale(0.5f);
+    const float width = title->getContentSize().width;
+    title->setScale(width > 0.0f ? std::min(0.5f, (size.width - 2.0f) / width) : 0.5f);
 }
 
 void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& normal, const std::string& pressed,
@@ -171,8 +177,7 @@ void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& no
     button->loadTextureNormal(normal);
     button->loadTexturePressed(pressed);
     button->setTitleText(titleKey.empty() ? std::string() : localizedString(titleKey));
-    const cocos2d::Size size = button->getContentSize();
-    button->getTitleRenderer()->setPosition(cocos2d::Vec2(size.width / 2.0f, size.height / 4.0f));
+    placeTitle(button);
 }
 
 void MenuBar::recreateMenuBar() {

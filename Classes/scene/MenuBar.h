@@ -146,6 +146,8 @@ class MenuBar : public cocos2d::Layer {
                         const cocos2d::Color4B& colour, float fontSize);
     void setButtonImages(cocos2d::ui::Button* button, const std::string& normal, const std::string& pressed,
                          const std::string& titleKey);
+    // The title under the button's image, at half its drawn size or smaller to fit the button.
+    static void placeTitle(cocos2d::ui::Button* button);
     // The pressed button's box in world points, through its group.
     static cocos2d::Rect anchorOf(cocos2d::ui::Widget* button);
     void openMenu(MenuType menuType, cocos2d::ui::Button* button);
