@@ -32,6 +32,7 @@
 #include "platform/FileUtils.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/MainScene.h"
+#include "scene/MenuBar.h"
 #include "scene/MenuController.h"
 #include "scene/MenuFactory.h"
 #include "scene/WifiViewFactory.h"
@@ -463,6 +464,15 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     }
     settle();
 
+    // The capture bar, which a drag on the tool bar's run button brings in: the capture button's title.
+    auto* bar = openPanel<MenuBar>();
+    ASSERT_NE(bar, nullptr);
+    bar->showPlayBar(false);
+    settle();
+    ASSERT_TRUE(bar->isPlayBarShown());
+    check("capture-bar");
+    bar->hidePlayBar(false);
+
     // The alerts a user meets, with the names they would hold: the longest one, broken into
     // lines where Japanese may break, and those of a file's name.
     const std::vector<std::pair<const char*, std::vector<std::string>>> alerts = {
@@ -484,6 +494,13 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
           formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), "20261216_091502.csv",
                        "本社3階_会議室.csv"),
           localizedString("ALERTVIEW_CANCEL"), localizedString("ALERTVIEW_OK")}},
+        {"alert-report-saved",
+         {localizedString("SITE_EVALUATION_SUCCESS_ALERT_TITLE"),
+          formatString(localizedString("SITE_EVALUATION_SUCCESS_ALERT_MSG").c_str(),
+                       (" " + localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT") +
+                        "_Kestrel-Home_2p4GHz_20261217_084500.pdf")
+                           .c_str()),
+          "", localizedString("ALERTVIEW_OK")}},
         {"alert-delete", {localizedString("DATALOG_DELETE_ALERT_TITLE"), localizedString("DATALOG_DELETE_ALERT_MSG"),
                           localizedString("ALERTVIEW_CANCEL"), localizedString("DATALOG_DELETE_BUTTON")}},
     };
