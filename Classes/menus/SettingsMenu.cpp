@@ -257,8 +257,10 @@ void SettingsMenu::saveConfiguration(int slot) {
         state.saveConfiguration(static_cast<unsigned>(slot));
         state.resetMeasurements(false);
     }
-    // Saved in memory only, the configuration goes with the session: the user is told again.
-    if (cocos2d::UserDefault::getInstance()->isMemoryOnly()) {
+    // Saved in memory only, or not made durable, the configuration goes with the session: the user
+    // is told again.
+    cocos2d::UserDefault* store = cocos2d::UserDefault::getInstance();
+    if (store->isMemoryOnly() || store->hasUnflushedWrites()) {
         showSettingsInMemoryAlert();
     }
 }

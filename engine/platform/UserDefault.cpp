@@ -240,6 +240,28 @@ int UserDefault::open(const std::string& path, std::string& error, const std::st
         }
         *s.target = std::move(prepared);
     }
+    if (copyFrom.empty() && path != ":memory:") {
+        // A file the system lets us read but not write opens without a word, read-only; one in a
+        // folder we cannot write opens fine and fails at its first journal. Either would lose
+        // every setting of the run at the exit, unnoticed: it is found now, like a locked store.
+        int code = SQLITE_OK;
+        if (sqlite3_db_readonly(db.get(), "main") == 1) {
+            error = "the settings store is read-only";
+            code = SQLITE_READONLY;
+        } else if (!db.exec("BEGIN IMMEDIATE") ||
+                   !db.exec("INSERT OR REPLACE INTO user_default(key, value) VALUES('', NULL)")) {
+            code = failure();
+        }
+        if (!sqlite3_get_autocommit(db.get())) {
+            db.exec("ROLLBACK");
+        }
+        if (code != SQLITE_OK) {
+            select_.reset();
+            upsert_.reset();
+            remove_.reset();
+            return code;
+        }
+    }
     db_ = std::move(db);
     return SQLITE_OK;
 }
@@ -296,6 +318,11 @@ void UserDefault::openMemoryCopy(const std::string& copyFrom, const std::string&
 bool UserDefault::isMemoryOnly() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return memoryOnly_;
+}
+
+bool UserDefault::hasUnflushedWrites() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !pending_.empty();
 }
 
 std::string UserDefault::memoryOnlyReason() const {

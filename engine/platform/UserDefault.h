@@ -28,7 +28,8 @@ namespace cocos2d {
 // database is renamed aside with a time stamp, a message goes to stderr, and a
 // new empty store is started in its place. A store that cannot be used for any
 // other reason (locked by another process past the busy timeout, a full disk,
-// an I/O error, no permission) is never touched: this run works on an
+// an I/O error, no permission, a file or folder it may read but not write)
+// is never touched: this run works on an
 // in-memory copy of what could be read of it (nothing, when it is locked) and
 // writes nothing back. The same in-memory store serves when no file can be
 // used at all.
@@ -73,6 +74,9 @@ class UserDefault {
     // True when the store could not use a file and keeps its values in
     // memory only.
     bool isMemoryOnly() const;
+    // True when writes wait for a flush; right after a flush, the ones it
+    // could not make durable.
+    bool hasUnflushedWrites() const;
     // Why the store is in memory only (SQLite's or the system's words); empty
     // when it uses its file.
     std::string memoryOnlyReason() const;

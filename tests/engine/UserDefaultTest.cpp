@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FileModes.h"
+
 using cocos2d::UserDefault;
 using Bytes = std::vector<unsigned char>;
 
@@ -382,15 +384,15 @@ TEST_F(UserDefaultTest, StoreOnAFullDisk_IsReadIntoMemoryAndNotSetAside) {
             rlimit limit{0, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &limit);
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            // The existing store opens and only its saves fail (they stay pending); the new one
-            // cannot even take its table, and the run goes on in memory.
+            // Neither store can take a write, and the run goes on in memory with what the
+            // existing one holds.
             const bool isNew = config == fresh;
             store = UserDefault::getInstance();
             store->setStringForKey("other", "x");
             int failures = 0;
-            failures += store->isMemoryOnly() == isNew ? 0 : 1;
+            failures += store->isMemoryOnly() ? 0 : 1;
             failures += store->getStringForKey("account") == (isNew ? "" : "kept") ? 0 : 2;
-            failures += store->flush() == isNew ? 0 : 4;
+            failures += store->flush() ? 0 : 4;
             failures += store->getStringForKey("other") == "x" ? 0 : 8;
             _exit(failures);
         }
@@ -404,6 +406,90 @@ TEST_F(UserDefaultTest, StoreOnAFullDisk_IsReadIntoMemoryAndNotSetAside) {
     for (const std::string& name : listFolder(fresh + "/Tavik")) {
         EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
     }
+}
+
+// A store the user may read but not write: this run reads it into memory and says so, instead of
+// taking the session's settings and losing them at the exit; the file stays as it was.
+TEST_F(UserDefaultTest, UnwritableStore_IsReadIntoMemoryAndLeftAlone) {
+    struct Case {
+        const char* what;
+        mode_t fileMode;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0755},
+        {"read-only folder", 0644, 0555},
+        {"both", 0444, 0555},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefault* store = UserDefault::getInstance();
+        store->setStringForKey("account", "kept");
+        ASSERT_TRUE(store->flush());
+        UserDefault::destroyInstance();
+        const std::vector<unsigned char> before = readFile(file_);
+        ASSERT_EQ(chmod(file_.c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(folder_.c_str(), c.folderMode), 0);
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = tavik_test::obeyFileModes() ? 0 : 1;
+            testing::internal::CaptureStderr();
+            store = UserDefault::getInstance();
+            const std::string messages = testing::internal::GetCapturedStderr();
+            failures += store->isMemoryOnly() ? 0 : 2;
+            failures += messages.find("left untouched") != std::string::npos ? 0 : 4;
+            failures += store->getStringForKey("account") == "kept" ? 0 : 8;
+            store->setStringForKey("account", "changed");
+            failures += store->flush() && !store->hasUnflushedWrites() ? 0 : 16;
+            UserDefault::destroyInstance();
+            _exit(failures);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(folder_.c_str(), 0755);
+        chmod(file_.c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readFile(file_), before);
+        EXPECT_TRUE(setAsideFiles().empty());
+    }
+}
+
+// A store that stops taking writes while the program runs: the save keeps its writes pending and
+// says so, for the caller to tell the user.
+TEST_F(UserDefaultTest, StoreThatStopsTakingWrites_KeepsTheWritesPending) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setStringForKey("account", "first");
+    ASSERT_TRUE(store->flush());
+    EXPECT_FALSE(store->hasUnflushedWrites());
+    UserDefault::destroyInstance();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = tavik_test::obeyFileModes() ? 0 : 1;
+        store = UserDefault::getInstance();
+        failures += store->isMemoryOnly() ? 2 : 0;
+        chmod(folder_.c_str(), 0555);
+        store->setStringForKey("account", "second");
+        testing::internal::CaptureStderr();
+        failures += store->flush() ? 4 : 0;
+        testing::internal::GetCapturedStderr();
+        failures += store->hasUnflushedWrites() ? 0 : 8;
+        failures += store->getStringForKey("account") == "second" ? 0 : 16;
+        chmod(folder_.c_str(), 0755);
+        failures += store->flush() && !store->hasUnflushedWrites() ? 0 : 32;
+        UserDefault::destroyInstance();
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder_.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("account"), "second");
 }
 
 TEST_F(UserDefaultTest, NoUsableFolder_KeepsValuesInMemory) {
