@@ -666,6 +666,7 @@ void HistoryDatabase::close() {
 void HistoryDatabase::beginPass() {
     if (sqlite3_get_autocommit(connection_.get()) != 0 && connection_.exec("BEGIN;")) {
         passStart_ = std::chrono::steady_clock::now();
+        passRows_ = 0;
     }
     // A BEGIN that fails leaves every statement its own transaction: slower, nothing lost.
 }
@@ -682,7 +683,9 @@ void HistoryDatabase::commit() {
         return;
     }
     if (connection_.exec("COMMIT;")) {
-        writeFault_ = FolderFault::None;
+        if (passRows_ > 0) {
+            writeFault_ = FolderFault::None;
+        }
         return;
     }
     noteWrite(sqlite3_extended_errcode(connection_.get()));
@@ -915,6 +918,8 @@ int HistoryDatabase::noteWrite(int rc) {
             // Inside a pass the row is only in memory; the commit tells whether it reached the disk.
             if (sqlite3_get_autocommit(connection_.get()) != 0) {
                 writeFault_ = FolderFault::None;
+            } else {
+                ++passRows_;
             }
             break;
         case SQLITE_READONLY:

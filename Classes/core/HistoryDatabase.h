@@ -193,6 +193,9 @@ class HistoryDatabase {
     int64_t currentAppStateId_ = 0;
     int64_t lastEventMs_ = -1;
     FolderFault writeFault_ = FolderFault::None;
+    // Rows the open pass took. A pass whose every row failed commits nothing, and its COMMIT
+    // succeeds on a folder that still cannot be written: only a pass with rows tells of the disk.
+    int passRows_ = 0;
     int queryLimitMs_ = 0;  // 0: no limit (the live history is our own file)
     std::string path_;      // what openedPath answers
     CaptureCopy captureCopy_;

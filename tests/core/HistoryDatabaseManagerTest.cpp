@@ -16,6 +16,7 @@
 #include "core/AppState.h"
 #include "core/HistoryEncoding.h"
 #include "support/AppStateReset.h"
+#include "support/FileModes.h"
 #include "support/SqliteFile.h"
 #include "support/TempFolder.h"
 
@@ -174,8 +175,8 @@ TEST_F(HistoryManager, StartSessionBeginsANewRecording) {
 // A folder that stops taking the recording's writes (a full disk, an error of the file system) is
 // told as the manager's fault with its reason, and cleared by the first pass that reaches the disk
 // again; the pass in between is lost, the ones around it are kept. Faults are made through the real
-// write path, since root ignores permissions: a file size limit as a full disk, a directory where
-// the rollback journal must go as another error.
+// write path: a file size limit as a full disk, a folder without write permission (root's override
+// dropped) as a read-only one, a directory where the rollback journal must go as another error.
 TEST_F(HistoryManager, ARecordingTheFolderRefusesIsToldWithItsReasonUntilAPassReachesTheDiskAgain) {
     struct Case {
         const char* name;
@@ -191,6 +192,12 @@ TEST_F(HistoryManager, ARecordingTheFolderRefusesIsToldWithItsReasonUntilAPassRe
              setrlimit(RLIMIT_FSIZE, &none);
          },
          [&unlimited](const std::string&) { setrlimit(RLIMIT_FSIZE, &unlimited); }},
+        {"read-only folder", FolderFault::ReadOnly,
+         [](const std::string& live) {
+             tavik_test::obeyFileModes();
+             chmod(live.substr(0, live.rfind('/')).c_str(), 0555);
+         },
+         [](const std::string& live) { chmod(live.substr(0, live.rfind('/')).c_str(), 0755); }},
         {"journal blocked", FolderFault::Other,
          [](const std::string& live) { mkdir((live + "-journal").c_str(), 0700); },
          [](const std::string& live) { rmdir((live + "-journal").c_str()); }},
