@@ -1,5 +1,7 @@
 #include "core/DataLogFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 DataLogFile* DataLogFile::getInstance() {
@@ -21,12 +23,14 @@ bool DataLogFile::open(const std::string& path, const std::string& mode) {
         return false;
     }
     path_ = path;
+    createdEmpty_ = mode.find('x') != std::string::npos;
     return true;
 }
 
 void DataLogFile::close() {
     file_.reset();
     path_.clear();
+    createdEmpty_ = false;
 }
 
 bool DataLogFile::write(const std::string& text) {
@@ -45,7 +49,14 @@ bool DataLogFile::writeBytes(const void* bytes, std::size_t length) {
     bool complete = std::fwrite(bytes, 1, length, file_.get()) == length && std::fflush(file_.get()) == 0;
     if (!complete) {
         lastError_ = errno;
+        const std::string path = path_;
+        const bool remove = createdEmpty_;
         close();
+        if (remove) {
+            unlink(path.c_str());
+        }
+    } else {
+        createdEmpty_ = false;
     }
     return complete;
 }

@@ -30,7 +30,9 @@ class DataLogFile {
 
     // Appends the text and pushes it to the system, so a crash loses no line that
     // was reported written. False when no file is open or not every byte reached
-    // the file (a full disk): the file is then closed.
+    // the file (a full disk): the file is then closed, and removed when this open
+    // created it (mode "x") and no write ever went through: a log started on a full
+    // disk leaves no empty file in the list.
     bool write(const std::string& text);
     // As write, for raw bytes; no bytes at all is refused (false).
     bool writeBytes(const void* bytes, std::size_t length);
@@ -42,6 +44,8 @@ class DataLogFile {
     DataLogFile() = default;
 
     std::string path_;  // empty while closed
+    // The open made the file ("x") and no write has gone through yet.
+    bool createdEmpty_ = false;
     int lastError_ = 0;
     cocos2d::FileHandle file_;
 };

@@ -231,6 +231,31 @@ TEST_F(DataLogWriterTest, ALogEndedByAFullDiskLeavesThatReason) {
     EXPECT_EQ(logText(), before);
 }
 
+// A log started on a full disk: the file its start made is gone again, so the list of logs shows
+// nothing empty; the reason is left for the scene as for a log that ends later.
+TEST_F(DataLogWriterTest, ALogStartedOnAFullDiskLeavesNoFile) {
+    app.commonSettings.spectrumMode = 0;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &none);
+        app.dataLogState = DataLogState::StartRequested;
+        testing::internal::CaptureStdout();
+        trace();
+        testing::internal::GetCapturedStdout();
+        int failures = app.dataLogState == DataLogState::Idle ? 0 : 1;
+        failures |= app.dataLogStopFault == FolderFault::NoSpace ? 0 : 2;
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(logFiles().empty()) << logFiles()[0];
+}
+
 TEST_F(DataLogWriterTest, StopClosesTheLogAndGoesIdleWhileCloseLeavesTheRequestState) {
     app.commonSettings.spectrumMode = 0;
     startLogging();
