@@ -52,8 +52,12 @@ struct ReportPageGeometry {
     // The screenshot ends no lower than this, clear of the footer.
     static constexpr float kScreenshotFloor = 108;
     static constexpr float kFooterFontSize = 11;
-    // The account, address and date lines' feet; the paper's baselines stand kFooterRise above.
-    static constexpr std::array<float, 3> kFooterFeet = {67, 53, 39};
+    // A footer too long for its lines at its own size gets smaller, down to this.
+    static constexpr float kFooterMinFontSize = 6;
+    // The footer's lines stand on feet kFooterStep apart at kFooterFontSize (closer at a smaller
+    // size), the last on kFooterLowestFoot; the paper's baselines stand kFooterRise above.
+    static constexpr float kFooterLowestFoot = 39;
+    static constexpr float kFooterStep = 14;
     static constexpr float kFooterRise = 2;
 
     // The PDF's baselines below a line's top.
@@ -64,6 +68,16 @@ struct ReportPageGeometry {
 
     // The room a footnote line takes below it: the paper's lines close up to their baselines.
     static float footnoteAdvance(ReportMedium medium) { return medium == ReportMedium::Paper ? 12.0f : 14.0f; }
+
+    // The foot of footer line `k` of `count` (0 the top one) at `fontSize`; three lines at the
+    // footer's own size stand on 67, 53 and 39.
+    static float footerFoot(std::size_t k, std::size_t count, float fontSize) {
+        return kFooterLowestFoot + static_cast<float>(count - 1 - k) * kFooterStep * fontSize / kFooterFontSize;
+    }
+    // Whether `count` footer lines at `fontSize` end below the screenshot's floor.
+    static bool footerFits(std::size_t count, float fontSize) {
+        return count == 0 || footerFoot(0, count, fontSize) + kFooterRise + fontSize <= kScreenshotFloor;
+    }
 
     // The top of the grade's line on a page `pageHeight` high under a logo `logoHeight` high.
     static float paperGradeTop(float pageHeight, float logoHeight);

@@ -224,13 +224,14 @@ class Writer {
             return false;
         }
         // Footer.
-        const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
-        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, G::kFooterFontSize)) ||
+        const std::vector<std::string>& footer = layout.footerLines;
+        if (!check(HPDF_Page_SetFontAndSize(page_, bodyFont_, layout.footerFontSize)) ||
             !check(HPDF_Page_BeginText(page_))) {
             return false;
         }
-        for (std::size_t k = 0; k < G::kFooterFeet.size(); ++k) {
-            if (!textOut(left, G::kFooterFeet[k] + G::kFooterRise, *footer[k])) {
+        for (std::size_t k = 0; k < footer.size(); ++k) {
+            const float foot = G::footerFoot(k, footer.size(), layout.footerFontSize);
+            if (!textOut(left, foot + G::kFooterRise, footer[k])) {
                 return false;
             }
         }

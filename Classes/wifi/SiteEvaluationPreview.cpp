@@ -373,12 +373,12 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
     }
 
     // The footer lines stand on their feet, raised 2 scene points whatever the scale.
-    const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
-    for (std::size_t k = 0; k < G::kFooterFeet.size(); ++k) {
-        Label* line = pageLabel(*footer[k], G::kFooterFontSize * s);
+    const std::vector<std::string>& footer = layout.footerLines;
+    for (std::size_t k = 0; k < footer.size(); ++k) {
+        Label* line = pageLabel(footer[k], layout.footerFontSize * s);
         line->setAlignment(TextHAlignment::LEFT);
         line->setAnchorPoint(Vec2(0, 0));
-        line->setPosition(Vec2(left, G::kFooterFeet[k] * s + 2));
+        line->setPosition(Vec2(left, G::footerFoot(k, footer.size(), layout.footerFontSize) * s + 2));
         page->addChild(line);
     }
 }

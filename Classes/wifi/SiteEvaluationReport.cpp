@@ -199,6 +199,21 @@ ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& met
             reportLines(row.rightValue, L::kTableFontSize, L::kRightColumnWidth - out.rightLabelWidth, metrics);
     }
     layout.footnoteLines = reportLines(texts.footnote, L::kFootnoteFontSize, L::kTextWidth, metrics);
+    const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};
+    for (float size = L::kFooterFontSize;; size -= 0.5f) {
+        layout.footerLines.clear();
+        for (const std::string* text : footer) {
+            std::vector<std::string> lines = reportLines(*text, size, L::kTextWidth, metrics);
+            if (lines.empty()) {
+                lines.emplace_back();
+            }
+            layout.footerLines.insert(layout.footerLines.end(), lines.begin(), lines.end());
+        }
+        layout.footerFontSize = size;
+        if (size <= L::kFooterMinFontSize || L::footerFits(layout.footerLines.size(), size)) {
+            break;
+        }
+    }
     return layout;
 }
 

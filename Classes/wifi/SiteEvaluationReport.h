@@ -87,6 +87,11 @@ struct ReportLayout {
     std::vector<std::string> ssidLines;
     std::array<Row, 5> rows;
     std::vector<std::string> footnoteLines;
+    // The account, address and date lines, each broken at the text width (an empty one keeps its
+    // line), top to bottom, at the largest size up to the footer's own at which they all end below
+    // the screenshot: a long name is kept whole and inside the page.
+    std::vector<std::string> footerLines;
+    float footerFontSize = ReportPageGeometry::kFooterFontSize;
 };
 ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& metrics);
 

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,68 @@ TEST(SiteEvaluationPdfLayout, TheGradeStandsUnderTheLogo) {
     EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 20), H - 61.2f - 30 + 18 - 75);
     EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 30), H - 61.2f - 30 + 18 - 75);
     EXPECT_FLOAT_EQ(SiteEvaluationPdf::gradeBaseline(H, 50), H - 61.2f - 50 + 18 - 75);
+}
+
+// A footer text too long for its line: every word of the page stays inside the border, and the
+// whole text is there to find. The pages are kept in the build folder for the eye.
+TEST_F(SiteEvaluationPdfTest, ALongAccountNameStaysWholeAndInsideThePage) {
+    std::string hundred;
+    while (hundred.size() < 100) {
+        hundred += "Northwind Regional Facilities ";
+    }
+    hundred.resize(100);
+    std::string seventyWide;
+    for (int k = 0; k < 70; ++k) {
+        seventyWide += k % 2 == 0 ? "株" : "会";
+    }
+    std::string hundredWide;
+    for (int k = 0; k < 100; ++k) {
+        hundredWide += "北";
+    }
+    struct Case {
+        const char* name;
+        std::string account;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"hundred", hundred, "1 Main St"},
+        {"seventy-wide", seventyWide, "1 Main St"},
+        {"both-wide", hundredWide, hundredWide},
+    };
+    auto squeezed = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
+                   text.end());
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportTexts texts = sampleTexts();
+        texts.accountLine = "Account: " + c.account;
+        texts.addressLine = "Address: " + c.address;
+        const std::string path = std::string(TAVIK_BINARY_DIR) + "/site_evaluation_footer_" + c.name + ".pdf";
+        ASSERT_TRUE(SiteEvaluationPdf::write(texts, files, path));
+        run({"pdftoppm", "-png", "-r", "72", "-singlefile", path, path.substr(0, path.size() - 4)});
+
+        const std::string text = squeezed(run({"pdftotext", "-raw", path, "-"}));
+        EXPECT_NE(text.find(squeezed(texts.accountLine)), std::string::npos) << text;
+        EXPECT_NE(text.find(squeezed(texts.addressLine)), std::string::npos) << text;
+        EXPECT_NE(text.find(squeezed(texts.dateLine)), std::string::npos) << text;
+
+        // <word xMin="..." yMin="..." xMax="..." yMax="...">, y from the page's top.
+        const std::string boxes = run({"pdftotext", "-bbox", path, "-"});
+        const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+        int words = 0;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+            const float xMin = std::stof((*it)[1]);
+            const float yMin = std::stof((*it)[2]);
+            const float xMax = std::stof((*it)[3]);
+            const float yMax = std::stof((*it)[4]);
+            EXPECT_TRUE(xMin >= 36 && xMax <= 612 - 36 && yMin >= 36 && yMax <= 792 - 36)
+                << it->str() << " lies outside the border";
+            ++words;
+        }
+        EXPECT_GT(words, 20) << boxes;
+    }
 }
 
 TEST_F(SiteEvaluationPdfTest, EveryFailureIsToldAndLeavesNoFile) {
