@@ -208,52 +208,47 @@ TEST_F(DataLogWriterTest, ALogThatCannotGoOnGoesBackToIdleAndSaysWhy) {
 }
 
 // A full disk (a file size limit, which root cannot write past either) ends the log with that
-// reason for the scene to tell; the lines written before stay in the file.
+// reason for the scene to tell. A log that ran keeps the lines written before; one that started on
+// the full disk leaves no file, so the list of logs shows nothing empty.
 TEST_F(DataLogWriterTest, ALogEndedByAFullDiskLeavesThatReason) {
     app.commonSettings.spectrumMode = 0;
-    startLogging();
-    const std::string before = logText();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &none);
-        trace();
-        int failures = app.dataLogState == DataLogState::Idle ? 0 : 1;
-        failures |= app.dataLogStopFault == FolderFault::NoSpace ? 0 : 2;
-        _exit(failures);
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "a running log" : "a log starting");
+        std::string before;
+        if (running) {
+            startLogging();
+            before = logText();
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &none);
+            if (!running) {
+                app.dataLogState = DataLogState::StartRequested;
+            }
+            testing::internal::CaptureStdout();
+            trace();
+            testing::internal::GetCapturedStdout();
+            int failures = app.dataLogState == DataLogState::Idle ? 0 : 1;
+            failures |= app.dataLogStopFault == FolderFault::NoSpace ? 0 : 2;
+            _exit(failures);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (running) {
+            EXPECT_EQ(logText(), before);
+            DataLogFile::getInstance()->close();
+            for (const std::string& name : logFiles()) {
+                std::remove((folder() + name).c_str());
+            }
+        } else {
+            EXPECT_TRUE(logFiles().empty()) << logFiles()[0];
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(logText(), before);
-}
-
-// A log started on a full disk: the file its start made is gone again, so the list of logs shows
-// nothing empty; the reason is left for the scene as for a log that ends later.
-TEST_F(DataLogWriterTest, ALogStartedOnAFullDiskLeavesNoFile) {
-    app.commonSettings.spectrumMode = 0;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, RLIM_INFINITY};
-        setrlimit(RLIMIT_FSIZE, &none);
-        app.dataLogState = DataLogState::StartRequested;
-        testing::internal::CaptureStdout();
-        trace();
-        testing::internal::GetCapturedStdout();
-        int failures = app.dataLogState == DataLogState::Idle ? 0 : 1;
-        failures |= app.dataLogStopFault == FolderFault::NoSpace ? 0 : 2;
-        _exit(failures);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(logFiles().empty()) << logFiles()[0];
 }
 
 TEST_F(DataLogWriterTest, StopClosesTheLogAndGoesIdleWhileCloseLeavesTheRequestState) {
