@@ -293,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ChannelUtilization_Pairs, ::testing::Values(
     PairCase{"ch3_ch6_adjacent", {k2p4, 3, 20}, -60, {k2p4, 6, 20}, -60, 0, 1, 1, 1, 92.5f},
     PairCase{"ch1_40above_ch5_co", {k2p4, 1, 40, 1}, -60, {k2p4, 5, 20}, -60, 1, 0, 1, 1, 93.5f},
     PairCase{"ch5_ch1_40above_co", {k2p4, 5, 20}, -60, {k2p4, 1, 40, 1}, -60, 1, 0, 1, 1, 93.5f},
+    // Secondary on 13, the last channel a 40 MHz network may reach up to; its span runs to 14.
+    PairCase{"ch9_40above_ch13_co", {k2p4, 9, 40, 1}, -60, {k2p4, 13, 20}, -60, 1, 0, 1, 1, 93.5f},
+    PairCase{"ch9_40above_ch14_adjacent", {k2p4, 9, 40, 1}, -60, {k2p4, 14, 20}, -60, 0, 1, 1, 1, 92.5f},
     PairCase{"ch9_40below_ch5_40above_co", {k2p4, 9, 40, 2}, -60, {k2p4, 5, 40, 1}, -60, 1, 0, 1, 1, 93.5f},
     // 30 dB against 15 dB above the minimum: the stronger weighs 2, the weaker 0.
     PairCase{"ch6_strong_weak", {k2p4, 6, 20}, -60, {k2p4, 6, 20}, -75, 1, 0, 0, 2, 95},

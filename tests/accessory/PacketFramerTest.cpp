@@ -92,6 +92,11 @@ TEST(PacketFramer, OneCallOfBytes) {
          0},
         {"need more keeps everything from the sync byte", join({{0x01, 0xAA, 0x40, kNeedMore}, five}), {}, 8},
         {"a type the model never sends skips two bytes", join({{0xAA, 0x40, kSkipTwo}, five}), {five}, 0},
+        // Framed from its second byte, the sync byte there would make a 4-byte packet.
+        {"the two-byte skip passes over a sync byte in second place",
+         join({{0xAA, 0xAA, kSkipTwo, 0x04, 0x11}, five}),
+         {five},
+         0},
         {"no packet here skips one byte", join({{0xAA, 0x40, kSkipOne}, five}), {five}, 0},
         {"a length out of range drops everything held",
          join({five, {0xAA, 0x40, kDropBuffer}, seven}),

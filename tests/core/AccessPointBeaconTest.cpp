@@ -136,6 +136,21 @@ TEST(BeaconParser, ChannelsWidthsAndModes) {
              EXPECT_EQ(a.band, 1);
              EXPECT_EQ(a.protocols, kN | kA);
          }},
+        // Channel 14 is the last of 2.4 GHz, heard from the channel below it.
+        {"DS channel 14 heard while listening on 13",
+         [] { return B().rates({0x82, 0x84, 0x8B, 0x96}).dsChannel(14).build(); },
+         [](const AccessPoint& a) {
+             EXPECT_EQ(a.band, 0);
+             EXPECT_EQ(a.channel, 14);
+             EXPECT_EQ(a.protocols, kB);
+         },
+         13},
+        {"HT primary 14 heard while listening on 13", [] { return B().htOperation(14, 0, false).build(); },
+         [](const AccessPoint& a) {
+             EXPECT_EQ(a.band, 0);
+             EXPECT_EQ(a.channel, 14);
+         },
+         13},
         {"DS channel outside 1-14 is no channel", [] { return B().dsChannel(40).build(); },
          [](const AccessPoint& a) { EXPECT_EQ(a.channel, 3); }, 3},
         {"empty DS element is no channel", [] { return B().element(3, {}).build(); },

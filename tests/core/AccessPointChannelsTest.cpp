@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AccessPointChannels_Placement, ::testing::Values
     Placement{"ch6_20MHz", 0, 20, 0, 6, 0, 0, true, 2427, 2447, true, 2, 10, {6}, fromTo(2, 10)},
     Placement{"ch1_20MHz", 0, 20, 0, 1, 0, 0, true, 2402, 2422, true, 1, 5, {1}, fromTo(1, 5)},
     Placement{"ch12_20MHz_overlapReaches14", 0, 20, 0, 12, 0, 0, true, 2457, 2477, true, 8, 14, {12}, fromTo(8, 14)},
+    Placement{"ch13_20MHz_overlapReaches14", 0, 20, 0, 13, 0, 0, true, 2462, 2482, true, 9, 14, {13}, fromTo(9, 14)},
+    Placement{"ch9_40MHz_aboveTo13", 0, 40, 1, 9, 0, 0, true, 2442, 2482, true, 5, 14, {9, 13}, fromTo(5, 13)},
     Placement{"ch14_20MHz", 0, 20, 0, 14, 0, 0, true, 2474, 2494, true, 12, 14, {14}, fromTo(12, 14)},
     Placement{"ch15_20MHz_outsideBand", 0, 20, 0, 15, 0, 0, false, 0, 0, false, 0, 0, {}, {}},
     Placement{"ch11_40MHz_below", 0, 40, 2, 11, 0, 0, true, 2432, 2472, true, 3, 14, {7, 11}, fromTo(3, 13)},
