@@ -158,13 +158,14 @@ TEST_F(UsageAnalyticsTest, Start_DeliversStoredPacketsInOrderBeforeTheNewOne) {
 
 TEST_F(UsageAnalyticsTest, SecondOfThreeFailingToConnect_KeepsItAndEverythingAfter) {
     // A server that takes one connection into its backlog and then answers no
-    // handshake: the first packet is delivered, the second cannot connect.
+    // handshake: the first packet is delivered, the second cannot connect. The
+    // program's own time-outs: the first packet's lookup and connect get the time a
+    // busy machine may need, and the test waits for the second's to run out.
     LoopbackServer server;
     server.listen(LoopbackServer::Mode::NeverAccept);
     state->savePendingUsagePackets({storedPacket(616, 1), storedPacket(616, 2), storedPacket(616, 3)});
     UsageAnalytics reporter;
     prepare(reporter, server.port());
-    reporter.setTimeouts(300, 300);
     reporter.start(true);
     waitForPasses(reporter, 2);  // the first pass ends when the second connect times out
     reporter.stop();
