@@ -7,6 +7,10 @@ alert, and afterwards
 the store still holds the user's settings byte for byte and nothing was set
 aside as if it were damaged.
 
+A settings store the user may read but not write (the file read-only, or its
+folder): the same alert, the store left as it was; the run's settings could not
+outlast it, and the user is told so instead of losing them at the exit.
+
 A second copy started while the first runs: it says so on standard error and in
 a small window of its own, ends when that window is closed, and the first
 copy's live history keeps its oldest event (the second copy never opened it).
@@ -75,6 +79,30 @@ def locked_store(binary, home):
     check(home.value("config0.graticule") == USER_GRATICULE, "the user's setting is gone")
 
 
+def unwritable_store(binary, home):
+    home.set_value("config0.graticule", USER_GRATICULE)
+    folder = os.path.dirname(home.store)
+    for what, file_mode, folder_mode in (("read-only-file", 0o444, 0o755), ("read-only-folder", 0o644, 0o555)):
+        before = read_bytes(home.store)
+        os.chmod(home.store, file_mode)
+        os.chmod(folder, folder_mode)
+        try:
+            with Program(binary, home, name=what, obey_file_modes=True) as app:
+                shot = app.wait_until(lambda s: alert_button(s) is not None, "the settings-in-memory alert (%s)" % what)
+                shutil.copy(shot.path, os.path.join(output_folder(), "settings-in-memory-%s.png" % what))
+                app.click(*alert_button(shot))
+                app.wait_until(lambda s: alert_button(s) is None, "the alert dismissed")
+                status = app.close()
+                output = app.output()
+        finally:
+            os.chmod(folder, 0o755)
+            os.chmod(home.store, 0o644)
+        check(status == 0, "exit status %d with the store %s\n%s" % (status, what, output))
+        check("left untouched" in output, "the program did not say its settings are in memory:\n" + output)
+        check(read_bytes(home.store) == before, "the store was changed (%s)" % what)
+        check(home.value("config0.graticule") == USER_GRATICULE, "the user's setting is gone (%s)" % what)
+
+
 def second_copy(binary, home):
     with Program(binary, home, name="first-copy") as first:
         wait_for(lambda: os.path.exists(home.live_history) and oldest_event(home) is not None,
@@ -99,7 +127,9 @@ def second_copy(binary, home):
 
 def test(binary):
     with Home() as home:
+        os.makedirs(output_folder(), exist_ok=True)
         locked_store(binary, home)
+        unwritable_store(binary, home)
         second_copy(binary, home)
 
 

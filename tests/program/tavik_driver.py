@@ -300,7 +300,10 @@ class Program:
     program if it still runs; a failure inside keeps its output and its last
     screenshot (see output_folder)."""
 
-    def __init__(self, binary, home, name=None, args=(), screen=SCREEN_SIZE):
+    def __init__(self, binary, home, name=None, args=(), screen=SCREEN_SIZE, obey_file_modes=False):
+        """obey_file_modes: the program meets file and folder modes as a user does. Root writes
+        wherever it likes, so a root run drops the two capabilities that let it (the program
+        still runs as root, and reaches its display and its home as before)."""
         self.binary = os.path.abspath(binary)
         self.home = home
         self.name = name or test_name()
@@ -315,7 +318,10 @@ class Program:
         try:
             self._start_server(screen)
             self.env = home.environment(self.display_name)
-            self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=self._log,
+            command = [self.binary, *args]
+            if obey_file_modes and os.geteuid() == 0:
+                command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"] + command
+            self.process = subprocess.Popen(command, env=self.env, stdout=self._log,
                                             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
             self.window = self._find_window()
             self._wait_for_first_frame()
