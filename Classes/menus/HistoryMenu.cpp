@@ -40,6 +40,9 @@ class ProgramReplayHost : public CaptureReplayHost {
 
 CaptureReplayHost* replayHostOverride = nullptr;
 
+// The open under way, so that going live cancels it and not a save.
+bool openRunning = false;
+
 void showAlert(const std::string& title, const std::string& message) {
     if (AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {localizedString("ALERTVIEW_OK")})) {
         alert->show();
@@ -48,6 +51,14 @@ void showAlert(const std::string& title, const std::string& message) {
 
 void showAlert(AlertKeys keys) {
     showAlert(localizedString(keys.title), localizedString(keys.message));
+}
+
+// A file button pressed while a job runs is not taken, and says why: after an open every page
+// of the capture is read, which takes seconds for a large one, and a press that did nothing would
+// look like a fault.
+void showBusyAlert() {
+    showAlert(localizedString("CAPTURE_MENU_BUSY_ALERT_TITLE"),
+              localizedString(openRunning ? "CAPTURE_MENU_BUSY_CHECK_ALERT_MSG" : "CAPTURE_MENU_BUSY_SAVE_ALERT_MSG"));
 }
 
 // The question whether to replace an existing capture. It lives as a child of its alert, so the
@@ -110,8 +121,6 @@ bool exportInto(HistoryDatabaseManager* manager, const std::string& path, int64_
     return placePartialFile(partial, path, replace);
 }
 
-// The open under way, so that going live cancels it and not a save.
-bool openRunning = false;
 
 // A job's step changed what the capture menu shows (live or replay): the menus on the stack show
 // it, whichever of them started the job, and none if it has gone meanwhile.
@@ -173,8 +182,12 @@ void HistoryMenu::counted() {
 }
 
 void HistoryMenu::onReplay() {
-    if (!AppState::getInstance()->replayActive && !BusyJob::isRunning()) {
-        showFilePicker();
+    if (!AppState::getInstance()->replayActive) {
+        if (BusyJob::isRunning()) {
+            showBusyAlert();
+        } else {
+            showFilePicker();
+        }
     }
     counted();
 }
@@ -187,8 +200,10 @@ void HistoryMenu::onLive() {
 }
 
 void HistoryMenu::onOpen() {
-    // One file job at a time: while one runs (the busy indicator turns) the file buttons wait.
-    if (!BusyJob::isRunning()) {
+    // One file job at a time: while one runs (the busy indicator turns) the file buttons say so.
+    if (BusyJob::isRunning()) {
+        showBusyAlert();
+    } else {
         showFilePicker();
     }
     counted();
@@ -202,14 +217,20 @@ void HistoryMenu::onTrimGuide() {
 
 void HistoryMenu::onTrimSave() {
     // A disabled button takes no touch; the check keeps a stray call from saving all the same.
-    if (AppState::getInstance()->trimGuideEnabled && !BusyJob::isRunning()) {
-        startSave(true);
+    if (AppState::getInstance()->trimGuideEnabled) {
+        if (BusyJob::isRunning()) {
+            showBusyAlert();
+        } else {
+            startSave(true);
+        }
     }
     counted();
 }
 
 void HistoryMenu::onSave() {
-    if (!BusyJob::isRunning()) {
+    if (BusyJob::isRunning()) {
+        showBusyAlert();
+    } else {
         startSave(false);
     }
     counted();

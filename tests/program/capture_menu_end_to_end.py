@@ -25,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import (Failure, Home, Program, alert_blue, alert_button, check, output_folder,  # noqa: E402
+from tavik_driver import (Home, Program, alert_blue, alert_button, check, output_folder,  # noqa: E402
                           run_test, wait_for)
 
 BAR = 75
@@ -101,17 +101,13 @@ def menu_shown(shot):
 
 
 def slide_play_bar_in(app):
-    """Flicks the run button to the left until the play-back bar shows (a busy window may
-    miss the first flick)."""
-    for attempt in range(2):
-        app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
-                  (RUN_BUTTON_X - 700, BAR_Y)])
-        try:
-            app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in", timeout=5)
-            break
-        except Failure:
-            check(attempt == 0, "the play-back bar did not slide in after two flicks")
-            app.wait_at_rest("the tool bar at rest before the second flick", box=TOOL_BAR)
+    """Flicks the run button to the left, once the bar is at rest (it takes no press while one
+    of its slides is under way), and waits for the play-back bar. A flick slow enough to count
+    as a drag ends by where it was let go: far to the left, so it slides in either way."""
+    app.wait_at_rest("the tool bar at rest before the flick", box=TOOL_BAR)
+    app.drag([(RUN_BUTTON_X, BAR_Y), (RUN_BUTTON_X - 150, BAR_Y), (RUN_BUTTON_X - 400, BAR_Y),
+              (RUN_BUTTON_X - 700, BAR_Y)])
+    app.wait_until(lambda s: blue_fill(s) > 500, "the play-back bar slid in")
     # The slide's end turns the switch button into the capture button.
     app.wait_at_rest("the play-back bar at rest", box=TOOL_BAR)
 
@@ -127,14 +123,26 @@ def close_menu(app):
     app.wait_until(lambda s: not menu_shown(s), "the capture menu closed")
 
 
+def name_entry_open(shot):
+    return shot.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200, ENTRY) > 3000
+
+
 def enter_capture_name(app, name):
     """SAVE, and the name typed into the entry that opens; returns the screenshot once the
-    typed name is drawn (the entry is still open)."""
-    # After an open, the file list fades out over the menu, which takes no click meanwhile.
-    app.wait_at_rest("the capture menu at rest", box=MENU_BOX)
-    app.click(*SAVE_BUTTON)
-    entry = app.wait_until(lambda s: s.count_pixels(lambda r, g, b: r > 200 and g > 200 and b > 200, ENTRY) > 3000,
-                           "the name entry")
+    typed name is drawn (the entry is still open). While the capture just opened is still
+    checked page by page, SAVE answers with the busy alert: it is dismissed and SAVE pressed
+    again once a second, until the check has ended."""
+    deadline = time.monotonic() + 120
+    while True:
+        # After an open, the file list fades out over the menu, which takes no click meanwhile.
+        app.wait_at_rest("the capture menu at rest", box=MENU_BOX)
+        app.click(*SAVE_BUTTON)
+        entry = app.wait_until(lambda s: alert_button(s) is not None or name_entry_open(s), "an answer to SAVE")
+        if name_entry_open(entry):
+            break
+        check(time.monotonic() < deadline, "SAVE still answered with an alert after 120 s")
+        dismiss_alert(app, "the busy alert")
+        time.sleep(1)
     app.click(*NAME_ENTRY)
     app.type(name)
     return app.wait_at_rest("the typed name in the entry", changed_from=entry,
