@@ -24,7 +24,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavik_driver import Failure, Home, Program, check, run_test, wait_for  # noqa: E402
+from tavik_driver import Home, Program, check, run_test, wait_for  # noqa: E402
 
 BAR = 75            # the desktop tool bar's height; it lies along the bottom
 HANDLE = 24         # the handle's width at the bar's left end
@@ -109,25 +109,21 @@ def panel(shot, left, right):
                              (left, shot.height - BAR, right, shot.height))
 
 
-def flick(app, points, done, what, timeout=5):
-    """A quick drag of the run button or the handle, given once more when the window did not act on it.
+def flick(app, points, done, what, timeout=30):
+    """A quick drag of the run button or the handle, once the bar is at rest (it takes no press
+    while one of its slides is under way); returns the bar at rest after it.
 
-    On a very busy machine the bar may still be finishing its last slide when the
-    press arrives (the bar then ignores the press), or the press-to-release time
-    may pass the long-press limit; a user would simply flick again.
+    On a busy machine the press-to-release time may pass the long-press limit, and the bar
+    then ends the gesture by where it was let go rather than by its direction: every flick
+    here is long enough to end the same either way.
     """
-    for attempt in range(2):
-        app.drag(points)
-        try:
-            app.wait_until(done, what, timeout=timeout)
-            # Read again at rest: a press on the bar dims it for a moment, as if it had gone.
-            rested = app.wait_at_rest(what + ", the bar at rest", box=TOOL_BAR)
-            check(done(rested), "%s: not at rest" % what)
-            return rested
-        except Failure:
-            check(attempt == 0, "%s: not after two flicks" % what)
-            print("a flick of the run button was not acted on (%s); flicking again" % what)
-            app.wait_at_rest("the tool bar at rest before the second flick", box=TOOL_BAR)
+    app.wait_at_rest("the tool bar at rest before a flick", box=TOOL_BAR)
+    app.drag(points)
+    app.wait_until(done, what, timeout=timeout)
+    # Read again at rest: a press on the bar dims it for a moment, as if it had gone.
+    rested = app.wait_at_rest(what + ", the bar at rest", box=TOOL_BAR)
+    check(done(rested), "%s: not at rest" % what)
+    return rested
 
 
 def build_folder():
@@ -199,7 +195,7 @@ def test(binary):
         # flick may also last past a second and count as a drag, which the bar ends by
         # where it was let go: well past the window's middle, so it slides away either way.
         away = flick(app, [(HANDLE // 2, y), (200, y), (500, y), (800, y)],
-                     lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away", timeout=30)
+                     lambda shot: panel(shot, 0, 900) < 2000, "the tool bar slid away")
         app.screenshot(os.path.join(build_folder(), "tool-bar-slid-away.png"))
         check(panel(away, 936, 960) > 500, "no handle at the window's right edge")
         app.drag([(948, y), (700, y), (400, y)])
@@ -207,9 +203,10 @@ def test(binary):
         # The bar refuses a new gesture on its run button while one of its slides is under way.
         app.wait_at_rest("the tool bar at rest", measure=lambda shot: panel(shot, 0, 960))
 
-        # The run button flicked to the right puts the play-back bar away.
+        # The run button flicked to the right puts the play-back bar away; let go past the
+        # middle of its way, as a slow flick counts as a drag.
         x = run_button_x(True)
-        flick(app, [(x, y), (x + 150, y), (x + 400, y)],
+        flick(app, [(x, y), (x + 150, y), (x + 400, y), (x + 700, y)],
               lambda shot: blue_fill(shot) < 50, "the play-back bar put away")
         # Until the slide ends, the switch button is still the capture button.
         app.wait_at_rest("the tool bar at rest without the play-back bar", box=TOOL_BAR)
