@@ -258,6 +258,24 @@ TEST_F(HistoryMenuTest, AFailedSaveIsToldAsFailureAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dataFolder() + "nothing.db"));
 }
 
+// Escape while a save runs: nothing under the name, no hidden part, no word (the user asked for it).
+TEST_F(HistoryMenuTest, EscapeDuringASaveLeavesNothingBehind) {
+    AppState& state = *AppState::getInstance();
+    recordSweeps(*state.liveHistory, 40000);
+    state.historyEndMs = now_;
+    const std::string path = dataFolder() + "cancelled.db";
+    ASSERT_TRUE(HistoryMenu::saveCapture(path, false, -1, -1, false, false));
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    EXPECT_FALSE(BusyJob::isRunning());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the save ended before Escape reached it";
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".tavik-save-", 0), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(HistoryMenuTest, FilesThatAreNoCapturesAlertAndStayByteIdentical) {
     AppState& state = *AppState::getInstance();
     // A good capture to replay first: a refusal during a replay goes live.
