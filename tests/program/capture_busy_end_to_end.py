@@ -17,10 +17,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Failure, Home, Program, alert_button, check, output_folder, run_test, wait_for  # noqa: E402
-from capture_menu_end_to_end import (BESIDE, MENU_BOX, REPLAY_BUTTON, SAVE_BUTTON, dismiss_alert,  # noqa: E402
-                                     enter_capture_name, name_entry_open, open_menu, open_the_only_capture,
-                                     segment_selected, slide_play_bar_in, sweeps)
-from capture_faults_end_to_end import copy_history, only  # noqa: E402
+from capture_menu_end_to_end import (MENU_BOX, REPLAY_BUTTON, SAVE_BUTTON, dismiss_alert, name_entry_open,  # noqa: E402
+                                     open_menu, open_the_only_capture, segment_selected, slide_play_bar_in, sweeps)
+from capture_faults_end_to_end import copy_history, only, start_save  # noqa: E402
 
 # Sweeps of 256 bytes after the recorded ones: a capture of about 350 MB, whose check of every
 # page takes seconds, and whose save is under way long enough to be interrupted.
@@ -52,14 +51,7 @@ def test(binary):
             print("SAVE during the check of every page: the busy alert")
 
             # Once the check has ended, SAVE opens the name entry.
-            enter_capture_name(app, "interrupted")
-            app.click(*BESIDE)
-            deadline = time.monotonic() + 60
-            while not any(name.startswith(".tavik-save-") for name in os.listdir(home.data_folder)):
-                check(time.monotonic() < deadline, "no save under way 60 s after the name was given")
-                check(not os.path.exists(os.path.join(home.data_folder, "interrupted.db")),
-                      "the save ended before it could be interrupted")
-                time.sleep(0.002)
+            start_save(app, home, "interrupted")
             asked = time.monotonic()
             app.request_close()
             try:

@@ -65,6 +65,19 @@ def only(home, *names):
         os.utime(os.path.join(home.data_folder, name), (now - age, now - age))
 
 
+def start_save(app, home, name):
+    """Saves the capture under name and returns once its hidden part is in the data folder: the
+    save is under way, not yet under the name."""
+    enter_capture_name(app, name)
+    app.click(*BESIDE)
+    deadline = time.monotonic() + 60
+    while not any(entry.startswith(".tavik-save-") for entry in os.listdir(home.data_folder)):
+        check(time.monotonic() < deadline, "no save under way 60 s after the name was given")
+        check(not os.path.exists(os.path.join(home.data_folder, name + ".db")),
+              "the save ended before it could be interrupted")
+        time.sleep(0.002)
+
+
 def temp_entries(home):
     return sorted(os.listdir(home.temp))
 
@@ -168,14 +181,7 @@ def test(binary):
             only(home, "big.db")
             slide_play_bar_in(app)
             open_capture(app, "big.db")
-            enter_capture_name(app, "interrupted")
-            app.click(*BESIDE)
-            deadline = time.monotonic() + 30
-            while not any(name.startswith(".tavik-save-") for name in os.listdir(home.data_folder)):
-                check(time.monotonic() < deadline, "no save under way 30 s after the name was given")
-                check(not os.path.exists(os.path.join(home.data_folder, "interrupted.db")),
-                      "the save ended before it could be interrupted")
-                time.sleep(0.002)
+            start_save(app, home, "interrupted")
             app.process.send_signal(signal.SIGKILL)
             app.process.wait()
         left = sorted(os.listdir(home.data_folder))
