@@ -42,7 +42,10 @@ from PIL import Image
 from Xlib import X, display, protocol
 
 SCREEN_SIZE = (1280, 800)
-START_TIMEOUT_S = 60
+# From the launch to the window and to its first frame. On two cores shared with other tests a
+# start-up (fonts, shaders, the demo's recordings) has taken over a minute; the wait ends as soon
+# as the frame is there, so only a program that never draws comes near it.
+START_TIMEOUT_S = 180
 # The program takes its window off the screen as soon as it sees a close request; a request
 # still unseen after this long was lost.
 CLOSE_SEEN_TIMEOUT_S = 10
