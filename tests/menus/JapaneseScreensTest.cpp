@@ -512,6 +512,14 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
         alert->dismiss(0);
         settle();
     }
+
+    // Last, as closing the capture name's entry may answer with an alert of its own.
+    openMenu(MenuType::HistoryMenu);
+    settle();
+    captureMenu = openPanel<HistoryMenu>();
+    ASSERT_NE(captureMenu, nullptr);
+    tap(captureMenu->getSaveButton());
+    check("capture-name-entry");
 }
 
 // With no accessory the tool bar's corner reads "live" where the connection and battery were.
@@ -612,6 +620,46 @@ TEST_F(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
         EXPECT_NE(std::find(shownLines.begin(), shownLines.end(), line), shownLines.end()) << "preview: " << line;
         EXPECT_NE(std::find(printedLines.begin(), printedLines.end(), line), printedLines.end()) << "PDF: " << line;
     }
+}
+
+// The report's page in Japanese, of a hidden network heard at a good level: its round
+// brackets are one width, those the code writes around figures among them, and no bracket has
+// a blank beside it besides the one that parts it from a figure.
+TEST(JapaneseReportPage, BracketsAreOneWidthAndTakeOneGap) {
+    ASSERT_TRUE(kJapanese);
+    ASSERT_EQ(localizedString("BUTTON_ON"), "オン") << "the Japanese table is not the one in use";
+    SiteEvaluationData data;
+    data.accessPointFound = true;
+    data.bssid = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x05};
+    data.rssi = -78.0f;
+    data.snr = 20.0f;
+    data.sinr = 12.5f;
+    data.grade = 64.0f;
+    data.isGraded = true;
+    data.channel = 6;
+    data.centerFrequency = 2437.0f;
+    data.coChannelCount = 1;
+    data.adjacentChannelCount = 2;
+    data.maxDataRate = 144400;
+    data.accountName = "倉庫";
+    data.createdDate = "2026/12/17 9:05:00";
+    const ReportTexts texts = siteEvaluationReportTexts(data);
+    std::vector<std::string> page = {texts.title, texts.ssidLine, texts.footnote, texts.caption,
+                                     texts.accountLine, texts.addressLine, texts.dateLine};
+    for (const ReportRow& row : texts.rows) {
+        page.insert(page.end(), {row.leftLabel, row.leftValue, row.rightLabel, row.rightValue});
+    }
+    bool half = false;
+    bool full = false;
+    for (const std::string& text : page) {
+        half = half || text.find('(') != std::string::npos;
+        full = full || text.find("（") != std::string::npos;
+        for (const char* gap : {"  (", " （", "（ ", " ）"}) {
+            EXPECT_EQ(text.find(gap), std::string::npos) << text;
+        }
+    }
+    EXPECT_TRUE(half);
+    EXPECT_FALSE(full) << "the page mixes half-width and full-width brackets";
 }
 
 }  // namespace
