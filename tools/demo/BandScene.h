@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,35 @@ class BurstEmitter : public Emitter {
 
   private:
     BurstTimeline timeline_;
+};
+
+// An emitter too busy to hold a whole recording's transmissions at once (a Wi-Fi network,
+// a Bluetooth link): they are made a piece of the loop at a time as the sweeps reach
+// them, and only the pieces in use are kept. `make(piece, from, to)` fills `piece` with
+// the bursts starting in [from, to); a burst may run past `to` by up to a piece's length.
+// The pieces divide the loop evenly, about `pieceS` seconds each; making a piece again
+// gives the same bursts.
+class PiecewiseEmitter : public Emitter {
+  public:
+    using Maker = std::function<void(BurstTimeline& piece, double from, double to)>;
+    PiecewiseEmitter(double period, double pieceS, Maker make);
+    void addTo(const SweepPlan& sweep, std::vector<double>& milliwatts) const override;
+
+  private:
+    struct Piece {
+        int64_t index = -1;
+        BurstTimeline timeline{1};
+        double latestEnd = 0;  // of its bursts
+    };
+    std::shared_ptr<const Piece> piece(int64_t index) const;
+
+    double period_;
+    int64_t pieces_;
+    double pieceS_;
+    Maker make_;
+    // The last few pieces made: sweeps move forwards, so a handful is enough.
+    mutable std::vector<std::shared_ptr<const Piece>> kept_;
+    mutable size_t next_ = 0;
 };
 
 // The receiver's own noise: a floor in dBm, a gentle ripple of its frequency response

@@ -19,13 +19,6 @@ std::array<uint8_t, 6> address(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8
     return {a, b, c, d, e, f};
 }
 
-ActivityWindows windows(std::vector<ActivityWindows::Window> list, double ramp) {
-    ActivityWindows w;
-    w.windows = std::move(list);
-    w.rampS = ramp;
-    return w;
-}
-
 std::vector<DemoNetwork> makeNetworks() {
     std::vector<DemoNetwork> n;
     auto add = [&](DemoNetwork network) { n.push_back(std::move(network)); };
@@ -38,11 +31,13 @@ std::vector<DemoNetwork> makeNetworks() {
     home.protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
     home.maxDataRateKbps = 144400;
     home.rssiDbm = -47;
-    home.traffic.clientDbm = -58;
+    home.traffic.clientsDbm = {-35, -52, -61, -70};
     home.traffic.clientSwingDb = 6;  // a laptop carried from room to room
     home.traffic.load = 0.12;
-    home.traffic.busy = windows({{18, 47}, {96, 128}, {200, 236}}, 2.0);  // video calls, a download
+    home.traffic.busyPerHour = 18;  // video calls, downloads
+    home.traffic.firstBusyS = 6;     // the demo opens on one
     home.traffic.busyLoad = 0.55;
+    home.traffic.backgroundPerS = 2.5;
     home.traffic.seed = 101;
     add(home);
 
@@ -56,9 +51,12 @@ std::vector<DemoNetwork> makeNetworks() {
     cafe.maxDataRateKbps = 72200;
     cafe.rssiDbm = -62;
     cafe.traffic.dsssBeacons = true;  // still announces itself at 1 Mb/s
-    cafe.traffic.clientDbm = -69;
+    cafe.traffic.clientsDbm = {-58, -69, -75};
     cafe.traffic.load = 0.18;
     cafe.traffic.loadSwingDb = 5;
+    cafe.traffic.busyPerHour = 8;  // customers watching videos
+    cafe.traffic.busyLoad = 0.35;
+    cafe.traffic.backgroundPerS = 3.0;  // phones passing by, probing
     cafe.traffic.seed = 102;
     add(cafe);
 
@@ -71,10 +69,11 @@ std::vector<DemoNetwork> makeNetworks() {
     office.cipher = 3;    // TKIP and CCMP
     office.maxDataRateKbps = 144400;
     office.rssiDbm = -55;
-    office.traffic.clientDbm = -64;
+    office.traffic.clientsDbm = {-50, -64, -71};
     office.traffic.load = 0.10;
-    office.traffic.busy = windows({{60, 88}, {150, 170}, {250, 275}}, 3.0);
+    office.traffic.busyPerHour = 12;
     office.traffic.busyLoad = 0.4;
+    office.traffic.backgroundPerS = 2.0;
     office.traffic.seed = 103;
     add(office);
 
@@ -85,7 +84,7 @@ std::vector<DemoNetwork> makeNetworks() {
     hidden.maxDataRateKbps = 144400;
     hidden.rssiDbm = -71;
     hidden.sightingChance = 0.8;
-    hidden.traffic.clientDbm = -77;
+    hidden.traffic.clientsDbm = {-77};
     hidden.traffic.load = 0.04;
     hidden.traffic.seed = 104;
     add(hidden);
@@ -100,7 +99,7 @@ std::vector<DemoNetwork> makeNetworks() {
     neighbour.maxDataRateKbps = 300000;
     neighbour.rssiDbm = -77;
     neighbour.sightingChance = 0.75;
-    neighbour.traffic.clientDbm = -84;
+    neighbour.traffic.clientsDbm = {-84, -80};
     neighbour.traffic.load = 0.04;
     neighbour.traffic.seed = 105;
     add(neighbour);
@@ -114,7 +113,7 @@ std::vector<DemoNetwork> makeNetworks() {
     printer.cipher = 2;
     printer.maxDataRateKbps = 54000;
     printer.rssiDbm = -66;
-    printer.traffic.clientDbm = -72;
+    printer.traffic.clientsDbm = {-72};
     printer.traffic.load = 0.01;
     printer.traffic.seed = 106;
     add(printer);
@@ -127,7 +126,7 @@ std::vector<DemoNetwork> makeNetworks() {
     upstairs.maxDataRateKbps = 286800;
     upstairs.rssiDbm = -79;
     upstairs.sightingChance = 0.85;
-    upstairs.traffic.clientDbm = -85;
+    upstairs.traffic.clientsDbm = {-85, -82};
     upstairs.traffic.load = 0.05;
     upstairs.traffic.seed = 107;
     add(upstairs);
@@ -140,7 +139,7 @@ std::vector<DemoNetwork> makeNetworks() {
     larkspur.maxDataRateKbps = 144400;
     larkspur.rssiDbm = -82;
     larkspur.sightingChance = 0.7;
-    larkspur.traffic.clientDbm = -87;
+    larkspur.traffic.clientsDbm = {-87};
     larkspur.traffic.load = 0.03;
     larkspur.traffic.seed = 108;
     add(larkspur);
@@ -155,7 +154,7 @@ std::vector<DemoNetwork> makeNetworks() {
     library.maxDataRateKbps = 72200;
     library.rssiDbm = -85;
     library.sightingChance = 0.55;
-    library.traffic.clientDbm = -88;
+    library.traffic.clientsDbm = {-88, -86};
     library.traffic.load = 0.06;
     library.traffic.seed = 109;
     add(library);
@@ -171,10 +170,11 @@ std::vector<DemoNetwork> makeNetworks() {
     home5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac;
     home5.maxDataRateKbps = 866700;
     home5.rssiDbm = -53;
-    home5.traffic.clientDbm = -61;
+    home5.traffic.clientsDbm = {-45, -61, -68};
     home5.traffic.clientSwingDb = 5;
     home5.traffic.load = 0.15;
-    home5.traffic.busy = windows({{30, 70}, {120, 140}, {205, 240}}, 3.0);  // streaming films
+    home5.traffic.busyPerHour = 12;  // streaming films
+    home5.traffic.firstBusyS = 20;
     home5.traffic.busyLoad = 0.5;
     home5.traffic.seed = 201;
     add(home5);
@@ -191,7 +191,7 @@ std::vector<DemoNetwork> makeNetworks() {
     office5.cipher = 3;
     office5.maxDataRateKbps = 300000;
     office5.rssiDbm = -61;
-    office5.traffic.clientDbm = -68;
+    office5.traffic.clientsDbm = {-60, -68, -74};
     office5.traffic.load = 0.12;
     office5.traffic.loadSwingDb = 4;
     office5.traffic.seed = 202;
@@ -207,7 +207,7 @@ std::vector<DemoNetwork> makeNetworks() {
     cafe5.cipher = 0;
     cafe5.maxDataRateKbps = 144400;
     cafe5.rssiDbm = -69;
-    cafe5.traffic.clientDbm = -75;
+    cafe5.traffic.clientsDbm = {-75, -71};
     cafe5.traffic.load = 0.14;
     cafe5.traffic.seed = 203;
     add(cafe5);
@@ -222,7 +222,7 @@ std::vector<DemoNetwork> makeNetworks() {
     hidden5.maxDataRateKbps = 433300;
     hidden5.rssiDbm = -74;
     hidden5.sightingChance = 0.8;
-    hidden5.traffic.clientDbm = -79;
+    hidden5.traffic.clientsDbm = {-79};
     hidden5.traffic.load = 0.06;
     hidden5.traffic.seed = 204;
     add(hidden5);
@@ -236,7 +236,7 @@ std::vector<DemoNetwork> makeNetworks() {
     neighbour5.maxDataRateKbps = 173300;
     neighbour5.rssiDbm = -78;
     neighbour5.sightingChance = 0.7;
-    neighbour5.traffic.clientDbm = -83;
+    neighbour5.traffic.clientsDbm = {-83};
     neighbour5.traffic.load = 0.05;
     neighbour5.traffic.seed = 205;
     add(neighbour5);
@@ -251,9 +251,9 @@ std::vector<DemoNetwork> makeNetworks() {
     guest5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac | P::Protocol80211ax;
     guest5.maxDataRateKbps = 573500;
     guest5.rssiDbm = -66;
-    guest5.traffic.clientDbm = -72;
+    guest5.traffic.clientsDbm = {-72, -60};
     guest5.traffic.load = 0.08;
-    guest5.traffic.busy = windows({{85, 100}, {250, 262}}, 2.0);
+    guest5.traffic.busyPerHour = 6;
     guest5.traffic.busyLoad = 0.35;
     guest5.traffic.seed = 206;
     add(guest5);
@@ -267,7 +267,7 @@ std::vector<DemoNetwork> makeNetworks() {
     larkspur5.maxDataRateKbps = 173300;
     larkspur5.rssiDbm = -82;
     larkspur5.sightingChance = 0.6;
-    larkspur5.traffic.clientDbm = -86;
+    larkspur5.traffic.clientsDbm = {-86};
     larkspur5.traffic.load = 0.04;
     larkspur5.traffic.seed = 207;
     add(larkspur5);
@@ -282,7 +282,7 @@ std::vector<DemoNetwork> makeNetworks() {
     lab5.protocols = P::Protocol80211a | P::Protocol80211n | P::Protocol80211ac | P::Protocol80211ax;
     lab5.maxDataRateKbps = 1201000;
     lab5.rssiDbm = -76;
-    lab5.traffic.clientDbm = -81;
+    lab5.traffic.clientsDbm = {-81, -78};
     lab5.traffic.load = 0.1;
     lab5.traffic.loadSwingDb = 5;
     lab5.traffic.seed = 208;
@@ -299,7 +299,7 @@ std::vector<DemoNetwork> makeNetworks() {
     office5b.maxDataRateKbps = 150000;
     office5b.rssiDbm = -80;
     office5b.sightingChance = 0.75;
-    office5b.traffic.clientDbm = -84;
+    office5b.traffic.clientsDbm = {-84};
     office5b.traffic.load = 0.05;
     office5b.traffic.seed = 209;
     add(office5b);
@@ -359,7 +359,9 @@ WifiLink demoTraffic(const DemoNetwork& network, const DemoSite& site) {
     // and the clients are as much nearer or further as the access point.
     const double shift = network.rssiAt(site) - network.rssiDbm;
     link.accessPointDbm = network.rssiAt(site);
-    link.clientDbm += shift;
+    for (double& client : link.clientsDbm) {
+        client = std::clamp(client + shift, -92.0, -32.0);
+    }
     link.seed = site.seed(link.seed);
     return link;
 }
@@ -391,9 +393,9 @@ std::vector<std::unique_ptr<AccessPoint>> demoScan(int band, int scan, int scans
         ap->security = n.security;
         ap->cipher = n.cipher;
         ap->maxDataRate = n.maxDataRateKbps;
-        // Fading over the loop (people walking by, doors), and a scan's own scatter.
-        PeriodicWander fading(site.seed(0xFADE) + index, scansPerLoop, 1, 6);
-        double level = n.rssiAt(site) + 2.5 * fading.at(scan) +
+        // Fading over minutes (people walking by, doors), and a scan's own scatter.
+        PeriodicWander fading(site.seed(0xFADE) + index, scansPerLoop, 1, 30);
+        double level = n.rssiAt(site) + 3.0 * fading.at(scan) +
                        1.2 * gaussianHash(site.seed(0x55CA), index, static_cast<uint64_t>(scan));
         ap->rssi = static_cast<float>(std::round(level));
         list.push_back(std::move(ap));

@@ -1,9 +1,14 @@
 // The picture check of the demo recordings:
-//     tavik_demo_pictures RESOURCE_ROOT OUTPUT_FOLDER
+//     tavik_demo_pictures RESOURCE_ROOT OUTPUT_FOLDER [MINUTES]
 // decodes the first minute of every spectrum recording with the accessory protocols and
 // draws it as a waterfall PNG, and draws the first power traces of every power recording,
-// so that the simulated signals can be judged by eye. Prints the pictures it wrote.
+// so that the simulated signals can be judged by eye. Given MINUTES, it draws that long a
+// span of every spectrum recording instead, as the demo plays it (from its start, again
+// from the start when it ends), each row of the picture the strongest levels of a few
+// seconds: a span long enough to hold the recording twice shows where it repeats.
+// Prints the pictures it wrote.
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +42,12 @@ std::string pictureName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s RESOURCE_ROOT OUTPUT_FOLDER\n", argv[0]);
+    const double minutes = argc == 4 ? std::atof(argv[3]) : 0;
+    if ((argc != 3 && argc != 4) || (argc == 4 && !(minutes > 0))) {
+        std::fprintf(stderr, "usage: %s RESOURCE_ROOT OUTPUT_FOLDER [MINUTES]\n", argv[0]);
         return 2;
     }
+    const bool span = minutes > 0;
     const std::filesystem::path root = argv[1];
     const std::filesystem::path outFolder = argv[2];
     std::filesystem::create_directories(outFolder);
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
         const bool spectrum = file.recording == DemoRecording::Spectrum2p4GHz ||
                               file.recording == DemoRecording::Spectrum5GHz ||
                               file.recording == DemoRecording::SpectrumSubGHz;
-        if (!spectrum && file.recording != DemoRecording::Power) {
+        if (!spectrum && (span || file.recording != DemoRecording::Power)) {
             continue;
         }
         std::vector<uint8_t> info =
@@ -85,14 +92,17 @@ int main(int argc, char** argv) {
             low = std::floor(static_cast<float>(c.offset) +
                              static_cast<float>(c.multiplier) * static_cast<uint8_t>(noise)) -
                   2;
-            wanted = static_cast<size_t>(std::lround(60.0 / hardware.sweepSeconds[slot]));
+            wanted = static_cast<size_t>(std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot])) *
+                     static_cast<size_t>(protocol->spectrumSegmentCount(file.recording == DemoRecording::Spectrum5GHz));
         } else {
             low = -62;
             trigger = isModel(hardware.product, ModelCode::Tavik) ? -31.7f : -36.31f;
             wanted = 40 * static_cast<size_t>(protocol->powerSegmentCount());
         }
-        bool bad = bytes.size() % size != 0;
-        for (size_t at = 0; at + size <= bytes.size() && at / size < wanted; at += size) {
+        bool bad = bytes.size() % size != 0 || bytes.size() < size;
+        for (size_t packet = 0; !bad && packet < wanted; ++packet) {
+            // The player starts again from the first packet when the recording ends.
+            const size_t at = packet % (bytes.size() / size) * size;
             int32_t count = 0;
             uint8_t segment = kNoSegment;
             int32_t result;
@@ -130,9 +140,18 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
+        if (span) {
+            rows = strongestPerRow(rows, 720);
+        }
         PngImage picture =
             spectrum ? waterfallPicture(rows, low, low + 72) : powerPicture(rows, low, 4, trigger);
-        std::filesystem::path out = outFolder / pictureName(file.path);
+        std::string name = pictureName(file.path);
+        if (span) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, "_%gmin.png", minutes);
+            name = name.substr(0, name.size() - 4) + suffix;
+        }
+        std::filesystem::path out = outFolder / name;
         if (!picture.save(out.string())) {
             std::fprintf(stderr, "cannot write %s\n", out.c_str());
             ++failures;

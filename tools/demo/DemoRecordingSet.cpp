@@ -37,8 +37,13 @@ int scansPerLoop(uint8_t model) {
     return static_cast<int>(std::ceil(kDemoSpectrumLoopS / interval));
 }
 
-constexpr int kFirstModelTraces = 100;  // 6 packets each, one every 0.1 s: a minute
-constexpr int kProTraces = 300;         // one packet each, one every 0.1 s: 30 s
+// A power recording with a signal lasts three minutes, long enough for its traffic to
+// drift; the meter's noise alone needs less.
+constexpr double kPowerLoopS = 180;
+constexpr double kFirstModelTraceS = 0.6;  // 6 packets each, one every 0.1 s
+constexpr double kProTraceS = 0.1;         // one packet each, one every 0.1 s
+constexpr int kFirstModelNoiseTraces = 100;  // a minute
+constexpr int kProNoiseTraces = 300;         // 30 s
 
 uint8_t rawLevel(double dbm, const DemoCalibration& c) {
     double raw = std::round((dbm - c.offset) / c.multiplier);
@@ -222,15 +227,18 @@ std::vector<uint8_t> powerRecording(const DemoRecordingFile& file) {
         g.samplePeriodS = 40e-6 / 240;
         g.triggerIndex = 24;
         g.triggerDbm = -31.7;
-        traces = kFirstModelTraces;
+        g.traceSeconds = kFirstModelTraceS;
+        traces = file.signal == 0 ? kFirstModelNoiseTraces : static_cast<int>(std::lround(kPowerLoopS / kFirstModelTraceS));
     } else {
         // 1,000 samples over 100 us (10 us a division); trigger 35.2 us before the centre.
         g.samples = 1000;
         g.samplePeriodS = 100e-6 / 1000;
         g.triggerIndex = 148;
         g.triggerDbm = -36.31;
-        traces = kProTraces;
+        g.traceSeconds = kProTraceS;
+        traces = file.signal == 0 ? kProNoiseTraces : static_cast<int>(std::lround(kPowerLoopS / kProTraceS));
     }
+    g.loopS = static_cast<double>(traces) * g.traceSeconds;
     std::vector<uint8_t> out;
     for (int k = 0; k < traces; ++k) {
         PowerTrace trace = powerTrace(file.signal, g, k);

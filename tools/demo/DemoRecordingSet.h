@@ -34,7 +34,7 @@ struct DemoCalibration {
 DemoCalibration demoSpectrumCalibration(uint8_t model, DemoRecording band);
 DemoCalibration demoPowerCalibration(uint8_t model);  // the offset as the samples use it
 
-// One loop of a spectrum recording, in seconds: longer than the five minutes a plot and
-// its waterfall show, so that the demo never shows itself repeating. The access-point
-// scans of a model cover one such loop at the model's scan interval.
-constexpr double kDemoSpectrumLoopS = 360.0;
+// One loop of a spectrum recording, in seconds: half an hour, the longest span a demo left
+// running is usually watched at, with a story that never repeats within it. The
+// access-point scans of a model cover one such loop at the model's scan interval.
+constexpr double kDemoSpectrumLoopS = 1800.0;

@@ -1,12 +1,18 @@
 // Writes every demo recording into a resource folder:
-//     tavik_make_demo_recordings RESOURCE_ROOT
+//     tavik_make_demo_recordings RESOURCE_ROOT [RECIPE_FILE]
 // Each file is written beside its final name and renamed into place, so a build that is
 // interrupted, or two builds that regenerate at once, never leave half a recording.
+// RECIPE_FILE holds the fingerprint of the sources the generator was built from. The
+// recordings made from it are stamped with it ("packets/.recipe", written last); when
+// the stamp already matches and every recording is there, another build tree of the same
+// sources finds its recordings made and only marks them as up to date.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -15,6 +21,9 @@
 #include "demo/DemoRecordingSet.h"
 
 namespace {
+
+// The stamp of the recipe the recordings were made from.
+const char* const kStamp = "packets/.recipe";
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code error;
@@ -41,15 +50,54 @@ bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     return true;
 }
 
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the recordings under `root` were made from `recipe`: then they are marked as
+// newer than the generator that asks, so the build does not ask again.
+bool alreadyMade(const std::filesystem::path& root, const std::vector<DemoRecordingFile>& files,
+                 const std::string& recipe) {
+    if (recipe.empty() || readText(root / kStamp) != recipe) {
+        return false;
+    }
+    std::error_code error;
+    for (const DemoRecordingFile& file : files) {
+        if (!std::filesystem::is_regular_file(root / file.path, error)) {
+            return false;
+        }
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const DemoRecordingFile& file : files) {
+        std::filesystem::last_write_time(root / file.path, now, error);
+        if (error) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s RESOURCE_ROOT\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s RESOURCE_ROOT [RECIPE_FILE]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const std::string recipe = argc == 3 ? readText(argv[2]) : std::string();
+    if (argc == 3 && recipe.empty()) {
+        std::fprintf(stderr, "cannot read the recipe %s\n", argv[2]);
+        return 1;
+    }
     const std::vector<DemoRecordingFile> files = demoRecordingFiles();
+    if (alreadyMade(root, files, recipe)) {
+        return 0;
+    }
+    // Whatever happens from here, the recordings are not those of the old stamp.
+    std::error_code error;
+    std::filesystem::remove(root / kStamp, error);
     std::vector<char> ok(files.size(), 0);
     // The recordings are independent; a few threads make the build wait less.
     const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
@@ -70,6 +118,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", (root / files[i].path).c_str());
             ++failures;
         }
+    }
+    if (failures == 0 && !recipe.empty() &&
+        !writeFile(root / kStamp, std::vector<uint8_t>(recipe.begin(), recipe.end()))) {
+        std::fprintf(stderr, "cannot write %s\n", (root / kStamp).c_str());
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

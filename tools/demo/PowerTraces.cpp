@@ -86,6 +86,12 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
                         static_cast<uint64_t>(index) * 104729 + static_cast<uint64_t>(g.samples));
     const double span = g.samples * g.samplePeriodS;
     const double trigger = g.triggerIndex * g.samplePeriodS;
+    // The slow drift of the traffic at this trace's moment, each value -1 to 1.
+    const double moment = static_cast<double>(index) * g.traceSeconds;
+    const uint64_t driftSeed = 0x9D1F7ULL + static_cast<uint64_t>(signal) * 31;
+    const double share = PeriodicWander(driftSeed, g.loopS, 1, 12).at(moment);
+    const double nearDrift = PeriodicWander(driftSeed + 1, g.loopS, 1, 12).at(moment);
+    const double farDrift = PeriodicWander(driftSeed + 2, g.loopS, 1, 12).at(moment);
     std::vector<Pulse> pulses;
     PowerTrace trace;
 
@@ -105,24 +111,26 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
     switch (signal) {
         case 1: {  // Wi-Fi: a frame, and after a short inter-frame space its acknowledgement
             double pick = random.uniform();
-            bool near = random.chance(0.82);
-            double level = near ? -27.0 + 3.0 * random.gaussian() : -47.0 + 3.0 * random.gaussian();
+            bool near = random.chance(0.78 + 0.14 * share);
+            double level = near ? -27.0 + 3.0 * nearDrift + 3.0 * random.gaussian()
+                                : -47.0 + 3.0 * farDrift + 3.0 * random.gaussian();
             double length = pick < 0.25  ? random.uniform(24, 44) * kMicro
                             : pick < 0.6 ? random.uniform(40, 0.55 * span / kMicro) * kMicro
                                          : random.uniform(0.9, 20.0) * span;
             Pulse frame = place(level, length, Envelope::Ofdm);
             double ackStart = frame.end + 16 * kMicro;
             if (ackStart < span) {
-                double ackLevel =
-                    random.chance(0.5) ? -33.0 + 3 * random.gaussian() : -44.0 + 3 * random.gaussian();
+                double ackLevel = random.chance(0.5) ? -33.0 + 2.0 * nearDrift + 3 * random.gaussian()
+                                                     : -44.0 + 2.0 * farDrift + 3 * random.gaussian();
                 pulses.push_back(
                     {ackStart, ackStart + random.uniform(28, 44) * kMicro, ackLevel, Envelope::Ofdm});
             }
             break;
         }
         case 2: {  // the base station of a cordless phone (strong) or its handset
-            bool base = random.chance(0.7);
-            double level = base ? -24.0 + 0.8 * random.gaussian() : -34.5 + 1.5 * random.gaussian();
+            bool base = random.chance(0.7 + 0.1 * share);
+            double level = base ? -24.0 + 1.0 * nearDrift + 0.8 * random.gaussian()
+                                : -34.5 + 4.0 * farDrift + 1.5 * random.gaussian();
             double length = random.uniform(1.0, 1.2) * 4200 * kMicro;
             Pulse burst = place(level, length, Envelope::Constant);
             if (!trace.triggered && burst.start > 0) {
@@ -133,8 +141,8 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
             break;
         }
         case 3: {  // 802.11b: long-preamble frames, then an acknowledgement
-            double level =
-                random.chance(0.8) ? -27.0 + 2.5 * random.gaussian() : -44.0 + 2.5 * random.gaussian();
+            double level = random.chance(0.76 + 0.14 * share) ? -27.0 + 3.0 * nearDrift + 2.5 * random.gaussian()
+                                                               : -44.0 + 3.0 * farDrift + 2.5 * random.gaussian();
             double length =
                 random.chance(0.3) ? random.uniform(0.5, 0.85) * span : random.uniform(1.0, 30.0) * span;
             Pulse frame = place(level, length, Envelope::Dsss);

@@ -11,6 +11,8 @@ struct PowerTraceGeometry {
     double samplePeriodS = 1e-7;
     int triggerIndex = 148;
     double triggerDbm = -36.31;
+    double traceSeconds = 0.1;  // from one trace of the recording to the next, as played
+    double loopS = 180;         // the recording's length: the traffic's drift repeats with it
 };
 
 struct PowerTrace {
@@ -19,8 +21,9 @@ struct PowerTrace {
 };
 
 // Trace number `index` of the demo signal (0 none, 1 Wi-Fi, 2 DECT-style cordless phone,
-// 3 DSSS). Traces are independent of one another, so a recording of them loops without a
-// seam.
+// 3 DSSS). Each trace draws its transmissions afresh, while what the meter mostly sees
+// drifts over minutes (a client nearer or further away, the phone's handset carried
+// about); the drift repeats with the recording, so it loops without a seam.
 PowerTrace powerTrace(int signal, const PowerTraceGeometry& geometry, int64_t index);
 
 // The meter's floor (its detector's noise) in dBm.

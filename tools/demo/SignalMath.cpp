@@ -71,6 +71,22 @@ double PeriodicWander::at(double t) const {
     return std::clamp(v, -1.0, 1.0);
 }
 
+SampledWander::SampledWander(const PeriodicWander& wander, double period)
+    : step_(period / std::max(1.0, std::round(period))) {
+    const int n = static_cast<int>(std::round(period / step_));
+    values_.resize(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        values_[static_cast<size_t>(i)] = wander.at(i * step_);
+    }
+}
+
+double SampledWander::at(double t) const {
+    const double x = std::max(0.0, t / step_);
+    const size_t i = std::min(static_cast<size_t>(x), values_.size() - 2);
+    const double f = std::min(1.0, x - static_cast<double>(i));
+    return values_[i] + f * (values_[i + 1] - values_[i]);
+}
+
 double wrapTime(double t, double period) {
     double w = std::fmod(t, period);
     return w < 0 ? w + period : w;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // Levels are dBm as the accessory reports them; power adds in milliwatts.
 inline double dbmToMilliwatts(double dbm) {
@@ -51,6 +52,18 @@ class PeriodicWander {
     int harmonic_[kMaxTerms];
     double amplitude_[kMaxTerms];
     double phase_[kMaxTerms];
+};
+
+// A wander read once a second and joined by straight lines: the same slow changes at a
+// fraction of the cost, for values read at every frame or every point of a sweep.
+class SampledWander {
+  public:
+    SampledWander(const PeriodicWander& wander, double period);
+    double at(double t) const;  // t within [0, period]; beyond it, the nearest end
+
+  private:
+    double step_;
+    std::vector<double> values_;
 };
 
 // Weight 0 to 1 of a window [start, end) on a loop of `period` seconds, with raised-cosine

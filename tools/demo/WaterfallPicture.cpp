@@ -85,6 +85,24 @@ PngImage waterfallPicture(const std::vector<std::vector<float>>& sweeps, float l
     return image;
 }
 
+std::vector<std::vector<float>> strongestPerRow(const std::vector<std::vector<float>>& sweeps, size_t rows) {
+    if (rows == 0 || sweeps.size() <= rows) {
+        return sweeps;
+    }
+    std::vector<std::vector<float>> out(rows);
+    for (size_t k = 0; k < sweeps.size(); ++k) {
+        std::vector<float>& row = out[k * rows / sweeps.size()];
+        if (row.empty()) {
+            row = sweeps[k];
+            continue;
+        }
+        for (size_t i = 0; i < row.size() && i < sweeps[k].size(); ++i) {
+            row[i] = std::max(row[i], sweeps[k][i]);
+        }
+    }
+    return out;
+}
+
 PngImage powerPicture(const std::vector<std::vector<float>>& traces, float lowDbm, float highDbm,
                       float triggerDbm) {
     size_t samples = traces.empty() ? 1 : traces.front().size();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,121 @@ const ModelCode kRecordedModels[kDemoHardwareCount] = {ModelCode::Tavik,    Mode
 
 // The plot and its waterfall show five minutes.
 constexpr double kLongerThanAPlotS = 300.0;
+
+// The root-mean-square difference between every row of `rows` and the row `lag` rows
+// earlier, for every lag from 1 to `maxLag`. A recording that loops every L rows has a
+// difference of zero at L. Computed over the columns' autocorrelations with a Fourier
+// transform: a direct comparison of every row with every earlier one is too slow for a
+// test.
+void fourier(std::vector<std::complex<double>>& a, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[i], a[j]);
+        }
+    }
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const double angle = (inverse ? 2 : -2) * 3.141592653589793 / static_cast<double>(length);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += length) {
+            std::complex<double> w(1);
+            for (size_t k = 0; k < length / 2; ++k) {
+                std::complex<double> u = a[i + k];
+                std::complex<double> v = a[i + k + length / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + length / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+    if (inverse) {
+        for (auto& x : a) {
+            x /= static_cast<double>(n);
+        }
+    }
+}
+
+std::vector<double> differenceByLag(const std::vector<std::vector<float>>& rows, size_t maxLag) {
+    const size_t n = rows.size();
+    const size_t columns = rows.empty() ? 0 : rows.front().size();
+    size_t size = 1;
+    while (size < 2 * n) {
+        size <<= 1;
+    }
+    std::vector<double> squares(maxLag + 1, 0.0);
+    for (size_t c = 0; c < columns; ++c) {
+        double mean = 0;
+        for (const auto& row : rows) {
+            mean += row[c] / static_cast<double>(n);
+        }
+        std::vector<std::complex<double>> a(size);
+        std::vector<double> prefix(n + 1, 0.0);  // sums of squares of the first k rows
+        for (size_t k = 0; k < n; ++k) {
+            double x = rows[k][c] - mean;
+            a[k] = x;
+            prefix[k + 1] = prefix[k] + x * x;
+        }
+        fourier(a, false);
+        for (auto& x : a) {
+            x *= std::conj(x);
+        }
+        fourier(a, true);
+        // Sum over k >= lag of (x[k] - x[k - lag])^2.
+        for (size_t lag = 1; lag <= maxLag && lag < n; ++lag) {
+            double later = prefix[n] - prefix[lag];
+            double earlier = prefix[n - lag];
+            squares[lag] += later + earlier - 2 * a[lag].real();
+        }
+    }
+    std::vector<double> rms(maxLag + 1, 0.0);
+    for (size_t lag = 1; lag <= maxLag && lag < n; ++lag) {
+        rms[lag] = std::sqrt(std::max(0.0, squares[lag]) / static_cast<double>((n - lag) * columns));
+    }
+    return rms;
+}
+
+// Sweeps brought down to a few bands of their mean level: a repeat shows in them as it
+// does in the points, and the comparison is the cheaper.
+std::vector<std::vector<float>> inBands(const std::vector<std::vector<float>>& sweeps, size_t bands) {
+    std::vector<std::vector<float>> out;
+    for (const auto& sweep : sweeps) {
+        std::vector<float> row(bands, 0.0f);
+        for (size_t i = 0; i < sweep.size(); ++i) {
+            row[i * bands / sweep.size()] += sweep[i] * static_cast<float>(bands) / static_cast<float>(sweep.size());
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The lag (in rows, from `minLag` to `maxLag`) at which the rows differ least from those
+// one lag earlier, and how that difference compares with the median over the lags.
+struct ClosestRepeat {
+    size_t lag = 0;
+    double ratio = 1;  // of its difference to the median difference
+};
+ClosestRepeat closestRepeat(const std::vector<std::vector<float>>& rows, size_t minLag, size_t maxLag) {
+    std::vector<double> rms = differenceByLag(rows, maxLag);
+    std::vector<double> considered(rms.begin() + static_cast<std::ptrdiff_t>(minLag), rms.end());
+    std::vector<double> sorted = considered;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                     sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    ClosestRepeat closest;
+    closest.ratio = 1e9;
+    for (size_t lag = minLag; lag <= maxLag; ++lag) {
+        double ratio = median > 0 ? rms[lag] / median : 0;
+        if (ratio < closest.ratio) {
+            closest = {lag, ratio};
+        }
+    }
+    return closest;
+}
 
 size_t slotOf(DemoRecording band) {
     return band == DemoRecording::Spectrum2p4GHz ? HardwareInfo::Band2p4GHz
@@ -320,6 +436,44 @@ TEST(DemoRecordings, EveryScannedNetworkShowsOnItsChannelAndQuietChannelsStayQui
     }
 }
 
+TEST(DemoRecordings, NoSpectrumRecordingRepeatsWithinItself) {
+    // A demo left running shows its waterfall at spans of up to half an hour; a loop of a
+    // few minutes inside a recording would show there as the same blocks again and again.
+    constexpr size_t kBands = 32;
+    for (const DemoRecordingFile& file : demoRecordingFiles()) {
+        if (file.recording != DemoRecording::Spectrum2p4GHz && file.recording != DemoRecording::Spectrum5GHz &&
+            file.recording != DemoRecording::SpectrumSubGHz) {
+            continue;
+        }
+        SCOPED_TRACE(file.path);
+        std::unique_ptr<DemoDevice> device = deviceOf(file.model);
+        ASSERT_NE(device, nullptr);
+        const std::vector<std::vector<float>> rows = inBands(
+            decodeAll(*device, readRecording(file.path), demoPacketSize(file.model, file.recording), false), kBands);
+        // The first model plays a sweep as two packets, each after the period it reports.
+        const double sweepS = device->info.sweepSeconds[slotOf(file.recording)] *
+                              device->protocol->spectrumSegmentCount(0);
+        EXPECT_GE(static_cast<double>(rows.size()) * sweepS, 1800.0);
+        const size_t minLag = static_cast<size_t>(std::ceil(60.0 / sweepS));
+        const size_t maxLag = static_cast<size_t>(std::floor(600.0 / sweepS));
+        ASSERT_GT(rows.size(), maxLag);
+        ClosestRepeat closest = closestRepeat(rows, minLag, maxLag);
+        EXPECT_GT(closest.ratio, 0.5) << "repeats after " << static_cast<double>(closest.lag) * sweepS << " s";
+
+        if (file.model == kJ4xV2 && file.signal == 1 && file.recording == DemoRecording::Spectrum2p4GHz) {
+            // The check itself: the same recording made to loop every 6 minutes.
+            const size_t loop = static_cast<size_t>(std::llround(360.0 / sweepS));
+            std::vector<std::vector<float>> looped;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                looped.push_back(rows[k % loop]);
+            }
+            ClosestRepeat found = closestRepeat(looped, minLag, maxLag);
+            EXPECT_EQ(found.lag, loop);
+            EXPECT_LT(found.ratio, 0.01);
+        }
+    }
+}
+
 TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
     // The demo presets: the first model triggers at -31.7 dBm with the trigger a tenth of
     // the way into its 240 samples; the Pro at -36.31 dBm, 14.8 % into its 1,000.
@@ -433,6 +587,21 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
             }
         }
         ASSERT_GE(static_cast<double>(bestLength) * sweepS, 15.0) << "no quiet stretch";
+        // The networks fall silent one by one and come back one by one: all of them are
+        // silent in the stretch's quietest quarter of a minute.
+        const size_t calmLength = static_cast<size_t>(std::ceil(15.0 / sweepS));
+        size_t calmFirst = bestFirst;
+        double calmest = 1e9;
+        for (size_t k = bestFirst; k + calmLength <= bestFirst + bestLength; ++k) {
+            double sum = 0;
+            for (size_t j = k; j < k + calmLength; ++j) {
+                sum += occupancy[j];
+            }
+            if (sum < calmest) {
+                calmest = sum;
+                calmFirst = k;
+            }
+        }
         std::vector<double> sorted = occupancy;
         std::sort(sorted.begin(), sorted.end());
         double quietMean = 0;
@@ -469,7 +638,7 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
             float high = 0;
             ASSERT_TRUE(AccessPoint::nominalFrequencySpan(ap->band, 20, 0, ap->channel, &low, &high));
             primaries.push_back(0.5 * (low + high));
-            EXPECT_GE(strongest(bestFirst, bestLength, low, high), ap->rssi - 8.0f)
+            EXPECT_GE(strongest(calmFirst, calmLength, low, high), ap->rssi - 8.0f)
                 << "no beacon on channel " << ap->channel;
         }
         // Data fills a wide channel; beacons keep to the primary 20 MHz. Where a wide
@@ -489,7 +658,7 @@ TEST(DemoRecordings, AQuietStretchShowsTheBeaconsAlone) {
                     continue;
                 }
                 ++darkPoints;
-                EXPECT_LT(strongest(bestFirst, bestLength, f - step / 2, f + step / 2), onAir)
+                EXPECT_LT(strongest(calmFirst, calmLength, f - step / 2, f + step / 2), onAir)
                     << f << " MHz, in the wide channel of " << ap->channel;
                 EXPECT_GE(strongest(0, sweeps.size(), f - step / 2, f + step / 2), onAir)
                     << f << " MHz, in the wide channel of " << ap->channel << ", never carries data";

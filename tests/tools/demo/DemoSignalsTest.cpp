@@ -87,6 +87,7 @@ TEST(MicrowaveOven, FiresOnEveryOtherHalfCycleOfItsMains) {
         MicrowaveOven::Settings settings;
         settings.mainsHz = mains;
         settings.cooking.windows = {{60, 180}};
+        settings.lowPowerChance = 0;  // at full power: no switching on and off
         MicrowaveOven oven(settings, 360.0);
         SweepPlan plan;
         plan.dwellS = 0.0001;
