@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
             low = std::floor(static_cast<float>(c.offset) +
                              static_cast<float>(c.multiplier) * static_cast<uint8_t>(noise)) -
                   2;
-            wanted = static_cast<size_t>(std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot])) *
-                     static_cast<size_t>(protocol->spectrumSegmentCount(file.recording == DemoRecording::Spectrum5GHz));
+            // The player plays one packet every sweep period the device reports.
+            wanted = static_cast<size_t>(std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot]));
         } else {
             low = -62;
             trigger = isModel(hardware.product, ModelCode::Tavik) ? -31.7f : -36.31f;
