@@ -111,8 +111,9 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
     switch (signal) {
         case 1: {  // Wi-Fi: a frame, and after a short inter-frame space its acknowledgement
             double pick = random.uniform();
-            bool near = random.chance(0.78 + 0.14 * share);
-            double level = near ? -27.0 + 3.0 * nearDrift + 3.0 * random.gaussian()
+            bool near = random.chance(0.8 + 0.08 * share);
+            // The near sender drifts, but stays where the demo presets trigger on it.
+            double level = near ? -25.5 + 2.0 * nearDrift + 3.0 * random.gaussian()
                                 : -47.0 + 3.0 * farDrift + 3.0 * random.gaussian();
             double length = pick < 0.25  ? random.uniform(24, 44) * kMicro
                             : pick < 0.6 ? random.uniform(40, 0.55 * span / kMicro) * kMicro
@@ -128,9 +129,9 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
             break;
         }
         case 2: {  // the base station of a cordless phone (strong) or its handset
-            bool base = random.chance(0.7 + 0.1 * share);
+            bool base = random.chance(0.72 + 0.06 * share);
             double level = base ? -24.0 + 1.0 * nearDrift + 0.8 * random.gaussian()
-                                : -34.5 + 4.0 * farDrift + 1.5 * random.gaussian();
+                                : -35.0 + 2.5 * farDrift + 1.5 * random.gaussian();
             double length = random.uniform(1.0, 1.2) * 4200 * kMicro;
             Pulse burst = place(level, length, Envelope::Constant);
             if (!trace.triggered && burst.start > 0) {
@@ -141,7 +142,7 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
             break;
         }
         case 3: {  // 802.11b: long-preamble frames, then an acknowledgement
-            double level = random.chance(0.76 + 0.14 * share) ? -27.0 + 3.0 * nearDrift + 2.5 * random.gaussian()
+            double level = random.chance(0.78 + 0.08 * share) ? -25.5 + 2.0 * nearDrift + 2.5 * random.gaussian()
                                                                : -44.0 + 3.0 * farDrift + 2.5 * random.gaussian();
             double length =
                 random.chance(0.3) ? random.uniform(0.5, 0.85) * span : random.uniform(1.0, 30.0) * span;

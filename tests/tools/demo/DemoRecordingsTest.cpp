@@ -510,8 +510,17 @@ TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
             }
             if (signal == 0) {
                 EXPECT_EQ(triggeredCount, 0u);
-            } else {
-                EXPECT_GT(triggeredCount, traces.size() / 2);
+                continue;
+            }
+            EXPECT_GT(triggeredCount, traces.size() / 2);
+            // However the traffic drifts, most traces of every ten seconds trigger: a paused
+            // trace fades, and a demo that seldom triggers looks paused.
+            const double traceS = device->info.powerTraceSeconds * device->protocol->powerSegmentCount();
+            const size_t window = static_cast<size_t>(std::ceil(10.0 / traceS));
+            for (size_t from = 0; from + window <= traces.size(); from += window / 2) {
+                const auto first = triggered.begin() + static_cast<std::ptrdiff_t>(from);
+                const size_t count = static_cast<size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(window), true));
+                EXPECT_GE(2 * count, window) << "traces " << from << " to " << from + window;
             }
         }
     }
