@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "core/AccessPoint.h"
@@ -267,23 +269,254 @@ cocos2d::Vec2 AccessPointOverlay::labelPosition(float x, float labelHeight, floa
     return {x, contentHeight - labelHeight / 2.0f};
 }
 
-std::vector<int> AccessPointOverlay::batches(const std::vector<Drawn>& items) {
-    std::vector<int> batch(items.size(), 0);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Drawn& item = items[i];
-        int after = 0;
-        for (std::size_t j = 0; j < i; ++j) {
-            const Drawn& earlier = items[j];
-            const bool eitherOrder =
-                earlier.rgba == item.rgba && item.rgba[3] == 255 && !(earlier.isName && item.isName);
-            if (eitherOrder || !earlier.box.intersectsRect(item.box)) {
+namespace {
+
+// The highest batch among some items, and the highest among those of another colour than its
+// own: enough to answer "the highest of these, leaving one colour out" for any colour.
+struct HighestBatch {
+    int best = -1;
+    uint32_t colour = 0;
+    int other = -1;
+
+    void add(int batch, uint32_t rgba) {
+        if (best < 0 || rgba == colour) {
+            if (best < 0) {
+                colour = rgba;
+            }
+            best = std::max(best, batch);
+        } else if (batch > best) {
+            other = best;  // the old best is of a colour other than the new one, and beat the rest
+            best = batch;
+            colour = rgba;
+        } else {
+            other = std::max(other, batch);
+        }
+    }
+    int excluding(uint32_t rgba) const { return best >= 0 && colour == rgba ? other : best; }
+};
+
+uint32_t packed(const std::array<uint8_t, 4>& rgba) {
+    return static_cast<uint32_t>(rgba[0]) | static_cast<uint32_t>(rgba[1]) << 8 |
+           static_cast<uint32_t>(rgba[2]) << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+}
+
+// An item's box as the intersection test reads it.
+struct Box {
+    float minX, maxX, minY, maxY;
+};
+
+// Rect::intersectsRect.
+bool meets(const Box& a, const Box& b) {
+    return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
+}
+
+// What one item asks of the items before it: the highest batch among the shapes and among the
+// names its box meets, each with the colour left out that may go in either order with it, each
+// plus one where the kind differs.
+struct Query {
+    Box box;
+    uint32_t colour;
+    bool shapesLeaveColourOut;
+    bool namesLeaveColourOut;
+    int shapeStep;
+    int nameStep;
+
+    int from(const HighestBatch& shapes, const HighestBatch& names) const {
+        const int s = shapesLeaveColourOut ? shapes.excluding(colour) : shapes.best;
+        const int n = namesLeaveColourOut ? names.excluding(colour) : names.best;
+        return std::max(s < 0 ? -1 : s + shapeStep, n < 0 ? -1 : n + nameStep);
+    }
+    int fromOne(bool isName, int batch, uint32_t rgba) const {
+        HighestBatch one;
+        one.add(batch, rgba);
+        return isName ? from({}, one) : from(one, {});
+    }
+};
+
+// The items in a tree of boxes split at the median of their centres along the wider spread, each
+// node knowing the hull of its boxes, their common part, and the highest batch among its items
+// placed so far. A query takes a whole node where every box in it meets its own, skips one where
+// none can or where nothing in it could raise what it has, and tests items one by one only in
+// the leaves that stay: for boxes that crowd the same channels, as access points do, a few
+// dozen nodes a query instead of every earlier item.
+class BoxTree {
+  public:
+    BoxTree(const std::vector<Box>& boxes, const std::vector<bool>& isName,
+            const std::vector<std::size_t>& members)
+        : boxes_(boxes), isName_(isName), order_(members), leafOf_(boxes.size(), -1) {
+        if (!order_.empty()) {
+            build(0, order_.size(), -1);
+        }
+    }
+
+    void place(std::size_t item, int batch, uint32_t colour) {
+        for (int n = leafOf_[item]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].parent) {
+            Node& node = nodes_[static_cast<std::size_t>(n)];
+            (isName_[item] ? node.names : node.shapes).add(batch, colour);
+        }
+    }
+
+    // The highest of q.from over the placed items whose boxes meet q.box; -1 when none.
+    int highest(const Query& q, const std::vector<int>& batch, const std::vector<uint32_t>& colours) const {
+        int result = -1;
+        if (nodes_.empty()) {
+            return result;
+        }
+        int stack[128];
+        int depth = 0;
+        stack[depth++] = 0;
+        while (depth > 0) {
+            const Node& node = nodes_[static_cast<std::size_t>(stack[--depth])];
+            if (q.from(node.shapes, node.names) <= result || !meets(node.hull, q.box)) {
                 continue;
             }
-            // Same kind: the same batch keeps the order; the other kind: the next batch.
-            after = std::max(after, batch[j] + (earlier.isName == item.isName ? 0 : 1));
+            if (meets(node.common, q.box)) {
+                result = q.from(node.shapes, node.names);
+                continue;
+            }
+            if (node.left < 0) {
+                for (std::size_t k = node.begin; k < node.end; ++k) {
+                    const std::size_t j = order_[k];
+                    if (batch[j] < 0 || !meets(boxes_[j], q.box)) {
+                        continue;
+                    }
+                    result = std::max(result, q.fromOne(isName_[j], batch[j], colours[j]));
+                }
+                continue;
+            }
+            stack[depth++] = node.left;
+            stack[depth++] = node.right;
+        }
+        return result;
+    }
+
+  private:
+    static constexpr std::size_t kLeafItems = 6;
+
+    struct Node {
+        Box hull;    // the smallest minimum and largest maximum of its boxes
+        // The largest minimum and the smallest maximum: a box this "meets" meets every box of the
+        // node (each of the four comparisons holds for every box when it holds for the extreme).
+        Box common;
+        HighestBatch shapes, names;
+        std::size_t begin = 0, end = 0;
+        int left = -1, right = -1, parent = -1;
+    };
+
+
+    int build(std::size_t begin, std::size_t end, int parent) {
+        const int index = static_cast<int>(nodes_.size());
+        nodes_.emplace_back();
+        Node node;
+        node.begin = begin;
+        node.end = end;
+        node.parent = parent;
+        const Box& first = boxes_[order_[begin]];
+        node.hull = first;
+        node.common = first;
+        float lowX = first.minX + first.maxX, highX = lowX;
+        float lowY = first.minY + first.maxY, highY = lowY;
+        for (std::size_t k = begin; k < end; ++k) {
+            const Box& b = boxes_[order_[k]];
+            node.hull = {std::min(node.hull.minX, b.minX), std::max(node.hull.maxX, b.maxX),
+                         std::min(node.hull.minY, b.minY), std::max(node.hull.maxY, b.maxY)};
+            node.common = {std::max(node.common.minX, b.minX), std::min(node.common.maxX, b.maxX),
+                           std::max(node.common.minY, b.minY), std::min(node.common.maxY, b.maxY)};
+            lowX = std::min(lowX, b.minX + b.maxX);
+            highX = std::max(highX, b.minX + b.maxX);
+            lowY = std::min(lowY, b.minY + b.maxY);
+            highY = std::max(highY, b.minY + b.maxY);
+        }
+        if (end - begin <= kLeafItems) {
+            for (std::size_t k = begin; k < end; ++k) {
+                leafOf_[order_[k]] = index;
+            }
+            nodes_[static_cast<std::size_t>(index)] = node;
+            return index;
+        }
+        const bool acrossX = highX - lowX >= highY - lowY;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(begin),
+                         order_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         order_.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
+                             const Box& p = boxes_[a];
+                             const Box& r = boxes_[b];
+                             return acrossX ? p.minX + p.maxX < r.minX + r.maxX : p.minY + p.maxY < r.minY + r.maxY;
+                         });
+        node.left = build(begin, middle, index);
+        node.right = build(middle, end, index);
+        nodes_[static_cast<std::size_t>(index)] = node;
+        return index;
+    }
+
+    const std::vector<Box>& boxes_;
+    const std::vector<bool>& isName_;
+    std::vector<std::size_t> order_;
+    std::vector<int> leafOf_;
+    std::vector<Node> nodes_;
+};
+
+}  // namespace
+
+std::vector<int> AccessPointOverlay::batches(const std::vector<Drawn>& items) {
+    // Each item needs the highest batch among the earlier items whose boxes meet its own, less
+    // those it may go in either order with. Asked of every earlier item that is quadratic in the
+    // count (two million box tests a frame at a thousand access points); the tree answers it for
+    // the boxes of a site in about the logarithm. A box with a coordinate that is not finite is
+    // tested against the others one by one, as Rect::intersectsRect has it (a NaN compares false
+    // whichever side it is on); there are none in a drawn overlay.
+    const std::size_t count = items.size();
+    std::vector<int> batch(count, -1);
+    std::vector<Box> boxes(count);
+    std::vector<bool> isName(count);
+    std::vector<uint32_t> colours(count);
+    std::vector<bool> outside(count, false);
+    std::vector<std::size_t> members;
+    members.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const cocos2d::Rect& r = items[i].box;
+        boxes[i] = {r.getMinX(), r.getMaxX(), r.getMinY(), r.getMaxY()};
+        isName[i] = items[i].isName;
+        colours[i] = packed(items[i].rgba);
+        const Box& b = boxes[i];
+        outside[i] = !std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
+                     !std::isfinite(b.maxY);
+        if (!outside[i]) {
+            members.push_back(i);
+        }
+    }
+    BoxTree tree(boxes, isName, members);
+    std::vector<std::size_t> placedOutside;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Drawn& item = items[i];
+        // An opaque item and an earlier one of its very colour may go in either order, but for two
+        // names (antialiased glyphs do not commute).
+        const bool opaque = item.rgba[3] == 255;
+        const Query q{boxes[i],  colours[i], opaque, opaque && !item.isName, item.isName ? 1 : 0,
+                      item.isName ? 0 : 1};
+        int after = 0;
+        auto oneByOne = [&](std::size_t j) {
+            if (meets(boxes[j], boxes[i])) {
+                after = std::max(after, q.fromOne(isName[j], batch[j], colours[j]));
+            }
+        };
+        if (outside[i]) {
+            for (std::size_t j = 0; j < i; ++j) {
+                oneByOne(j);
+            }
+        } else {
+            after = std::max(after, tree.highest(q, batch, colours));
+            for (std::size_t j : placedOutside) {
+                oneByOne(j);
+            }
         }
         const int parity = item.isName ? 1 : 0;
         batch[i] = after % 2 == parity ? after : after + 1;
+        if (outside[i]) {
+            placedOutside.push_back(i);
+        } else {
+            tree.place(i, batch[i], colours[i]);
+        }
     }
     return batch;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,78 @@ TEST(AccessPointOverlay, BatchesKeepWhatCoversWhatWhereItShows) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AccessPointOverlay::batches(c.items), c.batches) << c.what;
+    }
+}
+
+// The rule the batching keeps, asked of every earlier item: the batch after the highest one of
+// an earlier item whose box meets this one's, unless the two may go in either order.
+std::vector<int> batchesOneByOne(const std::vector<AccessPointOverlay::Drawn>& items) {
+    std::vector<int> batch(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        int after = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool eitherOrder = items[j].rgba == items[i].rgba && items[i].rgba[3] == 255 &&
+                                     !(items[j].isName && items[i].isName);
+            if (!eitherOrder && items[j].box.intersectsRect(items[i].box)) {
+                after = std::max(after, batch[j] + (items[j].isName == items[i].isName ? 0 : 1));
+            }
+        }
+        const int parity = items[i].isName ? 1 : 0;
+        batch[i] = after % 2 == parity ? after : after + 1;
+    }
+    return batch;
+}
+
+TEST(AccessPointOverlay, BatchesOfCrowdedSitesAreThoseOfTheRuleAskedOfEveryEarlierItem) {
+    using Drawn = AccessPointOverlay::Drawn;
+    std::mt19937 random(20261217);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::array<uint8_t, 4> palette[] = {{96, 96, 96, 255},  {255, 255, 255, 255}, {60, 160, 250, 255},
+                                              {200, 40, 40, 255}, {96, 96, 96, 120},    {60, 160, 250, 7}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Layout {
+        const char* what;
+        int sites;
+        int accessPoints;  // at most
+        int colours;       // the first so many of the palette
+        bool odd;          // now and then a box that is empty, turned over, NaN or infinite
+    };
+    const Layout layouts[] = {
+        {"a few access points", 200, 6, 6, false},
+        {"a settled grey crowd with the chosen one", 20, 300, 2, false},
+        {"trace colours", 20, 300, 4, false},
+        {"fading in", 20, 300, 6, false},
+        {"odd boxes among them", 60, 40, 6, true},
+    };
+    for (const Layout& layout : layouts) {
+        for (int site = 0; site < layout.sites; ++site) {
+            // Shapes stand on the plot's bottom edge over one of a few channel spans (so that
+            // edges coincide and boxes touch), their names on top of them.
+            std::vector<Drawn> items;
+            const int count = pick(layout.accessPoints + 1);
+            for (int a = 0; a < count; ++a) {
+                const auto& rgba = palette[pick(layout.colours)];
+                const float left = 25.0f * static_cast<float>(pick(14));
+                const float width = 25.0f * static_cast<float>(1 + pick(3)) + 4.0f;
+                const float height = 4.0f * static_cast<float>(pick(100));
+                items.push_back({false, cocos2d::Rect(left - 2.0f, -2.0f, width, height + 4.0f), rgba});
+                if (pick(10) != 0) {
+                    const float nameWidth = 60.0f + static_cast<float>(pick(60));
+                    items.push_back(
+                        {true, cocos2d::Rect(left + width / 2.0f - nameWidth / 2.0f, height, nameWidth, 17.0f), rgba});
+                }
+                if (layout.odd && pick(6) == 0) {
+                    const float oddValues[] = {nan, inf, -inf, 0.0f, -30.0f};
+                    cocos2d::Rect& box = items.back().box;
+                    (pick(2) == 0 ? box.origin.x : box.size.width) = oddValues[pick(5)];
+                    if (pick(3) == 0) {
+                        box.size.height = oddValues[pick(5)];
+                    }
+                }
+            }
+            EXPECT_EQ(AccessPointOverlay::batches(items), batchesOneByOne(items)) << layout.what << ", site " << site;
+        }
     }
 }
 
