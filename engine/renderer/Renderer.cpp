@@ -112,6 +112,7 @@ void Renderer::destroyGLObjects() {
     }
     _queue.clear();
     _vertices.clear();
+    _queuedVertices = VertexHash();
     _clipRects.clear();
     if (_defaultQuadState) {
         _defaultQuadState->release();
@@ -303,6 +304,24 @@ void Renderer::addQuads(const QuadCommand* command) {
             o.color = v.color;
         }
     }
+    _queuedVertices.add(out, written);
+}
+
+void Renderer::VertexHash::add(const StreamVertex* vertices, std::size_t count) {
+    static_assert(sizeof(StreamVertex) == 24, "a stream vertex is three 8-byte words");
+    constexpr uint64_t kOdd[3] = {0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x9FB21C651E98DF25ull};
+    uint64_t a = lanes[0], b = lanes[1], c = lanes[2];
+    auto step = [](uint64_t lane, uint64_t word, uint64_t odd) { return ((lane << 23 | lane >> 41) ^ word) * odd; };
+    for (std::size_t i = 0; i < count; ++i) {
+        uint64_t words[3];
+        std::memcpy(words, &vertices[i], sizeof(words));
+        a = step(a, words[0], kOdd[0]);
+        b = step(b, words[1], kOdd[1]);
+        c = step(c, words[2], kOdd[2]);
+    }
+    lanes[0] = a;
+    lanes[1] = b;
+    lanes[2] = c;
 }
 
 void Renderer::clear() {
@@ -437,6 +456,8 @@ void Renderer::captureFrameKey(FrameKey& key) const {
         }
         key.items.push_back(k);
     }
+    key.vertexCount = _vertices.size();
+    key.vertices = _queuedVertices;
     key.clipRects = _clipRects;
     key.contentGeneration = FrameContent::generation();
     const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -448,11 +469,8 @@ void Renderer::captureFrameKey(FrameKey& key) const {
 }
 
 bool Renderer::repeatsLastFrame() {
-    if (!_initialized || !_hasLastFrame || _vertices.size() != _lastVertices.size()) {
-        return false;
-    }
-    if (!_vertices.empty() &&
-        std::memcmp(_vertices.data(), _lastVertices.data(), _vertices.size() * sizeof(StreamVertex)) != 0) {
+    if (!_initialized || !_hasLastFrame || _vertices.size() != _lastFrame.vertexCount ||
+        !(_queuedVertices == _lastFrame.vertices) || _queue.size() != _lastFrame.items.size()) {
         return false;
     }
     captureFrameKey(_queuedFrame);
@@ -471,6 +489,7 @@ void Renderer::discard() {
     }
     _queue.clear();
     _vertices.clear();
+    _queuedVertices = VertexHash();
     _clipRects.clear();
     _needsSort = false;
     _sequence = 0;
@@ -530,7 +549,6 @@ void Renderer::render() {
             forgetGLState();
         }
     }
-    _lastVertices.swap(_vertices);
     _hasLastFrame = true;
     discard();
     glBindVertexArray(0);

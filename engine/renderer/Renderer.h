@@ -60,6 +60,8 @@ class Renderer {
     // commands in the same order with the same vertices, textures, blends and draw ranges, no
     // texture, uniform or buffer changed since (FrameContent), and the same projection, clear
     // colour and framebuffer size. Such a frame need not be drawn: the last one is still shown.
+    // The vertices are told by a hash taken as they are queued (VertexHash), so the test costs
+    // a few words per command, not a second pass over the vertex stream.
     bool repeatsLastFrame();
     // Empties the queue without drawing; the statistics stay those of the last rendered frame.
     void discard();
@@ -134,8 +136,26 @@ class Renderer {
         uint32_t clipCount;
         bool operator==(const ItemKey& other) const;
     };
+    // Three lanes of 64 bits, each folding one of the three 8-byte words of every stream vertex
+    // in turn: lane = (rotl(lane, 23) ^ word) * odd constant. Each step is a bijection of the
+    // lane for a given word, and of the word for a given lane, so two streams of one length that
+    // differ in a single word always differ in that lane; for two streams differing in more
+    // words to match, every lane must come out the same, which the rotation (no bit stays in its
+    // place, as it would under a plain multiply, where two flipped sign bits cancel) leaves to
+    // chance: about one frame in 2^64 per lane for changes that are not built to collide. Such a
+    // frame would show the last frame until the next change; the frames of this program are
+    // made by its own nodes, not by anyone choosing vertices to collide.
+    struct VertexHash {
+        uint64_t lanes[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+        void add(const StreamVertex* vertices, std::size_t count);
+        bool operator==(const VertexHash& o) const {
+            return lanes[0] == o.lanes[0] && lanes[1] == o.lanes[1] && lanes[2] == o.lanes[2];
+        }
+    };
     struct FrameKey {
         std::vector<ItemKey> items;
+        std::size_t vertexCount = 0;
+        VertexHash vertices;
         std::vector<ScissorRect> clipRects;
         uint64_t contentGeneration = 0;
         float projection[16] = {};
@@ -159,7 +179,7 @@ class Renderer {
     bool _hasLastFrame = false;
     FrameKey _lastFrame;
     FrameKey _queuedFrame;
-    std::vector<StreamVertex> _lastVertices;
+    VertexHash _queuedVertices;  // of _vertices, as they were added
     bool _needsSort = false;
     uint32_t _sequence = 0;
 

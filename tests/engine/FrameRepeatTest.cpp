@@ -80,6 +80,38 @@ TEST_F(FrameRepeat, EveryKindOfChangeIsDrawn) {
     EXPECT_TRUE(drawn());
 }
 
+// Changes that leave the vertices' sum, or each vertex, as they were, only in other places:
+// two sprites trading places, two moving by the same amount in opposite directions, one
+// mirrored about its centre (its corners trade texture coordinates).
+TEST_F(FrameRepeat, ChangesThatKeepEveryVertexButMoveItAreDrawn) {
+    const uint8_t greenTexel[4] = {0, 255, 0, 255};
+    Texture2D* greenTexture = new Texture2D();
+    greenTexture->initWithData(greenTexel, sizeof(greenTexel), backend::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+    greenTexture->autorelease();
+    Sprite* green = Sprite::createWithTexture(greenTexture);
+    green->setScale(20.0f);
+    green->setPosition(600, 300);
+    Director::getInstance()->getRunningScene()->addChild(green);
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+
+    sprite->setPosition(600, 300);
+    green->setPosition(300, 300);
+    EXPECT_TRUE(drawn()) << "traded places";
+    EXPECT_EQ(harness.pixelAt(300, 300), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(harness.pixelAt(600, 300), Color4B(255, 0, 0, 255));
+    EXPECT_FALSE(drawn());
+
+    sprite->setPosition(610, 300);
+    green->setPosition(290, 300);
+    EXPECT_TRUE(drawn()) << "moved apart by the same amount";
+    EXPECT_FALSE(drawn());
+
+    sprite->setScaleX(-20.0f);
+    EXPECT_TRUE(drawn()) << "mirrored";
+    EXPECT_FALSE(drawn());
+}
+
 TEST_F(FrameRepeat, FullyTransparentNodesChangingAreNoChange) {
     sprite->setOpacity(0);
     EXPECT_TRUE(drawn());  // the sprite is gone from the picture
