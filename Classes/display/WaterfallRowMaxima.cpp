@@ -194,14 +194,19 @@ void WaterfallRowMaxima::fillPending(Clock::time_point until) {
     // Every sweep from the boundary on is in its row; those before it are added going back.
     std::size_t s = firstFrom(sweeps, pendingBefore_);
     std::size_t read = 0;
+    std::size_t levels = 0;  // since the last look at the clock
     while (s > 0 && sweeps[s - 1].timeMs >= bottom) {
         const SweepRecord& sweep = sweeps[--s];
         add(rows_[static_cast<std::size_t>(rowOf(sweep.timeMs) - lo_)], sweep);
+        levels += std::max<std::size_t>(sweep.points.size(), 1);
         // A boundary between two times only, so that "before it" stays exact.
-        if (++read % kSweepsPerLook == 0 && (s == 0 || sweeps[s - 1].timeMs != sweep.timeMs) &&
-            Clock::now() >= until) {
-            pendingBefore_ = sweep.timeMs;
-            return;
+        if (++read >= kSweepsAtLeast && levels >= kLevelsPerLook &&
+            (s == 0 || sweeps[s - 1].timeMs != sweep.timeMs)) {
+            levels = 0;
+            if (Clock::now() >= until) {
+                pendingBefore_ = sweep.timeMs;
+                return;
+            }
         }
     }
     pendingBefore_ = kNothingPending;
@@ -258,10 +263,18 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     const int64_t first = floorDiv(window.start - key.phase, period);  // the window starts on the grid
     if (!sync(record, key, first, first + used - 1))
         return WaterfallImage::repaint(in, pixels, upload);
-    fillPending(fillUntil);
+    // The filling leaves time for painting the rows after it, as long as that took the last time
+    // (but at most half of what is left, lest one slow paint stall the filling).
+    Clock::time_point readUntil = fillUntil;
+    if (fillUntil != Clock::time_point::max()) {
+        const Clock::time_point now = Clock::now();
+        readUntil = fillUntil <= now ? fillUntil : fillUntil - std::min(paintTime_, (fillUntil - now) / 2);
+    }
+    fillPending(readUntil);
     // The blocks of the frequency cursors' search, with what time is left.
     sweepBlocks_.sync(record, count);
-    sweepBlocks_.fill(record, fillUntil);
+    sweepBlocks_.fill(record, readUntil);
+    const Clock::time_point paintStart = Clock::now();
 
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const int64_t start = window.start;
@@ -269,10 +282,12 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
     const double bridgeLimitMs = 2.0 * 1000.0 * static_cast<double>(in.sweepSeconds);
 
     auto rowAt = [&](int64_t r) { return pixels.data() + static_cast<std::size_t>(r) * count; };
+    // Levels straight to their colours (index 0 and no level: transparent), in one pass over
+    // the pixels.
     auto indexLevels = [&](const float* levels, std::size_t n, uint32_t* out) {
         for (std::size_t i = 0; i < n; ++i) {
             const int k = WaterfallImage::colourIndex(levels[i], in.low, in.high);
-            out[i] = k > 0 ? static_cast<uint32_t>(k) : 0;
+            out[i] = k > 0 ? colours[static_cast<std::size_t>(k)] : 0u;
         }
         std::fill(out + n, out + count, 0u);
     };
@@ -332,12 +347,9 @@ std::vector<WaterfallImage::TextureUse> WaterfallRowMaxima::repaint(const Spectr
             std::fill(rowAt(last + 1), rowAt(used), 0u);
     }
 
-    uint32_t* begin = rowAt(0);
-    uint32_t* end = rowAt(used);
-    for (uint32_t* p = begin; p != end; ++p)
-        *p = colours[*p % WaterfallImage::kRampEntries];
     if (upload)
-        upload(0, begin, count, static_cast<uint32_t>(used));
+        upload(0, rowAt(0), count, static_cast<uint32_t>(used));
+    paintTime_ = Clock::now() - paintStart;
     uses[0] = {usedS, static_cast<float>(used) / static_cast<float>(set.rows), static_cast<uint32_t>(used)};
     return uses;
 }

@@ -43,12 +43,16 @@ class WaterfallRowMaxima {
     // Sweeps a repaint adds at once whatever its deadline (appends, a row or two the window
     // moves on by); more wait for the filling, as a new window's rows do.
     static constexpr std::size_t kSweepsAtOnce = 1024;
-    // Sweeps the filling reads between two looks at the clock, and at least per repaint.
-    static constexpr std::size_t kSweepsPerLook = 64;
+    // Levels the filling reads between two looks at the clock (eight sweeps of 512 bins, a few
+    // microseconds; on a loaded machine, with the sweeps out of every cache, a hundred or so),
+    // and the sweeps it reads per repaint whatever its deadline, so that the filling ends.
+    static constexpr std::size_t kLevelsPerLook = 4096;
+    static constexpr std::size_t kSweepsAtLeast = 16;
 
     // in.sweeps must be &record.sweeps. Caller holds AppState::measurementDataLock.
-    // Rows still to fill are read until fillUntil (at least kSweepsPerLook sweeps);
-    // the default fills them all.
+    // Rows still to fill are read until fillUntil less what painting the rows took the last
+    // time (at most half of what is left, and at least kSweepsAtLeast sweeps are read), so that
+    // the whole repaint ends by fillUntil; the default fills them all.
     std::vector<WaterfallImage::TextureUse> repaint(const SpectrumRecord& record,
                                                     const WaterfallImage::RepaintInput& in,
                                                     std::vector<uint32_t>& pixels,
@@ -118,4 +122,6 @@ class WaterfallRowMaxima {
     static constexpr int64_t kNothingPending = std::numeric_limits<int64_t>::min();
     int64_t pendingBefore_ = kNothingPending;
     WaterfallSweepBlocks sweepBlocks_;
+    // How long the last repaint took after its filling: the rows' colours and the upload.
+    Clock::duration paintTime_ = Clock::duration::zero();
 };

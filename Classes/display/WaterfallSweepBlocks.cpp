@@ -104,11 +104,17 @@ void WaterfallSweepBlocks::fill(const SpectrumRecord& record, Clock::time_point 
         return;
     const uint64_t front = record.sweepsDropped;
     std::size_t read = 0;
+    std::size_t levels = 0;  // since the last look at the clock
     while (builtFrom_ > front) {
         --builtFrom_;
-        add(builtFrom_, record.sweeps[static_cast<std::size_t>(builtFrom_ - front)].points);
-        if (++read % kSweepsPerLook == 0 && Clock::now() >= until)
-            return;
+        const std::vector<float>& points = record.sweeps[static_cast<std::size_t>(builtFrom_ - front)].points;
+        add(builtFrom_, points);
+        levels += std::max<std::size_t>(points.size(), 1);
+        if (++read >= kSweepsAtLeast && levels >= kLevelsPerLook) {
+            levels = 0;
+            if (Clock::now() >= until)
+                return;
+        }
     }
 }
 

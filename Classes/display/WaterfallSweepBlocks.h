@@ -32,7 +32,10 @@ class WaterfallSweepBlocks {
     static constexpr std::size_t kSweepsPerBlock = 256;
     // New sweeps added at once; more wait for fill().
     static constexpr std::size_t kSweepsAtOnce = 1024;
-    static constexpr std::size_t kSweepsPerLook = 64;
+    // Levels fill() reads between two looks at the clock, and sweeps it reads whatever its
+    // deadline (as WaterfallRowMaxima's filling).
+    static constexpr std::size_t kLevelsPerLook = 4096;
+    static constexpr std::size_t kSweepsAtLeast = 16;
     static constexpr std::size_t kPeaksFound = 5;
     // Sweeps a search reads directly in one call, at most, besides those appended since the
     // last one: a new search over more sweeps than the blocks hold (the first frame after a
@@ -44,7 +47,7 @@ class WaterfallSweepBlocks {
     // AppState::measurementDataLock (as for the rest).
     void sync(const SpectrumRecord& record, int32_t bins);
     // Adds the stored sweeps still missing from the blocks, newest first, until the
-    // deadline (at least kSweepsPerLook of them); after sync().
+    // deadline (at least kSweepsAtLeast of them); after sync().
     void fill(const SpectrumRecord& record, Clock::time_point until);
     // Stored sweeps wait for fill(), as of the last sync().
     bool filling() const;
