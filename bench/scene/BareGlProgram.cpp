@@ -1,9 +1,12 @@
 // The reference beside the running demo's processor use: a bare GL program with a visible
 // 960 x 640 window that draws one blended textured quad over the whole window 60 times a
 // second (colour clear, quad, swap), paced as the program's own loop paces its frames,
-// until the window is closed or the given seconds have passed. bench/scene/demo_cpu.py
-// starts it on a display of its own and samples its processor time beside the program's.
-//   bench_BareGlProgram [seconds]
+// until the window is closed or the given seconds have passed. With --no-present it draws
+// the same frames and finishes them but never swaps: the frame without what presenting it to
+// the X server costs (the copy to the window and the server's own work). bench/scene/demo_cpu.py
+// starts both, each on a display of its own, and samples their processor time beside the
+// program's.
+//   bench_BareGlProgram [--no-present] [seconds]
 #include <epoxy/gl.h>
 // After epoxy, which stands in for the system's GL header.
 #include <GLFW/glfw3.h>
@@ -11,12 +14,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "support/BareReferenceFrame.h"
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.0;  // 0: until closed
+    bool present = true;
+    double seconds = 0.0;  // 0: until closed
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-present") == 0)
+            present = false;
+        else
+            seconds = std::atof(argv[i]);
+    }
     if (!glfwInit()) {
         std::fprintf(stderr, "no display\n");
         return 1;
@@ -48,7 +59,8 @@ int main(int argc, char** argv) {
             if (seconds > 0.0 && std::chrono::duration<double>(clock::now() - start).count() >= seconds)
                 break;
             frame.draw(BareReferenceFrame::Clear::ColourOnly);
-            glfwSwapBuffers(window);
+            if (present)
+                glfwSwapBuffers(window);
             glfwPollEvents();
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);

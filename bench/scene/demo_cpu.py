@@ -1,16 +1,18 @@
 #!/usr/bin/python3
-"""Processor use of the running demo beside a bare GL program, measured in one run.
+"""Processor use of the running demo beside two bare GL programs, measured in one run.
 
 The real program runs on its own virtual display with a fresh home, left alone for a few
 seconds to settle; then its user and system time are sampled from /proc over a window of
-wall time. Over the same window, on a display of its own, the bare GL program
-(bench_BareGlProgram: one blended full-window quad 60 times a second) is sampled too, so
-that both see the same load. Two screens are measured in turn:
+wall time. Over the same window, each on a display of its own, two bare GL programs
+(bench_BareGlProgram: one blended full-window quad 60 times a second) are sampled too, so
+that all three see the same load: one that presents its frames to the X server, as the
+program does, and one that finishes the same frames but never swaps them (--no-present),
+which leaves out what presenting costs. Two screens are measured in turn:
 - the default demo (the heat map over the spectrum, the waterfall below it);
 - every view on: the heat map with the raw and max-hold traces and their peak markers, the
   waterfall, the access points, both pairs of measurement cursors (with the waterfall's peak
   markers along them).
-Prints each one's share of one core, the reference's and their ratio.
+Prints each one's share of one core, each reference's and the ratio to each.
 
     LP_NUM_THREADS=1 /usr/bin/python3 bench/scene/demo_cpu.py build/Tavik [settle_s] [window_s] [runs]
 
@@ -36,13 +38,13 @@ def cpu_seconds(pid):
 class BareProgram:
     """The reference program on a display of its own, until the block ends."""
 
-    def __init__(self, binary):
+    def __init__(self, binary, *args):
         self.server, name = start_virtual_display()
         env = dict(os.environ, DISPLAY=name)
         env.pop("XAUTHORITY", None)
         env.setdefault("MESA_GL_VERSION_OVERRIDE", "3.3")
         env.setdefault("MESA_GLSL_VERSION_OVERRIDE", "330")
-        self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL)
+        self.process = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL)
 
     def __enter__(self):
         return self
@@ -73,10 +75,10 @@ def every_view_on(home, binary):
     home.set_value("config0.spectrum_settings", bytes(spectrum))
 
 
-def measure(binary, home, reference, settle, window, name):
+def measure(binary, home, references, settle, window, name):
     with Program(binary, home, name=name) as app:
         time.sleep(settle)
-        pids = (app.process.pid, reference.process.pid)
+        pids = (app.process.pid,) + tuple(r.process.pid for r in references)
         cpu0, wall0 = [cpu_seconds(p) for p in pids], time.monotonic()
         time.sleep(window)
         cpu1, wall1 = [cpu_seconds(p) for p in pids], time.monotonic()
@@ -92,17 +94,19 @@ def main():
     bare = os.environ.get("TAVIK_BARE_GL_PROGRAM") or os.path.join(
         os.path.dirname(os.path.abspath(binary)), "bench", "scene", "bench_BareGlProgram")
     threads = os.environ.get("LP_NUM_THREADS", "unset")
-    with BareProgram(bare) as reference:
-        time.sleep(1.0)  # its window up and drawing
+    with BareProgram(bare) as presenting, BareProgram(bare, "--no-present") as unpresented:
+        time.sleep(1.0)  # their windows up and drawing
         for run in range(runs):
             for screen in ("default demo", "every view on"):
                 with Home() as home:
                     if screen == "every view on":
                         every_view_on(home, binary)
-                    (demo, ref), wall = measure(binary, home, reference, settle, window, "demo-cpu")
-                print("run %d, %s: %.1f %% of one core, the bare GL program %.1f %%: %.2f times it "
-                      "(over %.1f s, LP_NUM_THREADS=%s)"
-                      % (run + 1, screen, demo, ref, demo / ref if ref > 0 else 0.0, wall, threads))
+                    (demo, shown, unshown), wall = measure(binary, home, (presenting, unpresented), settle,
+                                                           window, "demo-cpu")
+                print("run %d, %s: %.1f %% of one core; the bare GL program presenting its frames %.1f %%: "
+                      "%.2f times it; not presenting them %.1f %%: %.2f times it (over %.1f s, LP_NUM_THREADS=%s)"
+                      % (run + 1, screen, demo, shown, demo / shown if shown > 0 else 0.0, unshown,
+                         demo / unshown if unshown > 0 else 0.0, wall, threads))
                 sys.stdout.flush()
     return 0
 
