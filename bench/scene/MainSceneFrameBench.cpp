@@ -8,7 +8,9 @@
 // busiest content: the default heat map with the raw and max-hold traces over it and
 // their five peak markers each (TAVIK_BENCH_DEFAULT_TRACES=1: the program's default, the
 // heat map alone), and both pairs of measurement cursors are on, with the waterfall's
-// peak markers along them (TAVIK_BENCH_CURSORS=0: off). The view is
+// peak markers along them (TAVIK_BENCH_CURSORS=0: off). TAVIK_BENCH_ACCESS_POINTS=n adds a
+// crowded site of n access points of the 2.4 GHz band to the demo's, their levels moving
+// with a scan every 4 s (bench/support/CrowdedSite.h). The view is
 // stepped to a minute, and a warm-up of that long (TAVIK_BENCH_WARMUP_S, default 65) fills
 // the waterfall and the history before anything is timed (TAVIK_BENCH_SHOT=file.png saves
 // the screen it leaves). Then two phases of frames paced at 60 per second:
@@ -26,7 +28,7 @@
 // - with the cursors on, 600 more frames with them off: the frames drawn a second and the
 //   processor time without them, beside the figures with them.
 // Run it under a virtual display with LP_NUM_THREADS=1:
-//   [TAVIK_BENCH_DISPLAY_MODE=0] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
+//   [TAVIK_BENCH_DISPLAY_MODE=0] [TAVIK_BENCH_ACCESS_POINTS=300] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <stdlib.h>
@@ -52,6 +54,7 @@
 #include "scene/HistoryWake.h"
 #include "scene/MainScene.h"
 #include "support/BareReferenceFrame.h"
+#include "support/CrowdedSite.h"
 #include "testing/TestHarness.h"
 #include "wifi/WifiViewRegistration.h"
 
@@ -133,6 +136,17 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     }
     bench.counters["cursors"] = cursors ? 1.0 : 0.0;
     registerWifiViews();
+    const char* crowd = getenv("TAVIK_BENCH_ACCESS_POINTS");
+    const int crowdSize = crowd != nullptr ? atoi(crowd) : 0;
+    if (crowdSize > 0) {
+        SpinLockGuard lock(state->accessPointListLock);
+        state->mergeAccessPoints(crowded_site::accessPoints(crowdSize), false);
+    }
+    int scans = 0;
+    auto crowdScan = [&](int frame) {
+        if (crowdSize > 0 && frame % 240 == 0)
+            crowded_site::scan(*state, ++scans);
+    };
     state->liveHistory->openOrCreate(liveHistoryPath(), state->hardwareInfoRow(), state->appStateRow());
     const int64_t now = AppState::currentTimeMs();
     state->historyStartMs = now;
@@ -175,6 +189,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             // The shortest span the waterfall shows, as a user steps to it with the arrow keys
             // (going live sets five minutes): the warm-up fills it.
             state->viewSpanMs = 60000;
+            crowdScan(frame);
             harness.step(1.0f / 60.0f);
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
@@ -220,6 +235,7 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             const auto wallStart = std::chrono::steady_clock::now();
             auto next = wallStart;
             for (int frame = 0; frame < kFrames; ++frame) {
+                crowdScan(frame);
                 const uint64_t waitedBefore = HistoryWake::shared().passWaitMicros();
                 const auto start = std::chrono::steady_clock::now();
                 harness.step(1.0f / 60.0f);
@@ -312,6 +328,10 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["loader_pass_p99_ms"] = percentile(passMs, 0.99);
     bench.counters["loader_passes"] = static_cast<double>(passMs.size());
     bench.counters["sweeps_shown"] = static_cast<double>(sweeps);
+    {
+        SpinLockGuard lock(state->accessPointListLock);
+        bench.counters["access_points"] = static_cast<double>(state->accessPoints.size());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The access-point overlay's frame at a crowded site: 10, 60 or 300 access points of the
+// The access-point overlay's frame at a crowded site: 10, 60, 300 or 1000 access points of the
 // 2.4 GHz band (20 and 40 MHz, a few hidden, all 13 channels) drawn over the spectrum plot
 // of a 960 x 640 window, with the graticule and the spectrum traces under them. A new scan
 // every 4 s moves every level, as the demo's scans do, and a new sweep every 0.25 s
@@ -30,6 +30,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "support/BareReferenceFrame.h"
+#include "support/CrowdedSite.h"
 #include "testing/TestHarness.h"
 #include "wifi/SSIDLayer.h"
 
@@ -49,45 +50,6 @@ double percentile(std::vector<double> values, double fraction) {
     }
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
-}
-
-// The level of access point i at scan s: spread over the plot, a few dB from scan to scan.
-float levelOf(int i, int scan) {
-    return -42.0f - static_cast<float>((i * 37) % 48) + 3.0f * std::sin(static_cast<float>(i * 7 + scan));
-}
-
-void addAccessPoints(AppState& state, int count) {
-    using P = AccessPoint::Protocol;
-    AppState::AllLocksGuard locks(state);
-    state.accessPoints.clear();
-    for (int i = 0; i < count; ++i) {
-        auto ap = std::make_unique<AccessPoint>();
-        if (i % 10 != 9) {  // every tenth hidden
-            char name[33];
-            const int length = std::snprintf(name, sizeof(name), "Bench-Network-%02d", i);
-            ap->ssidLength = static_cast<uint8_t>(length);
-            std::copy(name, name + length, ap->ssid.begin());
-        }
-        ap->bssid = {0x0A, 0x42, 0x00, 0x00, static_cast<uint8_t>(i / 256), static_cast<uint8_t>(i % 256)};
-        ap->networkType = 1;
-        ap->band = 0;
-        ap->protocols = P::Protocol80211b | P::Protocol80211g | P::Protocol80211n;
-        ap->channel = static_cast<uint16_t>(1 + i % 13);
-        ap->channelWidth = i % 5 == 4 && ap->channel <= 9 ? 40 : 20;
-        ap->secondaryChannel = ap->channelWidth == 40 ? 1 : 0;
-        ap->rssi = levelOf(i, 0);
-        ap->displayedLevel = ap->targetLevel = ap->animationStartLevel = NAN;
-        ap->traceColor = {static_cast<uint8_t>(60 + i * 3), 160, static_cast<uint8_t>(250 - i * 3), 255};
-        state.accessPoints.push_back(std::move(ap));
-    }
-}
-
-void scan(AppState& state, int number) {
-    SpinLockGuard lock(state.accessPointListLock);
-    int i = 0;
-    for (auto& ap : state.accessPoints) {
-        ap->rssi = levelOf(i++, number);
-    }
 }
 
 void sweep(AppState& state, int number) {
@@ -138,7 +100,10 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     state.spectrumSettings.band = 0;
     state.spectrumSettings.showSsidInfo = 1;
     const int count = static_cast<int>(bench.range(0));
-    addAccessPoints(state, count);
+    {
+        AppState::AllLocksGuard locks(state);
+        state.accessPoints = crowded_site::accessPoints(count);
+    }
 
     Scene* scene = Scene::create();
     const float plotHeight = 640.0f - kToolBar;
@@ -168,7 +133,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     int frameNumber = 0;
     auto step = [&] {
         if (frameNumber % kFramesPerScan == 0) {
-            scan(state, frameNumber / kFramesPerScan);
+            crowded_site::scan(state, frameNumber / kFramesPerScan);
         }
         if (frameNumber % kFramesPerSweep == 0) {
             sweep(state, frameNumber / kFramesPerSweep);
@@ -225,7 +190,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     AppState::AllLocksGuard locks(state);
     state.accessPoints.clear();
 }
-BENCHMARK(BM_AccessPointOverlayFrame)->Arg(10)->Arg(60)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AccessPointOverlayFrame)->Arg(10)->Arg(60)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
