@@ -154,6 +154,8 @@ void SSIDLayer::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t
                 label = Label::createWithTTF(text, AppState::kRegularFontPath, fontSize, Size::ZERO,
                                              TextHAlignment::LEFT, TextVAlignment::TOP);
                 if (label != nullptr) {
+                    // A crowded site has thousands of glyphs: each name is one quad.
+                    label->setDrawnByLines(true);
                     addChild(label);
                     labels_.push_back(label);
                 }

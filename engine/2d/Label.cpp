@@ -33,7 +33,8 @@ Label* Label::create() {
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    return cocos2d::create<Label>(&Label::initWithTTF, text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment);
+    return cocos2d::create<Label>(&Label::initWithTTF, text, fontFilePath, fontSize, dimensions, hAlignment,
+                                  vAlignment);
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
@@ -75,11 +76,21 @@ void Label::setTextColor(const Color4B& color) {
         return;
     }
     _textColor = color;
-    for (auto& quads : _pageQuads) {
-        for (V2F_C4B_T2F_Quad& quad : quads) {
-            quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+    for (auto* pages : {&_pageQuads, &_pageLineQuads}) {
+        for (auto& quads : *pages) {
+            for (V2F_C4B_T2F_Quad& quad : quads) {
+                quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+            }
         }
     }
+}
+
+void Label::setDrawnByLines(bool byLines) {
+    if (byLines == _drawnByLines) {
+        return;
+    }
+    _drawnByLines = byLines;
+    buildQuads();
 }
 
 void Label::setAlignment(TextHAlignment hAlignment) {
@@ -223,16 +234,35 @@ void Label::updateContent() {
     buildQuads();
 }
 
+V2F_C4B_T2F_Quad Label::quadOf(float left, float upper, float width, float height, float u0, float v0,
+                               float u1, float v1) const {
+    const float right = left + width;
+    const float lower = upper - height;
+    V2F_C4B_T2F_Quad quad;
+    quad.bl = V2F_C4B_T2F{left, lower, _textColor, u0, v1};
+    quad.br = V2F_C4B_T2F{right, lower, _textColor, u1, v1};
+    quad.tl = V2F_C4B_T2F{left, upper, _textColor, u0, v0};
+    quad.tr = V2F_C4B_T2F{right, upper, _textColor, u1, v0};
+    return quad;
+}
+
 void Label::buildQuads() {
     for (auto& quads : _pageQuads) {
         quads.clear();
     }
+    for (auto& quads : _pageLineQuads) {
+        quads.clear();
+    }
+    _hasLineQuads = false;
     if (!_drawAtlas || _lines.empty()) {
         return;
     }
     if (_pageQuads.size() < _drawAtlas->getPageCount()) {
         _pageQuads.resize(_drawAtlas->getPageCount());
     }
+    // Whole lines as images only where glyphs stand on whole pixels.
+    bool byLines = _drawnByLines && _shrinkScale == 1.0f;
+    std::vector<FontAtlas::PlacedGlyph> placed;
     const float scale = _shrinkScale;
     const bool snap = scale == 1.0f;  // whole pixels keep unscaled glyphs sharp
     const float lineHeight = _drawAtlas->getLineHeight() * scale;
@@ -258,6 +288,7 @@ void Label::buildQuads() {
             baseline = std::round(baseline);
             x0 = std::round(x0);
         }
+        placed.clear();
         for (std::size_t i = line.first; i < line.first + line.count; ++i) {
             const Letter& letter = _letters[i];
             const auto* glyph = static_cast<const FontAtlas::Glyph*>(letter.glyph);
@@ -268,17 +299,32 @@ void Label::buildQuads() {
             if (snap) {
                 left = std::round(left);
             }
-            const float right = left + glyph->width * scale;
             const float upper = baseline + glyph->top * scale;
-            const float lower = upper - glyph->height * scale;
-            V2F_C4B_T2F_Quad quad;
-            quad.bl = V2F_C4B_T2F{left, lower, _textColor, glyph->u0, glyph->v1};
-            quad.br = V2F_C4B_T2F{right, lower, _textColor, glyph->u1, glyph->v1};
-            quad.tl = V2F_C4B_T2F{left, upper, _textColor, glyph->u0, glyph->v0};
-            quad.tr = V2F_C4B_T2F{right, upper, _textColor, glyph->u1, glyph->v0};
-            _pageQuads[static_cast<std::size_t>(glyph->page)].push_back(quad);
+            _pageQuads[static_cast<std::size_t>(glyph->page)].push_back(
+                quadOf(left, upper, glyph->width * scale, glyph->height * scale, glyph->u0, glyph->v0,
+                       glyph->u1, glyph->v1));
+            if (byLines) {
+                placed.push_back({letter.codepoint, static_cast<int>(left), static_cast<int>(upper)});
+            }
+        }
+        if (byLines && !placed.empty()) {
+            const std::vector<FontAtlas::LineImage>* images = _drawAtlas->getLineImages(placed);
+            if (images == nullptr) {
+                byLines = false;
+                continue;
+            }
+            if (_pageLineQuads.size() < _drawAtlas->getPageCount()) {
+                _pageLineQuads.resize(_drawAtlas->getPageCount());
+            }
+            for (const FontAtlas::LineImage& image : *images) {
+                _pageLineQuads[static_cast<std::size_t>(image.page)].push_back(
+                    quadOf(static_cast<float>(image.left), static_cast<float>(image.top),
+                           static_cast<float>(image.width), static_cast<float>(image.height), image.u0,
+                           image.v0, image.u1, image.v1));
+            }
         }
     }
+    _hasLineQuads = byLines;
 }
 
 // Glyphs are sampled texel for pixel, and buildQuads puts unscaled glyphs on whole
@@ -306,14 +352,24 @@ Mat4 Label::snappedToDevicePixels(const Mat4& transform) const {
     return snapped;
 }
 
+bool Label::texelForPixel(const Mat4& transform) const {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr || _shrinkScale != 1.0f || transform.m[1] != 0.0f || transform.m[4] != 0.0f) {
+        return false;
+    }
+    return transform.m[0] * view->getScaleX() * view->getPixelScale() == 1.0f &&
+           transform.m[5] * view->getScaleY() * view->getPixelScale() == 1.0f;
+}
+
 void Label::draw(Renderer* renderer, const Mat4& nodeToWorld, uint32_t) {
     if (!_drawAtlas || _displayedOpacity == 0) {
         return;
     }
     const Mat4 transform = snappedToDevicePixels(nodeToWorld);
     const Color4B tint(_displayedColor, _displayedOpacity);
-    for (std::size_t page = 0; page < _pageQuads.size(); ++page) {
-        const auto& quads = _pageQuads[page];
+    const auto& pageQuads = _hasLineQuads && texelForPixel(nodeToWorld) ? _pageLineQuads : _pageQuads;
+    for (std::size_t page = 0; page < pageQuads.size(); ++page) {
+        const auto& quads = pageQuads[page];
         if (quads.empty()) {
             continue;
         }

@@ -77,6 +77,13 @@ class Label : public Node {
     void setOverflow(Overflow overflow);
     Overflow getOverflow() const { return _overflow; }
 
+    // Draws each line as a quad or a few from images of the line that the font atlas packs once
+    // and keeps (FontAtlas::getLineImages), wherever the label is drawn texel for pixel: the
+    // same pixels as a quad per glyph, for a fraction of a software rasterizer's work per
+    // triangle. For text that stays the same (names in a crowded view); text that changes all
+    // the time would fill the atlas. Off by default.
+    void setDrawnByLines(bool byLines);
+
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
@@ -104,7 +111,12 @@ class Label : public Node {
     void setDrawAtlas(FontAtlas* atlas);
     void wrap(float maxWidth);
     void buildQuads();
+    // A quad of the text colour from its top-left corner, v0 the texture's top row.
+    V2F_C4B_T2F_Quad quadOf(float left, float upper, float width, float height, float u0, float v0, float u1,
+                            float v1) const;
     Mat4 snappedToDevicePixels(const Mat4& transform) const;
+    // Whether the transform puts one local point on one device pixel, unrotated.
+    bool texelForPixel(const Mat4& transform) const;
 
     std::string _text;
     std::string _fontFile;
@@ -125,6 +137,10 @@ class Label : public Node {
     std::vector<Line> _lines;
     float _maxLineWidth = 0.0f;
     std::vector<std::vector<V2F_C4B_T2F_Quad>> _pageQuads;  // by atlas page
+    bool _drawnByLines = false;
+    // One quad a line, by atlas page; empty unless every line has its image.
+    std::vector<std::vector<V2F_C4B_T2F_Quad>> _pageLineQuads;
+    bool _hasLineQuads = false;
     QuadCommand _command;
 };
 

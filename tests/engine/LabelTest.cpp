@@ -256,6 +256,64 @@ TEST_F(LabelTest, ALabelBetweenDevicePixelsDrawsAsOneOnWholePixels) {
     }
 }
 
+// A line drawn from images of its own gives the pixels of its glyphs drawn one by one, over a
+// ground of another colour, opaque and translucent, wherever the label stands between pixels;
+// and in a few quads where there were one a glyph.
+TEST_F(LabelTest, ALabelDrawnByLinesGivesThePixelsOfItsGlyphs) {
+    LayerColor* ground = LayerColor::create(Color4B(30, 60, 90, 255), 320, 240);
+    scene->addChild(ground);
+    struct Case {
+        const char* text;
+        Color4B colour;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {"Bench-Network-07", Color4B(96, 96, 96, 255), Vec2(10.0f, 40.0f)},
+        {"Office 5G (guest) ff Tj //", Color4B(255, 255, 255, 120), Vec2(12.5f, 80.25f)},
+        {"会議室の無線 ÄÖ", Color4B(60, 160, 250, 255), Vec2(20.75f, 120.5f)},
+        {"two\nlines", Color4B(200, 40, 40, 7), Vec2(30.0f, 160.0f)},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* label = Label::createWithTTF(c.text, kRegular, 13);
+        label->setTextColor(c.colour);
+        label->setPosition(c.position);
+        scene->addChild(label);
+        int width = 0, height = 0;
+        harness->step();
+        const std::vector<uint8_t> byGlyphs = harness->readFrame(&width, &height);
+        const std::size_t glyphVertices = renderer->getDrawnVertices();  // the ground is the clear
+        label->setDrawnByLines(true);
+        harness->step();
+        EXPECT_EQ(harness->readFrame(&width, &height), byGlyphs);
+        EXPECT_LE(renderer->getDrawnVertices() * 3, glyphVertices) << "a third of the quads at most";
+        label->removeFromParent();
+    }
+}
+
+// A line is one image while no two of its glyphs have ink on the same pixel; where they do, the
+// later glyph starts another, drawn after it: two inks blended in turn are not one blend.
+TEST_F(LabelTest, LineImagesEndWhereTwoGlyphsInkOnePixel) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(kRegular, 13);
+    ASSERT_NE(atlas, nullptr);
+    const FontAtlas::Glyph& o = atlas->getGlyph(U'o');
+    const int w = static_cast<int>(o.width);
+    const std::vector<FontAtlas::LineImage>* apart = atlas->getLineImages({{U'o', 0, 10}, {U'o', w + 3, 10}});
+    ASSERT_NE(apart, nullptr);
+    ASSERT_EQ(apart->size(), 1u);
+    EXPECT_EQ(apart->front().width, 2 * w + 3);
+    EXPECT_EQ(atlas->getLineImages({{U'o', 0, 10}, {U'o', w + 3, 10}}), apart) << "kept, not packed again";
+    const std::vector<FontAtlas::LineImage>* meeting =
+        atlas->getLineImages({{U'o', 0, 10}, {U'o', 1, 10}, {U'o', w + 3, 10}});
+    ASSERT_NE(meeting, nullptr);
+    ASSERT_EQ(meeting->size(), 2u);
+    EXPECT_EQ(meeting->at(0).left, 0);
+    EXPECT_EQ(meeting->at(0).width, w);
+    EXPECT_EQ(meeting->at(1).left, 1);
+    EXPECT_EQ(meeting->at(1).width, 2 * w + 2);
+}
+
 TEST_F(LabelTest, GlyphsAreRenderedOnceAndShared) {
     const float size = 13.25f;  // no other test uses it: the atlas starts empty
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(kRegular, size);
