@@ -232,10 +232,13 @@ def test(binary):
         # Watched for well longer than the running trace took to move, however busy the machine.
         watched_s = max(3.0, 3 * moving_s)
         time.sleep(watched_s)
-        still = moved(newest_trace(app.screenshot()), paused)
-        print("power trace: %.2f of its pixels moved in %.1f s running, %.2f in %.1f s paused"
-              % (running, moving_s, still, watched_s))
-        check(still < 0.02, "the trace moved while paused (%.2f)" % still)
+        # A trace that moves draws where the paused one was not; one that only fades out (the
+        # view's persistence, which a machine this slow may outlast) draws nowhere new.
+        later = newest_trace(app.screenshot())
+        still = len(later - paused) / float(max(1, len(paused)))
+        print("power trace: %.2f of its pixels moved in %.1f s running; paused, %.2f of it drawn anew and %.2f gone "
+              "in %.1f s" % (running, moving_s, still, len(paused - later) / float(max(1, len(paused))), watched_s))
+        check(still < 0.02, "the trace moved while paused (%.2f of it drawn anew)" % still)
         # ... and runs it again.
         app.click(run_button_x(False), y)
         wait_for(lambda: moved(newest_trace(app.screenshot()), paused) > 0.2, "the trace moving again")
