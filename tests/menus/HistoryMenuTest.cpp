@@ -258,6 +258,31 @@ TEST_F(HistoryMenuTest, AFailedSaveIsToldAsFailureAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dataFolder() + "nothing.db"));
 }
 
+// SAVE pressed while the capture just opened is still being checked says why it waits and starts
+// nothing.
+TEST_F(HistoryMenuTest, FileButtonsDuringThePageCheckSayWhyTheyWait) {
+    AppState& state = *AppState::getInstance();
+    recordSweeps(*state.liveHistory, 40000);
+    state.historyEndMs = now_;
+    ASSERT_TRUE(HistoryMenu::saveCapture(dataFolder() + "large.db", false, -1, -1, false, false));
+    settle();
+    dismissAlerts();
+    HistoryMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+
+    ASSERT_TRUE(HistoryMenu::openCapture(dataFolder() + "large.db"));
+    ASSERT_TRUE(BusyJob::isRunning()) << "the open and its check ended at once";
+    harness.tap(centreOf(menu->getSaveButton()));  // no frame between: the job still runs
+    ASSERT_TRUE(BusyJob::isRunning());
+    settle();
+    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
+                            {oneAlert("CAPTURE_MENU_BUSY_ALERT_TITLE", text("CAPTURE_MENU_BUSY_CHECK_ALERT_MSG"))}));
+    EXPECT_EQ(controller->getTopMenu(), menu) << "the name entry opened";
+    dismissAlerts();
+    settle();
+    EXPECT_TRUE(state.replayActive);
+}
+
 // Escape while a save runs: nothing under the name, no hidden part, no word (the user asked for it).
 TEST_F(HistoryMenuTest, EscapeDuringASaveLeavesNothingBehind) {
     AppState& state = *AppState::getInstance();

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Failure, Home, Program, alert_button, check, output_folder, run_test, wait_for  # noqa: E402
-from capture_menu_end_to_end import (MENU_BOX, REPLAY_BUTTON, SAVE_BUTTON, dismiss_alert, name_entry_open,  # noqa: E402
+from capture_menu_end_to_end import (REPLAY_BUTTON, SAVE_BUTTON, dismiss_alert, name_entry_open,  # noqa: E402
                                      open_menu, open_the_only_capture, segment_selected, slide_play_bar_in, sweeps)
 from capture_faults_end_to_end import copy_history, only, start_save  # noqa: E402
 
@@ -39,9 +39,9 @@ def test(binary):
             slide_play_bar_in(app)
             open_menu(app)
             open_the_only_capture(app)
+            # The replay has begun and the check of every page runs behind it, for about a second
+            # on a quiet machine: SAVE at once, the file list having faded out.
             app.wait_until(lambda s: segment_selected(s, REPLAY_BUTTON), "REPLAY selected after the open")
-            # The replay has begun and the check of every page runs behind it.
-            app.wait_at_rest("the capture menu at rest", box=MENU_BOX)
             app.click(*SAVE_BUTTON)
             shot = app.wait_until(lambda s: alert_button(s) is not None or name_entry_open(s),
                                   "an answer to SAVE during the check")
