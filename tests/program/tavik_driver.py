@@ -22,6 +22,15 @@ the program keeps between runs.
 
     sys.exit(run_test(test))
 
+With accessory="Pro" (or Tavik, J4x, Q7x, M6x, M3x) the program starts on a simulated
+USB bus with a simulated accessory of that model plugged in, its vendor id and key in the
+settings store (accessory_args=("--silent",) passes options to the simulator); app.accessory
+acts on it and tells what it received:
+
+        with Home() as home, Program(binary, home, accessory="Pro") as app:
+            app.accessory.send("unplug")        # see tools/simulator/main.cpp for the commands
+            app.accessory.count(5)              # spectrum commands received so far
+
 On any failure inside a Program block, the program's output and its last
 screenshot are kept under program-tests/<test name>/ in the working folder
 (ctest runs these tests in the build folder), or $TAVIK_TEST_OUTPUT when set.
@@ -35,6 +44,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import select
 
 import numpy as np
 import Xlib.error
@@ -294,6 +305,59 @@ class Screenshot:
         return sum(n for c, n in zip(colours.tolist(), counts.tolist()) if predicate(c >> 16, (c >> 8) & 255, c & 255))
 
 
+def simulator_for(binary):
+    """The simulated accessory's program, built beside the program."""
+    return os.path.join(os.path.dirname(os.path.abspath(binary)), "tools", "simulator", "tavik_accessory_simulator")
+
+
+class SimulatedAccessory:
+    """The simulated accessory a Program runs with: one command a call, one answer each."""
+
+    REPLY_TIMEOUT_S = 30
+
+    def __init__(self, commands, replies):
+        self._commands, self._replies, self._pending = commands, replies, b""
+
+    def send(self, command):
+        """Sends one command line and returns the answer after its "ok" (fails on "error")."""
+        self._commands.write((command + "\n").encode())
+        self._commands.flush()
+        deadline = time.monotonic() + self.REPLY_TIMEOUT_S
+        while b"\n" not in self._pending:
+            left = deadline - time.monotonic()
+            check(left > 0, "the simulated accessory did not answer %r" % command)
+            ready, _, _ = select.select([self._replies], [], [], left)
+            if ready:
+                chunk = os.read(self._replies, 4096)
+                check(chunk, "the simulated accessory ended before it answered %r" % command)
+                self._pending += chunk
+        line, self._pending = self._pending.split(b"\n", 1)
+        words = line.decode().split(" ", 1)
+        check(words[0] == "ok", "the simulated accessory refused %r: %s" % (command, line.decode()))
+        return words[1] if len(words) > 1 else ""
+
+    def count(self, command_id):
+        """How many commands with this id (byte 2: 3 discover, 2 settings, 5 spectrum, 1 power, 6 stop,
+        4 value request, 7 scan) the accessory received."""
+        return int(self.send("count %d" % command_id))
+
+    def last(self, command_id):
+        """The last command with this id as bytes, None when none came."""
+        text = self.send("last %d" % command_id)
+        return None if text == "none" else bytes.fromhex(text)
+
+    def commands(self):
+        """Every command received, in order, as bytes."""
+        return [bytes.fromhex(c) for c in self.send("commands").split()]
+
+    def close(self):
+        for end in (self._commands, self._replies):
+            try:
+                end.close() if hasattr(end, "close") else os.close(end)
+            except OSError:
+                pass
+
+
 class Program:
     """One launch of tavik on an X server of its own; a context manager. It
     returns once the window shows its first frame.
@@ -303,11 +367,14 @@ class Program:
     program if it still runs; a failure inside keeps its output and its last
     screenshot (see output_folder)."""
 
-    def __init__(self, binary, home, name=None, args=(), screen=SCREEN_SIZE, obey_file_modes=False):
+    def __init__(self, binary, home, name=None, args=(), screen=SCREEN_SIZE, obey_file_modes=False, accessory=None,
+                 accessory_args=()):
         """obey_file_modes: the program meets file and folder modes as a user does. Root writes
         wherever it likes, so a root run drops the two capabilities that let it (the program
-        still runs as root, and reaches its display and its home as before)."""
+        still runs as root, and reaches its display and its home as before). accessory: the
+        model of a simulated accessory the program starts with (see the module's text)."""
         self.binary = os.path.abspath(binary)
+        self.accessory = None
         self.home = home
         self.name = name or test_name()
         self.close_requests = 0
@@ -324,8 +391,11 @@ class Program:
             command = [self.binary, *args]
             if obey_file_modes and os.geteuid() == 0:
                 command = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"] + command
-            self.process = subprocess.Popen(command, env=self.env, stdout=self._log,
-                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            if accessory is None:
+                self.process = subprocess.Popen(command, env=self.env, stdout=self._log,
+                                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            else:
+                self._start_with_accessory(accessory, accessory_args, args)
             self.window = self._find_window()
             self._wait_for_first_frame()
         except BaseException:
@@ -343,6 +413,20 @@ class Program:
         return False
 
     # ---- start and stop ---------------------------------------------------------
+
+    def _start_with_accessory(self, model, options, args):
+        replies, reply_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                [simulator_for(self.binary), "--model", model, "--reply-fd", str(reply_end), *options, "--", self.binary,
+                 *args], env=self.env, stdout=self._log, stderr=subprocess.STDOUT, stdin=subprocess.PIPE,
+                pass_fds=(reply_end,))
+        except BaseException:
+            os.close(replies)
+            raise
+        finally:
+            os.close(reply_end)
+        self.accessory = SimulatedAccessory(self.process.stdin, replies)
 
     def _start_server(self, screen):
         self._xvfb, self.display_name = start_virtual_display(screen)
@@ -384,6 +468,9 @@ class Program:
         if self.process is not None and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        if self.accessory is not None:
+            self.accessory.close()
+            self.accessory = None
         if self._x is not None:
             try:
                 self._x.close()
@@ -690,5 +777,5 @@ def run_test(test, argv=None):
     return 0
 
 
-__all__ = ["FIRST_MODEL_POWER_DEMO", "Failure", "Home", "Program", "Screenshot", "check", "first_launch", "run_test",
+__all__ = ["FIRST_MODEL_POWER_DEMO", "Failure", "Home", "Program", "Screenshot", "SimulatedAccessory", "check", "first_launch", "run_test",
            "output_folder", "wait_for"]

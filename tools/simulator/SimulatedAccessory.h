@@ -33,7 +33,7 @@ class SimulatedAccessory {
     static constexpr int32_t kIoError = -1;   // LIBUSB_ERROR_IO
     static constexpr std::array<uint8_t, 16> kChallenge{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
                                                         0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-    static constexpr float kBatteryVolts = 3.7f;
+    static constexpr float kBatteryVolts = 5.1f;  // a full battery
     // A streaming device sends a sweep or a trace this often, unless told otherwise.
     static constexpr std::chrono::milliseconds kStreamInterval{20};
 

@@ -84,6 +84,7 @@ struct SimulatedUsbBus::Urb {
 // One device address the accessory had on the bus: a replug is a new address, as on hardware.
 struct SimulatedUsbBus::Node {
     SimulatedUsbBus* bus = nullptr;
+    SimulatedAccessory* accessory = nullptr;  // the one plugged in at this address
     UMockdevIoctlBase* handler = nullptr;
     std::string devnode;
     bool gone = false;
@@ -99,7 +100,7 @@ struct SimulatedUsbBus::Wait {
     int polls = 0;
 };
 
-SimulatedUsbBus::SimulatedUsbBus(SimulatedAccessory& accessory) : accessory_(accessory) {
+SimulatedUsbBus::SimulatedUsbBus(SimulatedAccessory& accessory) : accessory_(&accessory) {
     testbed_ = umockdev_testbed_new();
     plugIn();
 }
@@ -126,8 +127,8 @@ std::string SimulatedUsbBus::rootDir() const {
 
 std::string SimulatedUsbBus::deviceDescription() const {
     char head[512];
-    const int vendor = accessory_.vendorId();
-    const int product = accessory_.productId();
+    const int vendor = accessory_->vendorId();
+    const int product = accessory_->productId();
     std::snprintf(head, sizeof head,
                   "P: %s\nN: bus/usb/%03d/%03d\nE: DEVNAME=/dev/bus/usb/%03d/%03d\nE: DEVTYPE=usb_device\n"
                   "E: DRIVER=usb\nE: PRODUCT=%x/%x/100\nE: SUBSYSTEM=usb\nE: BUSNUM=%03d\nE: DEVNUM=%03d\n"
@@ -153,6 +154,7 @@ void SimulatedUsbBus::addDevice() {
     }
     auto node = std::make_unique<Node>();
     node->bus = this;
+    node->accessory = accessory_;
     node->handler = umockdev_ioctl_base_new();
     char devnode[64];
     std::snprintf(devnode, sizeof devnode, "/dev/bus/usb/%03d/%03d", kBusNumber, deviceAddress_);
@@ -180,7 +182,7 @@ void SimulatedUsbBus::unplug() {
     if (!plugged_) {
         return;
     }
-    accessory_.unplug();
+    accessory_->unplug();
     noticeUnplugged();
 }
 
@@ -200,11 +202,17 @@ void SimulatedUsbBus::noticeUnplugged() {
     removeDevice();
 }
 
+void SimulatedUsbBus::replaceAccessory(SimulatedAccessory& accessory) {
+    if (!plugged_) {
+        accessory_ = &accessory;
+    }
+}
+
 void SimulatedUsbBus::plugIn() {
     if (plugged_) {
         return;
     }
-    accessory_.plugIn();
+    accessory_->plugIn();
     ++deviceAddress_;
     plugged_ = true;
     addDevice();
@@ -280,7 +288,7 @@ void SimulatedUsbBus::completeControl(Urb& urb) {
         if (index == 0) {
             reply = {4, 3, 0x09, 0x04};  // English (United States)
         } else if (index <= 3) {
-            const char* text = index == 2 ? modelName(accessory_.model()) : kStrings[index - 1];
+            const char* text = index == 2 ? modelName(accessory_->model()) : kStrings[index - 1];
             reply = {0, 3};
             for (const char* c = text; *c != '\0'; ++c) {
                 reply.push_back(static_cast<uint8_t>(*c));
@@ -289,7 +297,7 @@ void SimulatedUsbBus::completeControl(Urb& urb) {
             reply[0] = static_cast<uint8_t>(reply.size());
         }
     } else if (setup[0] == 0x80 && setup[1] == 6 && (value >> 8) == 1) {  // the device descriptor
-        const std::vector<uint8_t> all = descriptors(accessory_.vendorId(), accessory_.productId());
+        const std::vector<uint8_t> all = descriptors(accessory_->vendorId(), accessory_->productId());
         reply.assign(all.begin(), all.begin() + 18);
     }
     if (reply.empty()) {
@@ -323,7 +331,7 @@ void SimulatedUsbBus::submit(Node& node, UMockdevIoctlClient* client, UMockdevIo
         urb.done = true;
         urb.status = -EINVAL;
     } else if ((urb.endpoint & 0x80) == 0) {
-        const int32_t result = urb.buffer != nullptr ? accessory_.write(urb.buffer->data, urb.length) : 0;
+        const int32_t result = urb.buffer != nullptr ? node.accessory->write(urb.buffer->data, urb.length) : 0;
         urb.done = true;
         urb.status = result >= 0 ? 0 : result == SimulatedAccessory::kNoDevice ? -ENODEV : -EPROTO;
         urb.actual = std::max(result, 0);
@@ -343,7 +351,7 @@ void SimulatedUsbBus::fillReads(Node& node) {
             continue;
         }
         bytes.resize(static_cast<size_t>(std::max(urb.length, 0)));
-        const int32_t n = accessory_.take(bytes.data(), urb.length);
+        const int32_t n = node.accessory->take(bytes.data(), urb.length);
         if (n == 0) {
             break;
         }
@@ -354,7 +362,7 @@ void SimulatedUsbBus::fillReads(Node& node) {
             umockdev_ioctl_data_update(urb.buffer, 0, bytes.data(), n);
             urb.actual = n;
         }
-        if (!accessory_.plugged() && plugged_) {
+        if (!node.accessory->plugged() && plugged_ && &node == nodes_.back().get()) {
             // Pulled out in the middle of a packet: the bus sees the device go once this
             // transfer has handed over its half.
             g_idle_add(

@@ -38,6 +38,9 @@ class SimulatedUsbBus {
     void unplug();
     void plugIn();
     bool plugged() const { return plugged_; }
+    // Another accessory for the next plug-in, as when the user plugs in a different one; only
+    // while none is plugged in.
+    void replaceAccessory(SimulatedAccessory& accessory);
 
     Faults& faults() { return faults_; }
     // How many times the program cleared a halted endpoint.
@@ -62,7 +65,7 @@ class SimulatedUsbBus {
     void removeDevice();
     std::string deviceDescription() const;
 
-    SimulatedAccessory& accessory_;
+    SimulatedAccessory* accessory_;
     UMockdevTestbed* testbed_ = nullptr;
     std::deque<std::unique_ptr<Node>> nodes_;  // one a plug-in; only the last is on the bus
     Faults faults_;

@@ -2,8 +2,10 @@
 // program on that bus, with the family's vendor id and the simulated Q7x's key in its settings
 // store; ends when the program ends, with its exit status.
 //
-//   tavik_accessory_simulator --model Pro [--vendor-id 1a2b] [--fresh-settings] [--reply-fd N]
-//                             -- build/tavik [arguments]
+//   tavik_accessory_simulator --model Pro [--vendor-id 1a2b] [--fresh-settings] [--silent]
+//                             [--reply-fd N] -- build/tavik [arguments]
+//
+// --silent starts the accessory answering nothing (as "silent on" below).
 //
 // While the program runs, each line on standard input is one command, and each command gets one
 // line of answer ("ok ..." or "error ...") on the reply descriptor (standard output unless
@@ -14,6 +16,8 @@
 //   silent on|off                              the accessory answers nothing / again
 //   battery VOLTS                              what the Q7x reports as its battery voltage
 //   other-key | own-key                        the Q7x's key differs from the stored one / is it
+//   model NAME                                 while unplugged: the next plug brings a new
+//                                              accessory of that model
 //   count ID | last ID | commands              commands received whose byte 2 is ID (decimal):
 //                                              how many, the last one in hex; every one in hex
 //   halts | plugged | streaming                halts cleared; yes or no; none, spectrum or power
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +51,7 @@ struct Options {
     SimulatedModel model = SimulatedModel::TavikPro;
     int32_t vendorId = 0x1a2b;
     bool freshSettings = false;
+    bool silent = false;
     int replyFd = STDOUT_FILENO;
     std::vector<std::string> program;
 };
@@ -76,7 +82,7 @@ bool parseModel(const std::string& name, SimulatedModel* model) {
 int usage() {
     std::fprintf(stderr,
                  "usage: tavik_accessory_simulator --model Tavik|Pro|J4x|Q7x|M6x|M3x [--vendor-id HEX] "
-                 "[--fresh-settings] [--reply-fd N] -- PROGRAM [ARGUMENTS]\n");
+                 "[--fresh-settings] [--silent] [--reply-fd N] -- PROGRAM [ARGUMENTS]\n");
     return 2;
 }
 
@@ -95,6 +101,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->vendorId = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 16));
         } else if (arg == "--reply-fd" && hasValue) {
             options->replyFd = std::atoi(argv[++i]);
+        } else if (arg == "--silent") {
+            options->silent = true;
         } else if (arg == "--fresh-settings") {
             options->freshSettings = true;
         } else {
@@ -222,7 +230,9 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 }
 
 struct Simulator {
+    std::vector<std::unique_ptr<SimulatedAccessory>> accessories;  // every one plugged in so far
     SimulatedAccessory* accessory = nullptr;
+    int32_t vendorId = 0;
     SimulatedUsbBus* bus = nullptr;
     GMainLoop* loop = nullptr;
     int replyFd = STDOUT_FILENO;
@@ -257,6 +267,18 @@ struct Simulator {
                 key.key[0] ^= 0x0101;
             }
             accessory->setSecrets(key);
+        } else if (verb == "model") {
+            SimulatedModel model;
+            if (!parseModel(value, &model)) {
+                return "error unknown model " + value;
+            }
+            if (bus->plugged()) {
+                return "error unplug the accessory first";
+            }
+            accessories.push_back(std::make_unique<SimulatedAccessory>(model, vendorId, SimulatedAccessory::productIdOf(model)));
+            accessory = accessories.back().get();
+            configure(*accessory);
+            bus->replaceAccessory(*accessory);
         } else if (verb == "count") {
             return "ok " + std::to_string(accessory->count(id()));
         } else if (verb == "last") {
@@ -301,6 +323,12 @@ struct Simulator {
             }
             sent += static_cast<size_t>(n);
         }
+    }
+
+    // Ten sweeps or traces a second: every screen moves, and the window draws about ten frames a
+    // second rather than as many as a shared test machine can take.
+    static void configure(SimulatedAccessory& accessory) {
+        accessory.setStreamInterval(std::chrono::milliseconds(100));
     }
 
     // Returns false once standard input has ended.
@@ -353,15 +381,17 @@ int main(int argc, char** argv) {
         fcntl(options.replyFd, F_SETFD, FD_CLOEXEC);
     }
 
-    SimulatedAccessory accessory(options.model, options.vendorId, SimulatedAccessory::productIdOf(options.model));
-    // Ten sweeps or traces a second: every screen moves, and the window draws about ten frames a
-    // second rather than as many as a shared test machine can take.
-    accessory.setStreamInterval(std::chrono::milliseconds(100));
+    Simulator simulator;
+    simulator.vendorId = options.vendorId;
+    simulator.accessories.push_back(std::make_unique<SimulatedAccessory>(
+        options.model, options.vendorId, SimulatedAccessory::productIdOf(options.model)));
+    SimulatedAccessory& accessory = *simulator.accessories.back();
+    Simulator::configure(accessory);
+    accessory.setSilent(options.silent);
     int status = 1;
     {
         SimulatedUsbBus bus(accessory);
         setenv("UMOCKDEV_DIR", bus.rootDir().c_str(), 1);
-        Simulator simulator;
         simulator.accessory = &accessory;
         simulator.bus = &bus;
         simulator.replyFd = options.replyFd;
