@@ -254,6 +254,9 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
                                const std::vector<const char*>& buttons);
     // The per-frame battery alerts and the pending site evaluation's confirmation.
     void updateBatteryAlerts();
+    // The alert that the accessory went away, when the settings ask for it (alertsMask bit 2);
+    // it goes by itself when an accessory connects again.
+    void updateDisconnectAlert();
     // One alert, with the reason, when the live history's recording stops for its folder or the
     // data log was given up, and one when the recording goes on again.
     void updateFolderAlerts();
@@ -312,6 +315,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // The live history's recording fault the user was last told of.
     FolderFault toldRecordingFault_ = FolderFault::None;
     AlertViewLayer* batteryDetectedAlert_ = nullptr;
+    AlertViewLayer* disconnectAlert_ = nullptr;
+    bool wasConnected_ = false;
     AlertViewLayer* siteEvaluationConfirmAlert_ = nullptr;
 
     bool needsLayout_ = true;

@@ -1,5 +1,5 @@
 // The scene's own alerts: the battery running low or missing while the accessory scans
-// for access points, the battery back (scanning may be turned on again), the
+// for access points, the battery back (scanning may be turned on again), the accessory gone, the
 // confirmation that the pending site evaluation can be made now that its access point is
 // graded, and the recording or the data log stopped by their folder; and what their
 // buttons do.
@@ -125,6 +125,19 @@ void MainScene::updateBatteryAlerts() {
     }
 }
 
+void MainScene::updateDisconnectAlert() {
+    AppState& state = *AppState::getInstance();
+    const bool connected = state.accessoryConnected;
+    constexpr int kAlertOnDisconnect = 2;
+    if (wasConnected_ && !connected && (state.alertsMask & kAlertOnDisconnect) != 0 && disconnectAlert_ == nullptr) {
+        disconnectAlert_ = raiseAlert("ACCESSORY_DISCONNECTED_ALERT_TITLE", "ACCESSORY_DISCONNECTED_ALERT_MSG", nullptr,
+                                      {"ALERTVIEW_OK"});
+    } else if (connected && disconnectAlert_ != nullptr) {
+        disconnectAlert_->dismiss(-1);
+    }
+    wasConnected_ = connected;
+}
+
 void MainScene::updateSiteEvaluationConfirmation() {
     AppState& state = *AppState::getInstance();
     if (!state.siteEvaluationPending || state.commonSettings.spectrumMode == 0) {
@@ -180,6 +193,8 @@ void MainScene::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int bu
                 }
             }
         }
+    } else if (alert == disconnectAlert_) {
+        disconnectAlert_ = nullptr;
     } else if (alert == siteEvaluationConfirmAlert_) {
         siteEvaluationConfirmAlert_ = nullptr;
         if (buttonIndex == 0) {

@@ -163,6 +163,9 @@ void MainScene::update(float dt) {
         toolBar->setConnected(state->accessoryConnected);
         toolBar->setBatteryLevel(batteryLevel(state->accessoryConnected, state->batteryVoltage));
         if (state->menuBarNeedsUpdate) {
+            // The device that connected (or the demo, once an accessory left) switched the mode
+            // under the menus: a menu of the mode that went away does not stay open over the other.
+            MenuController::getInstance()->hideAllMenus(true);
             toolBar->updateMenuBar();
             state->menuBarNeedsUpdate = false;
         }
@@ -240,6 +243,7 @@ void MainScene::update(float dt) {
     }
 
     updateBatteryAlerts();
+    updateDisconnectAlert();
     updateFolderAlerts();
 
     if (!spectrumMode) {
