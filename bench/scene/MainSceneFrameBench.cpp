@@ -138,14 +138,20 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     registerWifiViews();
     const char* crowd = getenv("TAVIK_BENCH_ACCESS_POINTS");
     const int crowdSize = crowd != nullptr ? atoi(crowd) : 0;
-    if (crowdSize > 0) {
-        SpinLockGuard lock(state->accessPointListLock);
-        state->mergeAccessPoints(crowded_site::accessPoints(crowdSize), false);
-    }
     int scans = 0;
+    // Every 4 s a scan of the site; merged again when the demo's start has emptied the list.
     auto crowdScan = [&](int frame) {
-        if (crowdSize > 0 && frame % 240 == 0)
-            crowded_site::scan(*state, ++scans);
+        if (crowdSize <= 0 || frame % 240 != 0)
+            return;
+        {
+            SpinLockGuard lock(state->accessPointListLock);
+            const bool listed = std::any_of(state->accessPoints.begin(), state->accessPoints.end(), [](const auto& ap) {
+                return ap->bssid[0] == 0x0A && ap->bssid[1] == 0x42;
+            });
+            if (!listed)
+                state->mergeAccessPoints(crowded_site::accessPoints(crowdSize), false);
+        }
+        crowded_site::scan(*state, ++scans);
     };
     state->liveHistory->openOrCreate(liveHistoryPath(), state->hardwareInfoRow(), state->appStateRow());
     const int64_t now = AppState::currentTimeMs();

@@ -6,7 +6,7 @@
 // bare reference frame through plain GL (a clear, then one blended textured quad over the
 // whole window), so that both are timed under the same load; the reference clears every
 // buffer and the colour alone in turn, the second being what the scene's renderer clears.
-// Reported: medians and 99th percentiles, the frames drawn, the draw calls of the last drawn frame,
+// Reported: medians and 99th percentiles, the frames drawn, the draw calls and vertices of the last drawn frame,
 // and the ratio of the drawn frames' median to each reference's.
 // Run it under a virtual display on one rasterizer thread:
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/wifi/bench_SSIDLayerFrameBench
@@ -155,6 +155,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     std::size_t drawn = 0;
     std::size_t shapes = 0;
     std::size_t drawCalls = 0;
+    std::size_t drawnVertices = 0;
     Director* director = Director::getInstance();
     for (auto _ : bench) {
         for (int i = 0; i < kFrames; ++i) {
@@ -164,6 +165,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
                 ++drawn;
                 drawnMs.push_back(ms);
                 drawCalls = director->getRenderer()->getDrawCalls();
+                drawnVertices = director->getRenderer()->getDrawnVertices();
             }
             const bool colourOnly = i % 2 == 1;
             const auto start = std::chrono::steady_clock::now();
@@ -178,6 +180,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     bench.counters["overlay_p99_ms"] = percentile(overlayMs, 0.99);
     bench.counters["overlay_frames_drawn"] = static_cast<double>(drawn);
     bench.counters["draw_calls"] = static_cast<double>(drawCalls);
+    bench.counters["drawn_vertices"] = static_cast<double>(drawnVertices);
     bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
     bench.counters["reference_median_ms"] = percentile(referenceMs, 0.5);
     bench.counters["reference_p99_ms"] = percentile(referenceMs, 0.99);
