@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "accessory/AccessoryDevice.h"
 #include "accessory/DeviceEnumerator.h"
@@ -27,6 +28,14 @@ struct Callbacks {
     AccessoryCommunication::DisconnectedCallback disconnected;
     AccessoryCommunication::DataReceivedCallback dataReceived;
     AccessoryCommunication::WriteCompletedCallback writeCompleted;
+    AccessoryCommunication::FailedDeviceLeftCallback failedDeviceLeft;
+};
+
+// A device whose open failed: its last device object, kept to know it again in later
+// enumerations, and when it may be tried again.
+struct FailedDevice {
+    std::unique_ptr<AccessoryDevice> device;
+    std::chrono::steady_clock::time_point retryAt;
 };
 
 }  // namespace accessory_communication
@@ -65,6 +74,10 @@ struct AccessoryCommunication::Private {
     std::mutex deviceLock;
     std::unique_ptr<AccessoryDevice> device;
 
+    // Devices that failed to open, used only by the I/O thread.
+    std::vector<accessory_communication::FailedDevice> failed;
+    std::atomic<int64_t> openRetryIntervalMs{kOpenRetryIntervalMs};
+
     std::shared_ptr<const Callbacks> currentCallbacks() {
         SpinLockGuard guard(callbacksLock);
         return callbacks;
@@ -80,6 +93,12 @@ struct AccessoryCommunication::Private {
 
     void threadMain();
     void passWithoutDevice();
+    // Whether `candidate` failed to open before and waits for its next try; a device listed again
+    // is marked seen.
+    bool waitsForRetry(AccessoryDevice& candidate, std::vector<bool>& seen);
+    void noteOpenFailure(std::unique_ptr<AccessoryDevice> candidate, std::vector<bool>& seen);
+    // Forgets failed devices this enumeration did not offer again, reporting each.
+    void forgetFailedDevicesNotSeen(const std::vector<bool>& seen, const Callbacks& callbacks);
     void passWithDevice(std::array<uint8_t, kReadBufferSize>& buffer);
     void writeHeadRequest(const Callbacks& callbacks);
     void holdDevice(std::unique_ptr<AccessoryDevice> opened);
@@ -101,6 +120,7 @@ void AccessoryCommunication::Private::threadMain() {
     if (device) {
         letDeviceGo();
     }
+    failed.clear();  // their USB references go on this thread, before the USB context may
     running.store(false);
 }
 
@@ -109,31 +129,73 @@ void AccessoryCommunication::Private::passWithoutDevice() {
         return;
     }
     AccessoryDeviceList found;
-    if (devices.listDevices(&found) <= 0) {
-        return;
+    const int32_t count = devices.listDevices(&found);
+    if (count < 0) {
+        return;  // nothing is known of the bus, so nothing of the devices that failed either
     }
     auto current = currentCallbacks();
-    if (!current->filter) {
-        return;
-    }
-    for (size_t i = 0; i < found.size(); ++i) {
-        AccessoryDevice* candidate = found[i].get();
-        if (candidate == nullptr || !current->filter(owner, candidate)) {
-            continue;
-        }
-        int32_t result = candidate->open();
-        if (result == 0) {
-            holdDevice(UsbContext::freeDeviceList(found, static_cast<int32_t>(i)));
-            if (current->connected) {
-                current->connected(owner, candidate);
+    std::vector<bool> seen(failed.size(), false);
+    if (count > 0 && current->filter) {
+        for (size_t i = 0; i < found.size(); ++i) {
+            AccessoryDevice* candidate = found[i].get();
+            if (candidate == nullptr || !current->filter(owner, candidate) || waitsForRetry(*candidate, seen)) {
+                continue;
             }
+            int32_t result = candidate->open();
+            if (result == 0) {
+                holdDevice(UsbContext::freeDeviceList(found, static_cast<int32_t>(i)));
+                if (current->connected) {
+                    current->connected(owner, candidate);
+                }
+                // The devices that failed stay known: the next pass without a device sees them.
+                return;
+            }
+            if (current->connectFailed) {
+                current->connectFailed(owner, candidate, result);
+            }
+            noteOpenFailure(std::move(found[i]), seen);
+        }
+    }
+    forgetFailedDevicesNotSeen(seen, *current);
+    // Every device not opened is destroyed with the list.
+}
+
+bool AccessoryCommunication::Private::waitsForRetry(AccessoryDevice& candidate, std::vector<bool>& seen) {
+    for (size_t i = 0; i < failed.size(); ++i) {
+        if (failed[i].device->isSameDevice(candidate)) {
+            seen[i] = true;
+            return std::chrono::steady_clock::now() < failed[i].retryAt;
+        }
+    }
+    return false;
+}
+
+void AccessoryCommunication::Private::noteOpenFailure(std::unique_ptr<AccessoryDevice> candidate,
+                                                      std::vector<bool>& seen) {
+    const auto retryAt =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(openRetryIntervalMs.load());
+    for (size_t i = 0; i < failed.size(); ++i) {
+        if (failed[i].device->isSameDevice(*candidate)) {
+            failed[i] = {std::move(candidate), retryAt};
+            seen[i] = true;
             return;
         }
-        if (current->connectFailed) {
-            current->connectFailed(owner, candidate, result);
+    }
+    failed.push_back({std::move(candidate), retryAt});
+    seen.push_back(true);
+}
+
+void AccessoryCommunication::Private::forgetFailedDevicesNotSeen(const std::vector<bool>& seen,
+                                                                 const Callbacks& current) {
+    std::vector<accessory_communication::FailedDevice> kept;
+    for (size_t i = 0; i < failed.size(); ++i) {
+        if (seen[i]) {
+            kept.push_back(std::move(failed[i]));
+        } else if (current.failedDeviceLeft) {
+            current.failedDeviceLeft(owner, failed[i].device.get());
         }
     }
-    // Every device not opened is destroyed with the list.
+    failed = std::move(kept);
 }
 
 void AccessoryCommunication::Private::passWithDevice(std::array<uint8_t, kReadBufferSize>& buffer) {
@@ -238,6 +300,14 @@ void AccessoryCommunication::setDataCallbacks(DataReceivedCallback dataReceived,
         c.dataReceived = std::move(dataReceived);
         c.writeCompleted = std::move(writeCompleted);
     });
+}
+
+void AccessoryCommunication::setFailedDeviceLeftCallback(FailedDeviceLeftCallback left) {
+    d_->changeCallbacks([&](Private::Callbacks& c) { c.failedDeviceLeft = std::move(left); });
+}
+
+void AccessoryCommunication::setOpenRetryInterval(std::chrono::milliseconds interval) {
+    d_->openRetryIntervalMs.store(interval.count());
 }
 
 void AccessoryCommunication::start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,12 @@ class AccessoryCommunication {
     static constexpr uint32_t kWriteChunkTimeoutMs = 1000;
     static constexpr int32_t kConnectedPassIntervalMs = 1;
     static constexpr int32_t kIdlePassIntervalMs = 100;
+    // A device that could not be opened is tried again this long after the failed try, not at
+    // every enumeration: the connect-failed callback comes once a try.
+    static constexpr int32_t kOpenRetryIntervalMs = 3000;
+    // A device that could not be opened is no longer listed (unplugged, or refused by the
+    // filter). `device` is the last device object that failed, valid only during the call.
+    using FailedDeviceLeftCallback = std::function<void(AccessoryCommunication* link, AccessoryDevice* device)>;
 
     // Finds devices on the USB bus (the process-wide `UsbContext`).
     AccessoryCommunication();
@@ -53,6 +60,9 @@ class AccessoryCommunication {
     void setConnectionCallbacks(FilterCallback filter, ConnectedCallback connected,
                                 ConnectFailedCallback connectFailed, DisconnectedCallback disconnected);
     void setDataCallbacks(DataReceivedCallback dataReceived, WriteCompletedCallback writeCompleted);
+    void setFailedDeviceLeftCallback(FailedDeviceLeftCallback left);
+    // How long a device that failed to open waits for its next try (tests shorten it).
+    void setOpenRetryInterval(std::chrono::milliseconds interval);
 
     // Starts the I/O thread unless it runs. `start` and `stop` are called from one controlling
     // thread. `stop` wakes an idle thread at once, waits for the transfer in progress (a read

@@ -37,6 +37,11 @@ class AccessoryDevice {
     virtual std::vector<std::string> protocolStrings() const = 0;
     virtual bool hasProtocolStrings() const = 0;
 
+    // How the user is told which device is meant, e.g. "Tavik Pro (1a2b:0007, USB 001/004)": the
+    // product name when an open could read it, the USB ids and the place on the bus. The same text
+    // for every device object of one plugged-in device that got as far in opening.
+    virtual std::string label() const { return {}; }
+
     // Whether `other` is the same physical device (used to tell a reconnected accessory from a
     // different one).
     virtual bool isSameDevice(const AccessoryDevice& other) const = 0;

@@ -8,17 +8,25 @@
 
 namespace {
 
-// Prints one string descriptor of a device being opened; `index` 0 means the device has none,
-// which libusb reports as an error like any other unreadable string.
-void printStringDescriptor(libusb_device_handle* handle, uint8_t index, const char* label,
-                           const char* failure) {
+// One string descriptor of a device being opened; `index` 0 means the device has none, which
+// libusb reports as an error like any other unreadable string. The line printed for it once the
+// device is open.
+struct DeviceString {
+    std::string text;
+    std::string line;
+};
+
+DeviceString readStringDescriptor(libusb_device_handle* handle, uint8_t index, const char* label,
+                                  const char* failure) {
     unsigned char text[100] = {};
     int length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
+    char line[160];
     if (length < 0) {
-        std::printf("    %s: %d\n", failure, length);
-    } else {
-        std::printf("    %s: %.*s\n", label, length, reinterpret_cast<const char*>(text));
+        std::snprintf(line, sizeof line, "    %s: %d\n", failure, length);
+        return {std::string(), line};
     }
+    std::snprintf(line, sizeof line, "    %s: %.*s\n", label, length, reinterpret_cast<const char*>(text));
+    return {std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)), line};
 }
 
 }  // namespace
@@ -46,14 +54,17 @@ int32_t KelmarAccessoryDevice::open() {
         return result != 0 ? result : -1;
     }
 
+    std::string lines;
     libusb_device_descriptor descriptor{};
     if (libusb_get_device_descriptor(device_.get(), &descriptor) == 0) {
-        printStringDescriptor(handle.get(), descriptor.iSerialNumber, "Serial Number",
-                              "Unable to get Serial Number");
-        printStringDescriptor(handle.get(), descriptor.iManufacturer, "Manufacturer",
-                              "Unable to get Manufacturer");
-        printStringDescriptor(handle.get(), descriptor.iProduct, "Product",
-                              "Unable to get Product Description");
+        const DeviceString serial = readStringDescriptor(handle.get(), descriptor.iSerialNumber, "Serial Number",
+                                                         "Unable to get Serial Number");
+        const DeviceString maker = readStringDescriptor(handle.get(), descriptor.iManufacturer, "Manufacturer",
+                                                        "Unable to get Manufacturer");
+        const DeviceString product = readStringDescriptor(handle.get(), descriptor.iProduct, "Product",
+                                                          "Unable to get Product Description");
+        lines = serial.line + maker.line + product.line;
+        product_ = product.text;
     }
 
     // Setting the configuration that is already active would reset the whole device and fails
@@ -78,6 +89,7 @@ int32_t KelmarAccessoryDevice::open() {
         return result;
     }
 
+    std::fputs(lines.c_str(), stdout);
     handle_ = std::move(handle);
     open_ = true;
     interfaceNumber_ = kInterface;
@@ -168,4 +180,19 @@ bool KelmarAccessoryDevice::isSameDevice(const AccessoryDevice& other) const {
     return vendorId() == usb->vendorId() && productId() == usb->productId() &&
            libusb_get_bus_number(device_.get()) == libusb_get_bus_number(usb->device_.get()) &&
            libusb_get_device_address(device_.get()) == libusb_get_device_address(usb->device_.get());
+}
+
+std::string KelmarAccessoryDevice::label() const {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", vendorId() & 0xFFFF, productId() & 0xFFFF);
+    char place[24] = "";
+    if (device_ != nullptr) {
+        std::snprintf(place, sizeof place, "USB %03u/%03u", static_cast<unsigned>(libusb_get_bus_number(device_.get())),
+                      static_cast<unsigned>(libusb_get_device_address(device_.get())));
+    }
+    // "Tavik Pro (1a2b:0007, USB 001/004)", or without a name "1a2b:0007 (USB 001/004)".
+    if (product_.empty()) {
+        return *place != '\0' ? std::string(ids) + " (" + place + ")" : std::string(ids);
+    }
+    return product_ + " (" + ids + (*place != '\0' ? std::string(", ") + place : std::string()) + ")";
 }

@@ -32,7 +32,8 @@ class KelmarAccessoryDevice : public AccessoryDevice {
     KelmarAccessoryDevice& operator=(const KelmarAccessoryDevice&) = delete;
 
     // Every libusb step is checked: a failure undoes the steps before it, leaves the device
-    // unopened and returns the libusb error.
+    // unopened and returns the libusb error. The device's strings are printed once it is open; an
+    // open that fails prints nothing, so that trying again stays quiet.
     int32_t open() override;
     void close() override;
     bool isOpen() const override { return open_; }
@@ -47,6 +48,7 @@ class KelmarAccessoryDevice : public AccessoryDevice {
     // Same vendor, product, bus and address; never true for a device with protocol strings or for
     // a device that is not on the USB bus.
     bool isSameDevice(const AccessoryDevice& other) const override;
+    std::string label() const override;
 
     // The read policy over one bulk IN endpoint: `transfer` runs one transfer and fills in the
     // byte count, `clearHalt` clears a halted endpoint (both return libusb codes). A halt is
@@ -66,4 +68,5 @@ class KelmarAccessoryDevice : public AccessoryDevice {
     int32_t interfaceNumber_ = 0;
     int32_t outEndpoint_ = -1;
     int32_t inEndpoint_ = -1;
+    std::string product_;  // the product string, once an open could read it
 };

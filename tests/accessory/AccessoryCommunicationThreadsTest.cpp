@@ -291,10 +291,40 @@ TEST_F(TransportTest, DeviceThatFailsToOpenIsReportedAndTheNextAcceptedIsTried) 
     connect();
     EXPECT_EQ(reports.all(), (std::vector<std::string>{"failed:-3", "connected"}));
     EXPECT_EQ(refused.count("open"), 0);
-    EXPECT_EQ(broken.liveObjects(), 0);
+    EXPECT_EQ(broken.liveObjects(), 1);  // its last object, to know it again when it is listed
     EXPECT_EQ(refused.liveObjects(), 0);
     EXPECT_EQ(accessory.liveObjects(), 1);
     link.stop();  // before the local accessories go
+    EXPECT_EQ(broken.liveObjects(), 0);
+}
+
+TEST_F(TransportTest, DeviceThatFailsToOpenIsTriedAgainAfterTheRetryIntervalUntilItOpensOrLeaves) {
+    constexpr auto kRetry = 400ms;
+    link.setOpenRetryInterval(kRetry);
+    link.setFailedDeviceLeftCallback([this](AccessoryCommunication*, AccessoryDevice*) { reports.add("left"); });
+    accessory.setOpenResult(-6);
+    bus.plug(accessory);
+    link.start();
+    ASSERT_TRUE(eventually([&] { return accessory.count("open") == 1; }));
+    const auto firstTry = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return accessory.count("open") == 2; }));
+    // The enumerations in between (one every idle pass) left it alone.
+    EXPECT_GE(std::chrono::steady_clock::now() - firstTry, kRetry - 10ms);
+    EXPECT_GE(bus.enumerations(), 4);
+
+    // Gone from the bus: said once, and when it comes back it is a new device, tried at once
+    // (not an hour after its last failure).
+    link.setOpenRetryInterval(std::chrono::hours(1));
+    bus.unplugAll();
+    ASSERT_TRUE(eventually([&] { return reports.count("left") == 1; }));
+    EXPECT_EQ(accessory.liveObjects(), 0);
+    accessory.setOpenResult(0);
+    bus.plug(accessory);
+    ASSERT_TRUE(eventually([&] { return reports.count("connected") == 1; }));
+    link.stop();
+    // Each failed try was reported once.
+    EXPECT_EQ(reports.count("failed:-6"), accessory.count("open") - 1);
+    EXPECT_EQ(reports.count("left"), 1);
 }
 
 TEST_F(TransportTest, UnlistableBusMeansNoDevicesAndPollingAtTheIdleInterval) {
