@@ -1,6 +1,7 @@
 #include "accessory/AccessoryCommunicationDelegate.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "accessory/AccessoryDevice.h"
 #include "accessory/AccessoryProtocolTavik25_v2.h"
 #include "accessory/ChannelUtilization.h"
+#include "accessory/UsbErrors.h"
 #include "base/Director.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
@@ -28,7 +30,39 @@ constexpr auto kSleepSlice = std::chrono::milliseconds(10);
 
 constexpr int32_t kCommandWriteTag = 3;
 
+// The line standard output gets when a plugged-in accessory turns out unusable.
+std::string problemLine(const AccessoryProblem& problem) {
+    char vendor[8];
+    std::snprintf(vendor, sizeof vendor, "%04x", static_cast<unsigned>(problem.vendorId & 0xFFFF));
+    std::string line = "Accessory " + problem.device;
+    switch (problem.fault) {
+        case AccessoryFault::NoPermission:
+            line += " cannot be opened: no permission (" + problem.usbError +
+                    "); install the udev rule: scripts/install-udev-rule " + vendor;
+            break;
+        case AccessoryFault::Busy:
+            line += " is held by another program (" + problem.usbError + ")";
+            break;
+        case AccessoryFault::NoAnswer:
+            line += " does not answer the discovery";
+            break;
+        case AccessoryFault::OpenFailed:
+        case AccessoryFault::None:
+            line += " cannot be opened (" + problem.usbError + ")";
+            break;
+    }
+    return line + ". Trying again every few seconds.\n";
+}
+
 }  // namespace
+
+void AccessoryCommunicationDelegate::noteProblem(const AccessoryProblem& problem) {
+    // Each try that fails the same way again stays quiet.
+    if (AppState::getInstance()->accessoryStatus.report(problem)) {
+        std::fputs(problemLine(problem).c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
 
 AccessoryCommunicationDelegate::Private::Private(AccessoryCommunicationDelegate& session)
     : demo([&session](const uint8_t* bytes,
@@ -63,6 +97,8 @@ void AccessoryCommunicationDelegate::bindTo(AccessoryCommunication& link) {
         [this](AccessoryCommunication* l, AccessoryDevice* device, int32_t status) {
             didDisconnect(l, device, status);
         });
+    link.setFailedDeviceLeftCallback(
+        [this](AccessoryCommunication* l, AccessoryDevice* device) { failedDeviceLeft(l, device); });
     link.setDataCallbacks(
         [this](AccessoryCommunication* l, AccessoryDevice* device, const uint8_t* bytes, int32_t count) {
             if (count > 0) {
@@ -271,12 +307,30 @@ void AccessoryCommunicationDelegate::didConnect(AccessoryCommunication* link, Ac
     app.recordHardwareFirstConnect();
     app.batteryVoltage = std::numeric_limits<float>::quiet_NaN();
     app.batteryAlertShown = 0;
+    app.accessoryStatus.setConnectingDevice(device != nullptr ? device->label() : std::string());
     app.connectionPending = true;
 }
 
-void AccessoryCommunicationDelegate::didFailToConnect(AccessoryCommunication*, AccessoryDevice*, int32_t) {
-    SpinLockGuard lock(d_->sessionMutex);
-    dropConnectionLocked(false);
+void AccessoryCommunicationDelegate::didFailToConnect(AccessoryCommunication*, AccessoryDevice* device,
+                                                      int32_t error) {
+    {
+        SpinLockGuard lock(d_->sessionMutex);
+        dropConnectionLocked(false);
+    }
+    if (device != nullptr) {
+        AccessoryProblem problem;
+        problem.fault = accessoryFaultOfUsbError(error);
+        problem.device = device->label();
+        problem.usbError = usbErrorName(error);
+        problem.vendorId = device->vendorId();
+        noteProblem(problem);
+    }
+}
+
+void AccessoryCommunicationDelegate::failedDeviceLeft(AccessoryCommunication*, AccessoryDevice* device) {
+    if (device != nullptr) {
+        AppState::getInstance()->accessoryStatus.clearFor(device->label());
+    }
 }
 
 void AccessoryCommunicationDelegate::didDisconnect(AccessoryCommunication*, AccessoryDevice*, int32_t) {
@@ -315,6 +369,11 @@ void AccessoryCommunicationDelegate::dropConnectionLocked(bool lostDevice) {
     }
     app.batteryAlertShown = 0;
     app.connectionPending = false;
+    app.accessoryStatus.setConnectingDevice(std::string());
+    if (lostDevice) {
+        // A device that did not answer is gone; one that failed to open stays until it leaves.
+        app.accessoryStatus.clear();
+    }
 }
 
 void AccessoryCommunicationDelegate::didReceiveData(AccessoryCommunication*, AccessoryDevice* device,

@@ -12,6 +12,7 @@
 #include "accessory/SessionState.h"
 
 class AccessPoint;
+struct AccessoryProblem;
 class AccessoryCommunication;
 class AccessoryDevice;
 struct PassEffects;
@@ -126,6 +127,8 @@ class AccessoryCommunicationDelegate {
     void didConnect(AccessoryCommunication* link, AccessoryDevice* device);
     void didFailToConnect(AccessoryCommunication* link, AccessoryDevice* device, int32_t error);
     void didDisconnect(AccessoryCommunication* link, AccessoryDevice* device, int32_t status);
+    // A device that failed to open is no longer on the bus: its problem is over.
+    void failedDeviceLeft(AccessoryCommunication* link, AccessoryDevice* device);
     // Every byte the accessory sends (and, with no device, the demo recordings).
     // Takes the session mutex: the caller must not hold it.
     void didReceiveData(AccessoryCommunication* link, AccessoryDevice* device, const uint8_t* data,
@@ -193,6 +196,8 @@ class AccessoryCommunicationDelegate {
 
     // Records an acquisition request for lastAcquisitionRequest; session mutex held.
     void noteAcquisitionRequestLocked(AcquisitionRequestKind kind, const AcquisitionSteps& steps);
+    // Tells AppState (and, when it is news, standard output) why a present device cannot be used.
+    void noteProblem(const AccessoryProblem& problem);
     // Forgets the connection after a disconnect (lostDevice) or a failed connect.
     void dropConnectionLocked(bool lostDevice);
     // Empties the gathering buffers and the rolling-strip skip count.

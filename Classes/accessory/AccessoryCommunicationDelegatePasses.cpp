@@ -31,11 +31,27 @@ void AccessoryCommunicationDelegate::livePass() {
     AppState& app = *AppState::getInstance();
     PassEffects effects;
     effects.now = AppState::currentTimeMs();
+    AccessoryProblem silent;
+    bool identified;
     {
         SpinLockGuard lock(d_->sessionMutex);
         effects.link = d_->link;
         d_->machine.livePass(app, d_->protocol.get(), d_->link != nullptr, effects.now, effects);
         settingsEffectsLocked(effects);
+        identified = d_->machine.deviceIdentified();
+        if (effects.discoveryUnanswered && d_->device != nullptr) {
+            silent.fault = AccessoryFault::NoAnswer;
+            silent.device = d_->device->label();
+            silent.vendorId = d_->device->vendorId();
+        }
+    }
+    if (silent.fault != AccessoryFault::None) {
+        // The connection popover gives way to the problem: the window is not held for a device
+        // that may never answer. The discovery goes on being sent.
+        app.connectionPending = false;
+        noteProblem(silent);
+    } else if (identified) {
+        app.accessoryStatus.clear();
     }
     applyPassEffects(effects);
 }

@@ -36,4 +36,6 @@ struct PassEffects {
     bool resetPlaybackClock = false;
     bool resetMeasurements = false;
     bool keepAccessPoints = false;
+    // The wait for the answer to a discovery ran out: the device does not answer (yet).
+    bool discoveryUnanswered = false;
 };

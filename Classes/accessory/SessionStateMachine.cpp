@@ -333,6 +333,7 @@ void SessionStateMachine::liveStep(AppState& app, AccessoryProtocol* protocol, b
         case SessionState::AwaitDeviceInfo:
             if (!deviceIdentified_ && timeoutExpired(true)) {
                 state_ = SessionState::SendDiscover;
+                effects.discoveryUnanswered = true;
             }
             break;
         case SessionState::DeviceIdentified:

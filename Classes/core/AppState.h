@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AccessPoint.h"
+#include "core/AccessoryProblem.h"
 #include "core/CommonSettings.h"
 #include "core/CursorSettings.h"
 #include "core/DataLogState.h"
@@ -132,6 +133,8 @@ class AppState {
     // Accessory and connection.
     RelaxedAtomic<bool> accessoryConnected;
     RelaxedAtomic<bool> connectionPending;  // connected, session start-up not finished
+    // The device being connected, and why a plugged-in accessory cannot be used.
+    AccessoryStatus accessoryStatus;
     RelaxedAtomic<bool> inBackground;       // while set the device filter refuses every device
     RelaxedAtomic<float> batteryVoltage;    // volts, NaN when unknown
     RelaxedAtomic<uint8_t> batteryAlertFlag;

@@ -18,6 +18,10 @@ namespace {
 
 const char* const kBackgroundImage = "ConnectionPopoverBackground.png";
 const cocos2d::Color4B kDimColour(25, 25, 25, 217);
+// A problem's message in a smaller font than the connecting one, wrapped to this share of the
+// window's width.
+constexpr float kProblemFontScale = 0.75f;
+constexpr float kWidestMessage = 0.8f;
 
 }  // namespace
 
@@ -46,7 +50,8 @@ bool ConnectionPopoverLayer::init() {
         dimLayer_->setCascadeOpacityEnabled(true);
         addChild(dimLayer_.get(), kDimZOrder);
     }
-    label_ = cocos2d::Label::createWithTTF(localizedString("CONNECTING_TO_ACCESSORY_MSG"), AppState::kRegularFontPath,
+    message_ = localizedString("CONNECTING_TO_ACCESSORY_MSG");
+    label_ = cocos2d::Label::createWithTTF(message_, AppState::kRegularFontPath,
                                            fontSize_, cocos2d::Size::ZERO, cocos2d::TextHAlignment::CENTER);
     if (label_ != nullptr) {
         label_->setPosition(centre);
@@ -76,17 +81,38 @@ void ConnectionPopoverLayer::onEnter() {
     if (dimLayer_ != nullptr && !(dimLayer_->getContentSize() == getContentSize())) {
         dimLayer_->setContentSize(getContentSize());
     }
-    cocos2d::Director* director = cocos2d::Director::getInstance();
-    const cocos2d::Vec2 centre = director->getVisibleOrigin() + cocos2d::Vec2(director->getVisibleSize() / 2.0f);
-    if (label_ != nullptr) {
-        label_->setPosition(centre);
-        if (background_ != nullptr) {
-            const cocos2d::Size text = label_->getContentSize();
-            background_->setContentSize(cocos2d::Size(text.width + fontSize_, text.height + fontSize_));
-            background_->setPosition(centre);
-        }
+    placeBox();
+    if (modal_) {
+        startListening();
     }
+}
 
+void ConnectionPopoverLayer::placeBox() {
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    const cocos2d::Vec2 origin = director->getVisibleOrigin();
+    const cocos2d::Size visible = director->getVisibleSize();
+    if (label_ == nullptr) {
+        return;
+    }
+    const cocos2d::Size text = label_->getContentSize();
+    const cocos2d::Size box(text.width + fontSize_, text.height + fontSize_);
+    cocos2d::Vec2 centre = origin + cocos2d::Vec2(visible / 2.0f);
+    if (!centred_) {
+        // Below the top edge by a margin: the top of a plot is where a trace rarely reaches.
+        centre.y = origin.y + visible.height - fontSize_ - box.height / 2.0f;
+    }
+    label_->setPosition(centre);
+    if (background_ != nullptr) {
+        background_->setContentSize(box);
+        background_->setPosition(centre);
+    }
+}
+
+void ConnectionPopoverLayer::startListening() {
+    if (listening_) {
+        return;
+    }
+    listening_ = true;
     // Everything the user does goes to the popover and stops there.
     cocos2d::EventDispatcher* dispatcher = getEventDispatcher();
     auto* touches = cocos2d::EventListenerTouchOneByOne::create();
@@ -109,9 +135,59 @@ void ConnectionPopoverLayer::onEnter() {
     dispatcher->addEventListenerWithSceneGraphPriority(mouse, this);
 }
 
-void ConnectionPopoverLayer::onExit() {
+void ConnectionPopoverLayer::stopListening() {
+    if (!listening_) {
+        return;
+    }
+    listening_ = false;
     getEventDispatcher()->removeEventListenersForTarget(this);
+}
+
+void ConnectionPopoverLayer::onExit() {
+    stopListening();
     cocos2d::Layer::onExit();
+}
+
+void ConnectionPopoverLayer::showConnecting(const std::string& device) {
+    std::string text = localizedString("CONNECTING_TO_ACCESSORY_MSG");
+    if (!device.empty()) {
+        text += "\n" + device;
+    }
+    setMessage(text, true, true);
+}
+
+void ConnectionPopoverLayer::showProblem(const std::string& text, bool centred) {
+    setMessage(text, false, centred);
+}
+
+void ConnectionPopoverLayer::setMessage(const std::string& text, bool modal, bool centred) {
+    if (text == message_ && modal == modal_ && centred == centred_) {
+        return;
+    }
+    message_ = text;
+    modal_ = modal;
+    centred_ = centred;
+    if (label_ != nullptr) {
+        // The problem's box is smaller, so that the demo it stands over stays in view.
+        label_->setTTF(AppState::kRegularFontPath, modal ? fontSize_ : fontSize_ * kProblemFontScale);
+        label_->setDimensions(0.0f, 0.0f);
+        label_->setString(text);
+        const float widest = cocos2d::Director::getInstance()->getVisibleSize().width * kWidestMessage;
+        if (label_->getContentSize().width > widest) {
+            label_->setDimensions(widest, 0.0f);  // wraps; the height is what the lines need
+        }
+    }
+    if (dimLayer_ != nullptr) {
+        dimLayer_->setVisible(modal);
+    }
+    if (isRunning()) {
+        placeBox();
+        if (modal) {
+            startListening();
+        } else {
+            stopListening();
+        }
+    }
 }
 
 void ConnectionPopoverLayer::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,

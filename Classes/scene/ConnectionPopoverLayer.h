@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "2d/Layer.h"
 #include "base/RefPtr.h"
 #include "renderer/CallbackCommand.h"
@@ -13,10 +15,14 @@ class ImageView;
 }  // namespace cocos2d
 
 // What covers the window while an accessory is being connected: a dim layer over
-// everything and, in the middle, a box saying that the accessory is connecting. While it
-// is on the scene it takes every touch, key and mouse event, so nothing beneath it (plots,
-// tool bar, open menus) can be worked. The scene makes it once and adds it for each
-// showing (its listeners are installed on entering and removed on leaving).
+// everything and, in the middle, a box saying that the accessory is connecting and which
+// device it is. While it connects it takes every touch, key and mouse event, so nothing
+// beneath it (plots, tool bar, open menus) can be worked. The scene makes it once and adds
+// it for each showing (its listeners are installed on entering and removed on leaving).
+//
+// While a plugged-in accessory cannot be used the same box names the device and why, without
+// the dim layer and letting every event through: the instrument stays usable beneath it. The
+// box stands over the middle of an empty plot, or near the top over a demo that plays on.
 //
 // Main thread only.
 class ConnectionPopoverLayer : public cocos2d::Layer {
@@ -34,6 +40,15 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     void onEnter() override;
     void onExit() override;
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform, uint32_t parentFlags) override;
+
+    // The connecting message over the whole window, taking every event; `device` is the
+    // second line (none when empty).
+    void showConnecting(const std::string& device);
+    // A box that says `text` and lets every event through; in the middle when `centred`,
+    // else near the top of the window.
+    void showProblem(const std::string& text, bool centred);
+    bool isModal() const { return modal_; }
+    const std::string& getMessage() const { return message_; }
 
     cocos2d::Label* getLabel() const { return label_.get(); }
     cocos2d::ui::ImageView* getBackground() const { return background_.get(); }
@@ -56,4 +71,14 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     float fontSize_ = 10.0f;
     cocos2d::CallbackCommand beforeChildren_;
     cocos2d::CallbackCommand afterChildren_;
+    bool modal_ = true;
+    bool centred_ = true;
+    bool listening_ = false;
+    std::string message_;
+
+    void setMessage(const std::string& text, bool modal, bool centred);
+    // Puts the message and its box where the mode wants them.
+    void placeBox();
+    void startListening();
+    void stopListening();
 };

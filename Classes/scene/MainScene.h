@@ -260,6 +260,11 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // One alert, with the reason, when the live history's recording stops for its folder or the
     // data log was given up, and one when the recording goes on again.
     void updateFolderAlerts();
+    // One alert, with the reason and the remedy, for each new problem of a plugged-in accessory
+    // that cannot be used.
+    void updateAccessoryProblemAlert();
+    // The connection popover: the device connecting, or the problem of one that cannot be used.
+    void updateConnectionPopover();
     void updateSiteEvaluationConfirmation();
 
     SceneHost& host_;
@@ -314,6 +319,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     AlertViewLayer* batteryLowAlert_ = nullptr;
     // The live history's recording fault the user was last told of.
     FolderFault toldRecordingFault_ = FolderFault::None;
+    // The accessory problem the user was last told of (AccessoryStatus::sequence).
+    uint64_t toldAccessoryProblem_ = 0;
     AlertViewLayer* batteryDetectedAlert_ = nullptr;
     AlertViewLayer* disconnectAlert_ = nullptr;
     bool wasConnected_ = false;

@@ -4,12 +4,15 @@
 // graded, and the recording or the data log stopped by their folder; and what their
 // buttons do.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
+#include "core/Formatting.h"
 #include "core/Localization.h"
+#include "scene/ConnectionPopoverLayer.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/MainScene.h"
 
@@ -43,7 +46,93 @@ void forgetAccessPoints(AppState& state) {
     state.utilizationTableNeedsSort = true;
 }
 
+std::string vendorDigits(const AccessoryProblem& problem) {
+    char vendor[8];
+    std::snprintf(vendor, sizeof vendor, "%04x", static_cast<unsigned>(problem.vendorId & 0xFFFF));
+    return vendor;
+}
+
+// The alert of a problem: what is wrong and what the user can do.
+std::string problemAlertText(const AccessoryProblem& problem) {
+    const char* device = problem.device.c_str();
+    switch (problem.fault) {
+        case AccessoryFault::NoPermission:
+            return formatString(localizedString("ACCESSORY_NO_PERMISSION_ALERT_MSG").c_str(), device,
+                                vendorDigits(problem).c_str());
+        case AccessoryFault::Busy:
+            return formatString(localizedString("ACCESSORY_BUSY_ALERT_MSG").c_str(), device);
+        case AccessoryFault::NoAnswer:
+            return formatString(localizedString("ACCESSORY_NO_ANSWER_ALERT_MSG").c_str(), device);
+        case AccessoryFault::OpenFailed:
+        case AccessoryFault::None:
+            break;
+    }
+    return formatString(localizedString("ACCESSORY_OPEN_FAILED_ALERT_MSG").c_str(), device, problem.usbError.c_str());
+}
+
+// The connection popover's line for a problem, while it lasts.
+std::string problemStateText(const AccessoryProblem& problem) {
+    const char* device = problem.device.c_str();
+    switch (problem.fault) {
+        case AccessoryFault::NoPermission:
+            return formatString(localizedString("ACCESSORY_NO_PERMISSION_STATE").c_str(), device,
+                                vendorDigits(problem).c_str());
+        case AccessoryFault::Busy:
+            return formatString(localizedString("ACCESSORY_BUSY_STATE").c_str(), device);
+        case AccessoryFault::NoAnswer:
+            return formatString(localizedString("ACCESSORY_NO_ANSWER_STATE").c_str(), device);
+        case AccessoryFault::OpenFailed:
+        case AccessoryFault::None:
+            break;
+    }
+    return formatString(localizedString("ACCESSORY_OPEN_FAILED_STATE").c_str(), device, problem.usbError.c_str());
+}
+
 }  // namespace
+
+void MainScene::updateAccessoryProblemAlert() {
+    AccessoryStatus& status = AppState::getInstance()->accessoryStatus;
+    const uint64_t sequence = status.sequence();
+    if (sequence == toldAccessoryProblem_) {
+        return;
+    }
+    toldAccessoryProblem_ = sequence;
+    const AccessoryProblem problem = status.problem();
+    if (problem.fault == AccessoryFault::None) {
+        return;  // over before it could be told
+    }
+    if (AlertViewLayer* alert =
+            AlertViewLayer::create(localizedString("ACCESSORY_UNUSABLE_TITLE"),
+                                   problemAlertText(problem), "",
+                                   {localizedString("ALERTVIEW_OK")})) {
+        alert->show();
+    }
+}
+
+void MainScene::updateConnectionPopover() {
+    // A change during a fade is acted on once the fade has ended.
+    if (connectionPopover_ == nullptr || connectionPopoverAnimating_) {
+        return;
+    }
+    AppState& state = *AppState::getInstance();
+    const AccessoryProblem problem = state.accessoryStatus.problem();
+    if (state.connectionPending) {
+        connectionPopover_->showConnecting(state.accessoryStatus.connectingDevice());
+    } else if (problem.fault != AccessoryFault::None) {
+        // A device that does not answer leaves the plot empty: the box says why, in its middle.
+        connectionPopover_->showProblem(
+            problemStateText(problem) + "\n" + localizedString("ACCESSORY_RETRYING_STATE"),
+            problem.fault == AccessoryFault::NoAnswer);
+    } else {
+        if (connectionPopoverShown_) {
+            hideConnectionPopover(true);
+        }
+        return;
+    }
+    if (!connectionPopoverShown_) {
+        showConnectionPopover(true);
+    }
+}
 
 void MainScene::updateFolderAlerts() {
     AppState& state = *AppState::getInstance();

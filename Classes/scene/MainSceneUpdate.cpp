@@ -217,14 +217,7 @@ void MainScene::update(float dt) {
     updateReadouts();
     layoutReadouts(toolBar != nullptr ? 1.0f - toolBar->visiblePercent() / 100.0f : 1.0f);
 
-    // A change during a fade is acted on once the fade has ended.
-    if (!connectionPopoverAnimating_) {
-        if (state->connectionPending && !connectionPopoverShown_) {
-            showConnectionPopover(true);
-        } else if (!state->connectionPending && connectionPopoverShown_) {
-            hideConnectionPopover(true);
-        }
-    }
+    updateConnectionPopover();
 
     // Ageing runs only while a table shows the list.
     accessPointAgeingTimer_ += dt;
@@ -245,6 +238,7 @@ void MainScene::update(float dt) {
     updateBatteryAlerts();
     updateDisconnectAlert();
     updateFolderAlerts();
+    updateAccessoryProblemAlert();
 
     if (!spectrumMode) {
         state->ssidScanInProgress = false;

@@ -1,6 +1,7 @@
 // What the scene lays over the plots: the connection popover, which takes every click and
-// key while an accessory connects and fades in and out with the connection, and the demo
-// and replay watermarks.
+// key while an accessory connects and fades in and out with the connection, and says without
+// taking anything why a plugged-in accessory cannot be used; and the demo and replay
+// watermarks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "scene/MainScene.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
+#include "support/AlertProbe.h"
 #include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
@@ -80,6 +82,7 @@ class SceneOverlays : public ::testing::Test {
     void TearDown() override {
         if (harness.ok()) {
             state.connectionPending = false;
+            state.accessoryStatus.clear();
             state.accessoryConnected = false;
             state.replayActive = false;
             state.deviceClass = 3;
@@ -147,6 +150,59 @@ TEST_F(SceneOverlays, WhileAnAccessoryConnectsNoClickOrKeyReachesWhatLiesBeneath
     harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_UP_ARROW);
     EXPECT_EQ(probe->touches, 2);
     EXPECT_EQ(probe->keys, 2);
+}
+
+TEST_F(SceneOverlays, AnAccessoryThatCannotBeUsedIsToldOnceAndTakesNoClickOrKey) {
+    Probe* probe = Probe::make();
+    scene->addChild(probe, 0);
+    ConnectionPopoverLayer* popover = scene->getConnectionPopover();
+    ASSERT_NE(popover, nullptr);
+    const std::string device = "Tavik Pro (1a2b:0007, USB 001/004)";
+
+    // Connecting names the device and takes everything.
+    state.accessoryStatus.setConnectingDevice(device);
+    state.connectionPending = true;
+    harness.stepFrames(40);
+    EXPECT_TRUE(popover->isModal());
+    EXPECT_EQ(popover->getLabel()->getString(), localizedString("CONNECTING_TO_ACCESSORY_MSG") + "\n" + device);
+
+    // The device turns out held by another program: one alert, and a box near the top that
+    // lets every click and key through to the instrument.
+    AccessoryProblem busy{AccessoryFault::Busy, device, "LIBUSB_ERROR_BUSY", 0x1a2b};
+    state.accessoryStatus.report(busy);
+    state.connectionPending = false;
+    harness.stepFrames(5);
+    EXPECT_EQ(tavik_test::waitingAlerts(scene).size(), 1u);
+    EXPECT_EQ(popover->getParent(), scene);
+    EXPECT_FALSE(popover->isModal());
+    EXPECT_FALSE(popover->getDimLayer()->isVisible());
+    EXPECT_NE(popover->getMessage().find(device), std::string::npos);
+    EXPECT_GT(popover->getLabel()->getPosition().y, 500.0f);
+    tavik_test::topAlert(scene)->dismiss(0);
+    harness.stepFrames(40);
+    harness.tap(Vec2(480, 600));
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_UP_ARROW);
+    EXPECT_EQ(probe->touches, 1);
+    EXPECT_EQ(probe->keys, 1);
+
+    // Tried again and refused the same way: nothing new to tell.
+    state.accessoryStatus.report(busy);
+    harness.stepFrames(5);
+    EXPECT_TRUE(tavik_test::waitingAlerts(scene).empty());
+
+    // A device that does not answer leaves the plot empty: the box says why in its middle.
+    state.accessoryStatus.report({AccessoryFault::NoAnswer, device, "", 0x1a2b});
+    harness.stepFrames(5);
+    EXPECT_EQ(tavik_test::waitingAlerts(scene).size(), 1u);
+    EXPECT_NEAR(popover->getLabel()->getPosition().y, 320.0f, 1.0f);
+    // For the eye: <build folder>/accessory-problem-popover.png.
+    cocos2d::utils::captureScreen(nullptr, std::string(TAVIK_BINARY_DIR) + "/accessory-problem-popover.png");
+    harness.step();
+
+    // Usable at last: the box goes.
+    state.accessoryStatus.clear();
+    harness.stepFrames(40);
+    EXPECT_EQ(popover->getParent(), nullptr);
 }
 
 TEST_F(SceneOverlays, AConnectionDoneWithinTheFadeInFadesInFullyThenOut) {

@@ -2,6 +2,8 @@
 // accessory attached. A fixture then sets only what its case is about.
 #pragma once
 
+#include <string>
+
 #include "core/AppState.h"
 #include "core/HardwareInfo.h"
 
@@ -23,6 +25,8 @@ inline AppState& resetAppState(AppState& state, const HardwareInfo& hardware = H
     }
     state.accessoryConnected = false;
     state.connectionPending = false;
+    state.accessoryStatus.clear();
+    state.accessoryStatus.setConnectingDevice(std::string());
     state.replayActive = false;
     state.dataLogState = DataLogState::Idle;
     state.runState = 0;
