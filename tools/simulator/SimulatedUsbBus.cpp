@@ -2,6 +2,7 @@
 
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <umockdev.h>
 
 #include <algorithm>
@@ -169,8 +170,24 @@ void SimulatedUsbBus::addDevice() {
         std::fprintf(stderr, "simulator: cannot answer the device's requests: %s\n", error->message);
         g_error_free(error);
     }
-    umockdev_testbed_uevent(testbed_, sysfsPath().c_str(), "add");
     nodes_.push_back(std::move(node));
+    applyNodePermission();  // before the program hears of the device
+    umockdev_testbed_uevent(testbed_, sysfsPath().c_str(), "add");
+}
+
+void SimulatedUsbBus::setOpenRefused(bool refused) {
+    openRefused_ = refused;
+    applyNodePermission();
+}
+
+void SimulatedUsbBus::applyNodePermission() {
+    if (!plugged_ || nodes_.empty()) {
+        return;
+    }
+    const std::string path = rootDir() + nodes_.back()->devnode;
+    if (chmod(path.c_str(), openRefused_ ? 0 : 0666) != 0) {
+        std::fprintf(stderr, "simulator: cannot change the permission of %s: %s\n", path.c_str(), std::strerror(errno));
+    }
 }
 
 void SimulatedUsbBus::removeDevice() {
@@ -246,8 +263,9 @@ bool SimulatedUsbBus::handle(Node& node, UMockdevIoctlClient* client) {
             return TRUE;
         }
         case USBDEVFS_CLAIMINTERFACE:
-            if (faults_.busyClaim) {
+            if (faults_.busyClaim || faults_.claimsBusy) {
                 faults_.busyClaim = false;
+                ++busyClaims_;
                 umockdev_ioctl_client_complete(client, -1, EBUSY);
             } else {
                 umockdev_ioctl_client_complete(client, 0, 0);

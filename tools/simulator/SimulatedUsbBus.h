@@ -23,6 +23,7 @@ class SimulatedUsbBus {
     struct Faults {
         bool stallNextRead = false;  // the next bulk IN transfer ends with the endpoint halted
         bool busyClaim = false;      // claiming the interface fails as when another program holds it
+        bool claimsBusy = false;     // every claim fails so, until this is cleared
     };
 
     explicit SimulatedUsbBus(SimulatedAccessory& accessory);
@@ -43,6 +44,13 @@ class SimulatedUsbBus {
     void replaceAccessory(SimulatedAccessory& accessory);
 
     Faults& faults() { return faults_; }
+
+    // The device node without any permission (and back to read and write for everyone): an open
+    // is refused as for a user without the udev rule. A program that runs as root must be started
+    // without its file-access override for the refusal to reach it.
+    void setOpenRefused(bool refused);
+    // Claims refused as busy so far.
+    int busyClaims() const { return busyClaims_; }
     // How many times the program cleared a halted endpoint.
     int haltsCleared() const { return haltsCleared_; }
 
@@ -72,4 +80,7 @@ class SimulatedUsbBus {
     bool plugged_ = false;
     int deviceAddress_ = 1;
     int haltsCleared_ = 0;
+    int busyClaims_ = 0;
+    bool openRefused_ = false;
+    void applyNodePermission();
 };

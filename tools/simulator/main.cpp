@@ -2,10 +2,12 @@
 // program on that bus, with the family's vendor id and the simulated Q7x's key in its settings
 // store; ends when the program ends, with its exit status.
 //
-//   tavik_accessory_simulator --model Pro [--vendor-id 1a2b] [--fresh-settings] [--silent]
-//                             [--reply-fd N] -- build/tavik [arguments]
+//   tavik_accessory_simulator --model Pro [--vendor-id 1a2b] [--fresh-settings] [--reply-fd N]
+//                             [--silent] [--busy] [--refuse-open] -- build/tavik [arguments]
 //
-// --silent starts the accessory answering nothing (as "silent on" below).
+// --silent, --busy and --refuse-open start the accessory with that fault (as "silent on", "busy on"
+// and "refuse-open on" below). A program started as root with --refuse-open runs without root's
+// file-access override, so that a device node without permission refuses it as it refuses a user.
 //
 // While the program runs, each line on standard input is one command, and each command gets one
 // line of answer ("ok ..." or "error ...") on the reply descriptor (standard output unless
@@ -13,6 +15,8 @@
 //   unplug | unplug-mid-packet | plug          the accessory pulled out (half a packet sent) or back
 //   fail-write | stall | busy-claim            the next write fails, the next read finds the
 //                                              endpoint halted, the next claim finds it taken
+//   busy on|off                                every claim finds it taken / none does
+//   refuse-open on|off                         the device node without permission / with it
 //   silent on|off                              the accessory answers nothing / again
 //   battery VOLTS                              what the Q7x reports as its battery voltage
 //   other-key | own-key                        the Q7x's key differs from the stored one / is it
@@ -21,12 +25,15 @@
 //   count ID | last ID | commands              commands received whose byte 2 is ID (decimal):
 //                                              how many, the last one in hex; every one in hex
 //   halts | plugged | streaming                halts cleared; yes or no; none, spectrum or power
+//   busy-claims                                claims refused as busy
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +59,8 @@ struct Options {
     int32_t vendorId = 0x1a2b;
     bool freshSettings = false;
     bool silent = false;
+    bool busy = false;
+    bool refuseOpen = false;
     int replyFd = STDOUT_FILENO;
     std::vector<std::string> program;
 };
@@ -82,7 +91,7 @@ bool parseModel(const std::string& name, SimulatedModel* model) {
 int usage() {
     std::fprintf(stderr,
                  "usage: tavik_accessory_simulator --model Tavik|Pro|J4x|Q7x|M6x|M3x [--vendor-id HEX] "
-                 "[--fresh-settings] [--silent] [--reply-fd N] -- PROGRAM [ARGUMENTS]\n");
+                 "[--fresh-settings] [--reply-fd N] [--silent] [--busy] [--refuse-open] -- PROGRAM [ARGUMENTS]\n");
     return 2;
 }
 
@@ -105,6 +114,10 @@ bool parse(int argc, char** argv, Options* options) {
             options->silent = true;
         } else if (arg == "--fresh-settings") {
             options->freshSettings = true;
+        } else if (arg == "--busy") {
+            options->busy = true;
+        } else if (arg == "--refuse-open") {
+            options->refuseOpen = true;
         } else {
             return false;
         }
@@ -195,12 +208,38 @@ void runUnderThePreload(char** argv) {
     std::exit(1);
 }
 
-pid_t startProgram(const std::vector<std::string>& program, int replyFd) {
+// Root opens any file whatever its permission; without these two capabilities (gone from the
+// bounding set, so that exec does not give them back) it is refused as any user is.
+void dropFileAccessOverride() {
+    if (geteuid() != 0) {
+        return;
+    }
+    bool dropped = prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                   prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (dropped && syscall(SYS_capget, &header, data) == 0) {
+        const uint32_t mask = ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        data[0].effective &= mask;
+        data[0].permitted &= mask;
+        data[0].inheritable &= mask;
+        dropped = syscall(SYS_capset, &header, data) == 0;
+    }
+    if (!dropped) {
+        std::fprintf(stderr, "simulator: cannot take root's file-access override away: %s; opens are not refused\n",
+                     std::strerror(errno));
+    }
+}
+
+pid_t startProgram(const std::vector<std::string>& program, int replyFd, bool refuseOpen) {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the bus it runs on
+    if (refuseOpen) {
+        dropFileAccessOverride();
+    }
     const int null = open("/dev/null", O_RDONLY);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
@@ -257,6 +296,12 @@ struct Simulator {
             bus->faults().stallNextRead = true;
         } else if (verb == "busy-claim") {
             bus->faults().busyClaim = true;
+        } else if (verb == "busy") {
+            bus->faults().claimsBusy = value != "off";
+        } else if (verb == "refuse-open") {
+            bus->setOpenRefused(value != "off");
+        } else if (verb == "busy-claims") {
+            return "ok " + std::to_string(bus->busyClaims());
         } else if (verb == "silent") {
             accessory->setSilent(value != "off");
         } else if (verb == "battery") {
@@ -391,12 +436,14 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         SimulatedUsbBus bus(accessory);
+        bus.faults().claimsBusy = options.busy;
+        bus.setOpenRefused(options.refuseOpen);
         setenv("UMOCKDEV_DIR", bus.rootDir().c_str(), 1);
         simulator.accessory = &accessory;
         simulator.bus = &bus;
         simulator.replyFd = options.replyFd;
         simulator.loop = g_main_loop_new(nullptr, FALSE);
-        simulator.child = startProgram(options.program, options.replyFd);
+        simulator.child = startProgram(options.program, options.replyFd, options.refuseOpen);
         if (simulator.child < 0) {
             std::fprintf(stderr, "simulator: cannot start the program: %s\n", std::strerror(errno));
             return 1;
