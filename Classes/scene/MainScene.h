@@ -261,7 +261,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // data log was given up, and one when the recording goes on again.
     void updateFolderAlerts();
     // One alert, with the reason and the remedy, for each new problem of a plugged-in accessory
-    // that cannot be used.
+    // that cannot be used; it goes by itself once the problem is over.
     void updateAccessoryProblemAlert();
     // The connection popover: the device connecting, or the problem of one that cannot be used.
     void updateConnectionPopover();
@@ -323,6 +323,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     uint64_t toldAccessoryProblem_ = 0;
     AlertViewLayer* batteryDetectedAlert_ = nullptr;
     AlertViewLayer* disconnectAlert_ = nullptr;
+    AlertViewLayer* accessoryProblemAlert_ = nullptr;
     bool wasConnected_ = false;
     AlertViewLayer* siteEvaluationConfirmAlert_ = nullptr;
 

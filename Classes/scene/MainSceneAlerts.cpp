@@ -93,19 +93,27 @@ std::string problemStateText(const AccessoryProblem& problem) {
 void MainScene::updateAccessoryProblemAlert() {
     AccessoryStatus& status = AppState::getInstance()->accessoryStatus;
     const uint64_t sequence = status.sequence();
+    const AccessoryProblem problem = status.problem();
+    // An alert of a problem that is over (the device connected, or left) goes by itself.
+    if (problem.fault == AccessoryFault::None && accessoryProblemAlert_ != nullptr) {
+        accessoryProblemAlert_->dismiss(-1);
+    }
     if (sequence == toldAccessoryProblem_) {
         return;
     }
     toldAccessoryProblem_ = sequence;
-    const AccessoryProblem problem = status.problem();
     if (problem.fault == AccessoryFault::None) {
         return;  // over before it could be told
     }
-    if (AlertViewLayer* alert =
-            AlertViewLayer::create(localizedString("ACCESSORY_UNUSABLE_TITLE"),
-                                   problemAlertText(problem), "",
-                                   {localizedString("ALERTVIEW_OK")})) {
-        alert->show();
+    if (accessoryProblemAlert_ != nullptr) {
+        accessoryProblemAlert_->dismiss(-1);  // the newer problem's alert takes its place
+    }
+    accessoryProblemAlert_ = AlertViewLayer::create(localizedString("ACCESSORY_UNUSABLE_TITLE"),
+                                                    problemAlertText(problem), "",
+                                                    {localizedString("ALERTVIEW_OK")});
+    if (accessoryProblemAlert_ != nullptr) {
+        accessoryProblemAlert_->setDelegate(this);
+        accessoryProblemAlert_->show();
     }
 }
 
@@ -284,6 +292,8 @@ void MainScene::alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int bu
         }
     } else if (alert == disconnectAlert_) {
         disconnectAlert_ = nullptr;
+    } else if (alert == accessoryProblemAlert_) {
+        accessoryProblemAlert_ = nullptr;
     } else if (alert == siteEvaluationConfirmAlert_) {
         siteEvaluationConfirmAlert_ = nullptr;
         if (buttonIndex == 0) {

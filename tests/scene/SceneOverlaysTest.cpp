@@ -199,10 +199,11 @@ TEST_F(SceneOverlays, AnAccessoryThatCannotBeUsedIsToldOnceAndTakesNoClickOrKey)
     cocos2d::utils::captureScreen(nullptr, std::string(TAVIK_BINARY_DIR) + "/accessory-problem-popover.png");
     harness.step();
 
-    // Usable at last: the box goes.
+    // Usable at last: the box goes, and the alert that was still up with it.
     state.accessoryStatus.clear();
     harness.stepFrames(40);
     EXPECT_EQ(popover->getParent(), nullptr);
+    EXPECT_TRUE(tavik_test::waitingAlerts(scene).empty());
 }
 
 TEST_F(SceneOverlays, AConnectionDoneWithinTheFadeInFadesInFullyThenOut) {
