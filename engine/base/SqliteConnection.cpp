@@ -2,16 +2,25 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <utility>
 
 namespace cocos2d {
 
 namespace {
 
-int64_t steadyNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+// The limit guards against a file whose statements make SQLite work without end, so it counts the
+// processor time of the thread that runs them, not the wall clock: on a machine busy with other
+// work a healthy capture's check can take many times its own time, and was then refused as
+// damaged. A statement waiting on a slow disk is not interrupted by the limit; its cancel flag
+// still ends it. The guard is made and its statements run on one thread.
+int64_t threadCpuNowMs() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // About a millisecond of work between two looks at the clock.
@@ -96,13 +105,13 @@ int SqliteConnection::TimeLimit::pastDeadline(void* limit) {
     if (self->cancel_ != nullptr && self->cancel_->load(std::memory_order_relaxed)) {
         return 1;
     }
-    return self->deadlineMs_ != 0 && steadyNowMs() > self->deadlineMs_ ? 1 : 0;
+    return self->deadlineMs_ != 0 && threadCpuNowMs() > self->deadlineMs_ ? 1 : 0;
 }
 
 SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs, const std::atomic<bool>* cancel)
     : handle_(limitMs > 0 || cancel != nullptr ? connection.handle_ : nullptr), cancel_(cancel) {
     if (handle_ != nullptr) {
-        deadlineMs_ = limitMs > 0 ? steadyNowMs() + limitMs : 0;
+        deadlineMs_ = limitMs > 0 ? threadCpuNowMs() + limitMs : 0;
         sqlite3_progress_handler(handle_, kProgressSteps, &TimeLimit::pastDeadline, this);
     }
 }

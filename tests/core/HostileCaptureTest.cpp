@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/SqliteConnection.h"
@@ -381,6 +383,17 @@ TEST_F(HostileCaptures, TheTimeLimitInterruptsAStatementThatNeverEnds) {
                            "SELECT count(*) FROM r;");
     ASSERT_EQ(finite.step(), SQLITE_ROW);
     EXPECT_EQ(finite.columnInt64(0), 100000);
+    // Time the thread spends off the processor (a machine busy with other work) is not the
+    // statement's: a short one after a long wait runs to its end.
+    {
+        SqliteConnection::TimeLimit limit(connection, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SqliteStatement shortOne(connection.get(),
+                                 "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000) "
+                                 "SELECT count(*) FROM r;");
+        ASSERT_EQ(shortOne.step(), SQLITE_ROW);
+        EXPECT_EQ(shortOne.columnInt64(0), 1000);
+    }
 }
 
 }  // namespace
