@@ -281,6 +281,9 @@ def attenuation_rows(app, keep):
 
     app.click(*SWITCH_BUTTON)
     wait_for(lambda: app.accessory.send("streaming") == "spectrum", "the accessory streaming sweeps again")
+    # The tool bar takes the analyser's buttons while the history reloads: a click before it
+    # is at rest may be lost.
+    app.wait_at_rest("the analyser's tool bar", box=TOOL_BAR)
     app.click(*MODE_MENU_BUTTON)
     spectrum = app.wait_until(lambda s: attenuation_value(s) is not None, "the spectrum menu's attenuation row")
     spectrum = app.wait_at_rest("the spectrum menu faded in", box=MENU_PANEL)
@@ -306,6 +309,7 @@ def scales_by_wheel_and_keys(app, keep):
     amplitude has one scale only on this model, so its steps change nothing."""
     app.click(*SWITCH_BUTTON)
     wait_for(lambda: app.accessory.send("streaming") == "power", "the accessory streaming power traces again")
+    app.wait_at_rest("the power meter's tool bar", box=TOOL_BAR)
     readouts.slide_tool_bar_away(app)
     shot = app.wait_until(lambda s: readouts.tool_bar_away(s) and len(scale_texts(s)) == 2, "the scale read-outs")
     first = scale_texts(shot)
