@@ -81,7 +81,15 @@ std::string formatWithPrefix(uint32_t precision, float value) {
     double a = std::fabs(static_cast<double>(value));
     float scaled;
     const char* prefix;
-    if (a < 9.9999999e-7) {
+    // Pico and femto: a power meter's watts sit at 1 nW (-60 dBm) and far below. Their
+    // thresholds lie just under the floats nearest 1e-12 and 1e-9, so those print as 1.00.
+    if (a < 9.999999e-13) {
+        scaled = value * 1e15f;
+        prefix = "f";
+    } else if (a < 9.999999e-10) {
+        scaled = value * 1e12f;
+        prefix = "p";
+    } else if (a < 9.9999999e-7) {
         scaled = value * 1e9f;
         prefix = "n";
     } else if (a < 0.00099999999) {
@@ -125,12 +133,14 @@ std::string formatWithPrefixDigits(bool truncate, float value) {
         {0.1f, "m", false, 1000, 0}, {0.01f, "m", false, 1000, 1}, {0.001f, "m", false, 1000, 2},
         {1e-4f, kMu, false, 1e6, 0}, {1e-5f, kMu, false, 1e6, 1},  {1e-6f, kMu, false, 1e6, 2},
         {1e-7f, "n", false, 1e9, 0}, {1e-8f, "n", false, 1e9, 1},  {1e-9f, "n", false, 1e9, 2},
+        {1e-10f, "p", false, 1e12, 0}, {1e-11f, "p", false, 1e12, 1}, {1e-12f, "p", false, 1e12, 2},
+        {1e-13f, "f", false, 1e15, 0}, {1e-14f, "f", false, 1e15, 1}, {1e-15f, "f", false, 1e15, 2},
     };
     // The threshold is compared as a float so that a value typed as 0.001 lands in
     // its own row, not the one below it.
     float a = std::fabs(value);
     const char* prefix = "";
-    float scaled = value * 0.0f;  // below 1e-9 (or NaN): "0 ", "-0 " or "nan "
+    float scaled = value * 0.0f;  // below 1e-15 (or NaN): "0 ", "-0 " or "nan "
     int decimals = 0;
     for (const Row& row : kRows) {
         if (a >= row.atLeast) {

@@ -53,13 +53,14 @@ TEST(Formatting, WithPrefixDigitsKeepsThreeSignificantDigits) {
     const char* mu = "\xCE\xBC";
     const Case cases[] = {
         {123456.0f, "123 k"},     {12.3f, "12.3 "},         {0.00123f, "1.23 m"},
-        {4.5e-12f, "0 "},         {-4.5e-12f, "-0 "},       {0.0f, "0 "},
+        {4.5e-12f, "4.50 p"},     {-4.5e-12f, "-4.50 p"},   {0.0f, "0 "},
         {1e8f, "100 M"},          {1.5e7f, "15.0 M"},       {2.5e6f, "2.50 M"},
         {-123456.0f, "-123 k"},   {12345.0f, "12.3 k"},     {1234.0f, "1.23 k"},
         {100.0f, "100 "},         {5.0f, "5.00 "},          {0.5f, "500 m"},
         {0.05f, "50.0 m"},        {0.001f, "1.00 m"},       {1e-4f, "100 \xCE\xBC"},
         {2e-5f, "20.0 \xCE\xBC"}, {3e-6f, "3.00 \xCE\xBC"}, {5e-7f, "500 n"},
         {5e-8f, "50.0 n"},        {5e-9f, "5.00 n"},        {kNaN, "nan "},
+        {5e-16f, "0 "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatWithPrefixDigits(false, c.value), c.expected) << c.value;
@@ -68,6 +69,30 @@ TEST(Formatting, WithPrefixDigitsKeepsThreeSignificantDigits) {
     EXPECT_EQ(formatWithPrefixDigits(false, 12.39f), "12.4 ");
     EXPECT_EQ(formatWithPrefixDigits(true, 12.39f), "12.0 ");
     EXPECT_EQ(formatWithPrefixDigits(true, -1999.0f), "-1.00 k");
+}
+
+// A power meter's signals sit between -60 and -120 dBm, 1 nW down to 1 fW: every watt on the
+// screen's axis labels and read-outs from 1 fW to 1 W keeps its digits and its prefix.
+TEST(Formatting, WattsFromOneFemtowattToOneWattKeepTheirDigits) {
+    struct Case {
+        float watts;
+        const char* withPrefix;  // axis labels and most read-outs, two decimals
+        const char* digits;      // cursor and handle read-outs, three significant digits
+    };
+    const Case cases[] = {
+        {1.0f, "1.00 ", "1.00 "},          {0.1f, "100.00 m", "100 m"},   {1e-3f, "1.00 m", "1.00 m"},
+        {1e-6f, "1.00 \xC2\xB5", "1.00 \xCE\xBC"}, {1e-9f, "1.00 n", "1.00 n"},  {3.16e-10f, "316.00 p", "316 p"},
+        {1e-10f, "100.00 p", "100 p"},    {1e-11f, "10.00 p", "10.0 p"}, {1e-12f, "1.00 p", "1.00 p"},
+        {4.5e-12f, "4.50 p", "4.50 p"},   {1e-13f, "100.00 f", "100 f"}, {2.5e-14f, "25.00 f", "25.0 f"},
+        {1e-15f, "1.00 f", "1.00 f"},     {-2e-12f, "-2.00 p", "-2.00 p"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatWithPrefix(2, c.watts), c.withPrefix) << c.watts;
+        EXPECT_EQ(formatWithPrefixDigits(false, c.watts), c.digits) << c.watts;
+    }
+    // Watts come from dBm: -90 dBm is 1 pW, -120 dBm 1 fW.
+    EXPECT_EQ(formatWithPrefix(2, dbToLinear(-90.0f) * 0.001f), "1.00 p");
+    EXPECT_EQ(formatWithPrefixDigits(false, dbToLinear(-120.0f) * 0.001f), "1.00 f");
 }
 
 TEST(Formatting, Fixed) {
