@@ -10,7 +10,7 @@ std::string internalTitle(int64_t step) {
     if (step < 0 || step >= static_cast<int64_t>(kInternalSteps)) {
         return "UNKNOWN";
     }
-    return std::to_string(step * 4) + " dBm";
+    return std::to_string(step * 4) + " dB";
 }
 
 uint8_t internalStepOfRow(int64_t row) {
@@ -25,14 +25,14 @@ std::string externalWheelTitle(unsigned component, unsigned row) {
         case 2:
             return formatString("%02u", row);
         case 3:
-            return "dBm";
+            return "dB";
         default:
             return std::string();
     }
 }
 
 std::string externalTitle(float dB) {
-    return formatFixed(2, dB) + " dBm";
+    return formatFixed(2, dB) + " dB";
 }
 
 std::vector<int32_t> externalRows(float dB) {

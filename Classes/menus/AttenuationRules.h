@@ -12,7 +12,7 @@ namespace attenuation {
 
 constexpr unsigned kInternalSteps = 8;  // 0 to 28 dB in 4-dB steps
 
-// "0 dBm" to "28 dBm" for steps 0 to 7, "UNKNOWN" otherwise.
+// "0 dB" to "28 dB" for steps 0 to 7, "UNKNOWN" otherwise.
 std::string internalTitle(int64_t step);
 // A picker row or stored step: 1 to 7 stay, anything else is 0.
 uint8_t internalStepOfRow(int64_t row);
@@ -20,7 +20,7 @@ uint8_t internalStepOfRow(int64_t row);
 // The external-attenuation picker's wheels: sign, whole dB, hundredths, unit.
 constexpr std::array<unsigned, 4> kExternalWheelRows = {2, 100, 100, 1};
 std::string externalWheelTitle(unsigned component, unsigned row);
-// "-3.50 dBm".
+// "-3.50 dB": an amount, never a level.
 std::string externalTitle(float dB);
 // The wheel rows that show a value: (sign, whole, hundredths, 0), the hundredths rounded
 // and the magnitude kept within 99.99. An unknown value (NaN) shows +00.00.

@@ -79,13 +79,13 @@ bool PowerMenu::init() {
     };
     declareRow(attenuates)
         .text(localizedString("POWER_INTERNAL_ATTEN_TITLE")).width(titleColumn)
-        .button("0 dBm", [this] { openPicker(1); })
+        .button("0 dB", [this] { openPicker(1); })
         .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
         .look([&state] { return lookOf(state.accessoryConnected && state.hardwareInfo.supportsAttenuation, false); })
         .into(internal_);
     declareRow(state.accessoryConnected)
         .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE")).width(titleColumn)
-        .button("0 dBm", [this] { openPicker(2); })
+        .button("0 dB", [this] { openPicker(2); })
         .shows([&common] { return attenuation::externalTitle(common.externalAttenuation); })
         .look([&state] { return lookOf(state.accessoryConnected, false); })
         .into(external_);

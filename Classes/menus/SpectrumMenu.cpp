@@ -227,13 +227,13 @@ bool SpectrumMenu::init() {
     CommonSettings& common = state->commonSettings;
     declareRow(connected && hardware.supportsAttenuation)
         .text(localizedString("POWER_INTERNAL_ATTEN_TITLE"))
-        .button("0 dBm", counted(&SpectrumMenu::onInternalAttenuation))
+        .button("0 dB", counted(&SpectrumMenu::onInternalAttenuation))
         .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
         .look([state, &hardware] { return lookOf(state->accessoryConnected && hardware.supportsAttenuation, false); })
         .into(internalButton_);
     declareRow(connected)
         .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE"))
-        .button("0 dBm", counted(&SpectrumMenu::onExternalAttenuation))
+        .button("0 dB", counted(&SpectrumMenu::onExternalAttenuation))
         .shows([&common] { return attenuation::externalTitle(common.externalAttenuation); })
         .look([state] { return lookOf(state->accessoryConnected, false); })
         .into(externalButton_);

@@ -42,18 +42,18 @@ TEST(AttenuationRules, ExternalWheelsShowAndReadTheValue) {
     EXPECT_FLOAT_EQ(attenuation::externalOfRows({0}), 0.0f);
     const float negativeZero = attenuation::externalOfRows({0, 0, 0, 0});
     EXPECT_TRUE(std::signbit(negativeZero));
-    EXPECT_EQ(attenuation::externalTitle(negativeZero), "-0.00 dBm");
-    EXPECT_EQ(attenuation::externalTitle(-3.5f), "-3.50 dBm");
+    EXPECT_EQ(attenuation::externalTitle(negativeZero), "-0.00 dB");
+    EXPECT_EQ(attenuation::externalTitle(-3.5f), "-3.50 dB");
     EXPECT_EQ(attenuation::externalWheelTitle(0, 0), "-");
     EXPECT_EQ(attenuation::externalWheelTitle(0, 1), "+");
     EXPECT_EQ(attenuation::externalWheelTitle(1, 3), "03");
     EXPECT_EQ(attenuation::externalWheelTitle(2, 99), "99");
-    EXPECT_EQ(attenuation::externalWheelTitle(3, 0), "dBm");
+    EXPECT_EQ(attenuation::externalWheelTitle(3, 0), "dB");
 }
 
 TEST(AttenuationRules, InternalSteps) {
-    EXPECT_EQ(attenuation::internalTitle(0), "0 dBm");
-    EXPECT_EQ(attenuation::internalTitle(7), "28 dBm");
+    EXPECT_EQ(attenuation::internalTitle(0), "0 dB");
+    EXPECT_EQ(attenuation::internalTitle(7), "28 dB");
     EXPECT_EQ(attenuation::internalTitle(8), "UNKNOWN");
     EXPECT_EQ(attenuation::internalTitle(-1), "UNKNOWN");
     EXPECT_EQ(attenuation::internalStepOfRow(5), 5);

@@ -110,13 +110,13 @@ TEST_F(PowerMenuTest, AttenuationPickersWithAnAccessory) {
     settle();
     closeTop();
     EXPECT_EQ(state.commonSettings.internalAttenIndex, 3);
-    EXPECT_EQ(menu->internalButton()->getTitleText(), "12 dBm");
+    EXPECT_EQ(menu->internalButton()->getTitleText(), "12 dB");
     EXPECT_FLOAT_EQ(state.commonSettings.externalAttenuation, external) << "the external value untouched";
 
     click(menu->externalButton());
     closeTop();
     EXPECT_FLOAT_EQ(state.commonSettings.externalAttenuation, -3.46f);
-    EXPECT_EQ(menu->externalButton()->getTitleText(), "-3.46 dBm");
+    EXPECT_EQ(menu->externalButton()->getTitleText(), "-3.46 dB");
     EXPECT_TRUE(capture("power_menu"));
 }
 

@@ -541,8 +541,8 @@ TEST_F(SpectrumMenuTest, TheRefreshEnablesWhatTheStateAllows) {
              s.commonSettings.externalAttenuation = -3.5f;
          },
          [](SpectrumMenu* m) {
-             EXPECT_EQ(m->getInternalAttenuationButton()->getTitleText(), "12 dBm");
-             EXPECT_EQ(m->getExternalAttenuationButton()->getTitleText(), "-3.50 dBm");
+             EXPECT_EQ(m->getInternalAttenuationButton()->getTitleText(), "12 dB");
+             EXPECT_EQ(m->getExternalAttenuationButton()->getTitleText(), "-3.50 dB");
              EXPECT_TRUE(enabledNotSelected(m->getExternalAttenuationButton()));
          }},
     };
