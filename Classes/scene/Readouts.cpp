@@ -203,7 +203,7 @@ void updateTexts(const Input& in, const std::array<bool, kLabelCount>& showing,
             bool found = false;
             const float s = limitedTimeScale(in, found);
             labels[kHorizontalScale].text =
-                "T:" + (found && !std::isnan(s) ? formatWithPrefix(0, s) : std::string("--")) + "sec/div";
+                "T:" + (found && !std::isnan(s) ? formatWithPrefix(0, s) : std::string("--")) + "s/div";
         }
     }
     if (showing[kTriggerState]) {

@@ -137,7 +137,7 @@ def power_meter(binary, home):
     def scales(shot):
         read = texts(shot)
         amplitude = [t for t in read if re.fullmatch(r"A:\d+\.\d\ddB/div", t)]
-        time_scale = [t for t in read if re.fullmatch("T:\\d+ [n\u00b5m]?sec/div", t)]
+        time_scale = [t for t in read if re.fullmatch("T:\\d+ [n\u00b5m]?s/div", t)]
         return read if amplitude and time_scale else None
 
     with Program(binary, home, name="readouts-power-meter") as app:

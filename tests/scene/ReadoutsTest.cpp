@@ -57,8 +57,8 @@ const TextCase kTextCases[] = {
     {"amplitude_watts", [](Input& in) { power(in); in.powerUnits = 1; }, kAmplitudeScale, "A:10.00dB/div"},
     {"amplitude_nan", [](Input& in) { power(in); in.powerRangeHigh = kNaN; }, kAmplitudeScale, "A:--dB/div"},
     {"time_scale_index_limited", [](Input& in) { power(in); in.timeScales = {0.5f, 0.001f}; in.timeScaleIndex = 9; },
-     kHorizontalScale, "T:1 msec/div"},
-    {"time_scale_empty_table", power, kHorizontalScale, "T:--sec/div"},
+     kHorizontalScale, "T:1 ms/div"},
+    {"time_scale_empty_table", power, kHorizontalScale, "T:--s/div"},
     {"scales_untouched_in_spectrum_mode", [](Input&) {}, kAmplitudeScale, "old"},
     // Trigger state.
     {"trigger_rolling", [](Input& in) { in.rollingMode = true; }, kTriggerState, ""},
