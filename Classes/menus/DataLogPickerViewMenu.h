@@ -47,6 +47,8 @@ class DataLogPickerViewMenu : public PickerViewMenu,
 
     void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;
     void labelInputMenuDidFinish(LabelInputMenu* menu) override;
+    // Escape in the rename entry: the name stays, nothing is asked.
+    void labelInputMenuDidCancel(LabelInputMenu*) override { pendingAction = PendingAction::None; }
     unsigned numberOfComponents() override { return 1; }
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;

@@ -43,7 +43,8 @@ class HistoryMenu : public MenuLayer, public LabelInputMenuDelegate, public Pick
 
     bool init() override;
 
-    // The save of the pending range under the typed name.
+    // The save of the pending range under the typed name; Escape in the entry (the base's
+    // labelInputMenuDidCancel) saves nothing and says nothing.
     void labelInputMenuDidFinish(LabelInputMenu* labelInput) override;
     void pickerViewDidSelect(PickerViewMenu* picker) override;
 

@@ -4,6 +4,7 @@
 
 #include "base/Director.h"
 #include "base/RefPtr.h"
+#include "display/OverlayInput.h"
 #include "scene/MenuController.h"
 #include "ui/EditBox.h"
 #include "ui/Layout.h"
@@ -16,6 +17,10 @@ LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std
         return nullptr;
     }
     entry->setDelegate(delegate);
+    // The texts first: the box takes the keyboard as it enters, with the caret after the text.
+    entry->setText(text);
+    entry->setTitle(title);
+    entry->setPlaceholder(placeholder);
     MenuController::getInstance()->addMenu(entry, cocos2d::Rect::ZERO);
     cocos2d::Director* director = cocos2d::Director::getInstance();
     const cocos2d::Vec2 origin = director->getVisibleOrigin();
@@ -23,9 +28,6 @@ LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std
     entry->setIgnoreAnchorPointForPosition(false);
     entry->setAnchorPoint(cocos2d::Vec2(0.5f, 1.0f));
     entry->setPosition(cocos2d::Vec2(origin.x + visible.width / 2, origin.y + visible.height - belowTop));
-    entry->setText(text);
-    entry->setTitle(title);
-    entry->setPlaceholder(placeholder);
     return entry;
 }
 
@@ -50,11 +52,25 @@ bool LabelInputMenu::init() {
     if (editBox_ != nullptr) {
         row_->addChild(editBox_.get());
     }
+    // Escape with the box not focused (after a click beside it on the panel) cancels too; the
+    // panel stands above the dim layer, whose own Escape would only close it.
+    overlay_input::closeOnEscape(this, [this] { cancel(); });
     return true;
 }
 
 void LabelInputMenu::onEnter() {
     MenuLayer::onEnter();
+    if (editBox_ != nullptr) {
+        editBox_->openKeyboard();
+    }
+}
+
+void LabelInputMenu::cancel() {
+    MenuController* controller = MenuController::getInstanceIfCreated();
+    if (controller != nullptr && controller->getTopMenu() == this) {
+        cancelled_ = true;
+        controller->hideTopMenu(true);
+    }
 }
 
 void LabelInputMenu::editBoxReturn(cocos2d::ui::EditBox*) {
@@ -66,7 +82,11 @@ void LabelInputMenu::editBoxReturn(cocos2d::ui::EditBox*) {
 
 void LabelInputMenu::onExit() {
     if (delegate_ != nullptr) {
-        delegate_->labelInputMenuDidFinish(this);
+        if (cancelled_) {
+            delegate_->labelInputMenuDidCancel(this);
+        } else {
+            delegate_->labelInputMenuDidFinish(this);
+        }
     }
     MenuLayer::onExit();
 }

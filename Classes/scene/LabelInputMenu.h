@@ -9,19 +9,22 @@
 class LabelInputMenu;
 
 // Told whenever a text entry panel leaves the screen (closed, or covered by another panel);
-// reads the text with getText and checks it.
+// reads the text with getText and checks it. A panel left with Escape was cancelled: it tells
+// labelInputMenuDidCancel instead, and whatever waited for the text is dropped without a word.
 class LabelInputMenuDelegate {
   public:
     virtual void labelInputMenuDidFinish(LabelInputMenu* menu) = 0;
+    virtual void labelInputMenuDidCancel(LabelInputMenu*) {}
 
   protected:
     ~LabelInputMenuDelegate() = default;
 };
 
 // A panel that asks for one line of text: a title on the left and an edit box of at most
-// kMaxCharacters characters filling the rest of the row. There is no confirm button: the text
-// is taken when the panel leaves the screen, and Return in the box closes the panel as a click
-// beside it does (Escape in the box puts the text back as it was).
+// kMaxCharacters characters filling the rest of the row. The box has the keyboard as soon as the
+// panel is on screen, so that nothing typed before a click is lost. There is no confirm button:
+// the text is taken when the panel leaves the screen, and Return in the box closes the panel as a
+// click beside it does. Escape, in the box or on the panel, closes it as cancelled.
 //
 // Main thread only.
 class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
@@ -63,10 +66,16 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     void editBoxEditingDidEnd(cocos2d::ui::EditBox*) override {}
     void editBoxTextChanged(cocos2d::ui::EditBox*, const std::string&) override {}
     void editBoxReturn(cocos2d::ui::EditBox*) override;
+    void editBoxEditingCancelled(cocos2d::ui::EditBox*) override { cancel(); }
+
+    // Closes the panel (when it is the top one) as Escape does: the delegate hears of a cancel.
+    void cancel();
+    bool isCancelled() const { return cancelled_; }
 
   private:
     cocos2d::RefPtr<cocos2d::ui::Layout> row_;
     cocos2d::RefPtr<cocos2d::ui::Text> titleLabel_;
     cocos2d::RefPtr<cocos2d::ui::EditBox> editBox_;
     LabelInputMenuDelegate* delegate_ = nullptr;  // not owned
+    bool cancelled_ = false;
 };

@@ -178,6 +178,11 @@ void AccountMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
     setNeedsRefresh();
 }
 
+void AccountMenu::labelInputMenuDidCancel(LabelInputMenu*) {
+    activeInput_ = NoInput;
+    setNeedsRefresh();
+}
+
 // ---- Access-point picker ------------------------------------------------------------
 
 void AccountMenu::chooseAccessPoint() {

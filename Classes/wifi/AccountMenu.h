@@ -60,6 +60,8 @@ class AccountMenu : public MenuLayer,
     void refreshFromState() override;
 
     void labelInputMenuDidFinish(LabelInputMenu* menu) override;
+    // Escape in the name or address entry: the text stays as it was.
+    void labelInputMenuDidCancel(LabelInputMenu*) override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;

@@ -425,7 +425,13 @@ void EditBox::cancelEditing() {
     if (changed && _delegate) {
         _delegate->editBoxTextChanged(this, _text);
     }
+    retain();
+    EditBoxDelegate* delegate = _delegate;
     endEditing(true);
+    if (delegate) {
+        delegate->editBoxEditingCancelled(this);
+    }
+    release();
 }
 
 void EditBox::deleteBackward() {

@@ -19,6 +19,9 @@ class EditBoxDelegate {
     virtual void editBoxTextChanged(EditBox*, const std::string&) {}
     // Return was pressed; the editing has ended just before.
     virtual void editBoxReturn(EditBox* editBox) = 0;
+    // Escape was pressed: the text is back as it was when the editing began, and the editing
+    // has ended just before (editBoxEditingDidEnd came first).
+    virtual void editBoxEditingCancelled(EditBox*) {}
 };
 
 }  // namespace ui

@@ -39,13 +39,11 @@ class HistoryMenuTest : public tavik_test::CaptureMenuFixture {
         EXPECT_NE(menu, nullptr);
         return menu;
     }
-    // Types into the text entry panel on top, then closes it by a click beside it.
+    // Types into the text entry panel on top, as it opened (no click into it first), then closes
+    // it by a click beside it.
     void typeName(const std::string& name) {
         auto* input = dynamic_cast<LabelInputMenu*>(controller->getTopMenu());
         ASSERT_NE(input, nullptr) << "no text entry panel";
-        cocos2d::ui::EditBox* box = input->getEditBox();
-        harness.tap(box->convertToWorldSpace(Vec2(20, box->getContentSize().height / 2)));
-        harness.step();
         harness.typeText(name);
         harness.step();
         clickBeside();
@@ -196,6 +194,26 @@ TEST_F(HistoryMenuTest, RefusedNamesAlertAndWriteNothing) {
     }
     EXPECT_EQ(left, std::vector<std::string>{"TEMP"}) << "nothing written in the data folder";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataFolder()).parent_path().parent_path() / "outside.db"));
+}
+
+TEST_F(HistoryMenuTest, EscapeTwiceInTheNameEntryCancelsTheSaveWithoutAWord) {
+    HistoryMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    click(menu->getSaveButton());
+    ASSERT_NE(dynamic_cast<LabelInputMenu*>(controller->getTopMenu()), nullptr);
+    harness.typeText("half a name");
+    for (int press = 0; press < 2; ++press) {
+        harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+        harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+        settle();
+    }
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(controller->getTopMenu(), nullptr) << "the first press cancels the entry, the second closes the menu";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"TEMP"}) << "nothing saved";
 }
 
 TEST_F(HistoryMenuTest, AnExistingNameIsReplacedOnlyOnceAgreed) {
