@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/AccessPoint.h"
+#include "core/Localization.h"
 #include "core/SpectrumSettings.h"
 #include "wifi/AccessPointTable.h"
 
@@ -30,9 +31,15 @@ C::Item text(RowLabel label, Align align, std::string (*of)(const C::Row&), Line
     return item;
 }
 
-// The SSID: from the column's left edge, shrunk to the column when it is longer.
+// The SSID: from the column's left edge, shrunk to the column when it is longer. A hidden
+// network (no SSID, or one of NUL bytes) is named as the plot names it, never an empty cell.
+std::string ssidOf(const C::Row& r) {
+    std::string shown = T::ssidText(r.ap);
+    return shown.empty() ? localizedString("SSID_LAYER_HIDDEN_SSID") : shown;
+}
+
 C::Item ssid(Line line = Line::Middle) {
-    C::Item item = text(RowLabel::Ssid, Align::Left, [](const C::Row& r) { return T::ssidText(r.ap); }, line);
+    C::Item item = text(RowLabel::Ssid, Align::Left, ssidOf, line);
     item.shrinkToColumn = true;
     return item;
 }

@@ -380,14 +380,20 @@ std::string AccountMenu::accountButtonTitle(const std::string& text) {
 
 std::string AccountMenu::accessPointButtonTitle(const uint8_t* ssid, std::size_t length,
                                                 const std::string& hiddenTitle) {
-    const std::string name = length == 0 ? hiddenTitle : ssidDisplayText(ssid, length);
-    return cutInTheMiddleByBytes(name, 26, 11, 11);
+    // The hidden-network name is ours and short: it is shown whole, never cut in its middle.
+    if (length == 0) {
+        return hiddenTitle;
+    }
+    return cutInTheMiddleByBytes(ssidDisplayText(ssid, length), 26, 11, 11);
 }
 
 std::string AccountMenu::accessPointRowTitle(const AccessPoint& point, const std::string& hiddenTitle) {
     const std::size_t length = std::min<std::size_t>(point.ssidLength, point.ssid.size());
-    const std::string name = length == 0 ? hiddenTitle : ssidDisplayText(point.ssid.data(), length);
-    return cutInTheMiddleByBytes(name + " [" + bssidText(point.bssid) + "]", 30, 4, 23);
+    const std::string bracketed = " [" + bssidText(point.bssid) + "]";
+    if (length == 0) {
+        return hiddenTitle + bracketed;
+    }
+    return cutInTheMiddleByBytes(ssidDisplayText(point.ssid.data(), length) + bracketed, 30, 4, 23);
 }
 
 std::string AccountMenu::bssidText(const std::array<uint8_t, 6>& bssid) {

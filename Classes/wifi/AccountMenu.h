@@ -78,12 +78,13 @@ class AccountMenu : public MenuLayer,
     // A name or address as its button shows it: one space when empty, 18 characters or more
     // cut to the first 7, "..." and the last 7.
     static std::string accountButtonTitle(const std::string& text);
-    // An SSID (any bytes) as the access-point button shows it, `hiddenTitle` for an empty
-    // one; 26 bytes or more become the first 11 bytes, "..." and the last 11, each part
+    // An SSID (any bytes) as the access-point button shows it, `hiddenTitle` (whole) for an
+    // empty one; 26 bytes or more become the first 11 bytes, "..." and the last 11, each part
     // ending on a whole character.
     static std::string accessPointButtonTitle(const uint8_t* ssid, std::size_t length, const std::string& hiddenTitle);
-    // A picker row: SSID (or `hiddenTitle`), " [", the BSSID, "]"; 30 bytes or more become the
-    // first 4 bytes, "..." and the last 23, which keeps the bracketed BSSID whole.
+    // A picker row: SSID (or `hiddenTitle`), " [", the BSSID, "]"; with an SSID, 30 bytes or more
+    // become the first 4 bytes, "..." and the last 23, which keeps the bracketed BSSID whole. The
+    // hidden-network name is never cut.
     static std::string accessPointRowTitle(const AccessPoint& point, const std::string& hiddenTitle);
     // Six lower-case two-digit hexadecimal bytes joined by ":".
     static std::string bssidText(const std::array<uint8_t, 6>& bssid);

@@ -61,6 +61,8 @@ TEST(AccountMenuTitles, AccessPointButtonCutsByBytesOnWholeCharacters) {
                                                    "HIDDEN");
     };
     EXPECT_EQ(title(""), "HIDDEN");
+    // The hidden-network name is shown whole, however long it is in bytes.
+    EXPECT_EQ(AccountMenu::accessPointButtonTitle(nullptr, 0, "非公開ネットワーク"), "非公開ネットワーク");
     EXPECT_EQ(title("Office-5G"), "Office-5G");
     EXPECT_EQ(title(std::string(25, 'a')), std::string(25, 'a'));
     EXPECT_EQ(title("ABCDEFGHIJKlmnopqRSTUVWXYZ"), "ABCDEFGHIJK...pqRSTUVWXYZ");  // 26 bytes: 11 + 11
@@ -73,6 +75,11 @@ TEST(AccountMenuTitles, AccessPointButtonCutsByBytesOnWholeCharacters) {
 TEST(AccountMenuTitles, PickerRowKeepsTheBracketedBssid) {
     EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("Lab", 0xef, 0), "HIDDEN"), "Lab [00:1a:2b:3c:4d:ef]");
     EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "HIDDEN"), "HIDDEN [00:1a:2b:3c:4d:01]");
+    // A hidden network's name is ours, not broadcast bytes: it stays whole beside the BSSID.
+    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "非公開ネットワーク"),
+              "非公開ネットワーク [00:1a:2b:3c:4d:01]");
+    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "Hidden network"),
+              "Hidden network [00:1a:2b:3c:4d:01]");
     // 9 + 20 = 29 bytes stay; 10 + 20 = 30 are cut to 4 bytes, "..." and the last 23.
     EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("Warehouse", 0x02, 0), "HIDDEN"),
               "Warehouse [00:1a:2b:3c:4d:02]");
@@ -299,7 +306,7 @@ TEST_F(AccountMenuTest, ThePickerOffersTheCurrentBandsAccessPointsAndChoosesOne)
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(menu->getAccessPoints().size(), 3u) << "the 2.4 GHz ones, in list order";
     EXPECT_EQ(menu->titleForRow(0, 0), "Lab [00:1a:2b:3c:4d:01]");
-    EXPECT_EQ(menu->titleForRow(0, 1), AccountMenu::accessPointRowTitle(hidden, text("ACCOUNT_MENU_HIDDEN_SSID")));
+    EXPECT_EQ(menu->titleForRow(0, 1), text("ACCOUNT_MENU_HIDDEN_SSID") + " [00:1a:2b:3c:4d:02]");
     EXPECT_EQ(menu->titleForRow(0, 2), "Office [00:1a:2b:3c:4d:04]");
     EXPECT_EQ(menu->titleForRow(0, 3), "UNKNOWN");
     EXPECT_EQ(picker->currentRows(), std::vector<int32_t>({1})) << "starts on the chosen one";

@@ -3,6 +3,8 @@
 // placed, clear, and close with the scan restart the accessory may need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "core/SpinLockGuard.h"
@@ -123,6 +125,18 @@ TEST_F(SSIDTableLayerTest, ARowShowsEveryColumnInItsPlace) {
     EXPECT_EQ(open->getSignalBar()->getColor(), Color3B(255, 0, 0));
     EXPECT_EQ(open->getRssiLabel()->getString(), "-- dBm");
     EXPECT_EQ(open->getFrequencyLabel()->getString(), "2.484");
+
+    // A hidden network is named, as the plot names it; so is one whose SSID is all NUL bytes.
+    add("", 3, 0, 11, -80.0f);
+    add(std::string(4, '\0'), 4, 0, 11, -82.0f);
+    state.ssidTableNeedsSort = true;
+    harness.stepFrames(2);
+    std::vector<std::string> names;
+    for (int r = 1; r <= 4; ++r) {
+        names.push_back(ssidOf(row(table->getTableView(), r)));
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), localizedString("SSID_LAYER_HIDDEN_SSID")), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ""), 0);
     EXPECT_TRUE(capture("ssid-table-rows"));
 }
 

@@ -46,12 +46,13 @@ TEST_F(SSIDUtilizationTableLayerTest, OptimisedSectionFirstThenTheBandWithGrades
     office.grade = 120.0f;
     add("Fernwood_2G", 3, 0, 11, -80.0f);  // not graded yet
     add("Kestrel-Home-5G", 4, 1, 36, -58.0f);
+    add("", 5, 0, 13, -88.0f);  // a hidden network: named, never an empty cell
     state.optimizationBssids[3] = home.bssid;
 
     SSIDUtilizationTableLayer* table = open();
     ASSERT_NE(table, nullptr);
     cocos2d::extension::TableView* view = table->getTableView();
-    ASSERT_EQ(table->numberOfCellsInTableView(view), 5);
+    ASSERT_EQ(table->numberOfCellsInTableView(view), 6);
     EXPECT_EQ(ssidOf(row(view, 0)), localizedString("SSID_UTILIZATION_TABLE_OPTIMIZATION_SECTION"));
     SSIDTableViewCell* optimized = row(view, 1);
     ASSERT_NE(optimized, nullptr);
@@ -71,6 +72,7 @@ TEST_F(SSIDUtilizationTableLayerTest, OptimisedSectionFirstThenTheBandWithGrades
     ASSERT_NE(ungraded, nullptr);
     EXPECT_EQ(ungraded->getFrequencyLabel()->getString(), "--");
     EXPECT_EQ(ungraded->getCountLabel()->getString(), "--");
+    EXPECT_EQ(ssidOf(row(view, 5)), localizedString("SSID_LAYER_HIDDEN_SSID"));
     EXPECT_TRUE(capture("utilization-table"));
 
     // Nothing optimised: the placeholder asks for edit mode. The 5 GHz band lists its own.
