@@ -323,14 +323,21 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
     const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const ReportLayout layout = layoutReport(texts, metrics);
     const ReportFlow flow = reportFlow(reportLineCounts(layout), ReportMedium::Screen, gradeTop, s);
+    // Returns the right edge of the lines drawn (x when none).
     auto lines = [&](const std::vector<std::string>& texts, const std::vector<float>& tops, float size, Vec2 anchor,
                      float x) {
+        float rightEdge = x;
         for (std::size_t k = 0; k < texts.size() && k < tops.size(); ++k) {
             Label* line = pageLabel(texts[k], size * s);
+            if (line == nullptr) {
+                continue;
+            }
             line->setAnchorPoint(anchor);
             line->setPosition(Vec2(x, tops[k]));
             page->addChild(line);
+            rightEdge = std::max(rightEdge, line->getBoundingBox().getMaxX());
         }
+        return rightEdge;
     };
     lines(layout.ssidLines, flow.ssidLines, G::kSsidFontSize, Vec2(0.5f, 1), W / 2);
     const float left = G::kMargin * s;
@@ -340,10 +347,14 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
         const ReportLayout::Row& rowLines = layout.rows[k];
         const ReportFlow::Row& at = flow.rows[k];
         const float size = G::kTableFontSize;
-        lines({row.leftLabel}, {at.top}, size, Vec2(0, 1), left);
-        lines(rowLines.left, at.left, size, Vec2(0, 1), (G::kMargin + rowLines.leftLabelWidth) * s);
-        lines({row.rightLabel}, {at.top}, size, Vec2(0, 1), right);
-        lines(rowLines.right, at.right, size, Vec2(0, 1), right + rowLines.rightLabelWidth * s);
+        // A value stands where the page puts it, after its label's width in the font's design
+        // units. Small sizes draw a label wider than that (each glyph's advance is rounded to
+        // the pixel), so the value then starts where the drawn label ends instead of over it.
+        const float leftLabelEnd = lines({row.leftLabel}, {at.top}, size, Vec2(0, 1), left);
+        lines(rowLines.left, at.left, size, Vec2(0, 1),
+              std::max((G::kMargin + rowLines.leftLabelWidth) * s, leftLabelEnd));
+        const float rightLabelEnd = lines({row.rightLabel}, {at.top}, size, Vec2(0, 1), right);
+        lines(rowLines.right, at.right, size, Vec2(0, 1), std::max(right + rowLines.rightLabelWidth * s, rightLabelEnd));
     }
     lines(layout.footnoteLines, flow.footnoteLines, G::kFootnoteFontSize, Vec2(0, 1), left);
 
