@@ -110,6 +110,11 @@ void MenuController::createMenuBar() {
 
 void MenuController::toggleMenu(MenuType type, const cocos2d::Rect& anchor) {
     if (currentMenuType_ != MenuType::None) {
+        // The dim layer lets clicks through while it fades in, so the second click of a
+        // double-click on the button that opened the menu lands here: it leaves the menu open.
+        if (!closingAll_ && dimLayer_ != nullptr && dimLayer_->getNumberOfRunningActions() > 0) {
+            return;
+        }
         // Any tool-bar button closes an open menu, whichever type it asks for.
         hideAllMenus(true);
         return;
@@ -272,6 +277,7 @@ void MenuController::hideAllMenus(bool animated) {
         return;
     }
     const float duration = animated ? fadeDuration_ : 0.0f;
+    closingAll_ = true;
     dimLayer_->stopAllActions();
     dimLayer_->runAction(cocos2d::Sequence::createWithTwoActions(
         cocos2d::FadeTo::create(duration, 0), cocos2d::CallFunc::create([this]() { removeAllPanelsNow(); })));
@@ -295,6 +301,7 @@ void MenuController::removeAllPanelsNow() {
         dim->release();
     }
     currentMenuType_ = MenuType::None;
+    closingAll_ = false;
     if (MenuBar* bar = menuBar_.load()) {
         bar->deselectAllButtons();
     }

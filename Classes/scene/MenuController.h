@@ -52,8 +52,9 @@ class MenuController {
     MenuBar* getMenuBar() const { return menuBar_.load(); }
 
     // Opens the menu of a type over a tool-bar button (anchor in world points), or, while a
-    // menu opened this way is open, closes every panel whatever type is asked for. A type
-    // without a registered creator opens nothing.
+    // menu opened this way is open, closes every panel whatever type is asked for. While the
+    // menu it opened still fades in, a toggle does nothing: that is the second click of a
+    // double-click, which leaves the menu open. A type without a registered creator opens nothing.
     void toggleMenu(MenuType type, const cocos2d::Rect& anchor);
     // Pushes a ready (initialised, autoreleased) panel standing on the anchor rectangle,
     // centred on it and kept 2 points inside the visible area. A zero rectangle means the
@@ -99,6 +100,7 @@ class MenuController {
     cocos2d::LayerColor* dimLayer_ = nullptr;  // retained; exists while a panel is open
     std::atomic<MenuBar*> menuBar_{nullptr};   // retained
     MenuType currentMenuType_ = MenuType::None;
+    bool closingAll_ = false;  // hideAllMenus's fade-out runs
     cocos2d::Rect anchorRect_;
     float fadeDuration_ = 0.5f;
 };

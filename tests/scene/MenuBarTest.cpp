@@ -363,6 +363,13 @@ TEST_F(MenuBarTest, MenuButtonsOpenTheMenuOfTheModeOrCloseTheOpenOne) {
         const cocos2d::Rect box = button->getBoundingBox();
         EXPECT_TRUE(menus->getAnchorRect().equals(
             cocos2d::Rect(button->getParent()->convertToWorldSpace(box.origin), box.size)));
+        // The second click of a double-click, while the menu fades in, leaves it open.
+        harness_.step();
+        harness_.tap(centreOf(button));
+        harness_.step();
+        EXPECT_EQ(menus->getCurrentMenuType(), c.opens);
+        harness_.stepFrames(40);
+        EXPECT_EQ(menus->getMenus().size(), 1u);
         // Any menu button closes an open menu instead of opening another; then none is lit.
         harness_.tap(centreOf(bar_->getCursorsButton()));
         harness_.stepFrames(40);
