@@ -896,7 +896,7 @@ int HistoryDatabase::insertEvent(EventType type, const uint8_t* data, size_t siz
         insertEventStatement_.reset();  // prepared again by the next event
         return rc;
     }
-    lastEventMs_ = clock_();
+    lastEventMs_ = stampAtMs_ >= 0 ? stampAtMs_ : clock_();
     statement.bindInt64(1, lastEventMs_);
     statement.bindInt(2, static_cast<int>(type));
     statement.bindInt64(3, currentAppStateId_);

@@ -117,6 +117,10 @@ class HistoryDatabase {
     // row of another type adds nothing.
     static void decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out, const EventRow& row);
 
+    // Events written from now on carry this time stamp instead of the clock's (a recording call
+    // that had to wait is written with the time it came); a negative time goes back to the clock.
+    void stampEventsAt(int64_t timeMs) { stampAtMs_ = timeMs; }
+
     int64_t currentHardwareInfoId() const { return currentHardwareInfoId_; }
     // The time stamp of the newest event written; -1 before the first.
     int64_t lastEventMs() const { return lastEventMs_; }
@@ -192,6 +196,7 @@ class HistoryDatabase {
     int64_t currentHardwareInfoId_ = 0;
     int64_t currentAppStateId_ = 0;
     int64_t lastEventMs_ = -1;
+    int64_t stampAtMs_ = -1;  // see stampEventsAt
     FolderFault writeFault_ = FolderFault::None;
     // Rows the open pass took. A pass whose every row failed commits nothing, and its COMMIT
     // succeeds on a folder that still cannot be written: only a pass with rows tells of the disk.

@@ -1,8 +1,13 @@
 #include "core/HistoryDatabaseManager.h"
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include "core/AccessPoint.h"
 #include "core/Formatting.h"
 #include "core/SpinLockGuard.h"
+#include "core/WallClock.h"
 
 std::string liveHistoryPath() {
     return getTempDirectory() + kLiveHistoryFileName;
@@ -99,12 +104,67 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
     }
     // The export reads the file through a connection of its own, which sees committed rows only.
     database_->commit();
+    {
+        SpinLockGuard keep(keptMutex_);
+        exporting_ = true;
+    }
     HistoryDatabase destination(clock_);
     // A capture is attached as it was opened: its private copy, or the user's file read-only.
-    return destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs, cancel);
+    const bool saved = destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs, cancel);
+    writeKept();
+    return saved;
+}
+
+void HistoryDatabaseManager::record(Write write) {
+    // Spins as SpinLockGuard does, but looks again each time whether an export has taken the lock
+    // meanwhile: then the call is kept instead of waiting for the export's end.
+    for (;;) {
+        {
+            SpinLockGuard keep(keptMutex_);
+            if (exporting_) {
+                kept_.push_back({clock_ ? clock_() : wallClockMs(), std::move(write)});
+                return;
+            }
+        }
+        if (mutex_.try_lock()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
+    if (database_ != nullptr) {
+        write(*database_);
+        noteRecordingFault();
+    }
+}
+
+void HistoryDatabaseManager::writeKept() {
+    std::vector<KeptWrite> writes;
+    {
+        SpinLockGuard keep(keptMutex_);
+        exporting_ = false;
+        writes.swap(kept_);
+    }
+    // Calls that come from now on wait for mutex_, still held here: they follow these in order.
+    if (database_ == nullptr || writes.empty()) {
+        return;
+    }
+    for (KeptWrite& kept : writes) {
+        database_->stampEventsAt(kept.timeMs);
+        kept.write(*database_);
+    }
+    database_->stampEventsAt(-1);
+    database_->commit();
+    noteRecordingFault();
 }
 
 void HistoryDatabaseManager::commit() {
+    {
+        SpinLockGuard keep(keptMutex_);
+        if (exporting_) {
+            return;  // the kept calls are committed at the export's end
+        }
+    }
     SpinLockGuard lock(mutex_);
     if (database_ != nullptr) {
         database_->commit();
@@ -113,61 +173,45 @@ void HistoryDatabaseManager::commit() {
 }
 
 void HistoryDatabaseManager::startSession(const HardwareInfoRow& hardware, const AppStateRow& settings) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->startSession(hardware, settings);
-        noteRecordingFault();
-    }
+    record([hardware, settings](HistoryDatabase& database) { database.startSession(hardware, settings); });
 }
 
 void HistoryDatabaseManager::logHardwareInfo(const HardwareInfoRow& hardware) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logHardwareInfo(hardware);
-        noteRecordingFault();
-    }
+    record([hardware](HistoryDatabase& database) { database.logHardwareInfo(hardware); });
 }
 
 void HistoryDatabaseManager::logAppState(const AppStateRow& settings, bool withEvent) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logAppState(settings, withEvent);
-        noteRecordingFault();
-    }
+    record([settings, withEvent](HistoryDatabase& database) { database.logAppState(settings, withEvent); });
 }
 
 void HistoryDatabaseManager::logMarker() {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logMarker();
-        noteRecordingFault();
-    }
+    record([](HistoryDatabase& database) { database.logMarker(); });
 }
 
 void HistoryDatabaseManager::logSpectrum(const float* values, unsigned count, LevelCalibration calibration) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logSpectrum(values, count, calibration);
-        noteRecordingFault();
-        newestSweepMs_.store(database_->lastEventMs());
-    }
+    record([this, sweep = std::vector<float>(values, values + (values != nullptr ? count : 0u)),
+            calibration](HistoryDatabase& database) {
+        database.logSpectrum(sweep.data(), static_cast<unsigned>(sweep.size()), calibration);
+        newestSweepMs_.store(database.lastEventMs());
+    });
 }
 
 void HistoryDatabaseManager::logPower(const float* values, unsigned count, uint8_t leadingByte,
                                       LevelCalibration calibration) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logPower(values, count, leadingByte, calibration);
-        noteRecordingFault();
-    }
+    record([trace = std::vector<float>(values, values + (values != nullptr ? count : 0u)), leadingByte,
+            calibration](HistoryDatabase& database) {
+        database.logPower(trace.data(), static_cast<unsigned>(trace.size()), leadingByte, calibration);
+    });
 }
 
 void HistoryDatabaseManager::logAccessPoints(const std::vector<std::unique_ptr<AccessPoint>>& list) {
-    SpinLockGuard lock(mutex_);
-    if (database_ != nullptr) {
-        database_->logAccessPoints(list);
-        noteRecordingFault();
+    // Copied: the caller's list changes once the call returns, and a kept call is written later.
+    auto copy = std::make_shared<std::vector<std::unique_ptr<AccessPoint>>>();
+    copy->reserve(list.size());
+    for (const auto& point : list) {
+        copy->push_back(point != nullptr ? std::make_unique<AccessPoint>(*point) : nullptr);
     }
+    record([copy](HistoryDatabase& database) { database.logAccessPoints(*copy); });
 }
 
 void HistoryDatabaseManager::decodeAccessPoints(std::vector<std::unique_ptr<AccessPoint>>& out,

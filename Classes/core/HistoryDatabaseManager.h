@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,13 +53,16 @@ class HistoryDatabaseManager {
     // Saves the events of [fromMs, toMs] of the open file (everything when either bound is negative)
     // as a new capture at destinationPath. False, with no file left behind, when there is no open
     // file, the destination is empty or exists, or any step fails. The lock is held for the whole
-    // export: recording and reading wait until it has finished.
+    // export, which on a long history takes many seconds: reading waits until it has finished, but
+    // recording does not. A recording call meanwhile is kept, with the time it came, and written
+    // (in order, with that time) at the export's end, so that the thread that records (holding
+    // AppState's locks, which the views wait for) never waits for a save and the history has no gap.
     // `cancel` interrupts it (false, no file left).
     bool exportRange(const std::string& destinationPath, int64_t fromMs, int64_t toMs,
                      const std::atomic<bool>* cancel = nullptr);
 
     // Commits the recording's open pass (see HistoryDatabase); the device session calls it after
-    // each of its passes.
+    // each of its passes. Nothing to do while an export runs.
     void commit();
 
     // The recording calls of HistoryDatabase.
@@ -89,6 +93,16 @@ class HistoryDatabaseManager {
     std::string filePath();
 
   private:
+    // A recording call: run at once under the lock, or kept while an export holds it.
+    using Write = std::function<void(HistoryDatabase&)>;
+    struct KeptWrite {
+        int64_t timeMs;
+        Write write;
+    };
+    void record(Write write);
+    // The export's end, with mutex_ held: the kept calls, each stamped with its time.
+    void writeKept();
+
     bool open(const std::string& path, const HardwareInfoRow* hardware, const AppStateRow* settings,
               CaptureRefusal* why, const std::atomic<bool>* cancel);
     // Publishes the database's write fault; called with mutex_ held and a database present.
@@ -104,4 +118,8 @@ class HistoryDatabaseManager {
     std::unique_ptr<HistoryDatabase> database_;
     std::string path_;
     std::mutex mutex_;
+    // Taken alone, never while waiting for mutex_: whether an export runs, and what waits for its end.
+    std::mutex keptMutex_;
+    bool exporting_ = false;
+    std::vector<KeptWrite> kept_;
 };
