@@ -238,10 +238,16 @@ void MenuController::hideTopMenu(bool animated) {
     if (menus_.empty()) {
         return;
     }
-    if (menus_.size() == 1) {
+    const std::size_t staying = menus_.size() - (topClosing_ ? 1 + closesAfterPop_ : 0);
+    if (staying <= 1) {
         hideAllMenus(animated);
         return;
     }
+    if (topClosing_) {
+        ++closesAfterPop_;
+        return;
+    }
+    topClosing_ = true;
     const float duration = animated ? fadeDuration_ : 0.0f;
     MenuLayer* top = menus_.back();
     top->stopAllActions();
@@ -251,6 +257,7 @@ void MenuController::hideTopMenu(bool animated) {
 }
 
 void MenuController::popTopPanel(float fadeIn) {
+    topClosing_ = false;
     if (menus_.empty()) {
         return;
     }
@@ -260,6 +267,13 @@ void MenuController::popTopPanel(float fadeIn) {
     top->removeFromParentAndCleanup(true);
     top->release();
     if (menus_.empty() || dimLayer_ == nullptr) {
+        return;
+    }
+    if (closesAfterPop_ > 0) {
+        // Closed while it was still covered: it goes without coming back first (it told its
+        // delegate when it was covered).
+        --closesAfterPop_;
+        popTopPanel(fadeIn);
         return;
     }
     MenuLayer* below = menus_.back();
@@ -278,6 +292,10 @@ void MenuController::hideAllMenus(bool animated) {
     }
     const float duration = animated ? fadeDuration_ : 0.0f;
     closingAll_ = true;
+    if (topClosing_) {
+        // Its own fade would pop it and bring the panel below back during the dim layer's.
+        menus_.back()->stopAllActions();
+    }
     dimLayer_->stopAllActions();
     dimLayer_->runAction(cocos2d::Sequence::createWithTwoActions(
         cocos2d::FadeTo::create(duration, 0), cocos2d::CallFunc::create([this]() { removeAllPanelsNow(); })));
@@ -302,6 +320,8 @@ void MenuController::removeAllPanelsNow() {
     }
     currentMenuType_ = MenuType::None;
     closingAll_ = false;
+    topClosing_ = false;
+    closesAfterPop_ = 0;
     if (MenuBar* bar = menuBar_.load()) {
         bar->deselectAllButtons();
     }

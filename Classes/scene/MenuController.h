@@ -62,7 +62,10 @@ class MenuController {
     void addMenu(MenuLayer* panel, cocos2d::Rect anchor);
     // As addMenu, with the panel's lower-left corner at a point and no correction.
     void addMenuAtPoint(MenuLayer* panel, cocos2d::Vec2 point);
-    // Closes the top panel (a fade, or at the next scheduler pass); with one panel, all.
+    // Closes the top panel (a fade, or at the next scheduler pass); with one panel, all. While
+    // the top panel already fades out, a second call is meant for the panel below it: that one
+    // goes with it (the whole stack when it is the last), so that Escape pressed twice quickly
+    // closes two panels, as it does slowly.
     void hideTopMenu(bool animated);
     // Fades the dim layer out and then removes every panel, top first, and the dim layer.
     void hideAllMenus(bool animated);
@@ -101,6 +104,8 @@ class MenuController {
     std::atomic<MenuBar*> menuBar_{nullptr};   // retained
     MenuType currentMenuType_ = MenuType::None;
     bool closingAll_ = false;  // hideAllMenus's fade-out runs
+    bool topClosing_ = false;  // hideTopMenu's fade-out of the top panel runs
+    int closesAfterPop_ = 0;   // panels below it to close once it has gone
     cocos2d::Rect anchorRect_;
     float fadeDuration_ = 0.5f;
 };

@@ -202,10 +202,11 @@ TEST_F(HistoryMenuTest, EscapeTwiceInTheNameEntryCancelsTheSaveWithoutAWord) {
     click(menu->getSaveButton());
     ASSERT_NE(dynamic_cast<LabelInputMenu*>(controller->getTopMenu()), nullptr);
     harness.typeText("half a name");
-    for (int press = 0; press < 2; ++press) {
+    // The second press comes while the entry still fades out, as a quick user's does.
+    for (int frames : {5, 40}) {
         harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
         harness.keyRelease(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
-        settle();
+        harness.stepFrames(frames);
     }
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(controller->getTopMenu(), nullptr) << "the first press cancels the entry, the second closes the menu";

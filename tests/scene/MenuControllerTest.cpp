@@ -208,6 +208,29 @@ TEST_F(MenuControllerTest, EscapeClosesTheTopPanelAPressAndTheWheelGoesNoFurther
     harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
     harness.scrollAt(cocos2d::Vec2(900, 500), 0, 1);
     EXPECT_EQ(keysBelow, 1);
+
+    // Pressed quickly, while the panel above still fades out, each press closes one more.
+    controller->addMenu(ButtonPanel::make("first"), cocos2d::Rect(200, 0, 60, 75));
+    settle();
+    for (const char* name : {"second", "third"}) {
+        controller->addMenu(ButtonPanel::make(name), cocos2d::Rect::ZERO);
+        settle();
+    }
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.stepFrames(5);
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    settle();  // the third's fade, then the first's
+    ASSERT_EQ(controller->getMenus().size(), 1u);
+    EXPECT_EQ(controller->getTopMenu()->getOpacity(), 255) << "the first panel back on screen";
+    controller->addMenu(ButtonPanel::make("again"), cocos2d::Rect::ZERO);
+    settle();
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    harness.stepFrames(5);
+    harness.keyPress(cocos2d::EventKeyboard::KeyCode::KEY_ESCAPE);
+    settle();
+    EXPECT_TRUE(controller->getMenus().empty()) << "two quick presses over two panels close both";
+    EXPECT_EQ(keysBelow, 1);
     EXPECT_EQ(wheelsBelow, 1);
 }
 
