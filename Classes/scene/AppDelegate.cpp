@@ -173,6 +173,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
             std::fprintf(stderr, "Tavik: cannot open the window (is there a display?)\n");
             return false;
         }
+        view->setMinimumFrameSize(kSmallestWidth, kSmallestHeight);
         director->setOpenGLView(view);
     }
     director->setAnimationInterval(kFrameInterval);

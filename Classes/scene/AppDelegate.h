@@ -31,6 +31,10 @@ class AppDelegate : private cocos2d::Application, public SceneHost {
   public:
     static constexpr float kDesignWidth = 960.0f;
     static constexpr float kDesignHeight = 640.0f;
+    // The smallest window the user may drag it to: the narrow tool bar with its status area,
+    // a plot above it, and a menu panel beside the tool bar's height still fit.
+    static constexpr float kSmallestWidth = 800.0f;
+    static constexpr float kSmallestHeight = 600.0f;
     static constexpr float kFrameInterval = 1.0f / 60.0f;
     static constexpr int32_t kScreenLogLevelMask = 31;
     static constexpr float kScreenLogLifetimeSeconds = 15.0f;

@@ -266,6 +266,14 @@ void GLView::queryFramebufferSize() {
                       : _frameZoomFactor;
 }
 
+void GLView::setMinimumFrameSize(float width, float height) {
+    if (_window) {
+        glfwSetWindowSizeLimits(_window, static_cast<int>(std::lround(width * _frameZoomFactor)),
+                                static_cast<int>(std::lround(height * _frameZoomFactor)), GLFW_DONT_CARE,
+                                GLFW_DONT_CARE);
+    }
+}
+
 void GLView::setFrameSize(float width, float height) {
     if (_window) {
         glfwSetWindowSize(_window, static_cast<int>(std::lround(width * _frameZoomFactor)),

@@ -63,6 +63,9 @@ class GLView : public Ref {
     const Size& getFrameSize() const { return _frameSize; }
     // Resizes the window; takes effect at once (and as a resize: the design resolution follows).
     void setFrameSize(float width, float height);
+    // The smallest size the window manager lets the user drag the window to (in points; the
+    // window system keeps it). No effect on a hidden window's tests, which set sizes themselves.
+    void setMinimumFrameSize(float width, float height);
     float getFrameZoomFactor() const { return _frameZoomFactor; }
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
