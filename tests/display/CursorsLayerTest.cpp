@@ -198,12 +198,24 @@ TEST_F(CursorsLayerTest, ACursorDragStopsWhileAnotherLayersGestureRuns) {
     ASSERT_TRUE(state->touchActive);
     harness->touchMoved(0, cursor + Vec2(90, 0));
     EXPECT_NEAR(state->cursorSettings.positions[0], 0.3f, 1e-4f);
-    // Nor does a new touch on a cursor start a drag meanwhile.
+    // Nor does a new touch on a cursor start a drag meanwhile: it is not even claimed (a claim
+    // would make its cursor the active one).
     const Vec2 other(kX + 0.75f * kWidth, kY + 100);
     harness->touchBegan(2, other);
+    EXPECT_EQ(state->cursorSettings.activeCursor, 0) << "a touch begun during a handle drag was claimed";
     harness->touchMoved(2, other + Vec2(-60, 0));
     EXPECT_FLOAT_EQ(state->cursorSettings.positions[1], 0.75f);
     harness->touchesEnded({{0, cursor + Vec2(90, 0)}, {1, handle}, {2, other + Vec2(-60, 0)}});
+    harness->step();
+    ASSERT_FALSE(state->touchActive);
+
+    // The same during a pinch on the waterfall, two fingers away from the handles and cursors.
+    const Vec2 a(kX + 0.45f * kWidth, kY + 150), b(kX + 0.55f * kWidth, kY + 250);
+    harness->touchesBegan({{3, a}, {4, b}});
+    ASSERT_EQ(controls->touchMode(), WaterfallThresholdAndTouchLayer::TouchMode::Pinch);
+    harness->touchBegan(5, other);
+    EXPECT_EQ(state->cursorSettings.activeCursor, 0) << "a touch begun during a pinch was claimed";
+    harness->touchesEnded({{3, a}, {4, b}, {5, other}});
     harness->step();
 }
 

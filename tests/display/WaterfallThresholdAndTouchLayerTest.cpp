@@ -329,6 +329,25 @@ TEST_F(WaterfallControls, DraggingTheLowHandleMovesTheLowLevelAndCarriesTheHighO
     EXPECT_EQ(controls->touchMode(), Controls::TouchMode::None);
 }
 
+// Stored settings may hold the levels the other way round (an older store, a hand edit): the
+// low handle and its read-out still stand at or below the high ones, and name the lower level.
+TEST_F(WaterfallControls, LevelsStoredTheWrongWayRoundStillShowLowBelowHigh) {
+    state->spectrumSettings.colorScaleLow = -40.0f;
+    state->spectrumSettings.colorScaleHigh = -80.0f;
+    Controls* controls = addControls();
+    ASSERT_NE(controls, nullptr);
+    harness->step();
+    EXPECT_LE(centreOf(controls->lowHandle()).y, centreOf(controls->highHandle()).y);
+    // A touch on a handle shows both read-outs.
+    const Vec2 grab = centreOf(controls->highHandle());
+    harness->touchBegan(0, grab);
+    harness->step();
+    EXPECT_EQ(controls->lowLabel()->getString(), "-80.00dBm");
+    EXPECT_EQ(controls->highLabel()->getString(), "-80.00dBm");
+    EXPECT_LE(controls->lowLabel()->getPositionY(), controls->highLabel()->getPositionY());
+    harness->touchEnded(0, grab);
+}
+
 TEST_F(WaterfallControls, APinchStepsTheSpanOnceWithOneReload) {
     Controls* controls = addControls();
     ASSERT_NE(controls, nullptr);
