@@ -29,6 +29,8 @@ constexpr float kMouseWheelRowSeconds = 0.12f;
 // A touch is a tap when it lasted at most this long and moved the wheel less than kTapTravel.
 constexpr int64_t kTapMaxMs = 199;
 constexpr float kTapTravel = 4.0f;
+// Room a row title keeps from each side of its wheel, inside the frame's edges.
+constexpr float kTitleInset = 4.0f;
 const cocos2d::Color4F kBandColor(0.0f, 0.6f, 0.937f, 0.5f);
 
 cocos2d::ui::ImageView* framePiece(const char* file, float height) {
@@ -279,7 +281,11 @@ void PickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
             text->setAnchorPoint(Vec2::ZERO);
             text->setTag(static_cast<int>(r));
             const Size textSize = text->getContentSize();
-            text->setPosition(Vec2((wheelWidth - textSize.width) / 2.0f, 0.0f));
+            // A title wider than its wheel is drawn smaller, whole, rather than cut at both ends.
+            const float room = wheelWidth - 2.0f * kTitleInset;
+            const float fit = textSize.width > room && room > 0.0f ? room / textSize.width : 1.0f;
+            text->setScale(fit);
+            text->setPosition(Vec2((wheelWidth - textSize.width * fit) / 2.0f, (1.0f - fit) * textSize.height / 2.0f));
             cocos2d::ui::Widget* item = cocos2d::ui::Widget::create();
             item->setCascadeOpacityEnabled(true);
             item->setContentSize(Size(wheelWidth, textSize.height));

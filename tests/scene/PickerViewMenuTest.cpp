@@ -102,6 +102,27 @@ TEST_F(PickerViewMenuTest, WheelsFillThePanelFiveRowsHighUnderOneBand) {
     EXPECT_TRUE(capture("picker"));
 }
 
+TEST_F(PickerViewMenuTest, ATitleWiderThanItsWheelIsDrawnSmallerAndWhole) {
+    Choices& choices = own({{"Lab [00:1a:2b:3c:4d:01]", "非公開ネットワーク [00:1a:2b:3c:4d:02]"}});
+    PickerViewMenu* picker = push(&choices, {1});
+    ASSERT_EQ(picker->getWheels().size(), 1u);
+    cocos2d::ui::ListView* wheel = picker->getWheels()[0];
+    const float left = wheel->convertToWorldSpace(Vec2::ZERO).x;
+    const float right = wheel->convertToWorldSpace(Vec2(wheel->getContentSize().width, 0)).x;
+    for (std::size_t r = 0; r < 2; ++r) {
+        cocos2d::Node* title = wheel->getItem(r)->getChildByTag(static_cast<int>(r));
+        ASSERT_NE(title, nullptr);
+        const cocos2d::Rect box = title->getBoundingBox();
+        const float from = wheel->getItem(r)->convertToWorldSpace(box.origin).x;
+        const float to = wheel->getItem(r)->convertToWorldSpace(Vec2(box.getMaxX(), 0)).x;
+        EXPECT_GE(from, left) << r;
+        EXPECT_LE(to, right) << r;
+        EXPECT_NEAR((from + to) / 2, (left + right) / 2, 0.5f) << "centred, row " << r;
+    }
+    EXPECT_FLOAT_EQ(wheel->getItem(0)->getChildByTag(0)->getScale(), 1.0f) << "a title that fits keeps its size";
+    EXPECT_TRUE(capture("picker-long-title"));
+}
+
 TEST_F(PickerViewMenuTest, PresetRowsAreShownClampedAndReportedOnClose) {
     struct Case {
         std::vector<int32_t> preset;
