@@ -217,7 +217,7 @@ def attenuation_row(shot):
         if widest_run(list(inked)) > 20:
             continue  # glyphs run together: a row still fading in, which the reader would take long over
         read = VALUE_READER.read(stretched(shot, box), box)
-        if read and re.fullmatch(r"[-+]?\d+\.\d\d ?dBm", read[-1][2]):
+        if read and re.fullmatch(r"[-+]?\d+\.\d\d ?dB", read[-1][2]):
             return read[-1][2].replace(" ", ""), (a + b) // 2
     return None, None
 
@@ -259,7 +259,7 @@ def attenuation_rows(app, keep):
         return predicate
 
     try:
-        shot = app.wait_until(reads(lambda v: v == "0.00dBm"), "the power menu's attenuation row at 0")
+        shot = app.wait_until(reads(lambda v: v == "0.00dB"), "the power menu's attenuation row at 0")
     finally:
         print("the attenuation row reads %r" % read)
     app.wait_at_rest("the power menu faded in", box=MENU_PANEL)
@@ -273,7 +273,7 @@ def attenuation_rows(app, keep):
     app.click(113, (rows[0] + rows[-1]) // 2 + 27)  # the row below the chosen one: 01
     app.wait_at_rest("the picker turned", box=MENU_PANEL)
     app.click(*BESIDE)  # the picker goes, and the menu takes its value
-    power = app.wait_until(lambda s: attenuation_value(s) == "1.00dBm", "1 dB of attenuation in the power menu")
+    power = app.wait_until(lambda s: attenuation_value(s) == "1.00dB", "1 dB of attenuation in the power menu")
     power_value = attenuation_value(power)
     power.save(os.path.join(keep, "attenuation-power-menu.png"))
     app.click_and_settle(BESIDE, "the power menu closed", box=TOOL_BAR)
