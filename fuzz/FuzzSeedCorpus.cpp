@@ -177,12 +177,12 @@ int main(int argc, char** argv) {
         writeSeeds(folder, "fuzz_decoders_tavik",
                    seedsOf({encodeTavikDeviceInfo({}), encodeAck(), encodeTavikSpectrum(0, ramp(50)),
                             encodeTavikSpectrum(1, ramp(50, 50)), encodeTavikPowerTrace(3, true, ramp(40))}));
-    ok &= writeSeeds(folder, "fuzz_decoders_tavik2",
+    ok &= writeSeeds(folder, "fuzz_decoders_tavikpro",
                      seedsOf({encodeTavik2DeviceInfo({}), encodeAck(), encodeTavik2Spectrum(ramp(256)),
                               encodeTavik2PowerTrace(0, true, ramp(1000)),
                               encodeTavik2SsidRecords(proRecords, true), encodeStopReply()}));
     ok &=
-        writeSeeds(folder, "fuzz_decoders_tavik25",
+        writeSeeds(folder, "fuzz_decoders_tavikj4x",
                    seedsOf({encodeTavik25DeviceInfo({}), encodeAck(), encodeDualBandSpectrum(0, 0, ramp(256)),
                             encodeDualBandSpectrum(1, 0, ramp(512)), encodeSpectrumStatus(),
                             encodeTavik25SsidRecords(dualBandRecords, false), encodeStopReply()}));
@@ -194,8 +194,8 @@ int main(int argc, char** argv) {
                               encodeDualBandSpectrum(1, 0, ramp(512)),
                               encodeStopReply()};
     q7x.insert(q7x.end(), scan.begin(), scan.end());
-    ok &= writeSeeds(folder, "fuzz_decoders_tavik25_v2", seedsOf(q7x));
-    ok &= writeSeeds(folder, "fuzz_decoders_tavik_s1g",
+    ok &= writeSeeds(folder, "fuzz_decoders_tavikq7x", seedsOf(q7x));
+    ok &= writeSeeds(folder, "fuzz_decoders_taviks1g",
                      seedsOf({encodeTavikS1GDeviceInfo({}), encodeAck(), encodeTavikS1GSpectrum(0, ramp(256)),
                               encodeSpectrumStatus(), encodeStopReply()}));
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "accessory/AccessoryDevice.h"
+#include "accessory/AccessoryModel.h"
 #include "platform/UserDefault.h"
 
 std::optional<uint16_t> AccessoryDeviceFilter::parseVendorId(const std::string& text) {
@@ -72,6 +73,5 @@ bool AccessoryDeviceFilter::matches(const AccessoryDevice& device) const {
     if (wanted < 0 || device.vendorId() != wanted) {
         return false;
     }
-    int32_t product = device.productId();
-    return std::find(kProductIds.begin(), kProductIds.end(), product) != kProductIds.end();
+    return registrationOfUsbProductId(device.productId()) != nullptr;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -8,14 +7,13 @@
 
 class AccessoryDevice;
 
-// Which USB devices are accessories of the family: the family's vendor id with one of its product
-// ids. The vendor id is the user's setting "accessoryVendorId" and has no default: until it is
+// Which USB devices are accessories of the family: the family's vendor id with the USB product id of
+// a registered model. The vendor id is the user's setting "accessoryVendorId" and has no default: until it is
 // set, no USB device matches. Set from any thread; `matches` runs on the transport's I/O thread.
 class AccessoryDeviceFilter {
   public:
     // The settings-store key, without configuration prefix.
     static constexpr const char* kVendorIdKey = "accessoryVendorId";
-    static constexpr std::array<int32_t, 3> kProductIds{7, 10, 11};
 
     // The vendor id as `lsusb` prints it before the colon: exactly four hexadecimal digits, in
     // either case, optionally after "0x" and surrounded by white space. Anything else is no id.

@@ -96,8 +96,8 @@ int32_t parseLevelPacket(const LevelPacketLayout& layout, PacketType type, const
     return ProtocolResult::Decoded;
 }
 
-AccessoryProtocol::AccessoryProtocol(ModelCode model, DeviceCapabilities beforeDeviceInfo)
-    : layout_(modelLayout(model)), capabilities_(beforeDeviceInfo) {}
+AccessoryProtocol::AccessoryProtocol(const ModelLayout& layout, DeviceCapabilities beforeDeviceInfo)
+    : layout_(layout), capabilities_(beforeDeviceInfo) {}
 
 AccessoryProtocol::~AccessoryProtocol() = default;
 

@@ -110,7 +110,8 @@ class AccessoryProtocol {
     virtual std::string description() const = 0;
 
   protected:
-    AccessoryProtocol(ModelCode model, DeviceCapabilities beforeDeviceInfo);
+    // `layout` is the model's own, of static storage.
+    AccessoryProtocol(const ModelLayout& layout, DeviceCapabilities beforeDeviceInfo);
 
     AccessoryProtocol(const AccessoryProtocol&) = delete;
     AccessoryProtocol& operator=(const AccessoryProtocol&) = delete;
@@ -142,9 +143,14 @@ class AccessoryProtocol {
 };
 
 // The protocol object of a model code from a device-information packet, or null for a
-// code no model uses (the receiver then drops its buffer). Made in
-// AccessoryProtocolFactory.cpp, the one file that knows every model class.
+// code no model uses (the receiver then drops its buffer). Made by the model's registration.
 std::unique_ptr<AccessoryProtocol> createAccessoryProtocol(uint8_t modelCode);
+
+// A registration's factory of the model class `Protocol`.
+template <class Protocol>
+std::unique_ptr<AccessoryProtocol> createProtocol() {
+    return std::make_unique<Protocol>();
+}
 
 // How the segments of a sweep or trace lie in the whole.
 enum class SegmentOrder {

@@ -20,8 +20,59 @@ struct AccessoryProtocolTavik::State {
     std::vector<float> attenuation;
 };
 
+namespace {
+
+// The model's packets and behaviour as data; the order of the fields is ModelLayout's.
+constexpr ModelLayout kTavikLayout{
+    ModelCode::Tavik,
+    /*settingsCommandLength=*/32,
+    {kNotSent, fixedLength(62), kAck, fixedLength(68), kNotSent, fixedLength(52), kNotSent, kNotSent},
+    /*spectrum=*/{52, 2, 50, true, 1},
+    /*power=*/{62, 2, 40, true, 0},
+    /*ssid=*/{false, false, false},
+    kShortPower | kShortSpectrum,
+    /*polled=*/true,
+    /*interleavedSegments=*/true,
+    /*spectrumSegments=*/2,
+    /*powerSegments=*/6,
+    /*silentScanEnds=*/false,
+    kCommonSilentScanLimits,
+    {/*supportsAttenuation=*/true,
+     /*scanAlongsideSpectrum=*/true,
+     /*keepsDiscoveryState=*/true,
+     /*hasSiliconId=*/false,
+     /*requiresAuthentication=*/false,
+     /*supportsValueRequest=*/false,
+     /*supportsRssiZoom=*/false,
+     /*segmentCounts=*/{6, 0, 2, 0},
+     /*sweepPoints=*/{0, 100, 0},
+     /*powerTracePoints=*/240,
+     /*waterfallBins=*/{0, 96, 0},
+     /*sweepSeconds=*/{0.25f, 0.1f, 0.1f},
+     /*powerTraceSeconds=*/0.1f,
+     /*ssidDelaySeconds=*/0.0f,
+     /*ssidIntervalSeconds=*/20.0f,
+     /*rollingScaleIndex=*/4},
+    /*spectrumBeforePower=*/true,
+    /*persistenceHidden=*/true,                // its persistence map is not meaningful
+    /*dataLogFrequencies=*/{true, 95, 95, 0},  // whole megahertz, one bin each
+    /*demo=*/{-31.7f, 0.000016f, 16, false},
+    /*rollingAgainstRollingScale=*/true,
+    /*replayLevels=*/{ReplayLevels::All, ReplayLevels::AboveNoiseFloor, ReplayLevels::None},
+    /*repeatedScanCommand=*/false,
+};
+
+}  // namespace
+
+template <>
+const ModelRegistration& modelRegistration<ModelCode::Tavik>() {
+    static constexpr ModelRegistration registration{kTavikLayout, ModelRegistration::kNoUsbProductId,
+                                                    createProtocol<AccessoryProtocolTavik>};
+    return registration;
+}
+
 AccessoryProtocolTavik::AccessoryProtocolTavik()
-    : AccessoryProtocol(kModel, DeviceCapabilities{}), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kTavikLayout, DeviceCapabilities{}), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik::~AccessoryProtocolTavik() = default;
 

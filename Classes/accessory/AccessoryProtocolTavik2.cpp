@@ -21,8 +21,60 @@ struct AccessoryProtocolTavik2::State {
     std::string siliconId;
 };
 
+namespace {
+
+// The model's packets and behaviour as data; the order of the fields is ModelLayout's.
+constexpr ModelLayout kTavikProLayout{
+    ModelCode::TavikPro,
+    /*settingsCommandLength=*/20,
+    {kNotSent, fixedLength(1254), kAck, fixedLength(60), kNotSent, fixedLength(260), kStopReply,
+     ssidRecords(0)},
+    /*spectrum=*/{260, 4, 256, false, 1},
+    /*power=*/{1254, 4, 1000, true, 0},
+    /*ssid=*/{false, false, false},
+    kShortPower | kShortSpectrum | kShortStop | kShortSsidScan,
+    /*polled=*/false,
+    /*interleavedSegments=*/false,
+    /*spectrumSegments=*/1,
+    /*powerSegments=*/1,
+    /*silentScanEnds=*/false,
+    kCommonSilentScanLimits,
+    {/*supportsAttenuation=*/false,
+     /*scanAlongsideSpectrum=*/true,
+     /*keepsDiscoveryState=*/false,
+     /*hasSiliconId=*/true,
+     /*requiresAuthentication=*/false,
+     /*supportsValueRequest=*/false,
+     /*supportsRssiZoom=*/false,
+     /*segmentCounts=*/{1, 0, 1, 1},
+     /*sweepPoints=*/{0, 256, 0},
+     /*powerTracePoints=*/1000,
+     /*waterfallBins=*/{0, 245, 0},
+     /*sweepSeconds=*/{0.25f, 0.2f, 0.2f},
+     /*powerTraceSeconds=*/0.1f,
+     /*ssidDelaySeconds=*/110.0f,
+     /*ssidIntervalSeconds=*/20.0f,
+     /*rollingScaleIndex=*/4},
+    /*spectrumBeforePower=*/false,
+    /*persistenceHidden=*/false,
+    kTenthMegahertzFrequencies,
+    /*demo=*/{-36.31f, 0.0000352f, 15, false},
+    /*rollingAgainstRollingScale=*/false,
+    /*replayLevels=*/{ReplayLevels::All, ReplayLevels::AboveNoiseFloor, ReplayLevels::None},
+    /*repeatedScanCommand=*/false,
+};
+
+}  // namespace
+
+template <>
+const ModelRegistration& modelRegistration<ModelCode::TavikPro>() {
+    static constexpr ModelRegistration registration{kTavikProLayout, ModelRegistration::kNoUsbProductId,
+                                                    createProtocol<AccessoryProtocolTavik2>};
+    return registration;
+}
+
 AccessoryProtocolTavik2::AccessoryProtocolTavik2()
-    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kTavikProLayout, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik2::~AccessoryProtocolTavik2() = default;
 

@@ -16,8 +16,60 @@ struct AccessoryProtocolTavik25::State {
     DualBandDeviceInfo device;
 };
 
+namespace {
+
+// The model's packets and behaviour as data; the order of the fields is ModelLayout's. At most 20
+// SSID records a packet: a full packet says that more follow.
+constexpr ModelLayout kTavikJ4xLayout{
+    ModelCode::TavikJ4x,
+    /*settingsCommandLength=*/8,
+    {kNotSent, kNotSent, kAck, fixedLength(56), kNotSent, kBandSpectrum, kStopReply, ssidRecords(20)},
+    /*spectrum=*/{},
+    /*power=*/{},
+    /*ssid=*/{true, true, true},
+    kShortSpectrum | kShortStop | kShortSsidScan,
+    /*polled=*/false,
+    /*interleavedSegments=*/false,
+    /*spectrumSegments=*/1,
+    /*powerSegments=*/1,
+    /*silentScanEnds=*/true,
+    kCommonSilentScanLimits,
+    {/*supportsAttenuation=*/false,
+     /*scanAlongsideSpectrum=*/false,
+     /*keepsDiscoveryState=*/false,
+     /*hasSiliconId=*/true,
+     /*requiresAuthentication=*/false,
+     /*supportsValueRequest=*/false,
+     /*supportsRssiZoom=*/false,
+     /*segmentCounts=*/{1, 0, 1, 1},
+     /*sweepPoints=*/{0, 256, 512},
+     /*powerTracePoints=*/0,
+     /*waterfallBins=*/{0, 245, 512},
+     /*sweepSeconds=*/{0.25f, 0.25f, 1.25f},
+     /*powerTraceSeconds=*/0.1f,
+     /*ssidDelaySeconds=*/0.0f,
+     /*ssidIntervalSeconds=*/4.0f,
+     /*rollingScaleIndex=*/-1},
+    /*spectrumBeforePower=*/false,
+    /*persistenceHidden=*/false,
+    kTenthMegahertzFrequencies,
+    kCommonDemoPresets,
+    /*rollingAgainstRollingScale=*/false,
+    /*replayLevels=*/{ReplayLevels::All, ReplayLevels::AboveNoiseFloor, ReplayLevels::AboveNoiseFloor},
+    /*repeatedScanCommand=*/true,
+};
+
+}  // namespace
+
+template <>
+const ModelRegistration& modelRegistration<ModelCode::TavikJ4x>() {
+    static constexpr ModelRegistration registration{kTavikJ4xLayout, 7,
+                                                    createProtocol<AccessoryProtocolTavik25>};
+    return registration;
+}
+
 AccessoryProtocolTavik25::AccessoryProtocolTavik25()
-    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kTavikJ4xLayout, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25::~AccessoryProtocolTavik25() = default;
 

@@ -103,8 +103,62 @@ struct AccessoryProtocolTavik25_v2::State {
     std::optional<AuthenticationSecrets> secrets;
 };
 
+namespace {
+
+// The model's packets and behaviour as data; the order of the fields is ModelLayout's. Scan
+// fragments: an 8-byte header and at most 10,000 payload bytes.
+constexpr ModelLayout kTavikQ7xLayout{
+    ModelCode::TavikQ7x,
+    /*settingsCommandLength=*/12,
+    {fixedLength(4), kNotSent, kAck, fixedLength(72), fixedLength(4), kBandSpectrum, kStopReply,
+     PacketRule{LengthRule::FragmentPayload, 8, 0, 10000}},
+    /*spectrum=*/{},
+    /*power=*/{},
+    /*ssid=*/{false, false, false},
+    kShortSpectrum,
+    /*polled=*/false,
+    /*interleavedSegments=*/false,
+    /*spectrumSegments=*/1,
+    /*powerSegments=*/1,
+    /*silentScanEnds=*/true,
+    // A scan of every channel for the table, and one of the 5 GHz band, takes longer.
+    /*silentScanLimits=*/{20000, 15000, 10000},
+    {/*supportsAttenuation=*/false,
+     /*scanAlongsideSpectrum=*/false,
+     /*keepsDiscoveryState=*/false,
+     /*hasSiliconId=*/true,
+     /*requiresAuthentication=*/true,
+     /*supportsValueRequest=*/true,
+     /*supportsRssiZoom=*/true,
+     /*segmentCounts=*/{1, 0, 1, 1},
+     /*sweepPoints=*/{ModelHardware::kKept, 256, 512},
+     /*powerTracePoints=*/0,
+     /*waterfallBins=*/{0, 245, 512},
+     /*sweepSeconds=*/{0.25f, 0.25f, 1.25f},
+     /*powerTraceSeconds=*/0.1f,
+     /*ssidDelaySeconds=*/0.0f,
+     /*ssidIntervalSeconds=*/4.0f,
+     /*rollingScaleIndex=*/-1},
+    /*spectrumBeforePower=*/false,
+    /*persistenceHidden=*/false,
+    kTenthMegahertzFrequencies,
+    kCommonDemoPresets,
+    /*rollingAgainstRollingScale=*/false,
+    /*replayLevels=*/{ReplayLevels::All, ReplayLevels::AboveNoiseFloor, ReplayLevels::AboveNoiseFloor},
+    /*repeatedScanCommand=*/false,
+};
+
+}  // namespace
+
+template <>
+const ModelRegistration& modelRegistration<ModelCode::TavikQ7x>() {
+    static constexpr ModelRegistration registration{kTavikQ7xLayout, 10,
+                                                    createProtocol<AccessoryProtocolTavik25_v2>};
+    return registration;
+}
+
 AccessoryProtocolTavik25_v2::AccessoryProtocolTavik25_v2()
-    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kTavikQ7xLayout, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavik25_v2::~AccessoryProtocolTavik25_v2() = default;
 

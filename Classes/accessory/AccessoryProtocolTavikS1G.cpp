@@ -60,8 +60,60 @@ struct AccessoryProtocolTavikS1G::State {
     }
 };
 
+namespace {
+
+// The model's packets and behaviour as data; the order of the fields is ModelLayout's.
+constexpr ModelLayout kTavikS1GLayout{
+    ModelCode::TavikS1G,
+    /*settingsCommandLength=*/72,
+    {kNotSent, kNotSent, kAck, fixedLength(40), kNotSent, PacketRule{LengthRule::SpectrumOrStatus, 260, 0, 0},
+     kStopReply, kNotSent},
+    /*spectrum=*/{},
+    /*power=*/{},
+    /*ssid=*/{false, false, false},
+    kShortSpectrum | kShortStop,
+    /*polled=*/false,
+    /*interleavedSegments=*/false,
+    /*spectrumSegments=*/1,
+    /*powerSegments=*/1,
+    /*silentScanEnds=*/false,
+    kCommonSilentScanLimits,
+    {/*supportsAttenuation=*/false,
+     /*scanAlongsideSpectrum=*/false,
+     /*keepsDiscoveryState=*/false,
+     /*hasSiliconId=*/true,
+     /*requiresAuthentication=*/false,
+     /*supportsValueRequest=*/false,
+     /*supportsRssiZoom=*/false,
+     /*segmentCounts=*/{1, 1, 0, 0},
+     /*sweepPoints=*/{256, 0, 0},
+     /*powerTracePoints=*/0,
+     /*waterfallBins=*/{256, 0, 0},
+     /*sweepSeconds=*/{0.25f, 0.25f, 1.25f},
+     /*powerTraceSeconds=*/0.1f,
+     /*ssidDelaySeconds=*/0.0f,
+     /*ssidIntervalSeconds=*/4.0f,
+     /*rollingScaleIndex=*/-1},
+    /*spectrumBeforePower=*/false,
+    /*persistenceHidden=*/false,
+    kTenthMegahertzFrequencies,  // no 2.4 GHz bins: the row is its title alone
+    /*demo=*/{-31.7f, 0.0000352f, 15, true},
+    /*rollingAgainstRollingScale=*/false,
+    /*replayLevels=*/{ReplayLevels::AboveNoiseFloor, ReplayLevels::All, ReplayLevels::All},
+    /*repeatedScanCommand=*/false,
+};
+
+}  // namespace
+
+template <>
+const ModelRegistration& modelRegistration<ModelCode::TavikS1G>() {
+    static constexpr ModelRegistration registration{kTavikS1GLayout, 11,
+                                                    createProtocol<AccessoryProtocolTavikS1G>};
+    return registration;
+}
+
 AccessoryProtocolTavikS1G::AccessoryProtocolTavikS1G()
-    : AccessoryProtocol(kModel, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
+    : AccessoryProtocol(kTavikS1GLayout, kAssumedBeforeDeviceInfo), state_(std::make_unique<State>()) {}
 
 AccessoryProtocolTavikS1G::~AccessoryProtocolTavikS1G() = default;
 
