@@ -74,34 +74,26 @@ bool createDataLogFile(DataLogFile& file, const std::string& folder, const std::
 std::string dataLogFrequencyRow(int32_t bandIndex, int32_t region, uint8_t product) {
     // A frequency for each waterfall bin of the band: the model's own on 2.4 GHz; on 5 GHz and
     // sub-GHz every model that has the band has the same bins.
-    auto bins = [](const ModelLayout& layout, HardwareInfo::BandSlot slot) {
-        return static_cast<int>(layout.hardware.waterfallBins[slot]);
-    };
     switch (bandIndex) {
         case 0: {
             const ModelLayout* layout = modelLayout(product);
             if (layout == nullptr) {
                 return "";
             }
-            if (layout->model == ModelCode::Tavik) {
-                return frequencyRow(true, bins(*layout, HardwareInfo::Band2p4GHz), 2400, 95, 95, 0);
-            }
-            if (layout->model == ModelCode::TavikS1G) {
-                return "Freq (MHz):,";  // no 2.4 GHz band
-            }
-            return frequencyRow(false, bins(*layout, HardwareInfo::Band2p4GHz), 2400, 100, 255, 1);
+            const DataLogFrequencies& row = layout->dataLogFrequencies;
+            return frequencyRow(row.blankFirst, layout->hardware.waterfallBins[HardwareInfo::Band2p4GHz],
+                                2400, row.spanMHz, row.divisor, row.decimals);
         }
         case 1:
-            return frequencyRow(true, bins(modelLayout(ModelCode::TavikJ4x), HardwareInfo::Band5GHz), 5145, 715,
-                                511, 1);
+            return frequencyRow(true, sharedWaterfallBins(HardwareInfo::Band5GHz), 5145, 715, 511, 1);
         case 2:
             if (region < 0 || region > 7) {
                 return "";
             }
             {
                 const SubGHzRegion& r = kSubGHzRegions[region];
-                return frequencyRow(false, bins(modelLayout(ModelCode::TavikS1G), HardwareInfo::SubGHz),
-                                    r.firstMHz, r.lastMHz - r.firstMHz, 255, 2);
+                return frequencyRow(false, sharedWaterfallBins(HardwareInfo::SubGHz), r.firstMHz,
+                                    r.lastMHz - r.firstMHz, 255, 2);
             }
         default:
             return "";

@@ -48,16 +48,12 @@ void DemoPlayer::applyPresets(AppState& app) {
     PowerSettings& power = app.powerSettings;
     power.triggerOnPower = 1;
     power.triggerHoldoff = 0.001f;
-    if (isModel(product, ModelCode::Tavik)) {
-        power.analogLevel = -31.7f;
-        power.triggerPosition = 0.000016f;
-        power.timeScaleIndex = 16;
-    } else {
-        power.analogLevel = isModel(product, ModelCode::TavikPro) ? -36.31f : -31.7f;
-        power.triggerPosition = 0.0000352f;
-        power.timeScaleIndex = 15;
-    }
-    if (isModel(product, ModelCode::TavikS1G)) {
+    const ModelLayout* layout = modelLayout(product);
+    const DemoPresets& presets = layout != nullptr ? layout->demo : kCommonDemoPresets;
+    power.analogLevel = presets.triggerLevel;
+    power.triggerPosition = presets.triggerPosition;
+    power.timeScaleIndex = presets.timeScaleIndex;
+    if (presets.subGHzBand) {
         app.spectrumSettings.band = 2;
         const uint8_t signal = app.demoSettings.signal;
         uint8_t region;

@@ -207,8 +207,8 @@ void fillPowerMeterHardwareInfo(const PowerMeterDeviceInfo& d, const ModelHardwa
         levelCount(d.spectrumFloorDbm, d.spectrumOffset, d.spectrumMultiplier);
     info.levelCounts[Slot::Band5GHz] = 256;
     info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.begin() + kOfferedTimeScales);
-    info.rollingScaleIndex = 4;
-    info.rollingBaseScaleIndex = 4;
+    info.rollingScaleIndex = hardware.rollingScaleIndex;
+    info.rollingBaseScaleIndex = hardware.rollingScaleIndex;
     info.amplitudeScales.assign(1, d.amplitudeScale);
     if (d.powerSupported) {
         setPowerRange(info, d.powerMultiplier, d.powerOffset);

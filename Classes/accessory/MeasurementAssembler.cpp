@@ -77,8 +77,9 @@ uint32_t MeasurementAssembler::rollingStep(const AppState& app) {
     if (base < 0) {
         return 0;
     }
-    const bool firstModel = isModel(hw.product, ModelCode::Tavik);
-    const int32_t index = firstModel ? static_cast<int32_t>(hw.rollingScaleIndex) : base;
+    const ModelLayout* layout = modelLayout(hw.product);
+    const bool ownScale = layout != nullptr && layout->rollingAgainstRollingScale;
+    const int32_t index = ownScale ? static_cast<int32_t>(hw.rollingScaleIndex) : base;
     if (index < 0 || static_cast<std::size_t>(index) >= scales.size() || !(scales[index] > 0.0f)) {
         return 0;
     }
@@ -87,7 +88,7 @@ uint32_t MeasurementAssembler::rollingStep(const AppState& app) {
     if (!(step >= 0.0) || step > kMaxDecimationStep) {
         return 0;
     }
-    if (firstModel && app.powerSettings.timeScaleIndex == index - 1) {
+    if (ownScale && app.powerSettings.timeScaleIndex == index - 1) {
         step *= 2.0;
     }
     return static_cast<uint32_t>(step);

@@ -24,9 +24,6 @@ constexpr int32_t kStreamWaitPasses = 15;
 
 constexpr int64_t kValueRequestIntervalMs = 10000;
 // Scan durations: how long a scan phase may hear nothing before it ends.
-constexpr int64_t kQ7xTableScanMs = 20000;
-constexpr int64_t kQ7x5GHzScanMs = 15000;
-constexpr int64_t kScanMs = 10000;
 constexpr int64_t kScanRestartMs = 120000;      // interval 0: a new scan at the latest after this
 constexpr int64_t kScanQuietRestartMs = 30000;  // or this long after the last packet
 constexpr int64_t kScanSettleMs = 400;          // a scan ends this long after its last packet
@@ -283,12 +280,12 @@ void SessionStateMachine::runScanPhaseTimers(const AppState& app, int64_t now) {
     const int64_t scanStart = scanTimerMs_;
     const int64_t lastPacket = lastSsidPacketMs_;
     const uint32_t packets = ssidPacketCount_;
-    const bool q7x = isModel(hw.product, ModelCode::TavikQ7x);
     const ModelLayout* layout = modelLayout(hw.product);
     const bool silentScanEnds = layout == nullptr || layout->silentScanEnds;
-    const int64_t duration = q7x && app.ssidTableVisible ? kQ7xTableScanMs
-                             : q7x && spectrum.band == 1 ? kQ7x5GHzScanMs
-                                                         : kScanMs;
+    const SilentScanLimits& limits = layout != nullptr ? layout->silentScanLimits : kCommonSilentScanLimits;
+    const int64_t duration = app.ssidTableVisible ? limits.tableShownMs
+                             : spectrum.band == 1 ? limits.band5GHzMs
+                                                  : limits.otherMs;
     bool begin = false;
     bool end = false;
     if (interval <= 0 && !scanPhase_) {
@@ -336,11 +333,12 @@ void SessionStateMachine::liveStep(AppState& app, AccessoryProtocol* protocol, b
                 effects.discoveryUnanswered = true;
             }
             break;
-        case SessionState::DeviceIdentified:
+        case SessionState::DeviceIdentified: {
             deviceIdentified_ = true;
             resetDataRequested_ = true;
             keepAccessPoints_ = false;
-            spectrumBeforePower_ = isModel(hw.product, ModelCode::Tavik);
+            const ModelLayout* layout = modelLayout(hw.product);
+            spectrumBeforePower_ = layout != nullptr && layout->spectrumBeforePower;
             effects.logHardwareInfo = true;
             if (hw.requiresAuthentication) {
                 deviceReady_ = false;
@@ -353,6 +351,7 @@ void SessionStateMachine::liveStep(AppState& app, AccessoryProtocol* protocol, b
                 state_ = SessionState::SendSettings;
             }
             break;
+        }
         case SessionState::SendAuthResponse: {
             if (protocol == nullptr) {
                 state_ = SessionState::SendDiscover;
@@ -501,7 +500,7 @@ void SessionStateMachine::liveStartStreaming(AppState& app, AccessoryProtocol& p
     if (!app.commonSettings.spectrumMode) {
         if (protocol.supportsPower()) {
             if (spectrumBeforePower_) {
-                sendSpectrum();  // the first model wants one spectrum command first
+                sendSpectrum();  // the model wants one spectrum command first
                 spectrumBeforePower_ = false;
             }
             addCommand(effects, protocol.powerCommandLength(), kTagStream,
@@ -551,7 +550,7 @@ void SessionStateMachine::liveStartStreaming(AppState& app, AccessoryProtocol& p
                 scanCommandSent_ = true;
                 ssidPacketCount_ = 0;
                 lastScanCommandMs_ = now;
-                if (isModel(hw.product, ModelCode::TavikJ4x) && !hw.scanAlongsideSpectrum) {
+                if (protocol.layout().repeatedScanCommand && !hw.scanAlongsideSpectrum) {
                     addCommand(effects, protocol.ssidScanCommandLength(), kTagRepeatedScan, buildScan, true);
                 }
             }

@@ -113,7 +113,7 @@ class SessionStateMachine {
     bool connectPending_ = false;
     bool deviceIdentified_ = false;
     bool deviceReady_ = false;
-    bool spectrumBeforePower_ = false;  // the first model wants one spectrum command before power
+    bool spectrumBeforePower_ = false;  // the model wants one spectrum command before power
     int32_t timeoutPasses_ = 0;
     bool restartRequested_ = false;
     bool applySettingsOnRestart_ = false;

@@ -192,8 +192,8 @@ void RssiLayer::placeDensitySprites() {
         sprite->setBlendFunc(composes ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED);
         if (sprite == fillSprite_)
             sprite->setVisible(!densityProgramState_);
-        // The first model's persistence map is not meaningful: only the fill shows.
-        const bool hidden = sprite == persistenceSprite_ && isModel(info.product, ModelCode::Tavik);
+        const ModelLayout* layout = modelLayout(info.product);
+        const bool hidden = sprite == persistenceSprite_ && layout != nullptr && layout->persistenceHidden;
         sprite->setOpacity(hidden ? 0 : 255);
         // Both textures have the same size and used part: one placement serves both.
         densityPlacement_ = in;

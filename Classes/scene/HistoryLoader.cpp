@@ -124,13 +124,6 @@ void restoreBand(const BandCalibration& band, Calibration& calibration, RelaxedA
     range.minimum = std::max(b + static_cast<float>(nf) * m, std::min(b, full));
 }
 
-template <typename T, typename U>
-void setTriple(std::array<RelaxedAtomic<T>, 3>& slots, U subGHz, U band2p4GHz, U band5GHz) {
-    slots[HardwareInfo::SubGHz] = static_cast<T>(subGHz);
-    slots[HardwareInfo::Band2p4GHz] = static_cast<T>(band2p4GHz);
-    slots[HardwareInfo::Band5GHz] = static_cast<T>(band5GHz);
-}
-
 // Spare point buffers kept between passes: a restarted pass over a 300 s window at ten sweeps a
 // second decodes into buffers of the last one. A buffer holds the longest sweep (512 points).
 constexpr std::size_t kSpareBuffers = 4096;
@@ -601,28 +594,19 @@ HardwareInfo HistoryLoader::hardwareInfoFromRow(const HardwareInfoRow& row) {
     }
     info.powerTracePoints = 0;  // a replay draws no power traces, whatever the model could
 
-    // The density rows of a band stop at its noise floor.
-    const int32_t nf24 = info.noiseFloor2p4GHz;
-    const int32_t nf5 = info.noiseFloor5GHz;
-    const int32_t nfSub = info.noiseFloorSubGHz;
-    switch (layout->model) {
-        case ModelCode::Tavik:
-        case ModelCode::TavikPro:
-            setTriple(info.levelCounts, 256, 256 - nf24, 0);
-            info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.end());
-            info.amplitudeScales = {1.0f};
-            info.rollingScaleIndex = 4;
-            break;
-        case ModelCode::TavikJ4x:
-        case ModelCode::TavikQ7x:
-            setTriple(info.levelCounts, 256, 256 - nf24, 256 - nf5);
-            info.rollingScaleIndex = -1;
-            break;
-        case ModelCode::TavikS1G:
-            setTriple(info.levelCounts, 256 - nfSub, 256, 256);
-            info.rollingScaleIndex = -1;
-            break;
+    // The density rows of a band stop at its noise floor, as the model's rule says.
+    const int32_t noiseFloors[] = {info.noiseFloorSubGHz, info.noiseFloor2p4GHz, info.noiseFloor5GHz};
+    for (std::size_t slot = 0; slot < layout->replayLevels.size(); ++slot) {
+        const ReplayLevels rule = layout->replayLevels[slot];
+        info.levelCounts[slot] = rule == ReplayLevels::All               ? 256
+                                 : rule == ReplayLevels::AboveNoiseFloor ? 256 - noiseFloors[slot]
+                                                                         : 0;
     }
+    if (layout->power.length != 0) {  // a model with a power meter
+        info.timeScales.assign(kPowerTimeTable.begin(), kPowerTimeTable.end());
+        info.amplitudeScales = {1.0f};
+    }
+    info.rollingScaleIndex = hardware.rollingScaleIndex;
     return info;
 }
 

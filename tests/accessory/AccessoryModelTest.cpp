@@ -96,4 +96,39 @@ TEST(ModelRegistry, TheModelListReadsAsTextAsTheFuzzBuildReadsIt) {
     EXPECT_EQ(codes, listed);
 }
 
+// Outside the model room nothing decides by a model's name: it asks the model's layout. The room is
+// the model table and the files that register a model.
+TEST(ModelRoom, NoFileOutsideItTestsAModelByName) {
+    const std::regex byName(R"(ModelCode::[A-Za-z])");
+    const std::regex test(R"(==|!=|\bcase\b|\bisModel\(|\bmodelLayout\(|\bswitch\b)");
+    const std::regex registers(R"(modelRegistration<ModelCode::)");
+    std::vector<std::string> found;
+    for (const char* folder : {"Classes", "tools"}) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(TAVIK_SOURCE_DIR) / folder)) {
+            const fs::path& path = entry.path();
+            if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h") ||
+                path.stem() == "AccessoryModel") {
+                continue;
+            }
+            const std::vector<std::string> lines = linesOf(path);
+            bool room = false;
+            for (const std::string& text : lines) {
+                room = room || std::regex_search(text, registers);
+            }
+            for (std::size_t i = 0; i < lines.size() && !room; ++i) {
+                if (std::regex_search(lines[i], byName) && std::regex_search(lines[i], test)) {
+                    found.push_back(fs::relative(path, TAVIK_SOURCE_DIR).string() + ":" +
+                                    std::to_string(i + 1) + ": " + lines[i]);
+                }
+            }
+        }
+    }
+    std::string listing;
+    for (const std::string& f : found) {
+        listing += f + "\n";
+    }
+    EXPECT_TRUE(found.empty()) << "a model tested by name; give its layout a field instead:\n" << listing;
+}
+
 }  // namespace

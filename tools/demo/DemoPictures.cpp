@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
             wanted = static_cast<size_t>(std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot]));
         } else {
             low = -62;
-            trigger = isModel(hardware.product, ModelCode::Tavik) ? -31.7f : -36.31f;
+            trigger = protocol->layout().demo.triggerLevel;
             wanted = 40 * static_cast<size_t>(protocol->powerSegmentCount());
         }
         bool bad = bytes.size() % size != 0 || bytes.size() < size;
