@@ -240,7 +240,14 @@ TEST_F(WaterfallControls, DraggingTheHighHandleRecoloursTheWaterfallAndShowsTheR
     }
     Controls* controls = addControls();
     ASSERT_NE(controls, nullptr);
-    harness->stepFrames(2);
+    // The waterfall repaints a few milliseconds a frame, newest rows first, so the middle row
+    // takes as many frames as the machine (or a sanitizer build) needs.
+    for (int frame = 0; frame < 600; ++frame) {
+        const Color4B c = harness->pixelAt(300, 200);
+        if (c.r != 0 || c.g != 0 || c.b != 0)
+            break;
+        harness->stepFrames(1);
+    }
     const ColorRamp ramp = ColorRamp::forWaterfall(0, 256);
     auto expectColourOf = [&](int index) {
         const Color4B c = harness->pixelAt(300, 200);
