@@ -9,6 +9,7 @@
 #include "accessory/AccessoryCommunication.h"
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "accessory/AccessoryCommunicationDelegatePrivate.h"
+#include "accessory/AccessoryDevice.h"
 #include "core/AppState.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/PlaybackClock.h"
