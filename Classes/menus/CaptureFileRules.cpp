@@ -7,6 +7,7 @@
 
 #include "core/DataFolderNames.h"
 #include "core/Formatting.h"
+#include "core/PerSize.h"
 
 namespace {
 
@@ -110,14 +111,21 @@ CaptureName cleanCaptureName(const std::string& typed) {
 }
 
 std::string captureFileTitle(const std::string& name, int deviceClass) {
-    const uint64_t longest = deviceClass == 0 ? 37 : 42;
-    const uint64_t head = deviceClass == 0 ? 17 : 19;
-    const uint64_t tail = deviceClass == 0 ? 17 : 20;
+    // A longer name shows as its first `head` characters, "..." and its last `tail`.
+    struct TitleCut {
+        uint64_t longest, head, tail;
+    };
+    static constexpr PerSize<TitleCut> kCuts = {
+        .byClass = {{.longest = 37, .head = 17, .tail = 17}, {.longest = 42, .head = 19, .tail = 20},
+                    {.longest = 42, .head = 19, .tail = 20}, {.longest = 42, .head = 19, .tail = 20}},
+        .other = {.longest = 42, .head = 19, .tail = 20},
+    };
+    const TitleCut& cut = kCuts.at(deviceClass);
     const uint64_t length = utf8Length(name);
-    if (length <= longest) {
+    if (length <= cut.longest) {
         return name;
     }
-    return utf8Substring(name, 0, head) + "..." + utf8Substring(name, length - tail, tail);
+    return utf8Substring(name, 0, cut.head) + "..." + utf8Substring(name, length - cut.tail, cut.tail);
 }
 
 AlertKeys captureNameAlert(CaptureNameVerdict verdict) {

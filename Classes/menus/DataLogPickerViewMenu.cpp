@@ -11,6 +11,7 @@
 #include "core/DataFolderNames.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "platform/FileUtils.h"
 #include "scene/MenuController.h"
 #include "ui/Button.h"
@@ -19,6 +20,16 @@ namespace {
 
 using cocos2d::ui::Widget;
 
+// A longer name shows as its first `head` characters, "..." and its last 26.
+struct DataLogTitleCut {
+    uint64_t longest;
+    uint64_t head;
+};
+constexpr PerSize<DataLogTitleCut> kDataLogTitleCuts = {
+    .byClass = {{.longest = 37, .head = 8}, {.longest = 40, .head = 10}, {.longest = 40, .head = 10},
+                {.longest = 40, .head = 10}},
+    .other = {.longest = 40, .head = 10},
+};
 constexpr uint64_t kTitleTail = 26;
 
 void countAction() {
@@ -54,13 +65,12 @@ bool DataLogPickerViewMenu::listRegularFiles(const std::string& folder, std::vec
 }
 
 std::string DataLogPickerViewMenu::rowTitle(const std::string& name, int deviceClass) {
-    const uint64_t limit = deviceClass == 0 ? 37 : 40;
-    const uint64_t head = deviceClass == 0 ? 8 : 10;
+    const DataLogTitleCut& cut = kDataLogTitleCuts.at(deviceClass);
     const uint64_t length = utf8Length(name);
-    if (length <= limit) {
+    if (length <= cut.longest) {
         return name;
     }
-    return utf8Substring(name, 0, head) + "..." + utf8Substring(name, length - kTitleTail, kTitleTail);
+    return utf8Substring(name, 0, cut.head) + "..." + utf8Substring(name, length - kTitleTail, kTitleTail);
 }
 
 DataLogPickerViewMenu::NameVerdict DataLogPickerViewMenu::checkNewName(const std::string& typed) {
@@ -81,10 +91,20 @@ DataLogPickerViewMenu::DataLogPickerViewMenu() = default;
 
 DataLogPickerViewMenu::~DataLogPickerViewMenu() = default;
 
+namespace {
+
+const PerSize<PanelWidth> kDataLogPickerViewMenuWidths = {
+    .byClass = {{.share = 0.9f}, {.share = 0.6f}, {.share = 0.5f}, {.points = 480.0f}},
+    .other = {.points = 480.0f},
+};
+
+}  // namespace
+
 bool DataLogPickerViewMenu::init() {
     if (!PickerViewMenu::init()) {
         return false;
     }
+    setPanelWidths(kDataLogPickerViewMenuWidths);
     pendingAction = PendingAction::None;
     setDataSource(this);
     declareRow()
@@ -109,20 +129,6 @@ void DataLogPickerViewMenu::onEnter() {
 
 void DataLogPickerViewMenu::onExit() {
     PickerViewMenu::onExit();
-}
-
-float DataLogPickerViewMenu::preferredWidth(int deviceClass) {
-    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (deviceClass) {
-        case 0:
-            return 0.9f * visibleWidth;
-        case 1:
-            return 0.6f * visibleWidth;
-        case 2:
-            return 0.5f * visibleWidth;
-        default:
-            return 480.0f;
-    }
 }
 
 void DataLogPickerViewMenu::updateLayout() {

@@ -42,7 +42,6 @@ class DataLogPickerViewMenu : public PickerViewMenu,
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    float preferredWidth(int deviceClass) override;
     void updateLayout() override;
 
     void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;

@@ -1,7 +1,6 @@
 #include "menus/DemoMenu.h"
 
 #include "accessory/AccessoryCommunicationDelegate.h"
-#include "base/Director.h"
 #include "core/AppState.h"
 #include "core/DemoSettings.h"
 #include "core/Localization.h"
@@ -111,10 +110,20 @@ int DemoMenu::clampSignal(int model, int signal) {
     return range.fallback;
 }
 
+namespace {
+
+const PerSize<PanelWidth> kDemoMenuWidths = {
+    .byClass = {{.share = 0.8f}, {.share = 0.55f}, {.share = 0.45f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool DemoMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kDemoMenuWidths);
     DemoSettings& demo = AppState::getInstance()->demoSettings;
     // One title column, as wide as the signal's title.
     const WidthRule titleColumn = [](const RowMetrics& m) {
@@ -136,20 +145,6 @@ bool DemoMenu::init() {
         .look(ButtonLook::Normal)
         .into(signalButton_);
     return true;
-}
-
-float DemoMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (deviceClass) {
-        case 0:
-            return 0.8f * visible;
-        case 1:
-            return 0.55f * visible;
-        case 2:
-            return 0.45f * visible;
-        default:
-            return 384.0f;
-    }
 }
 
 unsigned DemoMenu::numberOfComponents() {

@@ -26,7 +26,6 @@ class DemoMenu : public MenuLayer, public PickerViewDataSource, public PickerVie
     static int clampSignal(int model, int signal);
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;

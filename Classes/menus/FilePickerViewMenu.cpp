@@ -14,10 +14,20 @@ FilePickerViewMenu::FilePickerViewMenu() = default;
 
 FilePickerViewMenu::~FilePickerViewMenu() = default;
 
+namespace {
+
+const PerSize<PanelWidth> kFilePickerViewMenuWidths = {
+    .byClass = {{.share = 0.9f}, {.share = 0.6f}, {.share = 0.5f}, {.points = 480.0f}},
+    .other = {.points = 480.0f},
+};
+
+}  // namespace
+
 bool FilePickerViewMenu::init() {
     if (!PickerViewMenu::init()) {
         return false;
     }
+    setPanelWidths(kFilePickerViewMenuWidths);
     setDataSource(this);
     declareRow()
         .button(localizedString("FILE_PICKER_SELECT_BUTTON"), [this] { choose(FilePickerChoice::Select); })
@@ -41,20 +51,6 @@ void FilePickerViewMenu::onExit() {
 
 void FilePickerViewMenu::updateLayout() {
     PickerViewMenu::updateLayout();
-}
-
-float FilePickerViewMenu::preferredWidth(int deviceClass) {
-    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (deviceClass) {
-        case 0:
-            return 0.9f * visibleWidth;
-        case 1:
-            return 0.6f * visibleWidth;
-        case 2:
-            return 0.5f * visibleWidth;
-        default:
-            return 480.0f;
-    }
 }
 
 void FilePickerViewMenu::choose(FilePickerChoice choice) {

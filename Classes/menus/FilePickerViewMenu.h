@@ -29,7 +29,6 @@ class FilePickerViewMenu : public PickerViewMenu, public PickerViewDataSource {
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    float preferredWidth(int deviceClass) override;
     void updateLayout() override;
 
     unsigned numberOfComponents() override;

@@ -1,6 +1,5 @@
 #include "menus/PowerMeasureMenu.h"
 
-#include "base/Director.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "menus/MenuPanelSupport.h"
@@ -42,10 +41,20 @@ int PowerMeasureMenu::rowForId(int id) {
     return 0;
 }
 
+namespace {
+
+const PerSize<PanelWidth> kPowerMeasureMenuWidths = {
+    .byClass = {{.share = 0.5f}, {.share = 0.3f}, {.share = 0.3f}, {.share = 0.3f}},
+    .other = {.share = 0.5f},
+};
+
+}  // namespace
+
 bool PowerMeasureMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kPowerMeasureMenuWidths);
     const PowerSettings& p = AppState::getInstance()->powerSettings;
     for (int i = 0; i < kSlotCount; ++i) {
         declareRow()
@@ -55,12 +64,6 @@ bool PowerMeasureMenu::init() {
             .into(buttons_[i]);
     }
     return true;
-}
-
-float PowerMeasureMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    // Outside the four classes the widest panel's share, as for class 0.
-    return (deviceClass >= 1 && deviceClass <= 3 ? 0.3f : 0.5f) * visible;
 }
 
 unsigned PowerMeasureMenu::numberOfComponents() {

@@ -19,7 +19,6 @@ class PowerMeasureMenu : public MenuLayer, public PickerViewDataSource, public P
     static int rowForId(int id);                   // 0 for an id the picker does not offer
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/Director.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
@@ -66,10 +65,20 @@ void PowerMenu::clearReference() {
     resetReference(state);
 }
 
+namespace {
+
+const PerSize<PanelWidth> kPowerMenuWidths = {
+    .byClass = {{.share = 0.5f}, {.share = 0.4f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool PowerMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kPowerMenuWidths);
     AppState& state = *AppState::getInstance();
     CommonSettings& common = state.commonSettings;
     const bool attenuates = state.accessoryConnected && state.hardwareInfo.supportsAttenuation;
@@ -118,14 +127,6 @@ bool PowerMenu::init() {
         .look([&state] { return lookOf(state.referenceIsValid, false); })
         .into(clear_);
     return true;
-}
-
-float PowerMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    if (deviceClass == 0) {
-        return 0.5f * visible;
-    }
-    return deviceClass == 1 || deviceClass == 2 ? 0.4f * visible : 384.0f;
 }
 
 unsigned PowerMenu::numberOfComponents() {

@@ -21,7 +21,6 @@ class PowerMenu : public MenuLayer, public PickerViewDataSource, public PickerVi
     static void clearReference();
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;
     std::string titleForRow(unsigned component, unsigned row) override;

@@ -288,10 +288,20 @@ void addSwitch(MenuLayer::RowBuilder row, Setting& setting, const std::string& f
 
 }  // namespace
 
+namespace {
+
+const PerSize<PanelWidth> kSettingsMenuWidths = {
+    .byClass = {{.share = 0.6f}, {.share = 0.4f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool SettingsMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kSettingsMenuWidths);
     AppState& state = *AppState::getInstance();
     CommonSettings& common = state.commonSettings;
     const uint8_t mode = common.spectrumMode;
@@ -397,13 +407,6 @@ bool SettingsMenu::init() {
             .look(ButtonLook::Normal);
     }
     return true;
-}
-
-float SettingsMenu::preferredWidth(int deviceClass) {
-    if (deviceClass == 0) {
-        return 0.6f * cocos2d::Director::getInstance()->getVisibleSize().width;
-    }
-    return MenuLayer::preferredWidth(deviceClass);
 }
 
 void SettingsMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,

@@ -77,7 +77,6 @@ class SettingsMenu : public MenuLayer {
     SettingsMenu();
     ~SettingsMenu() override;
     bool init() override;
-    float preferredWidth(int deviceClass) override;
     // The data log's buttons follow the log as the session moves it (started, given up, ended by a
     // disconnect), not only as they were when the menu opened.
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,

@@ -1,14 +1,23 @@
 #include "menus/SpectrumColorMenu.h"
 
-#include "base/Director.h"
 #include "core/AppState.h"
 #include "core/SpinLockGuard.h"
 #include "ui/Button.h"
+
+namespace {
+
+const PerSize<PanelWidth> kSpectrumColorMenuWidths = {
+    .byClass = {{.share = 0.5f}, {.share = 0.3f}, {.share = 0.3f}, {.points = 288.0f}},
+    .other = {.points = 288.0f},
+};
+
+}  // namespace
 
 bool SpectrumColorMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kSpectrumColorMenuWidths);
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         const ColorScheme scheme = kRows[i].scheme;
         declareRow()
@@ -35,18 +44,5 @@ void SpectrumColorMenu::chooseScheme(ColorScheme scheme) {
     for (SpectrumRecord* record : {&state->spectrumSubGHz, &state->spectrum2p4GHz, &state->spectrum5GHz}) {
         record->densityNeedsRebuild = true;
         record->waterfallNeedsRebuild = true;
-    }
-}
-
-float SpectrumColorMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (deviceClass) {
-        case 0:
-            return 0.5f * visible;
-        case 1:
-        case 2:
-            return 0.3f * visible;
-        default:
-            return 288.0f;
     }
 }

@@ -33,7 +33,6 @@ class SpectrumColorMenu : public MenuLayer {
     }};
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
 
     cocos2d::ui::Button* getButton(std::size_t row) const { return row < kRows.size() ? buttons_[row] : nullptr; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Director.h"
 #include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/ChannelPlan.h"
@@ -145,10 +144,20 @@ std::string SpectrumMeasureMenu::channelPlanTitle(int plan) {
 
 // ---- Building -----------------------------------------------------------------------
 
+namespace {
+
+const PerSize<PanelWidth> kSpectrumMeasureMenuWidths = {
+    .byClass = {{.share = 0.75f}, {.share = 0.5f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool SpectrumMeasureMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kSpectrumMeasureMenuWidths);
     const AppState* state = AppState::getInstance();
     const HardwareInfo& hardware = state->hardwareInfo;
     const SpectrumSettings& spectrum = state->spectrumSettings;
@@ -214,20 +223,6 @@ bool SpectrumMeasureMenu::init() {
         .look([scanOn] { return lookOf(scanOn(), false); })
         .into(siteEvaluationButton_);
     return true;
-}
-
-float SpectrumMeasureMenu::preferredWidth(int /*deviceClass*/) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (AppState::getInstance()->deviceClass) {
-        case 0:
-            return 0.75f * visible;
-        case 1:
-            return 0.5f * visible;
-        case 2:
-            return 0.4f * visible;
-        default:
-            return 384.0f;
-    }
 }
 
 // ---- Refresh and the sliders ------------------------------------------------------------

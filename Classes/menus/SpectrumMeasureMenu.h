@@ -51,7 +51,6 @@ class SpectrumMeasureMenu : public MenuLayer, public PickerViewDataSource, publi
     };
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
 
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;

@@ -61,10 +61,20 @@ SpectrumMenu::~SpectrumMenu() {
 
 // ---- Building ---------------------------------------------------------------------
 
+namespace {
+
+const PerSize<PanelWidth> kSpectrumMenuWidths = {
+    .byClass = {{.share = 0.85f}, {.share = 0.6f}, {.share = 0.45f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool SpectrumMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kSpectrumMenuWidths);
     AppState* state = AppState::getInstance();
     const HardwareInfo& hardware = state->hardwareInfo;
     SpectrumSettings& spectrum = state->spectrumSettings;
@@ -238,20 +248,6 @@ bool SpectrumMenu::init() {
         .look([state] { return lookOf(state->accessoryConnected, false); })
         .into(externalButton_);
     return true;
-}
-
-float SpectrumMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (deviceClass) {
-        case 0:
-            return 0.85f * visible;
-        case 1:
-            return 0.6f * visible;
-        case 2:
-            return 0.45f * visible;
-        default:
-            return 384.0f;
-    }
 }
 
 std::string SpectrumMenu::refreshText() const {

@@ -60,7 +60,6 @@ class SpectrumMenu : public MenuLayer,
     ~SpectrumMenu() override;
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
 
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;

@@ -166,10 +166,20 @@ std::function<void()> TriggerMenu::counted(std::function<void()> action) {
     };
 }
 
+namespace {
+
+const PerSize<PanelWidth> kTriggerMenuWidths = {
+    .byClass = {{.share = 0.6f}, {.share = 0.4f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool TriggerMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kTriggerMenuWidths);
     PowerSettings& p = AppState::getInstance()->powerSettings;
     pendingSourceA_ = p.digitalSource1;
     pendingSourceB_ = p.digitalSource2;
@@ -342,17 +352,6 @@ void TriggerMenu::setupAnalogOrDigitalUI(bool analog) {
             buildDigitalRows();
         }
     }
-}
-
-float TriggerMenu::preferredWidth(int deviceClass) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    if (deviceClass == 0) {
-        return 0.6f * visible;
-    }
-    if (deviceClass == 1 || deviceClass == 2) {
-        return 0.4f * visible;
-    }
-    return 384.0f;
 }
 
 void TriggerMenu::updateLayout() {

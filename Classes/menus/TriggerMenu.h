@@ -30,7 +30,6 @@ class TriggerMenu : public MenuLayer, public PickerViewDataSource, public Picker
 
     bool init() override;
     void setupAnalogOrDigitalUI(bool analog);
-    float preferredWidth(int deviceClass) override;
     void updateLayout() override;
     unsigned numberOfComponents() override;
     unsigned numberOfRowsInComponent(unsigned component) override;

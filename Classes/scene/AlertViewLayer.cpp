@@ -14,7 +14,9 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/RefPtr.h"
 #include "core/AppState.h"
+#include "core/PerSize.h"
 #include "display/OverlayInput.h"
+#include "scene/PanelWidth.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
@@ -30,22 +32,34 @@ constexpr float kContentFade = 0.35f;
 
 // The alert's measures for one interface-metrics class.
 struct AlertMetrics {
-    float widthFactor;  // of the visible width; 0 means the fixed width below
-    float fixedWidth;
+    PanelWidth width;
     float left, top, right, bottom;
     float titleSize, messageSize, buttonSize;
     float belowTitle, belowMessage, betweenButtons, buttonHeight;
 };
 
-const AlertMetrics& metricsFor(int deviceClass) {
-    static const AlertMetrics kMetrics[4] = {
-        {0.5f, 0, 15, 10, 15, 10, 16, 16, 14, 5, 10, 8, 30},
-        {0.4f, 0, 15, 10, 15, 10, 14, 14, 11, 10, 10, 5, 32},
-        {0.3f, 0, 15, 10, 15, 15, 18, 16, 16, 8, 8, 4, 32},
-        {0.0f, 384, 15, 10, 15, 15, 18, 16, 16, 8, 8, 4, 32},
-    };
-    return kMetrics[std::min(3, std::max(0, deviceClass))];
-}
+constexpr AlertMetrics kLargeAlert = {.width = {.points = 384.0f},
+                                      .left = 15.0f, .top = 10.0f, .right = 15.0f, .bottom = 15.0f,
+                                      .titleSize = 18.0f, .messageSize = 16.0f, .buttonSize = 16.0f,
+                                      .belowTitle = 8.0f, .belowMessage = 8.0f, .betweenButtons = 4.0f,
+                                      .buttonHeight = 32.0f};
+
+constexpr PerSize<AlertMetrics> kAlertMetrics = {
+    .byClass = {{.width = {.share = 0.5f},
+                 .left = 15.0f, .top = 10.0f, .right = 15.0f, .bottom = 10.0f,
+                 .titleSize = 16.0f, .messageSize = 16.0f, .buttonSize = 14.0f,
+                 .belowTitle = 5.0f, .belowMessage = 10.0f, .betweenButtons = 8.0f, .buttonHeight = 30.0f},
+                {.width = {.share = 0.4f},
+                 .left = 15.0f, .top = 10.0f, .right = 15.0f, .bottom = 10.0f,
+                 .titleSize = 14.0f, .messageSize = 14.0f, .buttonSize = 11.0f,
+                 .belowTitle = 10.0f, .belowMessage = 10.0f, .betweenButtons = 5.0f, .buttonHeight = 32.0f},
+                {.width = {.share = 0.3f},
+                 .left = 15.0f, .top = 10.0f, .right = 15.0f, .bottom = 15.0f,
+                 .titleSize = 18.0f, .messageSize = 16.0f, .buttonSize = 16.0f,
+                 .belowTitle = 8.0f, .belowMessage = 8.0f, .betweenButtons = 4.0f, .buttonHeight = 32.0f},
+                kLargeAlert},
+    .other = kLargeAlert,
+};
 
 cocos2d::Label* wrappedLabel(const std::string& text, const char* font, float size, float width) {
     cocos2d::Label* label = cocos2d::Label::createWithTTF(text, font, size);
@@ -113,12 +127,12 @@ void AlertViewLayer::show() {
     cocos2d::Director* director = cocos2d::Director::getInstance();
     const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();
-    const AlertMetrics& m = metricsFor(AppState::getInstance()->deviceClass);
+    const AlertMetrics& m = kAlertMetrics.at(AppState::getInstance()->deviceClass);
     cocos2d::Scene* scene = director->getRunningScene();
     if (scene == nullptr) {
         return;
     }
-    const float width = m.widthFactor > 0.0f ? m.widthFactor * visible.width : m.fixedWidth;
+    const float width = m.width.in(visible.width);
     const float inner = width - m.left - m.right;
 
     cocos2d::Label* title =

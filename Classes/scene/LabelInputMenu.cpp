@@ -35,10 +35,20 @@ LabelInputMenu::LabelInputMenu() = default;
 
 LabelInputMenu::~LabelInputMenu() = default;
 
+namespace {
+
+const PerSize<PanelWidth> kLabelInputMenuWidths = {
+    .byClass = {{.share = 0.75f}, {.share = 0.6f}, {.share = 0.6f}, {.points = 576.0f}},
+    .other = {.points = 576.0f},
+};
+
+}  // namespace
+
 bool LabelInputMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kLabelInputMenuWidths);
     row_ = createRowLayout();
     addRow(row_.get());
     titleLabel_ = createText("LABEL: ", getFontSize());
@@ -89,19 +99,6 @@ void LabelInputMenu::onExit() {
         }
     }
     MenuLayer::onExit();
-}
-
-float LabelInputMenu::preferredWidth(int deviceClass) {
-    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (std::min(3, std::max(0, deviceClass))) {
-        case 0:
-            return 0.75f * visibleWidth;
-        case 1:
-        case 2:
-            return 0.6f * visibleWidth;
-        default:
-            return 576.0f;
-    }
 }
 
 void LabelInputMenu::layoutRow(cocos2d::ui::Layout* row) {

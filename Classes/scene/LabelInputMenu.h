@@ -44,7 +44,6 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     void onEnter() override;
     // Tells the delegate, then leaves.
     void onExit() override;
-    float preferredWidth(int deviceClass) override;
     // Sizes the edit box to fill its row.
     void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;

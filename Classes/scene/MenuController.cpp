@@ -13,6 +13,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
+#include "core/PerSize.h"
 #include "display/OverlayInput.h"
 #include "display/SceneServices.h"
 #include "scene/MenuBar.h"
@@ -29,19 +30,19 @@ constexpr float kItemSpacing = 2.5f;
 // Panels keep this far inside the visible area's left and right edges.
 constexpr float kEdgeGap = 2.0f;
 
-int clampedDeviceClass(int deviceClass) {
-    return std::min(3, std::max(0, deviceClass));
-}
-
-float panelFontSize(int deviceClass) {
-    static const float kSizes[4] = {16.0f, 14.0f, 18.0f, 16.0f};
-    return kSizes[clampedDeviceClass(deviceClass)];
-}
-
-float panelRowSpacing(int deviceClass) {
-    static const float kSpacings[4] = {5.0f, 6.0f, 8.0f, 8.0f};
-    return kSpacings[clampedDeviceClass(deviceClass)];
-}
+// The tool bar's height, and the font size and row spacing of every panel the controller opens.
+struct BarAndPanelMetrics {
+    float barHeight;
+    float fontSize;
+    float rowSpacing;
+};
+constexpr PerSize<BarAndPanelMetrics> kBarAndPanelMetrics = {
+    .byClass = {{.barHeight = 49.0f, .fontSize = 16.0f, .rowSpacing = 5.0f},
+                {.barHeight = 49.0f, .fontSize = 14.0f, .rowSpacing = 6.0f},
+                {.barHeight = 75.0f, .fontSize = 18.0f, .rowSpacing = 8.0f},
+                {.barHeight = 75.0f, .fontSize = 16.0f, .rowSpacing = 8.0f}},
+    .other = {.barHeight = 75.0f, .fontSize = 16.0f, .rowSpacing = 8.0f},
+};
 
 }  // namespace
 
@@ -59,8 +60,7 @@ MenuController* MenuController::getInstanceIfCreated() {
 }
 
 float MenuController::getMenuBarHeight(int deviceClass) {
-    static const float kHeights[4] = {49.0f, 49.0f, 75.0f, 75.0f};
-    return kHeights[clampedDeviceClass(deviceClass)];
+    return kBarAndPanelMetrics.at(deviceClass).barHeight;
 }
 
 void MenuController::setParentNode(cocos2d::Node* scene) {
@@ -206,8 +206,8 @@ void MenuController::pushPanel(MenuLayer* panel, float width, cocos2d::Vec2 orig
     const float barHeight = bar != nullptr ? bar->getContentSize().height : 0.0f;
     const float heightLimit = director->getVisibleSize().height - barHeight;
 
-    panel->setFontSize(panelFontSize(deviceClass));
-    panel->setRowSpacing(panelRowSpacing(deviceClass));
+    panel->setFontSize(kBarAndPanelMetrics.at(deviceClass).fontSize);
+    panel->setRowSpacing(kBarAndPanelMetrics.at(deviceClass).rowSpacing);
     panel->setMargins(cocos2d::ui::Margin(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin));
     panel->setItemSpacing(kItemSpacing);
     const float height = std::min(panel->preferredHeight(), heightLimit);

@@ -30,15 +30,14 @@ const Color3B kScrollBarColor(192, 192, 192);
 constexpr float kScrollBarWidth = 2.0f;
 const cocos2d::Vec2 kScrollBarCorner(2.0f, 8.0f);
 
-int clampedDeviceClass(int deviceClass) {
-    return std::min(3, std::max(0, deviceClass));
-}
+// The width of a panel that does not give its own.
+const PerSize<PanelWidth> kMenuLayerWidths = {
+    .byClass = {{.share = 0.75f}, {.share = 0.4f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
 
-// The height a padded button adds to its title, per interface-metrics class.
-float buttonPadding(int deviceClass) {
-    static const float kPadding[4] = {10.0f, 10.0f, 12.0f, 10.0f};
-    return kPadding[clampedDeviceClass(deviceClass)];
-}
+// The height a padded button adds to its title.
+constexpr PerSize<float> kButtonPadding = {.byClass = {10.0f, 10.0f, 12.0f, 10.0f}, .other = 10.0f};
 
 LinearLayoutParameter* centredParameter() {
     LinearLayoutParameter* parameter = LinearLayoutParameter::create();
@@ -90,7 +89,7 @@ struct MenuLayer::DeclaredRow {
     std::vector<std::function<void()>> forgets;
 };
 
-MenuLayer::MenuLayer() = default;
+MenuLayer::MenuLayer() : panelWidths_(kMenuLayerWidths) {}
 
 MenuLayer::~MenuLayer() = default;
 
@@ -147,16 +146,7 @@ void MenuLayer::setContentSize(const Size& size) {
 }
 
 float MenuLayer::preferredWidth(int deviceClass) {
-    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (clampedDeviceClass(deviceClass)) {
-        case 0:
-            return 0.75f * visibleWidth;
-        case 1:
-        case 2:
-            return 0.4f * visibleWidth;
-        default:
-            return 384.0f;
-    }
+    return panelWidths_.at(deviceClass).in(cocos2d::Director::getInstance()->getVisibleSize().width);
 }
 
 void MenuLayer::refreshFromState() {
@@ -383,7 +373,7 @@ void MenuLayer::setButtonFontSize(cocos2d::ui::Button* button, bool padded, floa
     }
     button->setTitleFontSize(size);
     const Size title = button->getTitleRenderer()->getContentSize();
-    const float padding = padded ? buttonPadding(AppState::getInstance()->deviceClass) : 0.0f;
+    const float padding = padded ? kButtonPadding.at(AppState::getInstance()->deviceClass) : 0.0f;
     button->setContentSize(Size(title.width + size, title.height + padding));
 }
 

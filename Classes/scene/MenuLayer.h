@@ -9,6 +9,8 @@
 #include "base/RefPtr.h"
 #include "base/TextAlignment.h"
 #include "base/Vector.h"
+#include "core/PerSize.h"
+#include "scene/PanelWidth.h"
 #include "ui/Margin.h"
 
 namespace cocos2d {
@@ -68,7 +70,7 @@ class MenuLayer : public cocos2d::Layer {
     // Always marks the layout dirty, also for the same size.
     void setContentSize(const cocos2d::Size& size) override;
 
-    // The panel width for an interface-metrics class (0 to 3).
+    // The panel's width for an interface-metrics class, from its width table.
     virtual float preferredWidth(int deviceClass);
     // Spaces the row's widgets by the item spacing and gives them the panel's font size; sizes
     // the widgets of a declared row.
@@ -157,6 +159,9 @@ class MenuLayer : public cocos2d::Layer {
                               std::string* disabled);
 
   protected:
+    // A panel gives its own widths here (in init); one that does not has MenuLayer's.
+    void setPanelWidths(const PerSize<PanelWidth>& widths) { panelWidths_ = widths; }
+
     float fontSize_ = 10.0f;
     cocos2d::ui::Margin margins_;
     float itemSpacing_ = 5.0f;
@@ -174,6 +179,7 @@ class MenuLayer : public cocos2d::Layer {
     void refreshDeclaredRows();
     void refreshCells(const DeclaredRow& row);
 
+    PerSize<PanelWidth> panelWidths_;
     std::vector<std::unique_ptr<DeclaredRow>> declared_;
     cocos2d::ui::Layout* lastRow_ = nullptr;
     cocos2d::RefPtr<cocos2d::ui::ImageView> background_;

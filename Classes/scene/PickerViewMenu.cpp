@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "2d/DrawNode.h"
-#include "base/Director.h"
 #include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "scene/MenuController.h"
@@ -84,10 +83,20 @@ PickerViewMenu::~PickerViewMenu() {
     removeWheels();
 }
 
+namespace {
+
+const PerSize<PanelWidth> kPickerViewMenuWidths = {
+    .byClass = {{.share = 0.6f}, {.share = 0.45f}, {.share = 0.3f}, {.points = 288.0f}},
+    .other = {.points = 288.0f},
+};
+
+}  // namespace
+
 bool PickerViewMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kPickerViewMenuWidths);
     setScrollEnabled(false);
     wheelRow_ = createRowLayout();
     addRow(wheelRow_.get());
@@ -120,20 +129,6 @@ void PickerViewMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& par
 
 void PickerViewMenu::updateLayout() {
     MenuLayer::updateLayout();
-}
-
-float PickerViewMenu::preferredWidth(int deviceClass) {
-    const float visibleWidth = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (std::min(3, std::max(0, deviceClass))) {
-        case 0:
-            return 0.6f * visibleWidth;
-        case 1:
-            return 0.45f * visibleWidth;
-        case 2:
-            return 0.3f * visibleWidth;
-        default:
-            return 288.0f;
-    }
 }
 
 void PickerViewMenu::reloadAllComponents() {

@@ -86,7 +86,6 @@ class PickerViewMenu : public MenuLayer {
     void onExit() override;
     void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
                uint32_t parentFlags) override;
-    float preferredWidth(int deviceClass) override;
     // Rebuilds every wheel for the wheel row; lays any other row out as a menu row.
     void layoutRow(cocos2d::ui::Layout* row) override;
     void updateLayout() override;

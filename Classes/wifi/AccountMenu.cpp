@@ -64,10 +64,20 @@ AccountMenu::~AccountMenu() {
     forgetWaitAlerts();
 }
 
+namespace {
+
+const PerSize<PanelWidth> kAccountMenuWidths = {
+    .byClass = {{.share = 0.75f}, {.share = 0.5f}, {.share = 0.4f}, {.points = 384.0f}},
+    .other = {.points = 384.0f},
+};
+
+}  // namespace
+
 bool AccountMenu::init() {
     if (!MenuLayer::init()) {
         return false;
     }
+    setPanelWidths(kAccountMenuWidths);
     const AppState* state = AppState::getInstance();
     // One title column for the three rows, as wide as the name's title and a space.
     const WidthRule titleColumn = [](const RowMetrics& m) {
@@ -94,20 +104,6 @@ bool AccountMenu::init() {
         .button(localizedString("ACCOUNT_MENU_GENERATE_REPORT_BUTTON"), [this] { generateReport(); })
         .into(generateButton_);
     return true;
-}
-
-float AccountMenu::preferredWidth(int /*deviceClass*/) {
-    const float visible = cocos2d::Director::getInstance()->getVisibleSize().width;
-    switch (AppState::getInstance()->deviceClass) {
-        case 0:
-            return 0.75f * visible;
-        case 1:
-            return 0.5f * visible;
-        case 2:
-            return 0.4f * visible;
-        default:
-            return 384.0f;
-    }
 }
 
 // ---- Refresh --------------------------------------------------------------------

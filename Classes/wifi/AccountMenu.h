@@ -56,7 +56,6 @@ class AccountMenu : public MenuLayer,
     ~AccountMenu() override;
 
     bool init() override;
-    float preferredWidth(int deviceClass) override;
     void refreshFromState() override;
 
     void labelInputMenuDidFinish(LabelInputMenu* menu) override;
