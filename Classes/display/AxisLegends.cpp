@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Formatting.h"
+#include "core/PerSize.h"
 #include "display/TimeSpanTable.h"
 
 namespace {
@@ -28,17 +29,17 @@ constexpr RegionEdges kSubGHzEdges[] = {
 }  // namespace
 
 AxisLegends::Metrics AxisLegends::metricsForClass(int32_t deviceClass) {
-    Metrics m;
-    if (deviceClass < 0 || deviceClass > 3) {
-        return m;
-    }
-    static const float kFontSizes[] = {10.0f, 12.0f, 12.0f, 10.0f};
-    static const float kInsets[] = {2.0f, 1.0f, 2.0f, 2.0f};
-    m.fontSize = kFontSizes[deviceClass];
-    m.labelMargins = {4.0f, 2.0f, 4.0f, 2.0f};
-    const float inset = kInsets[deviceClass];
-    m.boxInset = {inset, inset, inset, inset};
-    return m;
+    static constexpr Edges kLabelMargins = {.left = 4.0f, .top = 2.0f, .right = 4.0f, .bottom = 2.0f};
+    static constexpr Edges kInset1 = {.left = 1.0f, .top = 1.0f, .right = 1.0f, .bottom = 1.0f};
+    static constexpr Edges kInset2 = {.left = 2.0f, .top = 2.0f, .right = 2.0f, .bottom = 2.0f};
+    static constexpr PerSize<Metrics> kMetrics = {
+        .byClass = {{.fontSize = 10.0f, .labelMargins = kLabelMargins, .boxInset = kInset2, .twentyDbStepsWhenShared = true},
+                    {.fontSize = 12.0f, .labelMargins = kLabelMargins, .boxInset = kInset1},
+                    {.fontSize = 12.0f, .labelMargins = kLabelMargins, .boxInset = kInset2},
+                    {.fontSize = 10.0f, .labelMargins = kLabelMargins, .boxInset = kInset2}},
+        .other = {},
+    };
+    return kMetrics.at(deviceClass);
 }
 
 bool AxisLegends::bandEdgeTexts(bool band2p4GHz, bool band5GHz, bool bandSubGHz, uint8_t subGHzRegion,

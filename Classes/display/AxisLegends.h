@@ -21,6 +21,9 @@ class AxisLegends {
         float fontSize = 0.0f;
         Edges labelMargins;  // the label inside its corner, and the room around it in its box
         Edges boxInset;      // the box from the plot's edges
+        // The amplitude labels step by 20 dB rather than 10 while the spectrum shares the
+        // screen with the waterfall.
+        bool twentyDbStepsWhenShared = false;
     };
     // By interface-metrics class; an unknown class gets all zeros.
     static Metrics metricsForClass(int32_t deviceClass);

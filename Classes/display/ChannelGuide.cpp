@@ -4,6 +4,7 @@
 
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 
 namespace {
 
@@ -13,13 +14,15 @@ constexpr float kCustomButtonWidening = 500.0f;
 }  // namespace
 
 ChannelGuide::Metrics ChannelGuide::metricsForClass(int32_t deviceClass) {
-    static const Metrics kMetrics[] = {
-        {5, 10, 3, 21},
-        {8, 13, 5, 25},
-        {12, 20, 5, 35},
-        {12, 16, 5, 35},
+    static constexpr Metrics kSmallest = {.smallTitleSize = 5.0f, .titleSize = 10.0f, .gap = 3.0f, .rowHeight = 21.0f};
+    static constexpr PerSize<Metrics> kMetrics = {
+        .byClass = {kSmallest,
+                    {.smallTitleSize = 8.0f, .titleSize = 13.0f, .gap = 5.0f, .rowHeight = 25.0f},
+                    {.smallTitleSize = 12.0f, .titleSize = 20.0f, .gap = 5.0f, .rowHeight = 35.0f},
+                    {.smallTitleSize = 12.0f, .titleSize = 16.0f, .gap = 5.0f, .rowHeight = 35.0f}},
+        .other = kSmallest,
     };
-    return kMetrics[deviceClass >= 0 && deviceClass <= 3 ? deviceClass : 0];
+    return kMetrics.at(deviceClass);
 }
 
 ChannelPlan ChannelGuide::planForBand(int32_t band, ChannelPlan plan2p4GHz, ChannelPlan plan5GHz) {

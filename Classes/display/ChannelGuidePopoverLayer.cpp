@@ -8,6 +8,7 @@
 #include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "core/AppState.h"
+#include "core/PerSize.h"
 #include "display/ChannelGuide.h"
 #include "display/OverlayInput.h"
 #include "ui/Button.h"
@@ -21,6 +22,21 @@ namespace {
 const char* const kTitlePlaceholder = "XXXXXXXXXXXXXXX";
 const char* const kSpanPlaceholder = "XXXX MHZ – XXXX MHZ";
 constexpr uint16_t kWidestChannel = 165;
+
+struct PopoverMetrics {
+    float fontSize;
+    float closeInset;  // the close button from the top-right corner, both ways
+    float lineGap;
+    float marginX, marginY;  // the texts from the left and right, and the top and bottom, edges
+};
+// An unknown class gets all zeros, the values the popover is constructed with.
+constexpr PerSize<PopoverMetrics> kChannelPopoverMetrics = {
+    .byClass = {{.fontSize = 16.0f, .closeInset = 5.0f, .lineGap = 5.0f, .marginX = 10.0f, .marginY = 14.0f},
+                {.fontSize = 14.0f, .closeInset = 5.0f, .lineGap = 5.0f, .marginX = 10.0f, .marginY = 14.0f},
+                {.fontSize = 18.0f, .closeInset = 2.0f, .lineGap = 5.0f, .marginX = 10.0f, .marginY = 14.0f},
+                {.fontSize = 18.0f, .closeInset = 2.0f, .lineGap = 5.0f, .marginX = 10.0f, .marginY = 14.0f}},
+    .other = {},
+};
 
 }  // namespace
 
@@ -37,15 +53,12 @@ bool ChannelGuidePopoverLayer::init() {
         return false;
     delegate_ = nullptr;
     fontFile_ = AppState::kBoldFontPath;
-    const int32_t deviceClass = AppState::getInstance()->deviceClass;
-    if (deviceClass >= 0 && deviceClass <= 3) {
-        fontSize_ = deviceClass == 0 ? 16.0f : deviceClass == 1 ? 14.0f : 18.0f;
-        const float inset = deviceClass <= 1 ? 5.0f : 2.0f;
-        closeInsetX_ = closeInsetY_ = inset;
-        lineGap_ = 5.0f;
-        marginLeft_ = marginRight_ = 10.0f;
-        marginTop_ = marginBottom_ = 14.0f;
-    }
+    const PopoverMetrics& m = kChannelPopoverMetrics.at(AppState::getInstance()->deviceClass);
+    fontSize_ = m.fontSize;
+    closeInsetX_ = closeInsetY_ = m.closeInset;
+    lineGap_ = m.lineGap;
+    marginLeft_ = marginRight_ = m.marginX;
+    marginTop_ = marginBottom_ = m.marginY;
 
     // The ground may be missing; the popover still works on a bare layer.
     background_ = ui::ImageView::create("MenuBackground.png");

@@ -160,7 +160,7 @@ void OverlayLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flag
     frame.metrics = metrics_;
     frame.low = low;
     frame.high = high;
-    frame.twentyDbSteps = state->deviceClass == 0 && state->spectrumSettings.displayMode == 2;
+    frame.twentyDbSteps = metrics_.twentyDbStepsWhenShared && state->spectrumSettings.displayMode == 2;
     frame.viewSpanMs = state->viewSpanMs;
     frame.watts = state->commonSettings.powerUnits == 1;
     frame.bandEdgeBoxHeight = edgeBoxes_[0]->getContentSize().height * show;

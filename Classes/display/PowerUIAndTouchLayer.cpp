@@ -22,6 +22,7 @@
 #include "base/Touch.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "core/SpinLockGuard.h"
 #include "display/CursorsLayer.h"
 #include "display/PowerOverlay.h"
@@ -35,6 +36,9 @@ using namespace cocos2d;
 namespace po = power_overlay;
 
 namespace {
+
+// The read-outs' font size; an unknown class gets 10, the size the layer is constructed with.
+constexpr PerSize<float> kPowerReadoutFontSizes = {.byClass = {14.0f, 12.0f, 16.0f, 16.0f}, .other = 10.0f};
 
 const Color3B kCyan(0, 255, 255);
 const Color3B kWhite(255, 255, 255);
@@ -89,20 +93,7 @@ bool PowerUIAndTouchLayer::init() {
     if (!Layer::init())
         return false;
     AppState& state = *AppState::getInstance();
-    switch (state.deviceClass) {
-        case 0:
-            fontSize_ = 14.0f;
-            break;
-        case 1:
-            fontSize_ = 12.0f;
-            break;
-        case 2:
-        case 3:
-            fontSize_ = 16.0f;
-            break;
-        default:
-            break;
-    }
+    fontSize_ = kPowerReadoutFontSizes.at(state.deviceClass);
     createGroundLabel(0, "POWER_UI_GROUND_LABEL_RF");
     createGroundLabel(1, "POWER_UI_GROUND_LABEL_REF");
 

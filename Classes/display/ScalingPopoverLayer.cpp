@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "base/RefPtr.h"
 #include "core/AppState.h"
+#include "core/PerSize.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "ui/ImageView.h"
@@ -22,6 +23,9 @@ constexpr int kPartZOrder = 10;
 constexpr int kBackgroundZOrder = -1;
 // Labels are measured before their first text; a blank keeps them one line high.
 constexpr const char* kPlaceholderText = " ";
+// The gap between step boxes (on the smallest screens they touch), and the labels' font size.
+constexpr PerSize<float> kBoxSpacings = {.byClass = {0.0f, 2.0f, 2.0f, 2.0f}, .other = 2.0f};
+constexpr PerSize<float> kScalingLabelFontSizes = {.byClass = {14.0f, 14.0f, 17.0f, 17.0f}, .other = 17.0f};
 
 float barFill(uint32_t step, uint32_t count, float length) {
     if (count == 0)
@@ -48,9 +52,9 @@ bool ScalingPopoverLayer::init() {
     const int deviceClass = AppState::getInstance()->deviceClass;
     if (Texture2D* boxes = Director::getInstance()->getTextureCache()->addImage(kBoxImage))
         boxImageSize_ = boxes->getContentSize();
-    boxSpacing_ = deviceClass == 0 ? 0.0f : 2.0f;
+    boxSpacing_ = kBoxSpacings.at(deviceClass);
     margin_ = Size(10.0f, 10.0f);
-    const float fontSize = deviceClass == 0 || deviceClass == 1 ? 14.0f : 17.0f;
+    const float fontSize = kScalingLabelFontSizes.at(deviceClass);
 
     const Size size = getContentSize();
     const Vec2 centre(size.width / 2.0f, size.height / 2.0f);

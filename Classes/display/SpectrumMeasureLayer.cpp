@@ -5,6 +5,7 @@
 #include "2d/LayerColor.h"
 #include "base/RefPtr.h"
 #include "core/AppState.h"
+#include "core/PerSize.h"
 #include "display/GradeLines.h"
 
 using namespace cocos2d;
@@ -18,14 +19,16 @@ constexpr float kBoxMarginY = 2.0f;
 const char* const kPlaceholder = "XXXXXXXXXXXXXXXXXXXX";
 
 struct Metrics {
-    float fontSize, lineSpacing, boxInset, cornerX, cornerY;
+    float fontSize, lineSpacing, boxInset;
+    float cornerX, cornerY;  // the block's corner offset before the box inset is added
 };
-// By interface-metrics class; the corner offset before the box inset is added.
-constexpr Metrics kMetrics[] = {
-    {12, 2, 2, 62, 5},
-    {12, 3, 1, 72, 5},
-    {16, 3, 2, 72, 10},
-    {16, 3, 2, 62, 10},
+// An unknown class gets all zeros, the values the layer is constructed with.
+constexpr PerSize<Metrics> kGradeBlockMetrics = {
+    .byClass = {{.fontSize = 12.0f, .lineSpacing = 2.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 5.0f},
+                {.fontSize = 12.0f, .lineSpacing = 3.0f, .boxInset = 1.0f, .cornerX = 72.0f, .cornerY = 5.0f},
+                {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 72.0f, .cornerY = 10.0f},
+                {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 10.0f}},
+    .other = {},
 };
 
 }  // namespace
@@ -41,14 +44,11 @@ SpectrumMeasureLayer::~SpectrumMeasureLayer() = default;
 bool SpectrumMeasureLayer::init() {
     if (!Layer::init())
         return false;
-    const int32_t deviceClass = AppState::getInstance()->deviceClass;
-    if (deviceClass >= 0 && deviceClass <= 3) {
-        const Metrics& m = kMetrics[deviceClass];
-        fontSize_ = m.fontSize;
-        lineSpacing_ = m.lineSpacing;
-        cornerX_ = m.cornerX + m.boxInset;
-        cornerY_ = m.cornerY + m.boxInset;
-    }
+    const Metrics& m = kGradeBlockMetrics.at(AppState::getInstance()->deviceClass);
+    fontSize_ = m.fontSize;
+    lineSpacing_ = m.lineSpacing;
+    cornerX_ = m.cornerX + m.boxInset;
+    cornerY_ = m.cornerY + m.boxInset;
     for (RefPtr<Label>& label : labels_) {
         label = Label::createWithTTF(kPlaceholder, AppState::kRegularFontPath, fontSize_);
         if (!label)

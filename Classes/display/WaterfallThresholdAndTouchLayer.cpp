@@ -18,6 +18,7 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "core/SpinLockGuard.h"
 #include "display/ColorRamp.h"
 #include "display/ScalingPopoverLayer.h"
@@ -35,6 +36,8 @@ constexpr const char* kHandleImage = "WhiteBubbleTextureMap.png";
 // two zeros and the unit.
 constexpr const char* kReadoutSample = "-00000.00dBm";
 constexpr float kReadoutBoxWidening = 1.25f;
+// The read-outs' font size; an unknown class gets 10, the size the layer is constructed with.
+constexpr PerSize<float> kWaterfallReadoutFontSizes = {.byClass = {14.0f, 12.0f, 16.0f, 16.0f}, .other = 10.0f};
 constexpr float kBoxAlpha = 0.55f;
 constexpr float kColourBarAlpha = 0.65f;
 constexpr float kBoxGrey = 0.1f;
@@ -69,20 +72,7 @@ bool WaterfallThresholdAndTouchLayer::init() {
     wheel->onMouseScroll = [this](EventMouse* e) { onMouseScroll(e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 
-    switch (static_cast<int>(AppState::getInstance()->deviceClass)) {
-        case 0:
-            fontSize_ = 14.0f;
-            break;
-        case 1:
-            fontSize_ = 12.0f;
-            break;
-        case 2:
-        case 3:
-            fontSize_ = 16.0f;
-            break;
-        default:
-            fontSize_ = 10.0f;
-    }
+    fontSize_ = kWaterfallReadoutFontSizes.at(AppState::getInstance()->deviceClass);
     readoutAlpha_ = 0.0f;
 
     drawNode_ = DrawNode::create(2.0f);

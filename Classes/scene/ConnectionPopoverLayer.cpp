@@ -11,6 +11,7 @@
 #include "base/RefPtr.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "renderer/Renderer.h"
 #include "ui/ImageView.h"
 
@@ -32,8 +33,9 @@ ConnectionPopoverLayer* ConnectionPopoverLayer::create() {
 ConnectionPopoverLayer::~ConnectionPopoverLayer() = default;
 
 float ConnectionPopoverLayer::fontSizeFor(int deviceClass) {
-    static const float sizes[4] = {20.0f, 24.0f, 24.0f, 24.0f};
-    return deviceClass >= 0 && deviceClass <= 3 ? sizes[deviceClass] : 10.0f;
+    // An unknown class gets 10, the size the popover is constructed with.
+    static constexpr PerSize<float> kSizes = {.byClass = {20.0f, 24.0f, 24.0f, 24.0f}, .other = 10.0f};
+    return kSizes.at(deviceClass);
 }
 
 bool ConnectionPopoverLayer::init() {

@@ -13,6 +13,7 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "display/SceneServices.h"
 #include "display/TimeSpanTable.h"
 #include "scene/PlayBarTrack.h"
@@ -21,24 +22,28 @@
 
 namespace {
 
-float labelFontSize(int deviceClass) {
-    switch (deviceClass) {
-        case 0:
-            return 8.0f;
-        case 1:
-            return 9.0f;
-        default:
-            return 12.0f;
-    }
-}
+struct PlayBarMetrics {
+    float fontSize;             // of the labels
+    float positionMarkerScale;  // the position marker is drawn a little smaller on medium screens
+    float margin;               // right of the play button
+    float buttonGap;            // between the track and the play button
+    bool labelsUnderMarkers;    // the span and end labels hang under the window markers, else stand on the bottom
+};
+constexpr PlayBarMetrics kLargePlayBar = {
+    .fontSize = 12.0f, .positionMarkerScale = 1.0f, .margin = 15.0f, .buttonGap = 20.0f, .labelsUnderMarkers = true};
+constexpr PerSize<PlayBarMetrics> kPlayBarMetrics = {
+    .byClass = {{.fontSize = 8.0f, .positionMarkerScale = 1.0f, .margin = 10.0f, .buttonGap = 15.0f,
+                 .labelsUnderMarkers = false},
+                {.fontSize = 9.0f, .positionMarkerScale = 0.9f, .margin = 10.0f, .buttonGap = 15.0f,
+                 .labelsUnderMarkers = false},
+                kLargePlayBar, kLargePlayBar},
+    .other = {.fontSize = 12.0f, .positionMarkerScale = 1.0f, .margin = 10.0f, .buttonGap = 15.0f,
+              .labelsUnderMarkers = false},
+};
 
 // Glyphs are drawn texel for pixel, so a label stands on whole points.
 cocos2d::Vec2 whole(float x, float y) {
     return cocos2d::Vec2(std::round(x), std::round(y));
-}
-
-bool largeDevice(int deviceClass) {
-    return deviceClass == 2 || deviceClass == 3;
 }
 
 cocos2d::ui::Text* makeLabel(float fontSize) {
@@ -104,7 +109,7 @@ bool PlayMenuBar::init() {
         return false;
     }
     setCascadeOpacityEnabled(true);
-    const int deviceClass = AppState::getInstance()->deviceClass;
+    const PlayBarMetrics& metrics = kPlayBarMetrics.at(AppState::getInstance()->deviceClass);
 
     background_ = cocos2d::ui::Button::create("BlankIcon.png");
     if (background_ != nullptr) {
@@ -125,8 +130,8 @@ bool PlayMenuBar::init() {
     fromMarker_ = cocos2d::Sprite::create("TimeBarFrom.png");
     toMarker_ = cocos2d::Sprite::create("TimeBarFrom.png");
     positionMarker_ = cocos2d::Sprite::create("TimeBarAt.png");
-    if (positionMarker_ != nullptr && deviceClass == 1) {
-        positionMarker_->setScale(0.9f);
+    if (positionMarker_ != nullptr) {
+        positionMarker_->setScale(metrics.positionMarkerScale);
     }
     windowStartMarker_ = cocos2d::Sprite::create("TimeBarDisplay.png");
     windowEndMarker_ = cocos2d::Sprite::create("TimeBarDisplay.png");
@@ -148,7 +153,7 @@ bool PlayMenuBar::init() {
         });
         addChild(playPauseButton_);
     }
-    const float fontSize = labelFontSize(deviceClass);
+    const float fontSize = metrics.fontSize;
     spanLabel_ = makeLabel(fontSize);
     endLabel_ = makeLabel(fontSize);
     fromLabel_ = makeLabel(fontSize);
@@ -177,14 +182,14 @@ void PlayMenuBar::layoutBar() {
     const cocos2d::Size size = getContentSize();
     const float w = size.width;
     const float h = size.height;
-    const int deviceClass = AppState::getInstance()->deviceClass;
+    const PlayBarMetrics& metrics = kPlayBarMetrics.at(AppState::getInstance()->deviceClass);
     if (background_ != nullptr) {
         background_->setContentSize(size);
     }
     trackLeft_ = 10.0f;
     trackThickness_ = 8.0f;
-    const float margin = largeDevice(deviceClass) ? 15.0f : 10.0f;
-    buttonGap_ = largeDevice(deviceClass) ? cocos2d::Vec2(20.0f, 5.0f) : cocos2d::Vec2(15.0f, 5.0f);
+    const float margin = metrics.margin;
+    buttonGap_ = cocos2d::Vec2(metrics.buttonGap, 5.0f);
     float buttonWidth = 0.0f;
     if (playPauseButton_ != nullptr) {
         playPauseButton_->setAnchorPoint(cocos2d::Vec2(1.0f, 0.5f));
@@ -212,7 +217,7 @@ void PlayMenuBar::layoutBar() {
             marker->setPositionY((h - m) / 2.0f);
         }
     }
-    if (largeDevice(deviceClass)) {
+    if (metrics.labelsUnderMarkers) {
         if (spanLabel_ != nullptr) {
             const float y = windowStartMarker_ != nullptr ? windowStartMarker_->getBoundingBox().getMinY() : 0.0f;
             spanLabel_->setAnchorPoint(cocos2d::Vec2(0.0f, 1.0f));

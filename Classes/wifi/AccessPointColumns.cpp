@@ -5,6 +5,7 @@
 
 #include "core/AccessPoint.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "core/SpectrumSettings.h"
 #include "wifi/AccessPointTable.h"
 
@@ -127,7 +128,12 @@ AccessPointColumns::List AccessPointColumns::accessPointTable(bool compact) {
         {S::Ssid, "SSID_TABLE_HEADER_SSID", nullptr, {ssid()}},
         // Room for the bar and the level; the medium screens' font is narrower.
         {S::Rssi, "SSID_TABLE_HEADER_RSSI",
-         [](const Measure& m) { return m.header(m.deviceClass == 1 ? "  ZZZZZZZZZZZZ" : "  ZZZZZZZZZZZZZZZZZZZ "); },
+         [](const Measure& m) {
+             constexpr const char* kWide = "  ZZZZZZZZZZZZZZZZZZZ ";
+             static constexpr PerSize<const char*> kSamples = {.byClass = {kWide, "  ZZZZZZZZZZZZ", kWide, kWide},
+                                                               .other = kWide};
+             return m.header(kSamples.at(m.deviceClass));
+         },
          {signalBar(), text(RowLabel::Rssi, Align::Right, rssiOf)}},
         {S::Bssid, "SSID_TABLE_HEADER_BSSID",
          [](const Measure& m) {

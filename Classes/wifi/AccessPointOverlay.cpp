@@ -9,6 +9,7 @@
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "display/GradeLines.h"
 #include "wifi/SsidText.h"
 
@@ -188,8 +189,8 @@ bool AccessPointOverlay::span5GHz(const AccessPoint& ap, Span* out) {
 }
 
 float AccessPointOverlay::labelFontSize(int32_t deviceClass) {
-    static constexpr float kSizes[] = {10.0f, 12.0f, 15.0f, 13.0f};
-    return deviceClass >= 0 && deviceClass <= 3 ? kSizes[deviceClass] : 5.0f;
+    static constexpr PerSize<float> kSizes = {.byClass = {10.0f, 12.0f, 15.0f, 13.0f}, .other = 5.0f};
+    return kSizes.at(deviceClass);
 }
 
 float AccessPointOverlay::animationInterval(float frameInterval, bool updatedSinceLastDraw) {

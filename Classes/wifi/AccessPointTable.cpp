@@ -8,6 +8,7 @@
 #include "core/AccessPointSortKey.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "core/SpectrumSettings.h"
 #include "wifi/SsidText.h"
 
@@ -21,46 +22,39 @@ constexpr std::size_t kChannelTextBytes = 14;
 constexpr std::size_t kGradeLetterBytes = 19;
 constexpr std::size_t kCompactGradeBytes = 14;
 
+// Both tables on the large screens. An unknown class gets Metrics' own defaults.
+constexpr AccessPointTable::Metrics kLargeTableMetrics = {
+    .outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f, .rowHeight = 26.0f,
+    .compact = false, .labelFontSize = 18.0f, .gradingFontSize = 16.0f, .closeSize = 28.0f, .gap = 3.0f};
+
 }  // namespace
 
 AccessPointTable::Metrics AccessPointTable::accessPointMetrics(int32_t deviceClass) {
-    Metrics m;
-    switch (deviceClass) {
-        case 0:
-            m = {5, 10, 16, 13, 52, true, 16, 16, 26, 5};
-            break;
-        case 1:
-            m = {5, 10, 14, 10, 25, false, 16, 16, 24, 5};
-            break;
-        case 2:
-        case 3:
-            m = {5, 10, 16, 13, 26, false, 18, 16, 28, 3};
-            break;
-        default:
-            m = {0, 0, 10, 5, 20, false, 10, 16, 10, 5};
-            break;
-    }
-    return m;
+    static constexpr PerSize<Metrics> kMetrics = {
+        .byClass = {{.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f,
+                     .rowHeight = 52.0f, .compact = true, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
+                     .closeSize = 26.0f, .gap = 5.0f},
+                    {.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 14.0f, .cellFontSize = 10.0f,
+                     .rowHeight = 25.0f, .compact = false, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
+                     .closeSize = 24.0f, .gap = 5.0f},
+                    kLargeTableMetrics, kLargeTableMetrics},
+        .other = {},
+    };
+    return kMetrics.at(deviceClass);
 }
 
 AccessPointTable::Metrics AccessPointTable::utilizationMetrics(int32_t deviceClass) {
-    Metrics m;
-    switch (deviceClass) {
-        case 0:
-            m = {5, 10, 16, 13, 32.5f, true, 16, 16, 26, 5};
-            break;
-        case 1:
-            m = {5, 10, 14, 10, 18, false, 16, 14, 24, 5};
-            break;
-        case 2:
-        case 3:
-            m = {5, 10, 16, 13, 26, false, 18, 16, 28, 3};
-            break;
-        default:
-            m = {0, 0, 10, 5, 20, false, 10, 16, 10, 5};
-            break;
-    }
-    return m;
+    static constexpr PerSize<Metrics> kMetrics = {
+        .byClass = {{.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f,
+                     .rowHeight = 32.5f, .compact = true, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
+                     .closeSize = 26.0f, .gap = 5.0f},
+                    {.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 14.0f, .cellFontSize = 10.0f,
+                     .rowHeight = 18.0f, .compact = false, .labelFontSize = 16.0f, .gradingFontSize = 14.0f,
+                     .closeSize = 24.0f, .gap = 5.0f},
+                    kLargeTableMetrics, kLargeTableMetrics},
+        .other = {},
+    };
+    return kMetrics.at(deviceClass);
 }
 
 void AccessPointTable::splitByBand(const List& list, std::vector<int>* band2p4GHz, std::vector<int>* band5GHz) {

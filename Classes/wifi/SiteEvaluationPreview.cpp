@@ -13,6 +13,7 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
+#include "core/PerSize.h"
 #include "display/OverlayInput.h"
 #include "display/SceneServices.h"
 #include "platform/FileUtils.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* kLogoFile = "res/pdf/kelmar_logo.png";
 
-struct Metrics {
+struct PreviewMetrics {
     float outer;
     ui::Margin buttons;
     float fontSize;
@@ -43,20 +44,18 @@ struct Metrics {
     float padVertical;
 };
 
-Metrics metricsFor(int32_t deviceClass) {
-    switch (deviceClass) {
-        case 0:
-            return {10, ui::Margin(10, 10, 10, 10), 16, 5, 30, 20};
-        case 1:
-            return {20, ui::Margin(15, 10, 15, 10), 14, 10, 30, 20};
-        case 2:
-            return {20, ui::Margin(20, 20, 20, 20), 18, 8, 40, 30};
-        case 3:
-            return {20, ui::Margin(20, 20, 20, 20), 16, 15, 40, 30};
-        default:
-            return {20, ui::Margin(20, 20, 20, 20), 0, 0, 40, 30};
-    }
-}
+const PerSize<PreviewMetrics> kPreviewMetrics = {
+    .byClass = {{.outer = 10, .buttons = ui::Margin(10, 10, 10, 10), .fontSize = 16, .gap = 5, .padHorizontal = 30,
+                 .padVertical = 20},
+                {.outer = 20, .buttons = ui::Margin(15, 10, 15, 10), .fontSize = 14, .gap = 10, .padHorizontal = 30,
+                 .padVertical = 20},
+                {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 18, .gap = 8, .padHorizontal = 40,
+                 .padVertical = 30},
+                {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 16, .gap = 15, .padHorizontal = 40,
+                 .padVertical = 30}},
+    .other = {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 0, .gap = 0, .padHorizontal = 40,
+              .padVertical = 30},
+};
 
 Color3B screenColor(ReportGradeColor color) {
     switch (color) {
@@ -186,7 +185,7 @@ void SiteEvaluationPreview::layout() {
     const Size visible = director->getVisibleSize();
     setContentSize(Size(origin.x + visible.width, origin.y + visible.height));
 
-    const Metrics m = metricsFor(AppState::getInstance()->deviceClass);
+    const PreviewMetrics& m = kPreviewMetrics.at(AppState::getInstance()->deviceClass);
     outerMargin_ = ui::Margin(m.outer, m.outer, m.outer, m.outer);
     buttonMargin_ = m.buttons;
     pagePaddingHorizontal_ = m.padHorizontal;
