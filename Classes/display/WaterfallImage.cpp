@@ -352,33 +352,49 @@ void WaterfallImage::findTimeCursorPeaksIn(const PeakInput& in, std::size_t firs
 
 void WaterfallImage::findTimeCursorPeaksAmong(const PeakInput& in, std::size_t first, std::size_t end,
                                               const float* maxima, std::size_t kept, PeakMarker* group) {
+    const RowCandidates candidates = timeCursorCandidates(in, maxima, kept);
+    searchRowSweeps(in, candidates, first, end, std::numeric_limits<std::size_t>::max(), group);
+}
+
+WaterfallImage::RowCandidates WaterfallImage::timeCursorCandidates(const PeakInput& in, const float* maxima,
+                                                                   std::size_t kept) {
+    const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
+    RowCandidates out;
+    // Bins beyond the maxima are searched all the same.
+    out.bins = binsThatCanWin(maxima, std::min(kept, count), in.low);
+    for (std::size_t i = kept; i < count; ++i)
+        out.bins.push_back(i);
+    // Once the fifth entry reaches the row's maximum, later levels only tie with it and lose to
+    // it, or fall below it; unless a bin without a maximum may hold a stronger one.
+    out.top = std::numeric_limits<float>::infinity();
+    if (count <= kept) {
+        out.top = waterfall_pixels::kNoLevel;
+        for (std::size_t i = 0; i < count; ++i)
+            out.top = maxima[i] > out.top ? maxima[i] : out.top;
+    }
+    return out;
+}
+
+bool WaterfallImage::searchRowSweeps(const PeakInput& in, const RowCandidates& candidates, std::size_t& next,
+                                     std::size_t end, std::size_t most, PeakMarker* group) {
     const std::deque<SweepRecord>& sweeps = *in.sweeps;
     const std::size_t count = static_cast<std::size_t>(std::max<int32_t>(in.count, 0));
     end = std::min(end, sweeps.size());
-    // Bins beyond the maxima are searched all the same.
-    std::vector<std::size_t> bins = binsThatCanWin(maxima, std::min(kept, count), in.low);
-    for (std::size_t i = kept; i < count; ++i)
-        bins.push_back(i);
-    // Once the fifth entry reaches the row's maximum, later levels only tie with it and lose to
-    // it, or fall below it; unless a bin without a maximum may hold a stronger one.
-    float top = std::numeric_limits<float>::infinity();
-    if (count <= kept) {
-        top = waterfall_pixels::kNoLevel;
-        for (std::size_t i = 0; i < count; ++i)
-            top = maxima[i] > top ? maxima[i] : top;
-    }
-    for (std::size_t s = first; s < end; ++s) {
-        const SweepRecord& sweep = sweeps[s];
+    for (std::size_t read = 0; next < end; ++read) {
+        if (waterfall_pixels::peakGroupFull(group, kPeaksPerGroup) &&
+            !(group[kPeaksPerGroup - 1].value < candidates.top))
+            return true;
+        if (read >= std::max<std::size_t>(most, 1))
+            return false;
+        const SweepRecord& sweep = sweeps[next++];
         const std::size_t n = std::min(count, sweep.points.size());
-        for (std::size_t i : bins) {
+        for (std::size_t i : candidates.bins) {
             if (i >= n)
                 break;
             insertPeak(group, static_cast<int32_t>(i), sweep.points[i], in.low);
         }
-        if (waterfall_pixels::peakGroupFull(group, kPeaksPerGroup) &&
-            !(group[kPeaksPerGroup - 1].value < top))
-            break;
     }
+    return true;
 }
 
 void WaterfallImage::findTimeCursorPeaks(const PeakInput& in, std::size_t cursor, PeakMarker* group) {

@@ -168,6 +168,17 @@ class WaterfallImage {
     // and the search ends once the fifth reaches the row's strongest.
     static void findTimeCursorPeaksAmong(const PeakInput& in, std::size_t first, std::size_t end,
                                          const float* maxima, std::size_t kept, PeakMarker* group);
+    // findTimeCursorPeaksAmong in steps, for a search spread over frames: the bins to read
+    // and the level at which it may stop, then the sweeps from `next` on, at most `most` of
+    // them (at least one); true when it is done (no sweep left, or the five found reach
+    // `top`), `next` being where it goes on otherwise.
+    struct RowCandidates {
+        std::vector<std::size_t> bins;  // ascending
+        float top = 0.0f;
+    };
+    static RowCandidates timeCursorCandidates(const PeakInput& in, const float* maxima, std::size_t kept);
+    static bool searchRowSweeps(const PeakInput& in, const RowCandidates& candidates, std::size_t& next,
+                                std::size_t end, std::size_t most, PeakMarker* group);
     static void findFrequencyCursorPeaks(const PeakInput& in, std::size_t bin, PeakMarker* group);
 
     // The markers of a filled table: the first timeCount entries of each time group and

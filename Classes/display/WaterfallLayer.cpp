@@ -22,9 +22,6 @@ using namespace cocos2d;
 namespace {
 
 constexpr float kPeakMarkerScale = 0.5f;
-// How long one frame's repaint reads stored sweeps into rows still waiting for theirs (after a
-// span step, a clear or a jump of the window); the rest waits for the next frames.
-constexpr auto kFillPerFrame = std::chrono::microseconds(1000);
 
 struct BandSlot {
     SpectrumRecord AppState::*record;
@@ -105,22 +102,29 @@ void WaterfallLayer::update(float dt) {
 
     AppState& state = *AppState::getInstance();
     SpinLockGuard lock(state.measurementDataLock);
+    const WaterfallRowMaxima::Clock::time_point start = WaterfallRowMaxima::Clock::now();
+    const WaterfallRowMaxima::Clock::time_point frameEnd = start + WaterfallRowMaxima::kWorkPerFrame;
+    const bool cursorsOn = state.cursorSettings.cursorsOn;
     const bool shows[] = {shows2p4GHz_, shows5GHz_, showsSubGHz_};
     for (std::size_t b = 0; b < 3; ++b) {
         SpectrumRecord& record = state.*kBands[b].record;
         if (!shows[b])
             continue;
-        if (record.waterfallNeedsRebuild || rowMaxima_[b].filling())
-            repaint(record, kBands[b].slot, rowMaxima_[b]);
-        else if (rowMaxima_[b].searchFilling())
-            rowMaxima_[b].fillSearch(record, WaterfallRowMaxima::Clock::now() + kFillPerFrame);
+        WaterfallRowMaxima& rowMaxima = rowMaxima_[b];
+        // Without cursors no search waits for its share.
+        const WaterfallRowMaxima::Clock::time_point until =
+            cursorsOn ? rowMaxima.repaintUntil(start, frameEnd) : frameEnd;
+        if (record.waterfallNeedsRebuild || rowMaxima.filling())
+            repaint(record, kBands[b].slot, rowMaxima, until);
+        else if (rowMaxima.searchFilling())
+            rowMaxima.fillSearch(record, until);
     }
 
     std::size_t used = 0;
-    if (state.cursorSettings.cursorsOn) {
+    if (cursorsOn) {
         for (std::size_t b = 0; b < 3; ++b)
             if (shows[b])
-                placePeakMarkers(state.*kBands[b].record, kBands[b].slot, rowMaxima_[b], used);
+                placePeakMarkers(state.*kBands[b].record, kBands[b].slot, rowMaxima_[b], frameEnd, used);
     }
     for (std::size_t i = used; i < peakMarkers_.size(); ++i)
         peakMarkers_.at(i)->setOpacity(0);
@@ -128,9 +132,13 @@ void WaterfallLayer::update(float dt) {
 
 bool WaterfallLayer::filling() const {
     const bool shows[] = {shows2p4GHz_, shows5GHz_, showsSubGHz_};
-    for (std::size_t b = 0; b < 3; ++b)
-        if (shows[b] && (rowMaxima_[b].filling() || rowMaxima_[b].searchFilling()))
+    const bool cursorsOn = AppState::getInstance()->cursorSettings.cursorsOn;
+    for (std::size_t b = 0; b < 3; ++b) {
+        const WaterfallRowMaxima& rowMaxima = rowMaxima_[b];
+        if (shows[b] &&
+            (rowMaxima.filling() || rowMaxima.searchFilling() || (cursorsOn && rowMaxima.peaksPending())))
             return true;
+    }
     return false;
 }
 
@@ -150,7 +158,8 @@ void WaterfallLayer::placeImageSprites() {
     }
 }
 
-void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima) {
+void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima,
+                             WaterfallRowMaxima::Clock::time_point until) {
     const AppState& state = *AppState::getInstance();
     Director* director = Director::getInstance();
     const float visibleHeight = director->getVisibleSize().height;
@@ -185,7 +194,7 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
             imageSprites_.at(texture)->getTexture()->updateWithData(pixels, 0, 0, count,
                                                                     static_cast<int>(rows));
         },
-        WaterfallRowMaxima::Clock::now() + kFillPerFrame);
+        until);
     for (std::size_t i = 0; i < textureUses_.size(); ++i) {
         Texture2D* texture = imageSprites_.at(i)->getTexture();
         texture->setMaxS(textureUses_[i].maxS);
@@ -195,7 +204,8 @@ void WaterfallLayer::repaint(SpectrumRecord& record, std::size_t slot, Waterfall
 }
 
 void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t slot,
-                                      WaterfallRowMaxima& rowMaxima, std::size_t& used) {
+                                      WaterfallRowMaxima& rowMaxima,
+                                      WaterfallRowMaxima::Clock::time_point until, std::size_t& used) {
     AppState& state = *AppState::getInstance();
     const Size size = getContentSize();
     WaterfallImage::PeakInput in;
@@ -222,7 +232,7 @@ void WaterfallLayer::placePeakMarkers(const SpectrumRecord& record, std::size_t 
     in.rowPeriodMs = rowPeriodMs_;
 
     WaterfallImage::PeakTable& table = state.waterfallPeaks;
-    rowMaxima.findPeaks(record, in, table);
+    rowMaxima.findPeaks(record, in, table, until);
     const std::vector<WaterfallImage::Marker> markers = WaterfallImage::placeMarkers(
         in, table, state.spectrumSettings.peakCounts[5], state.spectrumSettings.peakCounts[6]);
     if (markers.empty())

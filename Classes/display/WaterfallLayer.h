@@ -29,9 +29,10 @@ class SpectrumRecord;
 // searches the peaks. WaterfallImage holds the rules; each band's WaterfallRowMaxima
 // keeps the rows' maxima between repaints, so that a repaint reads only the sweeps
 // stored since the last one. Rows that need many sweeps read (after a span step or a
-// clear) are filled over the next frames, newest first, a millisecond of reading a
-// frame, the picture repainted each frame until they are all there; the
-// layer clips itself to its box.
+// clear) are filled over the next frames, newest first, the picture repainted each frame
+// until they are all there; so are the peak searches that must read many sweeps, the
+// repaint and the search sharing a millisecond of reading a frame. The layer clips itself
+// to its box.
 //
 // Memory: textureSet() textures of 512 x rows RGBA pixels (rows = 2,048 when the driver
 // allows it: 4 MiB of texture memory) and one CPU buffer of the same size, whatever the
@@ -63,16 +64,17 @@ class WaterfallLayer : public cocos2d::Layer {
     const std::vector<WaterfallImage::TextureUse>& textureUses() const { return textureUses_; }
     const cocos2d::Vector<cocos2d::Sprite*>& imageSprites() const { return imageSprites_; }
     const cocos2d::Vector<cocos2d::Sprite*>& peakMarkers() const { return peakMarkers_; }
-    // A shown band's picture, or the blocks of its peak search, is still being filled over
-    // the coming frames.
+    // A shown band's picture, the blocks of its peak search or (with the cursors on) the search
+    // itself is still being filled over the coming frames.
     bool filling() const;
 
   private:
     void placeImageSprites();
     // Caller holds AppState::measurementDataLock.
-    void repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima);
+    void repaint(SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima,
+                 WaterfallRowMaxima::Clock::time_point until);
     void placePeakMarkers(const SpectrumRecord& record, std::size_t slot, WaterfallRowMaxima& rowMaxima,
-                          std::size_t& used);
+                          WaterfallRowMaxima::Clock::time_point until, std::size_t& used);
     cocos2d::Sprite* peakMarker(std::size_t index);
 
     bool showsSubGHz_ = false;

@@ -376,9 +376,10 @@ bool WaterfallRowMaxima::findTimeCursorPeaks(const SpectrumRecord& record,
 }
 
 void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
-                                   WaterfallImage::PeakTable& peaks) {
+                                   WaterfallImage::PeakTable& peaks, Clock::time_point until) {
     for (PeakMarker& peak : peaks)
         peak.clear();
+    peaksPending_ = false;
     if (in.sweeps == nullptr || in.sweeps->empty())
         return;
     const int64_t period = in.rowPeriodMs;
@@ -405,15 +406,17 @@ void WaterfallRowMaxima::findPeaks(const SpectrumRecord& record, const Waterfall
         if (group % 2 == 0) {
             if (kept && findTimeCursorPeaks(record, in, cursor, table))
                 continue;
-            if (in.sweeps == &record.sweeps)
-                sweepBlocks_.findTimeCursorPeaks(record, in, cursor, table);
-            else
+            if (in.sweeps != &record.sweeps)
                 WaterfallImage::findTimeCursorPeaks(in, cursor, table);
+            else if (!sweepBlocks_.findTimeCursorPeaks(record, in, cursor, table, until))
+                peaksPending_ = true;
         } else if (WaterfallImage::frequencyCursorBin(in, cursor, bin)) {
-            if (in.sweeps == &record.sweeps)
-                sweepBlocks_.findPeaks(record, bin, in.low, table);
-            else
+            if (in.sweeps != &record.sweeps) {
                 WaterfallImage::findFrequencyCursorPeaks(in, bin, table);
+            } else {
+                sweepBlocks_.findPeaks(record, bin, in.low, table, until);
+                peaksPending_ = peaksPending_ || sweepBlocks_.searching(bin, in.low);
+            }
         }
     }
 }

@@ -67,9 +67,25 @@ class WaterfallRowMaxima {
     bool searchFilling() const { return sweepBlocks_.filling(); }
     void fillSearch(const SpectrumRecord& record, Clock::time_point until);
     // in.sweeps must be &record.sweeps; the painted bins are those up to
-    // in.displayPoints, as in the repaint.
+    // in.displayPoints, as in the repaint. The searches that must read many stored sweeps
+    // (after a clear and its reload, a new cursor bin, a time cursor's row that the filling has
+    // not reached) read until `until` and go on in the next calls (peaksPending()): until then
+    // a frequency cursor's group holds the five strongest of the newest sweeps read, a time
+    // cursor's group stays empty.
     void findPeaks(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
-                   WaterfallImage::PeakTable& peaks);
+                   WaterfallImage::PeakTable& peaks, Clock::time_point until = Clock::time_point::max());
+    // The last findPeaks() stopped at its deadline with sweeps still to read.
+    bool peaksPending() const { return peaksPending_; }
+    // How long one frame of the waterfall reads stored sweeps, its repaint and its peak search
+    // together, for rows still waiting for theirs and searches that must read many; the rest
+    // waits for the next frames.
+    static constexpr std::chrono::microseconds kWorkPerFrame{1000};
+    // The repaint and the peak search of a frame share its time, from start to frameEnd: the
+    // reading of a repaint (or of fillSearch) may take all of it while no search waits, and the
+    // first half while one does, the search taking the rest.
+    Clock::time_point repaintUntil(Clock::time_point start, Clock::time_point frameEnd) const {
+        return peaksPending() ? start + (frameEnd - start) / 2 : frameEnd;
+    }
 
     // Rows kept now, for tests and benchmarks.
     std::size_t keptRows() const { return rows_.size(); }
@@ -122,6 +138,7 @@ class WaterfallRowMaxima {
     static constexpr int64_t kNothingPending = std::numeric_limits<int64_t>::min();
     int64_t pendingBefore_ = kNothingPending;
     WaterfallSweepBlocks sweepBlocks_;
+    bool peaksPending_ = false;
     // How long the last repaint took after its filling: the rows' colours and the upload.
     Clock::duration paintTime_ = Clock::duration::zero();
 };

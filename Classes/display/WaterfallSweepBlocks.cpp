@@ -123,16 +123,15 @@ bool WaterfallSweepBlocks::filling() const {
 }
 
 void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t bin, float low,
-                                     PeakMarker* group) {
-    if (record_ != &record) {
-        searchAll(record, bin, low, group);
-        return;
-    }
+                                     PeakMarker* group, Clock::time_point until) {
     const std::deque<SweepRecord>& sweeps = record.sweeps;
     const uint64_t front = record.sweepsDropped;
-    const std::size_t count = sweeps.size();
-    const uint64_t end = front + count;
+    const uint64_t end = front + sweeps.size();
     auto visit = [&](uint64_t from, uint64_t to) { visitSweeps(record, bin, low, from, to, group); };
+    if (record_ != &record) {
+        visit(front, end);
+        return;
+    }
     const Search* last = nullptr;
     for (const Search& search : searches_) {
         if (search.bin == bin && search.low == low)
@@ -145,7 +144,8 @@ void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t b
     bool kept = last != nullptr && last->end <= end;
     for (std::size_t k = 0; kept && k < last->found; ++k)
         kept = last->numbers[k] >= front;
-    uint64_t from = front;
+    // The sweeps numbered from on to end - 1 are in the group.
+    uint64_t from = end;
     if (kept) {
         for (std::size_t k = 0; k < last->found; ++k) {
             group[k].index = static_cast<int32_t>(end - 1 - last->numbers[k]);
@@ -153,15 +153,25 @@ void WaterfallSweepBlocks::findPeaks(const SpectrumRecord& record, std::size_t b
         }
         visit(std::max(last->end, front), end);
         from = std::max(last->from, front);
-        const uint64_t stop = from - std::min<uint64_t>(from - front, kSweepsSearchedAtOnce);
-        visit(stop, from);
-        from = stop;
-    } else if (sweepsOutsideBlocks(record, bin) > kSweepsSearchedAtOnce) {
-        // Too many for one frame: the newest first, the rest in the frames that follow.
-        from = end - std::min<uint64_t>(count, kSweepsSearchedAtOnce);
-        visit(from, end);
-    } else {
-        searchAll(record, bin, low, group);
+    }
+    // The newest of the sweeps left that are in their blocks (the blocks fill newest first), at
+    // once through the blocks; every sweep of them is older than the five found so far.
+    if (bin < static_cast<std::size_t>(bins_)) {
+        const uint64_t builtFrom = std::max(builtFrom_, front);
+        if (from > builtFrom && from <= builtTo_) {
+            searchBlocks(record, bin, low, builtFrom, from, group);
+            from = builtFrom;
+        }
+    }
+    // The older ones one level each, newest first, until the deadline.
+    std::size_t read = 0;
+    while (from > front) {
+        const uint64_t chunk = std::min<uint64_t>(from - front, kSweepsPerLook);
+        visit(from - chunk, from);
+        from -= chunk;
+        read += static_cast<std::size_t>(chunk);
+        if (read >= kSweepsSearchedAtLeast && Clock::now() >= until)
+            break;
     }
     remember(bin, low, from, end, group);
 }
@@ -174,44 +184,80 @@ bool WaterfallSweepBlocks::searching(std::size_t bin, float low) const {
     return false;
 }
 
-void WaterfallSweepBlocks::findTimeCursorPeaks(const SpectrumRecord& record,
+void WaterfallSweepBlocks::goOn(const SpectrumRecord& record, const WaterfallImage::PeakInput& in,
+                                RowSearch& row, Clock::time_point until) const {
+    const uint64_t front = record.sweepsDropped;
+    const std::size_t count = row.maxima.size();
+    std::size_t read = 0;
+    std::size_t levels = 0;  // since the last look at the clock
+    auto timeUp = [&](std::size_t levelsRead) {
+        levels += std::max<std::size_t>(levelsRead, 1);
+        if (++read < kSweepsAtLeast || levels < kLevelsPerLook)
+            return false;
+        levels = 0;
+        return Clock::now() >= until;
+    };
+    while (!row.searchingBins) {
+        if (row.next == row.end) {
+            row.candidates = WaterfallImage::timeCursorCandidates(in, row.maxima.data(), count);
+            row.searchingBins = true;
+            row.next = row.first;
+            break;
+        }
+        const std::vector<float>& points = record.sweeps[static_cast<std::size_t>(row.next - front)].points;
+        waterfall_pixels::raiseToMaxima(row.maxima.data(), points.data(), std::min(count, points.size()));
+        ++row.next;
+        if (timeUp(count))
+            return;
+    }
+    // As many sweeps a step as make up a look's levels.
+    const std::size_t perStep =
+        std::max<std::size_t>(1, kLevelsPerLook / std::max<std::size_t>(row.candidates.bins.size(), 1));
+    while (!row.done) {
+        std::size_t next = static_cast<std::size_t>(row.next - front);
+        row.done = WaterfallImage::searchRowSweeps(
+            in, row.candidates, next, static_cast<std::size_t>(row.end - front), perStep, row.peaks);
+        read += static_cast<std::size_t>(front + next - row.next);
+        row.next = front + next;
+        if (!row.done && read >= kSweepsAtLeast && Clock::now() >= until)
+            return;
+    }
+}
+
+bool WaterfallSweepBlocks::findTimeCursorPeaks(const SpectrumRecord& record,
                                                const WaterfallImage::PeakInput& in, std::size_t cursor,
-                                               PeakMarker* group) {
+                                               PeakMarker* group, Clock::time_point until) {
     static_assert(kPeaks == WaterfallImage::kPeaksPerGroup, "one group of peaks");
     std::size_t first = 0;
     std::size_t end = 0;
     if (!WaterfallImage::timeCursorSweeps(in, cursor, first, end))
-        return;
+        return true;
     if (record_ != &record || in.sweeps != &record.sweeps || cursor >= 2) {
         WaterfallImage::findTimeCursorPeaksIn(in, first, end, group);
-        return;
+        return true;
     }
     const uint64_t front = record.sweepsDropped;
     RowSearch& row = rowSearches_[cursor];
     // Since the search sync() saw only appends at the back and drops at the front: the same
     // numbers are the same sweeps, with the same levels.
-    if (row.used && row.first == front + first && row.end == front + end && row.count == in.count &&
-        row.low == in.low) {
-        std::copy(row.peaks, row.peaks + kPeaks, group);
-        return;
+    if (!(row.used && row.first == front + first && row.end == front + end && row.count == in.count &&
+          row.low == in.low)) {
+        row.used = true;
+        row.done = first >= end || in.count <= 0;
+        row.searchingBins = false;
+        row.first = row.next = front + first;
+        row.end = front + end;
+        row.count = in.count;
+        row.low = in.low;
+        row.maxima.assign(static_cast<std::size_t>(std::max<int32_t>(in.count, 0)), kNoLevel);
+        for (PeakMarker& peak : row.peaks)
+            peak.clear();
     }
-    WaterfallImage::findTimeCursorPeaksIn(in, first, end, group);
-    row.used = true;
-    row.first = front + first;
-    row.end = front + end;
-    row.count = in.count;
-    row.low = in.low;
-    std::copy(group, group + kPeaks, row.peaks);
-}
-
-uint64_t WaterfallSweepBlocks::sweepsOutsideBlocks(const SpectrumRecord& record, std::size_t bin) const {
-    const uint64_t front = record.sweepsDropped;
-    const uint64_t end = front + record.sweeps.size();
-    if (record_ != &record || bin >= static_cast<std::size_t>(bins_))
-        return end - front;
-    const uint64_t from = std::max(builtFrom_, front);
-    const uint64_t to = std::max(std::min(builtTo_, end), from);
-    return (from - front) + (end - to);
+    if (!row.done)
+        goOn(record, in, row, until);
+    if (row.done)
+        std::copy(row.peaks, row.peaks + kPeaks, group);
+    return row.done;
 }
 
 void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t from, uint64_t end,
@@ -241,30 +287,22 @@ void WaterfallSweepBlocks::remember(std::size_t bin, float low, uint64_t from, u
     }
 }
 
-void WaterfallSweepBlocks::searchAll(const SpectrumRecord& record, std::size_t bin, float low,
-                                     PeakMarker* group) const {
-    const std::deque<SweepRecord>& sweeps = record.sweeps;
+void WaterfallSweepBlocks::searchBlocks(const SpectrumRecord& record, std::size_t bin, float low,
+                                        uint64_t from, uint64_t to, PeakMarker* group) const {
     const uint64_t front = record.sweepsDropped;
-    const std::size_t count = sweeps.size();
-    auto visit = [&](uint64_t from, uint64_t to) { visitSweeps(record, bin, low, from, to, group); };
-    const bool kept = record_ == &record && bin < static_cast<std::size_t>(bins_);
-    const uint64_t from = kept ? std::max(builtFrom_, front) : front + count;
-    const uint64_t to = kept ? std::min<uint64_t>(builtTo_, front + count) : front + count;
-    // The sweeps not in a block are all searched.
-    visit(front, from);
-    visit(to, front + count);
-
-    // Then the blocks, strongest maximum at the bin first (the newer block first on equal
-    // maxima), until no block left can better the fifth entry.
+    const std::size_t count = record.sweeps.size();
+    // The blocks, strongest maximum at the bin first (the newer block first on equal maxima),
+    // until no block left can better the fifth entry.
     struct BlockPeak {
         float level;
         uint64_t block;
     };
     std::vector<BlockPeak> candidates;
-    if (kept) {
-        for (std::size_t k = 0; k < blocks_.size(); ++k)
-            if (!blocks_[k].empty() && blocks_[k][bin] >= low)
-                candidates.push_back({blocks_[k][bin], firstBlock_ + k});
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        const uint64_t block = firstBlock_ + k;
+        if (!blocks_[k].empty() && blocks_[k][bin] >= low && (block + 1) * kSweepsPerBlock > from &&
+            block * kSweepsPerBlock < to)
+            candidates.push_back({blocks_[k][bin], block});
     }
     std::sort(candidates.begin(), candidates.end(), [](const BlockPeak& a, const BlockPeak& b) {
         return a.level > b.level || (a.level == b.level && a.block > b.block);
@@ -284,6 +322,6 @@ void WaterfallSweepBlocks::searchAll(const SpectrumRecord& record, std::size_t b
             if (fifth.value == candidate.level && end <= fifthNumber)
                 continue;
         }
-        visit(start, end);
+        visitSweeps(record, bin, low, start, end, group);
     }
 }

@@ -12,17 +12,16 @@
 // BM_WaterfallSpanStep and BM_WaterfallClear are what a span step to 1, 3 or 6 hours and a
 // clear with the reload of every sweep cost the main thread over a band holding six hours of
 // sweeps (the record's length): the layer repaints once a frame, each repaint reading the
-// rows still waiting for their sweeps for 1 ms, newest first, until the picture is
-// complete. Reported: the longest frame's repaint, in wall time and in the thread's processor
-// time, which leaves out the waits of a loaded machine, and the median (the texture upload is
-// GL work beside it, a fraction of a millisecond for the window's rows), the frames the
-// repaint took, the time
-// of one repaint that reads every sweep of the window at once, for comparison, and the
-// longest peak search of those frames, in processor time, along two frequency and two time cursors (with the
-// cursors on it runs every frame; along a frequency cursor it reads every stored sweep
-// outside the kept blocks, over several frames when they are many, then only the sweeps
-// added since), the frames a repaint took whose search alone took over 4 ms, and the
-// longest frame's repaint and search together.
+// rows still waiting for their sweeps, newest first, until the picture is complete, and
+// searches the peaks, the two sharing 1 ms of reading a frame. Reported: the longest frame's repaint, in wall
+// time and in the thread's processor time, which leaves out the waits of a loaded machine, and the median
+// (the texture upload is GL work beside it, a fraction of a millisecond for the window's rows), the frames
+// the repaint took, the time of one repaint that reads every sweep of the window at once, for comparison, and
+// the longest peak search of those frames, in processor time, along two frequency and two time cursors (with
+// the cursors on it runs every frame; along a frequency cursor it reads every stored sweep outside the kept
+// blocks, over several frames when they are many, then only the sweeps added since), the frames a repaint
+// took whose search alone took over 4 ms, and the longest frame's repaint and search together. The frames go
+// on until the search too has read all it must.
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
@@ -195,16 +194,18 @@ struct LiveBand {
         using Clock = WaterfallRowMaxima::Clock;
         WaterfallImage::PeakTable table;
         do {
+            // As the layer shares a frame's time between the repaint and the search.
             const auto start = Clock::now();
+            const auto frameEnd = start + WaterfallRowMaxima::kWorkPerFrame;
             const double cpuStart = threadCpuMs();
             if (kept.filling())
-                paint(start + std::chrono::microseconds(1000));
+                paint(kept.repaintUntil(start, frameEnd));
             else
-                kept.fillSearch(record, start + std::chrono::microseconds(1000));
+                kept.fillSearch(record, kept.repaintUntil(start, frameEnd));
             const double cpuSearch = threadCpuMs();
             frames.repaintCpuMs.push_back(cpuSearch - cpuStart);
             frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            kept.findPeaks(record, peaks, table);
+            kept.findPeaks(record, peaks, table, frameEnd);
             benchmark::DoNotOptimize(table);
             const double searchCpuMs = threadCpuMs() - cpuSearch;
             frames.longestSearchCpuMs = std::max(frames.longestSearchCpuMs, searchCpuMs);
@@ -213,7 +214,7 @@ struct LiveBand {
             if (searchCpuMs > 4.0)
                 ++frames.searchesOverBudget;
             ++frames.count;
-        } while (kept.filling() || kept.searchFilling());
+        } while (kept.filling() || kept.searchFilling() || kept.peaksPending());
     }
 
     int64_t spanMs;

@@ -391,6 +391,55 @@ TEST(WaterfallRowMaxima, FillsANewWindowOverSeveralRepaintsNewestRowsFirst) {
     }
 }
 
+// The frames after a clear and its reload, as the layer runs them with no time to spare: the
+// search reads the sweeps over several frames, a time cursor's group is either empty or
+// whole meanwhile, and the table ends as one search of every sweep gives it.
+TEST(WaterfallRowMaxima, ASearchSpreadOverFramesEndsWithThePeaksOfOneDoneAtOnce) {
+    const auto passed = WaterfallRowMaxima::Clock::time_point::min();
+    const ColorRamp ramp = ColorRamp::forWaterfall(0, 256);
+    View view;
+    view.spanMs = 240000;
+    view.periodMs = 2000;
+    view.textures = {256, 1};
+    WaterfallRowMaxima kept;
+    steady(view, 3600);
+    ASSERT_TRUE(sameAsFull(view, kept));
+    view.record.clear();
+    view.nextMs = kStartMs;
+    steady(view, 3600, -55.0f);
+
+    const Image::PeakInput peakIn = view.peakInput();
+    Image::PeakTable whole;
+    Image::findPeaks(peakIn, whole);
+    auto same = [](const PeakMarker& a, const PeakMarker& b) {
+        return a.index == b.index && (a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
+    };
+    int frames = 0;
+    Image::PeakTable found;
+    do {
+        ++frames;
+        ASSERT_LT(frames, 1000) << "the search does not end";
+        const Image::RepaintInput in = view.repaintInput(ramp);
+        paint([&](auto& pixels, const auto& up) { return kept.repaint(view.record, in, pixels, up, passed); },
+              view.textures);
+        kept.findPeaks(view.record, peakIn, found, passed);
+        for (std::size_t group = 0; group < 4; group += 2) {
+            const std::size_t first = group * Image::kPeaksPerGroup;
+            bool empty = true, all = true;
+            for (std::size_t k = first; k < first + Image::kPeaksPerGroup; ++k) {
+                empty = empty && found[k].isEmpty();
+                all = all && same(found[k], whole[k]);
+            }
+            EXPECT_TRUE(empty || all) << "frame " << frames << ": time cursor " << group / 2 << " half found";
+        }
+    } while (kept.peaksPending());
+    EXPECT_GT(frames, 2) << "the search was not spread over frames";
+    for (std::size_t k = 0; k < whole.size(); ++k)
+        EXPECT_TRUE(same(found[k], whole[k]))
+            << "peak " << k << ": " << found[k].index << "@" << found[k].value << " against "
+            << whole[k].index << "@" << whole[k].value;
+}
+
 // Appends, drops, clears and view changes drawn at random, compared after each.
 TEST(WaterfallRowMaxima, SameAsTheFullRepaintOverARandomHistory) {
     std::mt19937 random(20261215);

@@ -1,7 +1,9 @@
 // The search along a frequency cursor over more stored sweeps than the blocks hold (the
-// reload after a clear) reads them over several calls: each call's table must be that of
-// the newest sweeps read so far, and once every sweep is read, the table of every sweep,
-// whatever was appended, dropped or filled into blocks meanwhile.
+// reload after a clear) reads them over several calls when its deadline comes first: each
+// call's table must be that of the newest sweeps read so far, and once every sweep is read,
+// the table of every sweep, whatever was appended, dropped or filled into blocks meanwhile.
+// A time cursor's row read over several calls shows nothing until it is done, then what one
+// search at once finds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +24,10 @@ using Blocks = WaterfallSweepBlocks;
 constexpr int kBins = 4;
 constexpr std::size_t kBin = 2;
 constexpr float kLow = -100.0f;
-constexpr std::size_t kStored = 3 * Blocks::kSweepsSearchedAtOnce + 500;
+// A deadline already passed: each call reads the least it may.
+constexpr std::size_t kPerCall = Blocks::kSweepsSearchedAtLeast;
+const Blocks::Clock::time_point kPassed = Blocks::Clock::time_point::min();
+constexpr std::size_t kStored = 12 * kPerCall + 100;
 
 struct Group {
     PeakMarker peaks[Blocks::kPeaksFound];
@@ -84,12 +89,12 @@ TEST(WaterfallSweepBlocks, ASearchOverTooManySweepsReadsThemOverSeveralCallsNewe
          }},
         {"the oldest sweeps dropped, before and after they are read", kStored / 2,
          [](SpectrumRecord& r, Blocks&, int) {
-             for (int i = 0; i < 700; ++i)
+             for (std::size_t i = 0; i < kPerCall / 3; ++i)
                  r.dropOldestSweep();
          }},
         {"the sweeps holding the five found dropped: it starts again", kStored / 2,
          [](SpectrumRecord& r, Blocks&, int calls) {
-             while (calls == 1 && r.sweeps.size() > Blocks::kSweepsSearchedAtOnce - 10)
+             while (calls == 1 && r.sweeps.size() > kPerCall - 10)
                  r.dropOldestSweep();
          }},
         {"the blocks filling alongside", kStored / 2,
@@ -105,49 +110,103 @@ TEST(WaterfallSweepBlocks, ASearchOverTooManySweepsReadsThemOverSeveralCallsNewe
         blocks.sync(record, kBins);
 
         Group found;
-        blocks.findPeaks(record, kBin, kLow, found.peaks);
+        blocks.findPeaks(record, kBin, kLow, found.peaks, kPassed);
         ASSERT_TRUE(blocks.searching(kBin, kLow));
-        EXPECT_TRUE(same(found, reference(record, Blocks::kSweepsSearchedAtOnce)));
+        EXPECT_TRUE(same(found, reference(record, kPerCall)));
         EXPECT_FALSE(same(found, reference(record)));
 
         int calls = 1;
-        while (blocks.searching(kBin, kLow) && calls < 20) {
+        const int most = static_cast<int>(kStored / kPerCall) + 2;
+        while (blocks.searching(kBin, kLow) && calls < most) {
             c.between(record, blocks, calls);
             blocks.sync(record, kBins);
             found = Group{};
-            blocks.findPeaks(record, kBin, kLow, found.peaks);
+            blocks.findPeaks(record, kBin, kLow, found.peaks, kPassed);
             ++calls;
             if (c.strongest == 0) {
-                EXPECT_TRUE(same(found, reference(record, calls * Blocks::kSweepsSearchedAtOnce))) << calls;
+                EXPECT_TRUE(same(found, reference(record, calls * kPerCall))) << calls;
             }
         }
         EXPECT_FALSE(blocks.searching(kBin, kLow));
-        EXPECT_LE(calls, static_cast<int>((kStored + Blocks::kSweepsSearchedAtOnce - 1) / Blocks::kSweepsSearchedAtOnce))
-            << "each call reads as many as it may";
         EXPECT_TRUE(same(found, reference(record)));
         // Then it follows the record at once.
         c.between(record, blocks, calls);
         blocks.sync(record, kBins);
         found = Group{};
-        blocks.findPeaks(record, kBin, kLow, found.peaks);
+        blocks.findPeaks(record, kBin, kLow, found.peaks, kPassed);
         EXPECT_FALSE(blocks.searching(kBin, kLow));
         EXPECT_TRUE(same(found, reference(record)));
     }
 }
 
-TEST(WaterfallSweepBlocks, ASearchOverFilledBlocksIsWholeAtOnce) {
-    SpectrumRecord record(kBins);
-    record.maxSweeps = static_cast<int32_t>(kStored);
+// Whole in one call: through filled blocks even with no time left, or sweep by sweep with time.
+TEST(WaterfallSweepBlocks, ASearchOverFilledBlocksOrWithTimeLeftIsWholeAtOnce) {
+    for (const bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "blocks filled, no time left" : "no blocks, time left");
+        SpectrumRecord record(kBins);
+        record.maxSweeps = static_cast<int32_t>(kStored);
+        Blocks blocks;
+        blocks.sync(record, kBins);
+        store(record, kStored, kStored / 2);
+        blocks.sync(record, kBins);
+        while (filled && blocks.filling())
+            blocks.fill(record, Blocks::Clock::now() + std::chrono::hours(1));
+        Group found;
+        blocks.findPeaks(record, kBin, kLow, found.peaks,
+                         filled ? kPassed : Blocks::Clock::time_point::max());
+        EXPECT_FALSE(blocks.searching(kBin, kLow));
+        EXPECT_TRUE(same(found, reference(record)));
+    }
+}
+
+TEST(WaterfallSweepBlocks, ATimeCursorRowReadOverSeveralCallsShowsNothingUntilItIsDone) {
+    // A row of 1,000 sweeps of 64 bins, each peaking in another bin, one level stronger than
+    // the rest at its end.
+    constexpr int kRowBins = 64;
+    constexpr int64_t kPeriodMs = 100000;
+    SpectrumRecord record(kRowBins);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<float> points(kRowBins, -90.0f);
+        points[static_cast<std::size_t>(i * 7 % kRowBins)] = -30.0f - 0.01f * static_cast<float>(i % 97);
+        if (i == 1999)
+            points[5] = -10.0f;
+        record.appendSweep(std::move(points), static_cast<int64_t>(i) * 100);
+    }
+    WaterfallImage::PeakInput in;
+    in.sweeps = &record.sweeps;
+    in.count = kRowBins;
+    in.displayPoints = kRowBins;
+    in.low = kLow;
+    in.high = 0.0f;
+    in.width = 640.0f;
+    in.height = 300.0f;
+    in.timeCursors = {0.5f, 0.5f};
+    in.rowPeriodMs = kPeriodMs;
+    in.windowStartMs = 0;
+    in.shownSpanMs = 300000;
+    in.playPositionMs = 300000;  // the cursors' row: 100,000 to 199,999 ms
+    Group whole;
+    WaterfallImage::findTimeCursorPeaks(in, 0, whole.peaks);
+    ASSERT_EQ(whole.peaks[0].index, 5);
+
     Blocks blocks;
-    blocks.sync(record, kBins);
-    store(record, kStored, kStored / 2);
-    blocks.sync(record, kBins);
-    while (blocks.filling())
-        blocks.fill(record, Blocks::Clock::now() + std::chrono::hours(1));
+    blocks.sync(record, kRowBins);
     Group found;
-    blocks.findPeaks(record, kBin, kLow, found.peaks);
-    EXPECT_FALSE(blocks.searching(kBin, kLow));
-    EXPECT_TRUE(same(found, reference(record)));
+    int calls = 1;
+    while (!blocks.findTimeCursorPeaks(record, in, 0, found.peaks, kPassed) && calls < 100) {
+        for (const PeakMarker& peak : found.peaks)
+            ASSERT_TRUE(peak.isEmpty()) << "a half-read row shows no peaks, call " << calls;
+        ++calls;
+    }
+    EXPECT_GT(calls, 2);
+    EXPECT_TRUE(same(found, whole));
+    // Kept while the row holds the same sweeps; the other cursor's row is read anew, here at once.
+    found = Group{};
+    EXPECT_TRUE(blocks.findTimeCursorPeaks(record, in, 0, found.peaks, kPassed));
+    EXPECT_TRUE(same(found, whole));
+    found = Group{};
+    EXPECT_TRUE(blocks.findTimeCursorPeaks(record, in, 1, found.peaks));
+    EXPECT_TRUE(same(found, whole));
 }
 
 }  // namespace
