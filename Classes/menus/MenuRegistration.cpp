@@ -14,14 +14,14 @@
 
 void registerMenuPanels() {
     // One line per menu panel.
-    MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::construct<SpectrumCursors>);
-    MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::construct<DemoMenu>);
-    MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::construct<TriggerMenu>);
-    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<SettingsMenu>);
-    MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::construct<HistoryMenu>);
-    MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::construct<SpectrumMenu>);
-    MenuFactory::registerCreator(MenuType::SpectrumColorMenu, &MenuFactory::construct<SpectrumColorMenu>);
-    MenuFactory::registerCreator(MenuType::PowerMenu, &MenuFactory::construct<PowerMenu>);
-    MenuFactory::registerCreator(MenuType::PowerMeasureMenu, &MenuFactory::construct<PowerMeasureMenu>);
-    MenuFactory::registerCreator(MenuType::SpectrumMeasureMenu, &MenuFactory::construct<SpectrumMeasureMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumCursors, &MenuFactory::create<SpectrumCursors>);
+    MenuFactory::registerCreator(MenuType::DemoMenu, &MenuFactory::create<DemoMenu>);
+    MenuFactory::registerCreator(MenuType::TriggerMenu, &MenuFactory::create<TriggerMenu>);
+    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::create<SettingsMenu>);
+    MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::create<HistoryMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::create<SpectrumMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumColorMenu, &MenuFactory::create<SpectrumColorMenu>);
+    MenuFactory::registerCreator(MenuType::PowerMenu, &MenuFactory::create<PowerMenu>);
+    MenuFactory::registerCreator(MenuType::PowerMeasureMenu, &MenuFactory::create<PowerMeasureMenu>);
+    MenuFactory::registerCreator(MenuType::SpectrumMeasureMenu, &MenuFactory::create<SpectrumMeasureMenu>);
 }

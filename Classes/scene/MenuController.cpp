@@ -71,41 +71,37 @@ void MenuController::setParentNode(cocos2d::Node* scene) {
         // Not a fade: a scene that is leaving no longer runs actions, and a fade that never
         // ends would leave the stack open for good.
         removeAllPanelsNow();
-        if (MenuBar* bar = menuBar_.exchange(nullptr)) {
-            bar->removeFromParentAndCleanup(true);
-            bar->release();
-        }
-        parentNode_->release();
+        sharedMenuBar_.store(nullptr);
+        cocos2d::dropChild(menuBar_);
         parentNode_ = nullptr;
     }
     if (scene != nullptr) {
-        scene->retain();
         parentNode_ = scene;
         createMenuBar();
     }
 }
 
 void MenuController::createMenuBar() {
-    if (parentNode_ == nullptr || menuBar_.load() != nullptr) {
+    if (parentNode_ == nullptr || menuBar_ != nullptr) {
         return;
     }
     const int deviceClass = AppState::getInstance()->deviceClass;
-    MenuBar* bar = MenuBar::create(deviceClass);
+    const cocos2d::RefPtr<MenuBar> bar = MenuBar::create(deviceClass);
     if (bar == nullptr) {
         return;
     }
-    bar->retain();
     // The bar's commands and reloads go to the scene it stands on, its menus to this stack
     // (which is never destroyed).
-    bar->setSceneServices(dynamic_cast<SceneServices*>(parentNode_));
+    bar->setSceneServices(dynamic_cast<SceneServices*>(parentNode_.get()));
     bar->setMenuToggle([this](MenuType type, const cocos2d::Rect& anchor) { toggleMenu(type, anchor); });
     cocos2d::Director* director = cocos2d::Director::getInstance();
     bar->setLocalZOrder(kMenuBarZOrder);
     bar->setContentSize(cocos2d::Size(director->getVisibleSize().width, getMenuBarHeight(deviceClass)));
     bar->setPosition(director->getVisibleOrigin());
     bar->recreateMenuBar();
-    parentNode_->addChild(bar, kMenuBarZOrder);
-    menuBar_.store(bar);
+    parentNode_->addChild(bar.get(), kMenuBarZOrder);
+    menuBar_ = bar;
+    sharedMenuBar_.store(bar.get());
 }
 
 void MenuController::toggleMenu(MenuType type, const cocos2d::Rect& anchor) {
@@ -132,18 +128,12 @@ void MenuController::toggleMenu(MenuType type, const cocos2d::Rect& anchor) {
     if (panel == nullptr) {
         return;
     }
-    if (!panel->init()) {
-        panel->release();
-        return;
-    }
-    panel->autorelease();
     currentMenuType_ = type;
     addMenu(panel, anchor);
 }
 
 void MenuController::createDimLayer() {
     dimLayer_ = cocos2d::LayerColor::create(kDimColor);
-    dimLayer_->retain();
     dimLayer_->setPosition(cocos2d::Vec2::ZERO);
     dimLayer_->setContentSize(parentNode_->getContentSize());
     dimLayer_->setOpacity(0);
@@ -157,12 +147,12 @@ void MenuController::createDimLayer() {
     listener->onTouchEnded = [this](cocos2d::Touch* touch, cocos2d::Event* event) {
         onDimLayerTouchEnded(touch, event);
     };
-    dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dimLayer_);
+    dimLayer_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dimLayer_.get());
     // The plots must not step under an open menu; the panels' lists hear the wheel first.
-    overlay_input::keepWheelFromBelow(dimLayer_);
+    overlay_input::keepWheelFromBelow(dimLayer_.get());
     // Escape closes the top panel, one a press, as a click beside the panels does.
-    overlay_input::closeOnEscape(dimLayer_, [this] { hideTopMenu(true); });
-    parentNode_->addChild(dimLayer_, kDimLayerZOrder);
+    overlay_input::closeOnEscape(dimLayer_.get(), [this] { hideTopMenu(true); });
+    parentNode_->addChild(dimLayer_.get(), kDimLayerZOrder);
 }
 
 void MenuController::addMenu(MenuLayer* panel, cocos2d::Rect anchor) {
@@ -202,8 +192,7 @@ void MenuController::pushPanel(MenuLayer* panel, float width, cocos2d::Vec2 orig
     }
     const int deviceClass = AppState::getInstance()->deviceClass;
     cocos2d::Director* director = cocos2d::Director::getInstance();
-    MenuBar* bar = menuBar_.load();
-    const float barHeight = bar != nullptr ? bar->getContentSize().height : 0.0f;
+    const float barHeight = menuBar_ != nullptr ? menuBar_->getContentSize().height : 0.0f;
     const float heightLimit = director->getVisibleSize().height - barHeight;
 
     panel->setFontSize(kBarAndPanelMetrics.at(deviceClass).fontSize);
@@ -215,11 +204,10 @@ void MenuController::pushPanel(MenuLayer* panel, float width, cocos2d::Vec2 orig
     panel->setPosition(origin);
     panel->setLocalZOrder(kPanelZOrder);
 
-    MenuLayer* below = first ? nullptr : menus_.back();
+    MenuLayer* below = first ? nullptr : menus_.back().get();
     panel->setOpacity(first ? 255 : 0);
     dimLayer_->addChild(panel, kPanelZOrder);
-    menus_.push_back(panel);
-    panel->retain();
+    menus_.emplace_back(panel);
 
     if (first) {
         dimLayer_->runAction(cocos2d::FadeTo::create(fadeDuration_, kDimOpacity));
@@ -249,7 +237,7 @@ void MenuController::hideTopMenu(bool animated) {
     }
     topClosing_ = true;
     const float duration = animated ? fadeDuration_ : 0.0f;
-    MenuLayer* top = menus_.back();
+    MenuLayer* top = menus_.back().get();
     top->stopAllActions();
     top->runAction(cocos2d::Sequence::createWithTwoActions(
         cocos2d::FadeTo::create(duration, 0),
@@ -261,11 +249,12 @@ void MenuController::popTopPanel(float fadeIn) {
     if (menus_.empty()) {
         return;
     }
-    MenuLayer* top = menus_.back();
-    menus_.pop_back();
-    // The panel below is still retained here when the top one tells it its result.
-    top->removeFromParentAndCleanup(true);
-    top->release();
+    {
+        const cocos2d::RefPtr<MenuLayer> top = std::move(menus_.back());
+        menus_.pop_back();
+        // The panel below is still held here when the top one tells it its result.
+        top->removeFromParentAndCleanup(true);
+    }
     if (menus_.empty() || dimLayer_ == nullptr) {
         return;
     }
@@ -276,7 +265,7 @@ void MenuController::popTopPanel(float fadeIn) {
         popTopPanel(fadeIn);
         return;
     }
-    MenuLayer* below = menus_.back();
+    MenuLayer* below = menus_.back().get();
     // Its own fade-out may not have ended yet when the panel over it closes quickly.
     below->stopAllActions();
     below->setOpacity(0);
@@ -302,28 +291,23 @@ void MenuController::hideAllMenus(bool animated) {
 }
 
 void MenuController::removeAllPanelsNow() {
-    // Every panel leaves the screen before any is released: a picker or text entry reports
+    // Every panel leaves the screen before any is let go: a picker or text entry reports
     // to the panel below it, which must still be alive then.
     for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) {
         (*it)->stopAllActions();
         (*it)->removeFromParentAndCleanup(true);
     }
-    for (MenuLayer* panel : menus_) {
-        panel->release();
-    }
     menus_.clear();
-    if (dimLayer_ != nullptr) {
-        cocos2d::LayerColor* dim = dimLayer_;
-        dimLayer_ = nullptr;
+    // Forgotten before it leaves: what it tells on its way finds no dim layer.
+    if (const cocos2d::RefPtr<cocos2d::LayerColor> dim = std::move(dimLayer_)) {
         dim->removeFromParentAndCleanup(true);
-        dim->release();
     }
     currentMenuType_ = MenuType::None;
     closingAll_ = false;
     topClosing_ = false;
     closesAfterPop_ = 0;
-    if (MenuBar* bar = menuBar_.load()) {
-        bar->deselectAllButtons();
+    if (menuBar_ != nullptr) {
+        menuBar_->deselectAllButtons();
     }
 }
 
@@ -332,8 +316,8 @@ void MenuController::hideMenusForScreenshot() {
         menus_.front()->setOpacity(0);
         dimLayer_->setOpacity(0);
     }
-    if (MenuBar* bar = menuBar_.load()) {
-        bar->hide(false);
+    if (menuBar_ != nullptr) {
+        menuBar_->hide(false);
     }
 }
 
@@ -342,8 +326,8 @@ void MenuController::showMenusAfterScreenshot() {
         menus_.front()->setOpacity(255);
         dimLayer_->setOpacity(kDimOpacity);
     }
-    if (MenuBar* bar = menuBar_.load()) {
-        bar->show(false);
+    if (menuBar_ != nullptr) {
+        menuBar_->show(false);
     }
 }
 

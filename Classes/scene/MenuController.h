@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+#include "2d/HeldChild.h"
+#include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
 #include "scene/MenuFactory.h"
@@ -22,8 +24,8 @@ class MenuLayer;
 // one below back. A click beside the panels (on the dim layer) closes the top one.
 //
 // Panels are children of the dim layer, so the dim layer's fades reach them through the
-// cascade. Every panel on the stack is retained by the controller, also while it is off the
-// dim layer under another panel.
+// cascade. The controller holds every panel on the stack, also while it is off the dim layer
+// under another panel.
 //
 // Threads: the controller is created and changed on the main thread only. Other threads may
 // ask whether it exists (getInstanceIfCreated) and whether it holds a tool bar (getMenuBar),
@@ -46,10 +48,10 @@ class MenuController {
     // Main thread: moves the tool bar to another scene, or detaches it for null. Open panels
     // are closed at once: the scene they stood on is going away or changing size.
     void setParentNode(cocos2d::Node* scene);
-    cocos2d::Node* getParentNode() const { return parentNode_; }
+    cocos2d::Node* getParentNode() const { return parentNode_.get(); }
 
     // Any thread may test the pointer; only the main thread sets it and uses the bar.
-    MenuBar* getMenuBar() const { return menuBar_.load(); }
+    MenuBar* getMenuBar() const { return sharedMenuBar_.load(); }
 
     // Opens the menu of a type over a tool-bar button (anchor in world points), or, while a
     // menu opened this way is open, closes every panel whatever type is asked for. While the
@@ -77,9 +79,9 @@ class MenuController {
     void onDimLayerTouchEnded(cocos2d::Touch* touch, cocos2d::Event* event);
 
     MenuType getCurrentMenuType() const { return currentMenuType_; }
-    const std::vector<MenuLayer*>& getMenus() const { return menus_; }
-    MenuLayer* getTopMenu() const { return menus_.empty() ? nullptr : menus_.back(); }
-    cocos2d::LayerColor* getDimLayer() const { return dimLayer_; }
+    std::vector<MenuLayer*> getMenus() const { return cocos2d::heldChildren(menus_); }
+    MenuLayer* getTopMenu() const { return menus_.empty() ? nullptr : menus_.back().get(); }
+    cocos2d::LayerColor* getDimLayer() const { return dimLayer_.get(); }
     const cocos2d::Rect& getAnchorRect() const { return anchorRect_; }
     float getFadeDuration() const { return fadeDuration_; }
 
@@ -98,10 +100,11 @@ class MenuController {
     // The end of hideTopMenu's fade: pops the top panel and brings the one below back.
     void popTopPanel(float fadeIn);
 
-    std::vector<MenuLayer*> menus_;            // bottom first, each retained
-    cocos2d::Node* parentNode_ = nullptr;      // retained
-    cocos2d::LayerColor* dimLayer_ = nullptr;  // retained; exists while a panel is open
-    std::atomic<MenuBar*> menuBar_{nullptr};   // retained
+    std::vector<cocos2d::RefPtr<MenuLayer>> menus_;  // bottom first
+    cocos2d::RefPtr<cocos2d::Node> parentNode_;
+    cocos2d::RefPtr<cocos2d::LayerColor> dimLayer_;  // exists while a panel is open
+    cocos2d::RefPtr<MenuBar> menuBar_;               // main thread
+    std::atomic<MenuBar*> sharedMenuBar_{nullptr};   // menuBar_, for other threads to test
     MenuType currentMenuType_ = MenuType::None;
     bool closingAll_ = false;  // hideAllMenus's fade-out runs
     bool topClosing_ = false;  // hideTopMenu's fade-out of the top panel runs

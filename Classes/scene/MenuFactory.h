@@ -27,8 +27,7 @@ enum class MenuType : int32_t {
 // start-up, and the controller builds whatever a type has. A type without a creator builds
 // nothing.
 //
-// A creator allocates without throwing and constructs the panel (every own field zero); it
-// does not run init. Main thread only.
+// A creator makes a ready panel: initialised and autoreleased, or null. Main thread only.
 class MenuFactory {
   public:
     using Creator = MenuLayer* (*)();
@@ -40,10 +39,10 @@ class MenuFactory {
     // Empties the table (tests).
     static void clear();
 
-    // The creator of a panel class: a new, constructed, not yet initialised panel, or null
-    // when memory runs out.
+    // The creator of a panel class: a new panel, initialised and autoreleased, or null when
+    // memory runs out or its init fails.
     template <typename Panel>
-    static MenuLayer* construct() {
-        return cocos2d::CreateAccess::construct<Panel>();
+    static MenuLayer* create() {
+        return cocos2d::create<Panel>();
     }
 };

@@ -29,7 +29,7 @@ class HistoryMenuTest : public tavik_test::CaptureMenuFixture {
   protected:
     void SetUp() override {
         CaptureMenuFixture::SetUp();
-        MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::construct<HistoryMenu>);
+        MenuFactory::registerCreator(MenuType::HistoryMenu, &MenuFactory::create<HistoryMenu>);
     }
 
     HistoryMenu* openMenu() {

@@ -321,7 +321,7 @@ TEST_F(MenuBarTest, MenuButtonsOpenTheMenuOfTheModeOrCloseTheOpenOne) {
     for (MenuType type : {MenuType::SpectrumMenu, MenuType::PowerMenu, MenuType::SpectrumCursors,
                           MenuType::SpectrumMeasureMenu, MenuType::PowerMeasureMenu, MenuType::TriggerMenu,
                           MenuType::DemoMenu, MenuType::SettingsMenu, MenuType::HistoryMenu}) {
-        MenuFactory::registerCreator(type, &MenuFactory::construct<ButtonPanel>);
+        MenuFactory::registerCreator(type, &MenuFactory::create<ButtonPanel>);
     }
     MenuController* menus = MenuController::getInstance();
     struct Case {

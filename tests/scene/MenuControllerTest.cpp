@@ -26,7 +26,7 @@ class TallPanel : public ButtonPanel {
 class MenuControllerTest : public tavik_test::MenuFixture {};
 
 TEST_F(MenuControllerTest, PanelOpensOverItsAnchorInsideTheWindowAtEveryMetricsClass) {
-    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<ButtonPanel>);
+    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::create<ButtonPanel>);
     struct Case {
         int deviceClass;
         float anchorX;  // left edge of a 60-point button standing on the tool bar
@@ -101,8 +101,8 @@ TEST_F(MenuControllerTest, PanelNeverGrowsTallerThanTheWindowAboveTheToolBar) {
 }
 
 TEST_F(MenuControllerTest, ToggleWhileAMenuIsOpenClosesEverythingWhateverTheType) {
-    MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::construct<ButtonPanel>);
-    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::construct<ButtonPanel>);
+    MenuFactory::registerCreator(MenuType::SpectrumMenu, &MenuFactory::create<ButtonPanel>);
+    MenuFactory::registerCreator(MenuType::SettingsMenu, &MenuFactory::create<ButtonPanel>);
     const cocos2d::Rect anchor(100, 0, 60, 75);
     controller->toggleMenu(MenuType::SpectrumMenu, anchor);
     settle();
