@@ -352,8 +352,7 @@ void AccessPointTableBase::closeThrough(void (SceneServices::*hide)(), const std
         removeFromParentAndCleanup(true);
         return;
     }
-    // The scene releases the table; the button's handler still runs in it.
-    retain();
+    retain();  // the scene lets go inside the button's handler: kept until the frame's pool drains
     autorelease();
     (services->*hide)();
     if (after) {

@@ -111,17 +111,7 @@ void onTouchEnded(ui::Button* button, std::function<void()> action) {
 }  // namespace
 
 SiteEvaluationPreview* SiteEvaluationPreview::create() {
-    auto* preview = new SiteEvaluationPreview();
-    if (!preview->init()) {
-        delete preview;
-        return nullptr;
-    }
-    preview->autorelease();
-    return preview;
-}
-
-SiteEvaluationPreview::~SiteEvaluationPreview() {
-    releaseChildren();
+    return cocos2d::create<SiteEvaluationPreview>();
 }
 
 bool SiteEvaluationPreview::init() {
@@ -158,28 +148,9 @@ void SiteEvaluationPreview::setReportData(const SiteEvaluationData& data) {
     needsRebuild_ = true;
 }
 
-void SiteEvaluationPreview::releaseChildren() {
-    Node* nodes[] = {dimLayer_, panelBackground_, saveButton_, emailButton_, cancelButton_,
-                     pageList_, pageBackdrop_,    pageFrame_,  page_};
-    for (Node* node : nodes) {
-        if (node != nullptr) {
-            node->removeFromParentAndCleanup(true);
-            node->release();
-        }
-    }
-    dimLayer_ = nullptr;
-    panelBackground_ = nullptr;
-    saveButton_ = nullptr;
-    emailButton_ = nullptr;
-    cancelButton_ = nullptr;
-    pageList_ = nullptr;
-    pageBackdrop_ = nullptr;
-    pageFrame_ = nullptr;
-    page_ = nullptr;
-}
-
 void SiteEvaluationPreview::layout() {
-    releaseChildren();
+    // Every child is a part of the last layout; each part's holder lets it go as it is made anew.
+    removeAllChildrenWithCleanup(true);
     Director* director = Director::getInstance();
     const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();
@@ -192,26 +163,23 @@ void SiteEvaluationPreview::layout() {
     pagePaddingVertical_ = m.padVertical;
 
     dimLayer_ = LayerColor::create(Color4B(25, 25, 25, 217), getContentSize().width, getContentSize().height);
-    dimLayer_->retain();
     dimLayer_->setCascadeOpacityEnabled(true);
-    addChild(dimLayer_);
+    addChild(dimLayer_.get());
 
     const Size panelSize(visible.width - outerMargin_.left - outerMargin_.right,
                          visible.height - outerMargin_.top - outerMargin_.bottom);
     panelBackground_ = ui::ImageView::create("MenuBackground.png");
-    panelBackground_->retain();
     panelBackground_->setScale9Enabled(true);
     panelBackground_->setCascadeOpacityEnabled(true);
     panelBackground_->setAnchorPoint(Vec2(0, 0));
     panelBackground_->setContentSize(panelSize);
     panelBackground_->setPosition(origin + Vec2(outerMargin_.left, outerMargin_.bottom));
-    addChild(panelBackground_);
+    addChild(panelBackground_.get());
     const Rect panel = panelBackground_->getBoundingBox();
     const float buttonTop = panel.getMaxY() - buttonMargin_.top;
 
     auto makeButton = [&](const char* key, const Vec2& anchor, const Vec2& position) {
         ui::Button* button = MenuLayer::createButton(localizedString(key), m.fontSize);
-        button->retain();
         button->setCascadeOpacityEnabled(true);
         button->setAnchorPoint(anchor);
         button->setPosition(position);
@@ -221,20 +189,19 @@ void SiteEvaluationPreview::layout() {
     };
     saveButton_ = makeButton("SITE_EVALUATION_SAVE_BUTTON", Vec2(1, 1),
                              Vec2(panel.getMaxX() - buttonMargin_.right, buttonTop));
-    onTouchEnded(saveButton_, [this] { save(); });
+    onTouchEnded(saveButton_.get(), [this] { save(); });
     const Rect saveBox = saveButton_->getBoundingBox();
     emailButton_ =
         makeButton("SITE_EVALUATION_EMAIL_BUTTON", Vec2(1, 1), Vec2(saveBox.getMinX() - 5, buttonTop));
-    MenuLayer::setButtonDisabled(emailButton_);
+    MenuLayer::setButtonDisabled(emailButton_.get());
     cancelButton_ = makeButton("SITE_EVALUATION_CANCEL_BUTTON", Vec2(0, 1),
                                Vec2(panel.getMinX() + buttonMargin_.left, buttonTop));
-    onTouchEnded(cancelButton_, [this] { cancel(); });
+    onTouchEnded(cancelButton_.get(), [this] { cancel(); });
 
     const Size listSize(
         panel.size.width - buttonMargin_.left - buttonMargin_.right,
         panel.size.height - (buttonMargin_.top + buttonMargin_.bottom + saveBox.size.height + m.gap));
     pageList_ = ui::ListView::create();
-    pageList_->retain();
     pageList_->setLocalZOrder(2);
     pageList_->setCascadeOpacityEnabled(true);
     pageList_->setClippingEnabled(true);
@@ -254,31 +221,28 @@ void SiteEvaluationPreview::layout() {
     const double pageHeight = pageWidth * 11.0 / 8.5;
     const double scale = pageWidth / ReportPageGeometry::kPageWidth;
     page_ = LayerColor::create(Color4B::WHITE, static_cast<float>(pageWidth), static_cast<float>(pageHeight));
-    page_->retain();
     page_->setCascadeOpacityEnabled(true);
     page_->setPosition(Vec2(pagePaddingHorizontal_, pagePaddingVertical_));
-    buildPreview(page_, scale);
-    pageList_->addChild(page_);
-    addChild(pageList_);
+    buildPreview(page_.get(), scale);
+    pageList_->addChild(page_.get());
+    addChild(pageList_.get());
     pageList_->setInnerContainerSize(Size(static_cast<float>(pageWidth) + 2 * pagePaddingHorizontal_,
                                           static_cast<float>(pageHeight) + 2 * pagePaddingVertical_));
     pageList_->jumpToTop();
 
     pageBackdrop_ = LayerColor::create(Color4B(166, 166, 166, 255), listSize.width, listSize.height);
-    pageBackdrop_->retain();
     pageBackdrop_->setIgnoreAnchorPointForPosition(false);
     pageBackdrop_->setAnchorPoint(Vec2(0, 1));
     pageBackdrop_->setPosition(pageList_->getPosition() + Vec2(0, listSize.height));
     pageBackdrop_->setLocalZOrder(1);
-    addChild(pageBackdrop_);
+    addChild(pageBackdrop_.get());
 
     pageFrame_ = DrawNode::create(2);
-    pageFrame_->retain();
     pageFrame_->setLocalZOrder(3);
     const Rect listBox = pageList_->getBoundingBox();
     pageFrame_->drawRect(listBox.origin, Vec2(listBox.getMaxX(), listBox.getMaxY()),
                          Color4F(0.65f, 0.65f, 0.65f, 1));
-    addChild(pageFrame_);
+    addChild(pageFrame_.get());
 }
 
 void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
@@ -408,9 +372,6 @@ bool SiteEvaluationPreview::writePdf(const std::string& path) {
 }
 
 void SiteEvaluationPreview::save() {
-    // The scene lets go of the preview while this runs; its own reference keeps it alive
-    // until the handler has returned.
-    retain();
     if (writePdf(reportData_.pdfPath)) {
         showInformingAlert(localizedString("SITE_EVALUATION_SUCCESS_ALERT_TITLE"),
                            formatString(localizedString("SITE_EVALUATION_SUCCESS_ALERT_MSG").c_str(),
@@ -421,17 +382,16 @@ void SiteEvaluationPreview::save() {
                            localizedString("SITE_EVALUATION_FAIL_ALERT_MSG"));
     }
     AppState::getInstance()->usageCounters.add(UsageCounters::Action);
-    autorelease();
 }
 
 void SiteEvaluationPreview::cancel() {
-    retain();
     close();
     AppState::getInstance()->usageCounters.add(UsageCounters::Action);
-    autorelease();
 }
 
 void SiteEvaluationPreview::close() {
+    retain();  // the scene lets go inside a button's handler: kept until the frame's pool drains
+    autorelease();
     removeFromParentAndCleanup(true);
     if (auto* services = dynamic_cast<SceneServices*>(Director::getInstance()->getRunningScene())) {
         services->closeSiteEvaluationPreview(this);

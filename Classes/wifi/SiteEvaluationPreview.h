@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "base/RefPtr.h"
 #include "scene/SiteEvaluationData.h"
 #include "scene/SiteEvaluationView.h"
 #include "ui/Margin.h"
@@ -31,7 +32,6 @@ class SiteEvaluationPreview : public cocos2d::Layer, public SiteEvaluationView {
   public:
     static SiteEvaluationPreview* create();  // initialised and autoreleased, or null
 
-    ~SiteEvaluationPreview() override;
     bool init() override;
     void update(float dt) override;
 
@@ -51,17 +51,17 @@ class SiteEvaluationPreview : public cocos2d::Layer, public SiteEvaluationView {
 
     const SiteEvaluationData& getReportData() const { return reportData_; }
     bool needsRebuild() const { return needsRebuild_; }
-    cocos2d::ui::Button* getSaveButton() const { return saveButton_; }
-    cocos2d::ui::Button* getEmailButton() const { return emailButton_; }
-    cocos2d::ui::Button* getCancelButton() const { return cancelButton_; }
-    cocos2d::ui::ListView* getPageList() const { return pageList_; }
-    cocos2d::LayerColor* getPage() const { return page_; }
+    cocos2d::ui::Button* getSaveButton() const { return saveButton_.get(); }
+    cocos2d::ui::Button* getEmailButton() const { return emailButton_.get(); }
+    cocos2d::ui::Button* getCancelButton() const { return cancelButton_.get(); }
+    cocos2d::ui::ListView* getPageList() const { return pageList_.get(); }
+    cocos2d::LayerColor* getPage() const { return page_.get(); }
 
   protected:
+    friend class cocos2d::CreateAccess;
     SiteEvaluationPreview() = default;
 
   private:
-    void releaseChildren();
     void save();
     void cancel();
     // Off the scene, and the scene told.
@@ -73,14 +73,14 @@ class SiteEvaluationPreview : public cocos2d::Layer, public SiteEvaluationView {
     cocos2d::ui::Margin buttonMargin_;
     float pagePaddingHorizontal_ = 0;
     float pagePaddingVertical_ = 0;
-    // Each retained; released and cleared at every layout and in the destructor.
-    cocos2d::LayerColor* dimLayer_ = nullptr;
-    cocos2d::ui::ImageView* panelBackground_ = nullptr;
-    cocos2d::ui::Button* saveButton_ = nullptr;
-    cocos2d::ui::Button* emailButton_ = nullptr;
-    cocos2d::ui::Button* cancelButton_ = nullptr;
-    cocos2d::ui::ListView* pageList_ = nullptr;
-    cocos2d::LayerColor* pageBackdrop_ = nullptr;
-    cocos2d::DrawNode* pageFrame_ = nullptr;
-    cocos2d::LayerColor* page_ = nullptr;
+    // The parts of the last layout, each a child (the page one of the list's) while held.
+    cocos2d::RefPtr<cocos2d::LayerColor> dimLayer_;
+    cocos2d::RefPtr<cocos2d::ui::ImageView> panelBackground_;
+    cocos2d::RefPtr<cocos2d::ui::Button> saveButton_;
+    cocos2d::RefPtr<cocos2d::ui::Button> emailButton_;
+    cocos2d::RefPtr<cocos2d::ui::Button> cancelButton_;
+    cocos2d::RefPtr<cocos2d::ui::ListView> pageList_;
+    cocos2d::RefPtr<cocos2d::LayerColor> pageBackdrop_;
+    cocos2d::RefPtr<cocos2d::DrawNode> pageFrame_;
+    cocos2d::RefPtr<cocos2d::LayerColor> page_;
 };
