@@ -52,16 +52,7 @@ cocos2d::Sprite* makeWheel(const char* file, float barHeight, float secondsPerTu
     }
     wheel->setOpacity(0);
     wheel->runAction(cocos2d::RepeatForever::create(cocos2d::RotateBy::create(secondsPerTurn, degrees)));
-    wheel->retain();
     return wheel;
-}
-
-template <typename T>
-void releaseMember(T*& node) {
-    if (node != nullptr) {
-        node->release();
-        node = nullptr;
-    }
 }
 
 bool spectrumMode() {
@@ -80,7 +71,9 @@ std::atomic<bool> MenuBar::busyIndicatorRequested{false};
 MenuBar::MenuBar() = default;
 
 MenuBar::~MenuBar() {
-    removeMembers();
+    // The wheels' turning holds them: it stops with the build, which a bar that never stood
+    // on a scene still carries.
+    removeAllChildrenWithCleanup(true);
 }
 
 MenuBar* MenuBar::create(int deviceClass) {
@@ -97,42 +90,9 @@ MenuBar* MenuBar::create(int deviceClass) {
 
 void MenuBar::setSceneServices(SceneServices* services) {
     services_ = services;
-    if (playMenuBar_ != nullptr) {
-        playMenuBar_->setSceneServices(services);
+    if (parts_.playMenuBar != nullptr) {
+        parts_.playMenuBar->setSceneServices(services);
     }
-}
-
-void MenuBar::removeMembers() {
-    if (handleButton_ != nullptr) {
-        handleButton_->removeFromParentAndCleanup(true);
-    }
-    for (cocos2d::Node* node : std::initializer_list<cocos2d::Node*>{leftGroup_, middleGroup_, rightGroup_,
-                                                                      rightBackground_}) {
-        if (node != nullptr) {
-            node->removeFromParentAndCleanup(true);
-        }
-    }
-    releaseMember(leftGroup_);
-    releaseMember(middleGroup_);
-    releaseMember(rightGroup_);
-    releaseMember(handleButton_);
-    releaseMember(modeButton_);
-    releaseMember(cursorsButton_);
-    releaseMember(measureButton_);
-    releaseMember(triggerButton_);
-    releaseMember(spacerButton_);
-    releaseMember(demoButton_);
-    releaseMember(settingsButton_);
-    releaseMember(runButton_);
-    releaseMember(switchButton_);
-    releaseMember(statusButton_);
-    releaseMember(outerWheel_);
-    releaseMember(innerWheel_);
-    releaseMember(connectionIcon_);
-    releaseMember(liveLabel_);
-    releaseMember(playBarHolder_);
-    releaseMember(playMenuBar_);
-    releaseMember(rightBackground_);
 }
 
 cocos2d::ui::Button* MenuBar::makeButton(const std::string& normal, const std::string& pressed, float scale) {
@@ -143,7 +103,6 @@ cocos2d::ui::Button* MenuBar::makeButton(const std::string& normal, const std::s
     const cocos2d::Size texture = button->getNormalTextureSize();
     button->ignoreContentAdaptWithSize(false);
     button->setContentSize(cocos2d::Size(texture.width * scale, texture.height * scale));
-    button->retain();
     return button;
 }
 
@@ -181,7 +140,9 @@ void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& no
 }
 
 void MenuBar::recreateMenuBar() {
-    removeMembers();
+    // Every child is a part of the last build.
+    removeAllChildrenWithCleanup(true);
+    parts_ = Parts();
     const cocos2d::Size size = getContentSize();
     const float height = size.height;
     const float fontSize = height / 5.0f;
@@ -195,31 +156,30 @@ void MenuBar::recreateMenuBar() {
         return button != nullptr ? ToolBarGeometry::Image(button->getNormalTextureSize()) : std::nullopt;
     };
 
-    handleButton_ = cocos2d::ui::Button::create("FlyinUnselected.png");
-    if (handleButton_ == nullptr) {
+    parts_.handleButton = cocos2d::ui::Button::create("FlyinUnselected.png");
+    if (parts_.handleButton == nullptr) {
         return;
     }
-    handleButton_->retain();
-    measures.handle = handleButton_->getNormalTextureSize();
+    measures.handle = parts_.handleButton->getNormalTextureSize();
     const float f = ToolBarGeometry::buttonScale(measures);
-    handleButton_->ignoreContentAdaptWithSize(false);
-    handleButton_->setAnchorPoint(cocos2d::Vec2::ZERO);
-    handleButton_->setPosition(cocos2d::Vec2::ZERO);
-    handleButton_->setTouchEnabled(false);
-    addChild(handleButton_, 1);
+    parts_.handleButton->ignoreContentAdaptWithSize(false);
+    parts_.handleButton->setAnchorPoint(cocos2d::Vec2::ZERO);
+    parts_.handleButton->setPosition(cocos2d::Vec2::ZERO);
+    parts_.handleButton->setTouchEnabled(false);
+    addChild(parts_.handleButton.get(), 1);
     auto* handleListener = cocos2d::EventListenerTouchOneByOne::create();
     handleListener->setSwallowTouches(true);
     handleListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onTouchBegan(t, e); };
     handleListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchMoved(t, e); };
     handleListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchEnded(t, e); };
     handleListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchCancelled(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(handleListener, handleButton_);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(handleListener, parts_.handleButton.get());
 
-    for (cocos2d::ui::Layout** group : {&leftGroup_, &middleGroup_, &rightGroup_}) {
+    for (cocos2d::RefPtr<cocos2d::ui::Layout>* group :
+         {&parts_.leftGroup, &parts_.middleGroup, &parts_.rightGroup}) {
         *group = cocos2d::ui::Layout::create();
-        (*group)->retain();
         (*group)->setLayoutType(cocos2d::ui::Layout::Type::HORIZONTAL);
-        addChild(*group);
+        addChild(group->get());
     }
 
     auto menuButton = [&](const std::string& normal, const std::string& pressed, const char* titleKey) {
@@ -227,7 +187,7 @@ void MenuBar::recreateMenuBar() {
         if (button == nullptr) {
             return button;
         }
-        leftGroup_->addChild(button);
+        parts_.leftGroup->addChild(button);
         setButtonTitle(button, titleKey != nullptr ? localizedString(titleKey) : std::string(), bold, kTitleColour,
                        fontSize);
         button->addTouchEventListener([this, button](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
@@ -238,212 +198,219 @@ void MenuBar::recreateMenuBar() {
         return button;
     };
 
-    modeButton_ = menuButton("SpectrumIconUnselected.png", "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
-    measures.mode = imageOf(modeButton_);
+    parts_.modeButton =
+        menuButton("SpectrumIconUnselected.png", "SpectrumIconSelected.png", "MENU_BAR_SPECTRUM_BUTTON");
+    measures.mode = imageOf(parts_.modeButton.get());
 
     // The status items, placed on the status button below.
-    connectionIcon_ = cocos2d::Sprite::create("connectedIcon.png");
-    if (connectionIcon_ != nullptr) {
-        connectionIcon_->retain();
-        measures.connectionIcon = connectionIcon_->getContentSize();
+    parts_.connectionIcon = cocos2d::Sprite::create("connectedIcon.png");
+    if (parts_.connectionIcon != nullptr) {
+        measures.connectionIcon = parts_.connectionIcon->getContentSize();
     }
-    liveLabel_ = cocos2d::ui::Text::create(localizedString("MENU_BAR_LIVE_TEXT"), bold, fontSize);
-    if (liveLabel_ != nullptr) {
-        liveLabel_->retain();
-        liveLabel_->setTextColor(kTitleColour);
-        measures.liveTextWidth = liveLabel_->getContentSize().width;
+    parts_.liveLabel = cocos2d::ui::Text::create(localizedString("MENU_BAR_LIVE_TEXT"), bold, fontSize);
+    if (parts_.liveLabel != nullptr) {
+        parts_.liveLabel->setTextColor(kTitleColour);
+        measures.liveTextWidth = parts_.liveLabel->getContentSize().width;
     }
-    outerWheel_ = makeWheel("OuterWheel.png", height, kOuterWheelSecondsPerTurn, 360.0f);
-    innerWheel_ = makeWheel("InnerWheel.png", height, kInnerWheelSecondsPerTurn, -360.0f);
+    parts_.outerWheel = makeWheel("OuterWheel.png", height, kOuterWheelSecondsPerTurn, 360.0f);
+    parts_.innerWheel = makeWheel("InnerWheel.png", height, kInnerWheelSecondsPerTurn, -360.0f);
 
     wideLayout_ = ToolBarGeometry::fitsWideLayout(measures);
-    cursorsButton_ = menuButton("CursorIconUnselected.png", "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
-    measureButton_ = menuButton("MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
-    triggerButton_ = menuButton("TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
+    parts_.cursorsButton =
+        menuButton("CursorIconUnselected.png", "CursorIconSelected.png", "MENU_BAR_CURSORS_BUTTON");
+    parts_.measureButton =
+        menuButton("MeasureIconUnselected.png", "MeasureIconSelected.png", "MENU_BAR_MEASURE_BUTTON");
+    parts_.triggerButton =
+        menuButton("TriggerIconUnselected.png", "TriggerIconSelected.png", "MENU_BAR_TRIGGER_BUTTON");
     if (wideLayout_) {
-        spacerButton_ = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
-        if (spacerButton_ != nullptr) {
-            spacerButton_->retain();
-            spacerButton_->ignoreContentAdaptWithSize(false);
-            spacerButton_->setEnabled(false);
-            leftGroup_->addChild(spacerButton_);
+        parts_.spacerButton = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
+        if (parts_.spacerButton != nullptr) {
+            parts_.spacerButton->ignoreContentAdaptWithSize(false);
+            parts_.spacerButton->setEnabled(false);
+            parts_.leftGroup->addChild(parts_.spacerButton.get());
         }
     }
     if (wideLayout_) {
-        demoButton_ = menuButton("DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
-        settingsButton_ =
+        parts_.demoButton =
+            menuButton("DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+        parts_.settingsButton =
             menuButton("SettingsIconUnselected.png", "SettingsIconSelected.png", "MENU_BAR_SETTINGS_BUTTON");
     } else {
-        demoButton_ = makeButton("DemoIconUnselected.png", "DemoIconSelected.png", f);
-        if (demoButton_ != nullptr) {
-            leftGroup_->addChild(demoButton_);
-            setButtonTitle(demoButton_, localizedString("MENU_BAR_DEMO_BUTTON"), bold, kTitleColour, fontSize);
-            demoButton_->addTouchEventListener([this](cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type) {
-                onDemoSettingsTouched(sender, static_cast<int>(type));
-            });
+        parts_.demoButton = makeButton("DemoIconUnselected.png", "DemoIconSelected.png", f);
+        if (parts_.demoButton != nullptr) {
+            parts_.leftGroup->addChild(parts_.demoButton.get());
+            setButtonTitle(parts_.demoButton.get(), localizedString("MENU_BAR_DEMO_BUTTON"), bold,
+                           kTitleColour, fontSize);
+            parts_.demoButton->addTouchEventListener(
+                [this](cocos2d::Ref* sender, cocos2d::ui::Widget::TouchEventType type) {
+                    onDemoSettingsTouched(sender, static_cast<int>(type));
+                });
         }
     }
-    measures.cursors = imageOf(cursorsButton_);
-    measures.measure = imageOf(measureButton_);
-    measures.trigger = imageOf(triggerButton_);
-    measures.spacer = imageOf(spacerButton_);
-    measures.demo = imageOf(demoButton_);
-    measures.settings = imageOf(settingsButton_);
+    measures.cursors = imageOf(parts_.cursorsButton.get());
+    measures.measure = imageOf(parts_.measureButton.get());
+    measures.trigger = imageOf(parts_.triggerButton.get());
+    measures.spacer = imageOf(parts_.spacerButton.get());
+    measures.demo = imageOf(parts_.demoButton.get());
+    measures.settings = imageOf(parts_.settingsButton.get());
 
-    runButton_ = makeButton("PauseIconUnselected.png", "PauseIconSelected.png", f);
-    if (runButton_ != nullptr) {
-        middleGroup_->addChild(runButton_);
-        setButtonTitle(runButton_, localizedString("MENU_BAR_PAUSE_BUTTON"), bold, kTitleColour, fontSize);
-        runButton_->setTouchEnabled(false);
+    parts_.runButton = makeButton("PauseIconUnselected.png", "PauseIconSelected.png", f);
+    if (parts_.runButton != nullptr) {
+        parts_.middleGroup->addChild(parts_.runButton.get());
+        setButtonTitle(parts_.runButton.get(), localizedString("MENU_BAR_PAUSE_BUTTON"), bold, kTitleColour,
+                       fontSize);
+        parts_.runButton->setTouchEnabled(false);
         auto* runListener = cocos2d::EventListenerTouchOneByOne::create();
         runListener->setSwallowTouches(true);
         runListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onRunTouchBegan(t, e); };
         runListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchMoved(t, e); };
         runListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchEnded(t, e); };
         runListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchCancelled(t, e); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(runListener, runButton_);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(runListener, parts_.runButton.get());
     }
-    measures.run = imageOf(runButton_);
-    playBarHolder_ = cocos2d::ui::Widget::create();
-    playBarHolder_->retain();
-    playBarHolder_->ignoreContentAdaptWithSize(false);
-    playBarHolder_->setCascadeOpacityEnabled(true);
-    playMenuBar_ = PlayMenuBar::create();
-    if (playMenuBar_ != nullptr) {
-        playMenuBar_->retain();
-        playMenuBar_->setSceneServices(services_);
-        playMenuBar_->setPosition(cocos2d::Vec2::ZERO);
-        playBarHolder_->addChild(playMenuBar_);
+    measures.run = imageOf(parts_.runButton.get());
+    parts_.playBarHolder = cocos2d::ui::Widget::create();
+    parts_.playBarHolder->ignoreContentAdaptWithSize(false);
+    parts_.playBarHolder->setCascadeOpacityEnabled(true);
+    parts_.playMenuBar = PlayMenuBar::create();
+    if (parts_.playMenuBar != nullptr) {
+        parts_.playMenuBar->setSceneServices(services_);
+        parts_.playMenuBar->setPosition(cocos2d::Vec2::ZERO);
+        parts_.playBarHolder->addChild(parts_.playMenuBar.get());
     }
-    middleGroup_->addChild(playBarHolder_);
+    parts_.middleGroup->addChild(parts_.playBarHolder.get());
 
-    switchButton_ = makeButton("SendrixIconUnselected.png", "SendrixIconSelected.png", f);
-    if (switchButton_ != nullptr) {
-        rightGroup_->addChild(switchButton_);
-        setButtonTitle(switchButton_, localizedString("MENU_BAR_SWITCH_BUTTON"), bold, kTitleColour, fontSize);
-        switchButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-                onSwitchTouched();
-            }
-        });
+    parts_.switchButton = makeButton("SendrixIconUnselected.png", "SendrixIconSelected.png", f);
+    if (parts_.switchButton != nullptr) {
+        parts_.rightGroup->addChild(parts_.switchButton.get());
+        setButtonTitle(parts_.switchButton.get(), localizedString("MENU_BAR_SWITCH_BUTTON"), bold,
+                       kTitleColour, fontSize);
+        parts_.switchButton->addTouchEventListener(
+            [this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+                if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                    onSwitchTouched();
+                }
+            });
     }
-    measures.switchButton = imageOf(switchButton_);
-    statusButton_ = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
-    if (statusButton_ != nullptr) {
-        statusButton_->retain();
-        statusButton_->ignoreContentAdaptWithSize(false);
+    measures.switchButton = imageOf(parts_.switchButton.get());
+    parts_.statusButton = cocos2d::ui::Button::create("BlankIcon.png", "BlankIcon.png");
+    if (parts_.statusButton != nullptr) {
+        parts_.statusButton->ignoreContentAdaptWithSize(false);
     }
-    measures.status = imageOf(statusButton_);
+    measures.status = imageOf(parts_.statusButton.get());
 
     const ToolBarGeometry geometry = ToolBarGeometry::compute(measures);
-    handleButton_->setContentSize(geometry.handleSize);
-    if (spacerButton_ != nullptr) {
-        spacerButton_->setContentSize(geometry.spacerSize);
+    parts_.handleButton->setContentSize(geometry.handleSize);
+    if (parts_.spacerButton != nullptr) {
+        parts_.spacerButton->setContentSize(geometry.spacerSize);
     }
-    if (connectionIcon_ != nullptr) {
-        connectionIcon_->setScale(geometry.connectionIconScale);
+    if (parts_.connectionIcon != nullptr) {
+        parts_.connectionIcon->setScale(geometry.connectionIconScale);
     }
-    if (statusButton_ != nullptr) {
-        statusButton_->setContentSize(geometry.statusSize);
-        if (connectionIcon_ != nullptr) {
-            connectionIcon_->setPosition(geometry.connectionIconCentre);
-            statusButton_->addChild(connectionIcon_);
+    if (parts_.statusButton != nullptr) {
+        parts_.statusButton->setContentSize(geometry.statusSize);
+        if (parts_.connectionIcon != nullptr) {
+            parts_.connectionIcon->setPosition(geometry.connectionIconCentre);
+            parts_.statusButton->addChild(parts_.connectionIcon.get());
         }
-        for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
+        for (cocos2d::Sprite* wheel : {parts_.outerWheel.get(), parts_.innerWheel.get()}) {
             if (wheel != nullptr) {
                 wheel->setPosition(geometry.wheelCentre);
-                statusButton_->addChild(wheel);
+                parts_.statusButton->addChild(wheel);
             }
         }
-        if (liveLabel_ != nullptr) {
-            liveLabel_->setPosition(geometry.liveLabelCentre);
-            liveLabel_->setScale(geometry.liveLabelScale);
-            statusButton_->addChild(liveLabel_);
+        if (parts_.liveLabel != nullptr) {
+            parts_.liveLabel->setPosition(geometry.liveLabelCentre);
+            parts_.liveLabel->setScale(geometry.liveLabelScale);
+            parts_.statusButton->addChild(parts_.liveLabel.get());
         }
-        statusButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-                onStatusTouched();
-            }
-        });
-        rightGroup_->addChild(statusButton_);
+        parts_.statusButton->addTouchEventListener(
+            [this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+                if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                    onStatusTouched();
+                }
+            });
+        parts_.rightGroup->addChild(parts_.statusButton.get());
     }
 
     updateMenuBar();
 
     const float leftWidth = geometry.leftWidth;
-    if (playMenuBar_ != nullptr) {
-        playMenuBar_->setContentSize(cocos2d::Size(leftWidth, height));
-        playMenuBar_->setNeedsLayout();
+    if (parts_.playMenuBar != nullptr) {
+        parts_.playMenuBar->setContentSize(cocos2d::Size(leftWidth, height));
+        parts_.playMenuBar->setNeedsLayout();
     }
-    playBarHolder_->setContentSize(cocos2d::Size(leftWidth, height));
-    leftGroup_->setContentSize(cocos2d::Size(leftWidth, height));
-    leftGroup_->setIgnoreAnchorPointForPosition(false);
-    leftGroup_->setAnchorPoint(cocos2d::Vec2::ZERO);
-    leftGroup_->setPosition(cocos2d::Vec2(geometry.leftX, 0.0f));
-    leftGroup_->setCascadeOpacityEnabled(true);
-    middleGroup_->setContentSize(cocos2d::Size(geometry.runWidth, height));
-    middleGroup_->setPosition(cocos2d::Vec2(geometry.middleX, 0.0f));
-    middleGroup_->setCascadeOpacityEnabled(true);
-    rightGroup_->setContentSize(cocos2d::Size(geometry.rightWidth, height));
-    rightGroup_->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
-    rightGroup_->setLocalZOrder(3);
-    rightGroup_->setCascadeOpacityEnabled(true);
+    parts_.playBarHolder->setContentSize(cocos2d::Size(leftWidth, height));
+    parts_.leftGroup->setContentSize(cocos2d::Size(leftWidth, height));
+    parts_.leftGroup->setIgnoreAnchorPointForPosition(false);
+    parts_.leftGroup->setAnchorPoint(cocos2d::Vec2::ZERO);
+    parts_.leftGroup->setPosition(cocos2d::Vec2(geometry.leftX, 0.0f));
+    parts_.leftGroup->setCascadeOpacityEnabled(true);
+    parts_.middleGroup->setContentSize(cocos2d::Size(geometry.runWidth, height));
+    parts_.middleGroup->setPosition(cocos2d::Vec2(geometry.middleX, 0.0f));
+    parts_.middleGroup->setCascadeOpacityEnabled(true);
+    parts_.rightGroup->setContentSize(cocos2d::Size(geometry.rightWidth, height));
+    parts_.rightGroup->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
+    parts_.rightGroup->setLocalZOrder(3);
+    parts_.rightGroup->setCascadeOpacityEnabled(true);
     // The play-back bar lies right of the run button, under this and the right
     // group, until it is slid in.
-    rightBackground_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255), geometry.rightWidth, height);
-    if (rightBackground_ != nullptr) {
-        rightBackground_->retain();
-        rightBackground_->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
-        addChild(rightBackground_, 2);
+    parts_.rightBackground =
+        cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255), geometry.rightWidth, height);
+    if (parts_.rightBackground != nullptr) {
+        parts_.rightBackground->setPosition(cocos2d::Vec2(geometry.rightX, 0.0f));
+        addChild(parts_.rightBackground.get(), 2);
     }
     applyBusyIndicator();
 }
 
 float MenuBar::handleRight() const {
-    return handleButton_ != nullptr ? handleButton_->getBoundingBox().getMaxX() : 0.0f;
+    return parts_.handleButton != nullptr ? parts_.handleButton->getBoundingBox().getMaxX() : 0.0f;
 }
 
 float MenuBar::handleLeft() const {
-    return handleButton_ != nullptr ? handleButton_->getBoundingBox().getMinX() : 0.0f;
+    return parts_.handleButton != nullptr ? parts_.handleButton->getBoundingBox().getMinX() : 0.0f;
 }
 
 float MenuBar::runButtonWidth() const {
-    return runButton_ != nullptr ? runButton_->getBoundingBox().size.width : 0.0f;
+    return parts_.runButton != nullptr ? parts_.runButton->getBoundingBox().size.width : 0.0f;
 }
 
 bool MenuBar::isPlayBarShown() const {
-    if (middleGroup_ == nullptr || rightGroup_ == nullptr) {
+    if (parts_.middleGroup == nullptr || parts_.rightGroup == nullptr) {
         return false;
     }
-    return middleGroup_->getPositionX() <= (rightGroup_->getPositionX() + handleRight() - runButtonWidth()) / 2.0f;
+    return parts_.middleGroup->getPositionX() <=
+           (parts_.rightGroup->getPositionX() + handleRight() - runButtonWidth()) / 2.0f;
 }
 
 void MenuBar::updateMenuBar() {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     AppState* state = AppState::getInstance();
     const cocos2d::Rect visible = visibleRect();
-    if (handleButton_ != nullptr) {
+    if (parts_.handleButton != nullptr) {
         const char* image = getPositionX() < visible.getMinX() + visible.size.width / 2.0f ? "FlyinUnselected.png"
                                                                                             : "FlyoutUnselected.png";
-        handleButton_->loadTextures(image, image, image);
+        parts_.handleButton->loadTextures(image, image, image);
     }
     const bool spectrum = spectrumMode();
     if (!spectrum) {
         // The play-back bar belongs to the analyser: put it away at once.
-        leftGroup_->setPositionX(handleRight());
-        middleGroup_->setPositionX(handleRight() + leftGroup_->getContentSize().width);
+        parts_.leftGroup->setPositionX(handleRight());
+        parts_.middleGroup->setPositionX(handleRight() + parts_.leftGroup->getContentSize().width);
     }
     updateConnectionIcon();
 
     if (spectrum) {
-        setButtonImages(modeButton_, "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
+        setButtonImages(parts_.modeButton.get(), "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
                         "MENU_BAR_SPECTRUM_BUTTON");
-        setButtonImages(triggerButton_, "BlankIcon.png", "BlankIcon.png", "");
+        setButtonImages(parts_.triggerButton.get(), "BlankIcon.png", "BlankIcon.png", "");
     } else {
-        setButtonImages(modeButton_, "SendrixIconUnselected.png", "SendrixIconSelected.png", "MENU_BAR_POWER_BUTTON");
-        setButtonImages(triggerButton_, "TriggerIconUnselected.png", "TriggerIconSelected.png",
+        setButtonImages(parts_.modeButton.get(), "SendrixIconUnselected.png", "SendrixIconSelected.png",
+                        "MENU_BAR_POWER_BUTTON");
+        setButtonImages(parts_.triggerButton.get(), "TriggerIconUnselected.png", "TriggerIconSelected.png",
                         "MENU_BAR_TRIGGER_BUTTON");
     }
 
@@ -451,51 +418,57 @@ void MenuBar::updateMenuBar() {
     if (!spectrum) {
         switch (state->runState) {
             case 0:
-                setButtonImages(runButton_, "PauseIconUnselected.png", "PauseIconSelected.png",
+                setButtonImages(parts_.runButton.get(), "PauseIconUnselected.png", "PauseIconSelected.png",
                                 "MENU_BAR_PAUSE_BUTTON");
                 break;
             case 1:
-                setButtonImages(runButton_, "PlayIconUnselected.png", "PlayIconSelected.png", "MENU_BAR_PLAY_BUTTON");
+                setButtonImages(parts_.runButton.get(), "PlayIconUnselected.png", "PlayIconSelected.png",
+                                "MENU_BAR_PLAY_BUTTON");
                 break;
             case 2:
             case 3:
-                setButtonImages(runButton_, "SingleShotIconUnselected.png", "SingleShotIconSelected.png",
-                                "MENU_BAR_SINGLE_BUTTON");
+                setButtonImages(parts_.runButton.get(), "SingleShotIconUnselected.png",
+                                "SingleShotIconSelected.png", "MENU_BAR_SINGLE_BUTTON");
                 break;
             default:
                 break;
         }
     } else if (playBarShown) {
-        setButtonImages(runButton_, "CaptureFlyInUnselected.png", "CaptureFlyInSelected.png", "");
+        setButtonImages(parts_.runButton.get(), "CaptureFlyInUnselected.png", "CaptureFlyInSelected.png", "");
     } else {
-        setButtonImages(runButton_, "CaptureFlyOutUnselected.png", "CaptureFlyOutSelected.png", "");
+        setButtonImages(parts_.runButton.get(), "CaptureFlyOutUnselected.png", "CaptureFlyOutSelected.png",
+                        "");
     }
 
     const bool settingsRole = wideLayout_ ? false : (showSettings_ || connected_);
     if (wideLayout_ && connected_) {
-        setButtonImages(demoButton_, "BlankIcon.png", "BlankIcon.png", "");
+        setButtonImages(parts_.demoButton.get(), "BlankIcon.png", "BlankIcon.png", "");
     } else if (settingsRole) {
-        setButtonImages(demoButton_, "SettingsIconUnselected.png", "SettingsIconSelected.png",
+        setButtonImages(parts_.demoButton.get(), "SettingsIconUnselected.png", "SettingsIconSelected.png",
                         "MENU_BAR_SETTINGS_BUTTON");
     } else {
-        setButtonImages(demoButton_, "DemoIconUnselected.png", "DemoIconSelected.png", "MENU_BAR_DEMO_BUTTON");
+        setButtonImages(parts_.demoButton.get(), "DemoIconUnselected.png", "DemoIconSelected.png",
+                        "MENU_BAR_DEMO_BUTTON");
     }
 
     if (!spectrum) {
-        setButtonImages(switchButton_, "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
+        setButtonImages(parts_.switchButton.get(), "SpectrumIconUnselected.png", "SpectrumIconSelected.png",
                         "MENU_BAR_SWITCH_BUTTON");
     } else if (playBarShown) {
-        setButtonImages(switchButton_, "CaptureUnselected.png", "CaptureSelected.png", "MENU_BAR_CAPTURE_BUTTON");
+        setButtonImages(parts_.switchButton.get(), "CaptureUnselected.png", "CaptureSelected.png",
+                        "MENU_BAR_CAPTURE_BUTTON");
     } else {
-        setButtonImages(switchButton_, "SendrixIconUnselected.png", "SendrixIconSelected.png",
+        setButtonImages(parts_.switchButton.get(), "SendrixIconUnselected.png", "SendrixIconSelected.png",
                         "MENU_BAR_SWITCH_BUTTON");
     }
 
-    if (playMenuBar_ != nullptr) {
-        playBarHolder_->setOpacity(playBarShown ? 255 : 0);
-        leftGroup_->setOpacity(playBarShown ? 0 : 255);
-        for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, spacerButton_,
-                                            demoButton_, settingsButton_}) {
+    if (parts_.playMenuBar != nullptr) {
+        parts_.playBarHolder->setOpacity(playBarShown ? 255 : 0);
+        parts_.leftGroup->setOpacity(playBarShown ? 0 : 255);
+        for (cocos2d::ui::Button* button :
+             {parts_.modeButton.get(), parts_.cursorsButton.get(), parts_.measureButton.get(),
+              parts_.triggerButton.get(), parts_.spacerButton.get(), parts_.demoButton.get(),
+              parts_.settingsButton.get()}) {
             if (button != nullptr) {
                 button->setEnabled(!playBarShown);
             }
@@ -508,8 +481,10 @@ void MenuBar::_updateMenuBar(float /*dt*/) {
 }
 
 void MenuBar::deselectAllButtons() {
-    for (cocos2d::ui::Button* button : {modeButton_, cursorsButton_, measureButton_, triggerButton_, demoButton_,
-                                        settingsButton_, switchButton_}) {
+    for (cocos2d::ui::Button* button :
+         {parts_.modeButton.get(), parts_.cursorsButton.get(), parts_.measureButton.get(),
+          parts_.triggerButton.get(), parts_.demoButton.get(), parts_.settingsButton.get(),
+          parts_.switchButton.get()}) {
         if (button != nullptr) {
             button->setHighlighted(false);
         }
@@ -547,23 +522,23 @@ void MenuBar::onMenuButtonTouched(cocos2d::ui::Button* button) {
     AppState* state = AppState::getInstance();
     const bool spectrum = spectrumMode();
     MenuType menu = MenuType::None;
-    if (button == modeButton_) {
+    if (button == parts_.modeButton.get()) {
         menu = spectrum ? MenuType::SpectrumMenu : MenuType::PowerMenu;
-    } else if (button == cursorsButton_) {
+    } else if (button == parts_.cursorsButton.get()) {
         menu = MenuType::SpectrumCursors;
-    } else if (button == measureButton_) {
+    } else if (button == parts_.measureButton.get()) {
         menu = spectrum ? MenuType::SpectrumMeasureMenu : MenuType::PowerMeasureMenu;
-    } else if (button == triggerButton_) {
+    } else if (button == parts_.triggerButton.get()) {
         if (spectrum) {
             return;
         }
         menu = MenuType::TriggerMenu;
-    } else if (button == demoButton_) {
+    } else if (button == parts_.demoButton.get()) {
         if (state->accessoryConnected) {
             return;
         }
         menu = MenuType::DemoMenu;
-    } else if (button == settingsButton_) {
+    } else if (button == parts_.settingsButton.get()) {
         menu = MenuType::SettingsMenu;
     } else {
         return;
@@ -574,7 +549,7 @@ void MenuBar::onMenuButtonTouched(cocos2d::ui::Button* button) {
 }
 
 void MenuBar::onDemoSettingsTouched(cocos2d::Ref* /*sender*/, int type) {
-    if (wideLayout_ || demoButton_ == nullptr) {
+    if (wideLayout_ || parts_.demoButton == nullptr) {
         return;
     }
     using Type = cocos2d::ui::Widget::TouchEventType;
@@ -588,8 +563,8 @@ void MenuBar::onDemoSettingsTouched(cocos2d::Ref* /*sender*/, int type) {
         case Type::ENDED: {
             unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onDemoSettingsHold));
             const bool settings = showSettings_ || AppState::getInstance()->accessoryConnected;
-            openMenu(settings ? MenuType::SettingsMenu : MenuType::DemoMenu, demoButton_);
-            demoButton_->setHighlighted(true);
+            openMenu(settings ? MenuType::SettingsMenu : MenuType::DemoMenu, parts_.demoButton.get());
+            parts_.demoButton->setHighlighted(true);
             countAction();
             break;
         }
@@ -604,7 +579,7 @@ void MenuBar::onDemoSettingsHold(float /*dt*/) {
 }
 
 void MenuBar::onSwitchTouched() {
-    if (switchButton_ == nullptr) {
+    if (parts_.switchButton == nullptr) {
         return;
     }
     AppState* state = AppState::getInstance();
@@ -612,8 +587,8 @@ void MenuBar::onSwitchTouched() {
     const bool spectrum = spectrumMode();
     bool openedCaptureMenu = false;
     if (spectrum && isPlayBarShown()) {
-        openMenu(MenuType::HistoryMenu, switchButton_);
-        switchButton_->setHighlighted(true);
+        openMenu(MenuType::HistoryMenu, parts_.switchButton.get());
+        parts_.switchButton->setHighlighted(true);
         openedCaptureMenu = true;
     } else if (state->replayActive) {
         showAlert("", localizedString("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localizedString("ALERTVIEW_OK"));
@@ -650,7 +625,7 @@ void MenuBar::onSwitchTouched() {
         }
     }
     if (!openedCaptureMenu) {
-        switchButton_->setHighlighted(false);
+        parts_.switchButton->setHighlighted(false);
     }
     state->powerTriggered = false;
     updateMenuBar();
@@ -675,11 +650,11 @@ void MenuBar::onStatusTouched() {
 // ---- Run button ----------------------------------------------------------------
 
 bool MenuBar::onRunTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
-    if (runButton_ == nullptr || getNumberOfRunningActions() > 0) {
+    if (parts_.runButton == nullptr || getNumberOfRunningActions() > 0) {
         return false;
     }
-    const cocos2d::Vec2 p = runButton_->convertTouchToNodeSpace(touch);
-    const cocos2d::Size size = runButton_->getContentSize();
+    const cocos2d::Vec2 p = parts_.runButton->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = parts_.runButton->getContentSize();
     if (!cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p)) {
         return false;
     }
@@ -690,36 +665,36 @@ bool MenuBar::onRunTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
     } else {
         unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold));
     }
-    runButton_->setHighlighted(true);
+    parts_.runButton->setHighlighted(true);
     return true;
 }
 
 void MenuBar::onRunTouchMoved(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
-    if (runButton_ == nullptr) {
+    if (parts_.runButton == nullptr) {
         return;
     }
-    const cocos2d::Vec2 p = runButton_->convertTouchToNodeSpace(touch);
-    const cocos2d::Size size = runButton_->getContentSize();
-    runButton_->setHighlighted(cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p));
-    if (!spectrumMode() || leftGroup_ == nullptr) {
+    const cocos2d::Vec2 p = parts_.runButton->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = parts_.runButton->getContentSize();
+    parts_.runButton->setHighlighted(cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p));
+    if (!spectrumMode() || parts_.leftGroup == nullptr) {
         return;
     }
     // The middle group follows the pointer between the play-back bar's two places,
     // the left group moving with it; the two cross-fade on the way.
     const float hx = handleRight();
-    const float right = rightGroup_->getPositionX() - runButtonWidth();
-    float middle = middleGroup_->getPositionX() + touch->getDelta().x;
+    const float right = parts_.rightGroup->getPositionX() - runButtonWidth();
+    float middle = parts_.middleGroup->getPositionX() + touch->getDelta().x;
     if (middle < hx) {
         middle = hx;
     } else if (middle > right) {
         middle = right;
     }
-    middleGroup_->setPositionX(middle);
-    leftGroup_->setPositionX(middle - leftGroup_->getContentSize().width);
+    parts_.middleGroup->setPositionX(middle);
+    parts_.leftGroup->setPositionX(middle - parts_.leftGroup->getContentSize().width);
     const float travel = right - hx;
     const float shownFraction = travel > 0.0f ? (middle - hx) / travel : 1.0f;
-    leftGroup_->setOpacity(static_cast<uint8_t>(shownFraction * 255.0f));
-    playBarHolder_->setOpacity(static_cast<uint8_t>((1.0f - shownFraction) * 255.0f));
+    parts_.leftGroup->setOpacity(static_cast<uint8_t>(shownFraction * 255.0f));
+    parts_.playBarHolder->setOpacity(static_cast<uint8_t>((1.0f - shownFraction) * 255.0f));
 }
 
 void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
@@ -763,13 +738,13 @@ void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
                 session->resumeAcquisition(acquisition::kAsBefore);
             }
         }
-    } else if (leftGroup_ != nullptr) {
+    } else if (parts_.leftGroup != nullptr) {
         const int64_t elapsed = AppState::currentTimeMs() - touchStartMs_;
         const cocos2d::Vec2 moved = touch->getLocation() - touch->getStartLocation();
         const float t = tapTolerance();
         const bool tap = std::fabs(moved.x) <= t && std::fabs(moved.y) <= t;
-        const float right = rightGroup_->getPositionX();
-        const float middle = middleGroup_->getPositionX();
+        const float right = parts_.rightGroup->getPositionX();
+        const float middle = parts_.middleGroup->getPositionX();
         if (elapsed <= kLongPressMs && tap) {
             if ((right + handleRight()) / 2.0f >= middle) {
                 bouncePlayBarShown();
@@ -788,16 +763,16 @@ void MenuBar::onRunTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) 
             hidePlayBar(true);
         }
     }
-    if (runButton_ != nullptr) {
-        runButton_->setHighlighted(false);
+    if (parts_.runButton != nullptr) {
+        parts_.runButton->setHighlighted(false);
     }
     countAction();
 }
 
 void MenuBar::onRunTouchCancelled(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {
     unschedule(CC_SCHEDULE_SELECTOR(MenuBar::onRunHold));
-    if (runButton_ != nullptr) {
-        runButton_->setHighlighted(false);
+    if (parts_.runButton != nullptr) {
+        parts_.runButton->setHighlighted(false);
     }
 }
 
@@ -823,7 +798,7 @@ float MenuBar::tapTolerance() {
 }
 
 float MenuBar::handleWidth() const {
-    return handleButton_ != nullptr ? handleButton_->getBoundingBox().size.width : 0.0f;
+    return parts_.handleButton != nullptr ? parts_.handleButton->getBoundingBox().size.width : 0.0f;
 }
 
 float MenuBar::visiblePercent() const {
@@ -846,7 +821,7 @@ void MenuBar::slideTo(float x, float seconds) {
 
 void MenuBar::hide(bool animated) {
     const cocos2d::Rect visible = visibleRect();
-    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    const float handle = parts_.handleButton != nullptr ? parts_.handleButton->getContentSize().width : 0.0f;
     slideTo(visible.getMinX() + visible.size.width - handle, animated ? kSlideSeconds : 0.0f);
 }
 
@@ -866,7 +841,7 @@ void MenuBar::bounceShown() {
 void MenuBar::bounceHidden() {
     const cocos2d::Rect visible = visibleRect();
     const float y = getPositionY();
-    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    const float handle = parts_.handleButton != nullptr ? parts_.handleButton->getContentSize().width : 0.0f;
     runAction(cocos2d::Sequence::create(
         cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + 0.75f * visible.size.width, y)),
         cocos2d::DelayTime::create(kBounceWaitSeconds),
@@ -875,11 +850,11 @@ void MenuBar::bounceHidden() {
 }
 
 bool MenuBar::onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
-    if (handleButton_ == nullptr || getNumberOfRunningActions() > 0) {
+    if (parts_.handleButton == nullptr || getNumberOfRunningActions() > 0) {
         return false;
     }
-    const cocos2d::Vec2 p = handleButton_->convertTouchToNodeSpace(touch);
-    const cocos2d::Size size = handleButton_->getContentSize();
+    const cocos2d::Vec2 p = parts_.handleButton->convertTouchToNodeSpace(touch);
+    const cocos2d::Size size = parts_.handleButton->getContentSize();
     if (!cocos2d::Rect(0.0f, 0.0f, size.width, size.height).containsPoint(p)) {
         return false;
     }
@@ -889,7 +864,7 @@ bool MenuBar::onTouchBegan(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
 
 void MenuBar::onTouchMoved(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
     const cocos2d::Rect visible = visibleRect();
-    const float handle = handleButton_ != nullptr ? handleButton_->getContentSize().width : 0.0f;
+    const float handle = parts_.handleButton != nullptr ? parts_.handleButton->getContentSize().width : 0.0f;
     float x = getPositionX() + touch->getDelta().x;
     const float hiddenX = visible.getMinX() + visible.size.width - handle;
     if (x < visible.getMinX()) {
@@ -921,91 +896,92 @@ void MenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
 void MenuBar::onTouchCancelled(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {}
 
 void MenuBar::slidePlayBar(float leftX, float middleX, uint8_t leftOpacity, uint8_t holderOpacity, float seconds) {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     if (seconds <= 0.0f) {
-        leftGroup_->setPositionX(leftX);
-        leftGroup_->setOpacity(leftOpacity);
-        playBarHolder_->setOpacity(holderOpacity);
-        middleGroup_->setPositionX(middleX);
+        parts_.leftGroup->setPositionX(leftX);
+        parts_.leftGroup->setOpacity(leftOpacity);
+        parts_.playBarHolder->setOpacity(holderOpacity);
+        parts_.middleGroup->setPositionX(middleX);
     } else {
-        leftGroup_->runAction(
-            cocos2d::Spawn::create(cocos2d::MoveTo::create(seconds, cocos2d::Vec2(leftX, leftGroup_->getPositionY())),
-                                   cocos2d::FadeTo::create(seconds, leftOpacity), nullptr));
-        playBarHolder_->runAction(cocos2d::FadeTo::create(seconds, holderOpacity));
-        middleGroup_->runAction(
-            cocos2d::MoveTo::create(seconds, cocos2d::Vec2(middleX, middleGroup_->getPositionY())));
+        parts_.leftGroup->runAction(cocos2d::Spawn::create(
+            cocos2d::MoveTo::create(seconds, cocos2d::Vec2(leftX, parts_.leftGroup->getPositionY())),
+            cocos2d::FadeTo::create(seconds, leftOpacity), nullptr));
+        parts_.playBarHolder->runAction(cocos2d::FadeTo::create(seconds, holderOpacity));
+        parts_.middleGroup->runAction(
+            cocos2d::MoveTo::create(seconds, cocos2d::Vec2(middleX, parts_.middleGroup->getPositionY())));
     }
     scheduleOnce(CC_SCHEDULE_SELECTOR(MenuBar::_updateMenuBar), seconds);
 }
 
 void MenuBar::showPlayBar(bool animated) {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     const float hx = handleRight();
-    slidePlayBar(hx - leftGroup_->getContentSize().width, hx, 0, 255, animated ? kSlideSeconds : 0.0f);
+    slidePlayBar(hx - parts_.leftGroup->getContentSize().width, hx, 0, 255, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::hidePlayBar(bool animated) {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     const float hx = handleRight();
-    slidePlayBar(hx, hx + leftGroup_->getContentSize().width, 255, 0, animated ? kSlideSeconds : 0.0f);
+    slidePlayBar(hx, hx + parts_.leftGroup->getContentSize().width, 255, 0, animated ? kSlideSeconds : 0.0f);
 }
 
 void MenuBar::bouncePlayBarShown() {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     const float hx = handleRight();
-    const float l = leftGroup_->getContentSize().width;
+    const float l = parts_.leftGroup->getContentSize().width;
     const float y = 0.0f;
     using cocos2d::DelayTime;
     using cocos2d::FadeTo;
     using cocos2d::MoveTo;
     using cocos2d::Sequence;
     using cocos2d::Spawn;
-    leftGroup_->runAction(Sequence::create(
-        Spawn::create(FadeTo::create(kBounceSeconds, 127), MoveTo::create(kBounceSeconds, {hx - 0.75f * l, y}),
-                      nullptr),
-        DelayTime::create(kBounceWaitSeconds),
-        Spawn::create(MoveTo::create(kBounceSeconds, {hx - l, y}), FadeTo::create(kBounceSeconds, 0), nullptr),
-        nullptr));
-    middleGroup_->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.25f * l, y}),
-                                             DelayTime::create(kBounceWaitSeconds),
-                                             MoveTo::create(kBounceSeconds, {hx, y}), nullptr));
-    playBarHolder_->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
-                                               DelayTime::create(kBounceWaitSeconds),
-                                               FadeTo::create(kBounceSeconds, 255), nullptr));
+    parts_.leftGroup->runAction(
+        Sequence::create(Spawn::create(FadeTo::create(kBounceSeconds, 127),
+                                       MoveTo::create(kBounceSeconds, {hx - 0.75f * l, y}), nullptr),
+                         DelayTime::create(kBounceWaitSeconds),
+                         Spawn::create(MoveTo::create(kBounceSeconds, {hx - l, y}),
+                                       FadeTo::create(kBounceSeconds, 0), nullptr),
+                         nullptr));
+    parts_.middleGroup->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.25f * l, y}),
+                                                   DelayTime::create(kBounceWaitSeconds),
+                                                   MoveTo::create(kBounceSeconds, {hx, y}), nullptr));
+    parts_.playBarHolder->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
+                                                     DelayTime::create(kBounceWaitSeconds),
+                                                     FadeTo::create(kBounceSeconds, 255), nullptr));
 }
 
 void MenuBar::bouncePlayBarHidden() {
-    if (leftGroup_ == nullptr) {
+    if (parts_.leftGroup == nullptr) {
         return;
     }
     const float hx = handleRight();
-    const float l = leftGroup_->getContentSize().width;
+    const float l = parts_.leftGroup->getContentSize().width;
     const float y = 0.0f;
     using cocos2d::DelayTime;
     using cocos2d::FadeTo;
     using cocos2d::MoveTo;
     using cocos2d::Sequence;
     using cocos2d::Spawn;
-    leftGroup_->runAction(Sequence::create(
-        Spawn::create(FadeTo::create(kBounceSeconds, 127), MoveTo::create(kBounceSeconds, {hx - 0.25f * l, y}),
-                      nullptr),
+    parts_.leftGroup->runAction(Sequence::create(
+        Spawn::create(FadeTo::create(kBounceSeconds, 127),
+                      MoveTo::create(kBounceSeconds, {hx - 0.25f * l, y}), nullptr),
         DelayTime::create(kBounceWaitSeconds),
         Spawn::create(MoveTo::create(kBounceSeconds, {hx, y}), FadeTo::create(kBounceSeconds, 255), nullptr),
         nullptr));
-    middleGroup_->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.75f * l, y}),
-                                             DelayTime::create(kBounceWaitSeconds),
-                                             MoveTo::create(kBounceSeconds, {hx + l, y}), nullptr));
-    playBarHolder_->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
-                                               DelayTime::create(kBounceWaitSeconds),
-                                               FadeTo::create(kBounceSeconds, 0), nullptr));
+    parts_.middleGroup->runAction(Sequence::create(MoveTo::create(kBounceSeconds, {hx + 0.75f * l, y}),
+                                                   DelayTime::create(kBounceWaitSeconds),
+                                                   MoveTo::create(kBounceSeconds, {hx + l, y}), nullptr));
+    parts_.playBarHolder->runAction(Sequence::create(FadeTo::create(kBounceSeconds, 127),
+                                                     DelayTime::create(kBounceWaitSeconds),
+                                                     FadeTo::create(kBounceSeconds, 0), nullptr));
 }
 
 // ---- Indicators ------------------------------------------------------------------
@@ -1015,7 +991,7 @@ void MenuBar::setConnected(bool connected) {
         return;
     }
     connected_ = connected;
-    if (leftGroup_ != nullptr) {
+    if (parts_.leftGroup != nullptr) {
         updateMenuBar();
     } else {
         recreateMenuBar();
@@ -1031,41 +1007,41 @@ void MenuBar::setBatteryLevel(int level) {
 }
 
 void MenuBar::updateConnectionIcon() {
-    if (connectionIcon_ == nullptr) {
+    if (parts_.connectionIcon == nullptr) {
         return;
     }
     if (!connected_) {
-        connectionIcon_->setTexture("disconnectedIcon.png");
-        connectionIcon_->setColor(cocos2d::Color3B::WHITE);
+        parts_.connectionIcon->setTexture("disconnectedIcon.png");
+        parts_.connectionIcon->setColor(cocos2d::Color3B::WHITE);
         return;
     }
-    connectionIcon_->setTexture("connectedIcon.png");
+    parts_.connectionIcon->setTexture("connectedIcon.png");
     switch (batteryLevel_) {
         case 1:
         case 2:
-            connectionIcon_->setColor(cocos2d::Color3B(255, 0, 0));
+            parts_.connectionIcon->setColor(cocos2d::Color3B(255, 0, 0));
             break;
         case 3:
-            connectionIcon_->setColor(cocos2d::Color3B(255, 255, 0));
+            parts_.connectionIcon->setColor(cocos2d::Color3B(255, 255, 0));
             break;
         case 4:
-            connectionIcon_->setColor(cocos2d::Color3B(0, 255, 0));
+            parts_.connectionIcon->setColor(cocos2d::Color3B(0, 255, 0));
             break;
         default:
-            connectionIcon_->setColor(cocos2d::Color3B::WHITE);
+            parts_.connectionIcon->setColor(cocos2d::Color3B::WHITE);
             break;
     }
 }
 
 void MenuBar::showLiveLabel() {
-    if (liveLabel_ != nullptr && liveLabel_->getOpacity() != 255) {
-        liveLabel_->setOpacity(255);
+    if (parts_.liveLabel != nullptr && parts_.liveLabel->getOpacity() != 255) {
+        parts_.liveLabel->setOpacity(255);
     }
 }
 
 void MenuBar::hideLiveLabel() {
-    if (liveLabel_ != nullptr && liveLabel_->getOpacity() != 0) {
-        liveLabel_->setOpacity(0);
+    if (parts_.liveLabel != nullptr && parts_.liveLabel->getOpacity() != 0) {
+        parts_.liveLabel->setOpacity(0);
     }
 }
 
@@ -1080,7 +1056,7 @@ void MenuBar::hideBusyIndicator() {
 void MenuBar::applyBusyIndicator() {
     // The worker's wish, or long file work under way.
     const uint8_t opacity = busyIndicatorRequested.load() || BusyJob::isRunning() ? 255 : 0;
-    for (cocos2d::Sprite* wheel : {outerWheel_, innerWheel_}) {
+    for (cocos2d::Sprite* wheel : {parts_.outerWheel.get(), parts_.innerWheel.get()}) {
         if (wheel != nullptr && wheel->getOpacity() != opacity) {
             wheel->setOpacity(opacity);
         }

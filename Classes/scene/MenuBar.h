@@ -8,6 +8,7 @@
 
 #include "2d/Layer.h"
 #include "base/Color.h"
+#include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "scene/MenuFactory.h"
 
@@ -113,26 +114,26 @@ class MenuBar : public cocos2d::Layer {
     bool isConnected() const { return connected_; }
     int getBatteryLevel() const { return batteryLevel_; }
     bool getShowSettings() const { return showSettings_; }
-    cocos2d::ui::Layout* getLeftGroup() const { return leftGroup_; }
-    cocos2d::ui::Layout* getMiddleGroup() const { return middleGroup_; }
-    cocos2d::ui::Layout* getRightGroup() const { return rightGroup_; }
-    cocos2d::ui::Button* getHandleButton() const { return handleButton_; }
-    cocos2d::ui::Button* getModeButton() const { return modeButton_; }
-    cocos2d::ui::Button* getCursorsButton() const { return cursorsButton_; }
-    cocos2d::ui::Button* getMeasureButton() const { return measureButton_; }
-    cocos2d::ui::Button* getTriggerButton() const { return triggerButton_; }
-    cocos2d::ui::Button* getSpacerButton() const { return spacerButton_; }
-    cocos2d::ui::Button* getDemoButton() const { return demoButton_; }
-    cocos2d::ui::Button* getSettingsButton() const { return settingsButton_; }
-    cocos2d::ui::Button* getRunButton() const { return runButton_; }
-    cocos2d::ui::Button* getSwitchButton() const { return switchButton_; }
-    cocos2d::ui::Button* getStatusButton() const { return statusButton_; }
-    cocos2d::Sprite* getOuterWheel() const { return outerWheel_; }
-    cocos2d::Sprite* getInnerWheel() const { return innerWheel_; }
-    cocos2d::Sprite* getConnectionIcon() const { return connectionIcon_; }
-    cocos2d::ui::Text* getLiveLabel() const { return liveLabel_; }
-    cocos2d::ui::Widget* getPlayBarHolder() const { return playBarHolder_; }
-    PlayMenuBar* getPlayMenuBar() const { return playMenuBar_; }
+    cocos2d::ui::Layout* getLeftGroup() const { return parts_.leftGroup.get(); }
+    cocos2d::ui::Layout* getMiddleGroup() const { return parts_.middleGroup.get(); }
+    cocos2d::ui::Layout* getRightGroup() const { return parts_.rightGroup.get(); }
+    cocos2d::ui::Button* getHandleButton() const { return parts_.handleButton.get(); }
+    cocos2d::ui::Button* getModeButton() const { return parts_.modeButton.get(); }
+    cocos2d::ui::Button* getCursorsButton() const { return parts_.cursorsButton.get(); }
+    cocos2d::ui::Button* getMeasureButton() const { return parts_.measureButton.get(); }
+    cocos2d::ui::Button* getTriggerButton() const { return parts_.triggerButton.get(); }
+    cocos2d::ui::Button* getSpacerButton() const { return parts_.spacerButton.get(); }
+    cocos2d::ui::Button* getDemoButton() const { return parts_.demoButton.get(); }
+    cocos2d::ui::Button* getSettingsButton() const { return parts_.settingsButton.get(); }
+    cocos2d::ui::Button* getRunButton() const { return parts_.runButton.get(); }
+    cocos2d::ui::Button* getSwitchButton() const { return parts_.switchButton.get(); }
+    cocos2d::ui::Button* getStatusButton() const { return parts_.statusButton.get(); }
+    cocos2d::Sprite* getOuterWheel() const { return parts_.outerWheel.get(); }
+    cocos2d::Sprite* getInnerWheel() const { return parts_.innerWheel.get(); }
+    cocos2d::Sprite* getConnectionIcon() const { return parts_.connectionIcon.get(); }
+    cocos2d::ui::Text* getLiveLabel() const { return parts_.liveLabel.get(); }
+    cocos2d::ui::Widget* getPlayBarHolder() const { return parts_.playBarHolder.get(); }
+    PlayMenuBar* getPlayMenuBar() const { return parts_.playMenuBar.get(); }
 
   protected:
     friend class cocos2d::CreateAccess;
@@ -140,7 +141,6 @@ class MenuBar : public cocos2d::Layer {
     ~MenuBar() override;
 
   private:
-    void removeMembers();
     cocos2d::ui::Button* makeButton(const std::string& normal, const std::string& pressed, float scale);
     void setButtonTitle(cocos2d::ui::Button* button, const std::string& text, const std::string& fontPath,
                         const cocos2d::Color4B& colour, float fontSize);
@@ -188,28 +188,32 @@ class MenuBar : public cocos2d::Layer {
     int64_t touchStartMs_ = 0;
     int batteryLevel_ = 0;
 
-    // Retained while held.
-    cocos2d::ui::Layout* leftGroup_ = nullptr;
-    cocos2d::ui::Layout* middleGroup_ = nullptr;
-    cocos2d::ui::Layout* rightGroup_ = nullptr;
-    cocos2d::ui::Button* handleButton_ = nullptr;
-    cocos2d::ui::Button* modeButton_ = nullptr;
-    cocos2d::ui::Button* cursorsButton_ = nullptr;
-    cocos2d::ui::Button* measureButton_ = nullptr;
-    cocos2d::ui::Button* triggerButton_ = nullptr;
-    cocos2d::ui::Button* spacerButton_ = nullptr;
-    cocos2d::ui::Button* demoButton_ = nullptr;
-    cocos2d::ui::Button* settingsButton_ = nullptr;
-    cocos2d::ui::Button* runButton_ = nullptr;
-    cocos2d::ui::Button* switchButton_ = nullptr;
-    cocos2d::ui::Button* statusButton_ = nullptr;
-    cocos2d::Sprite* outerWheel_ = nullptr;
-    cocos2d::Sprite* innerWheel_ = nullptr;
-    cocos2d::Sprite* connectionIcon_ = nullptr;
-    cocos2d::ui::Text* liveLabel_ = nullptr;
-    cocos2d::ui::Widget* playBarHolder_ = nullptr;
-    PlayMenuBar* playMenuBar_ = nullptr;
-    cocos2d::LayerColor* rightBackground_ = nullptr;
+    // What one build made, each a child of the bar or of one of its groups while held. A
+    // rebuild takes the old nodes off the bar and starts from an empty set.
+    struct Parts {
+        cocos2d::RefPtr<cocos2d::ui::Layout> leftGroup;
+        cocos2d::RefPtr<cocos2d::ui::Layout> middleGroup;
+        cocos2d::RefPtr<cocos2d::ui::Layout> rightGroup;
+        cocos2d::RefPtr<cocos2d::ui::Button> handleButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> modeButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> cursorsButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> measureButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> triggerButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> spacerButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> demoButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> settingsButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> runButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> switchButton;
+        cocos2d::RefPtr<cocos2d::ui::Button> statusButton;
+        cocos2d::RefPtr<cocos2d::Sprite> outerWheel;
+        cocos2d::RefPtr<cocos2d::Sprite> innerWheel;
+        cocos2d::RefPtr<cocos2d::Sprite> connectionIcon;
+        cocos2d::RefPtr<cocos2d::ui::Text> liveLabel;
+        cocos2d::RefPtr<cocos2d::ui::Widget> playBarHolder;
+        cocos2d::RefPtr<PlayMenuBar> playMenuBar;
+        cocos2d::RefPtr<cocos2d::LayerColor> rightBackground;
+    };
+    Parts parts_;
 
     SceneServices* services_ = nullptr;
     MenuToggle menuToggle_;
