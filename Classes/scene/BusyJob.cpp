@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 
 namespace {
@@ -46,7 +47,7 @@ void unschedulePoll() {
 }
 
 // While a job runs, Escape cancels it, before any panel hears the key (an open menu would close).
-cocos2d::EventListenerKeyboard* escapeListener = nullptr;
+cocos2d::RefPtr<cocos2d::EventListenerKeyboard> escapeListener;
 
 void listenForEscape() {
     cocos2d::EventDispatcher* events = cocos2d::Director::getInstance()->getEventDispatcher();
@@ -60,8 +61,7 @@ void listenForEscape() {
             BusyJob::cancel();
         }
     };
-    escapeListener->retain();
-    events->addEventListenerWithFixedPriority(escapeListener, -1);
+    events->addEventListenerWithFixedPriority(escapeListener.get(), -1);
 }
 
 void stopListeningForEscape() {
@@ -69,9 +69,8 @@ void stopListeningForEscape() {
         return;
     }
     if (cocos2d::EventDispatcher* events = cocos2d::Director::getInstance()->getEventDispatcher()) {
-        events->removeEventListener(escapeListener);
+        events->removeEventListener(escapeListener.get());
     }
-    escapeListener->release();
     escapeListener = nullptr;
 }
 

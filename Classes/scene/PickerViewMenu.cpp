@@ -114,7 +114,7 @@ void PickerViewMenu::onEnter() {
 void PickerViewMenu::onExit() {
     selection_.resize(wheelStates_.size());
     for (std::size_t i = 0; i < wheels_.size() && i < selection_.size(); ++i) {
-        selection_[i] = centreRow(wheels_[i]);
+        selection_[i] = centreRow(wheels_[i].get());
     }
     if (delegate_ != nullptr) {
         delegate_->pickerViewDidSelect(this);
@@ -137,9 +137,8 @@ void PickerViewMenu::reloadAllComponents() {
 }
 
 void PickerViewMenu::removeWheels() {
-    for (ListView* wheel : wheels_) {
-        wheel->removeFromParentAndCleanup(true);
-        wheel->release();
+    for (cocos2d::RefPtr<ListView>& wheel : wheels_) {
+        cocos2d::dropChild(wheel);
     }
     wheels_.clear();
 }
@@ -288,8 +287,7 @@ void PickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
             wheel->pushBackCustomItem(item);
         }
         addChild(wheel, kWheelZOrder);
-        wheel->retain();
-        wheels_.push_back(wheel);
+        wheels_.emplace_back(wheel);
         if (!titles.empty()) {
             wheel->doLayout();
             const auto last = static_cast<int32_t>(titles.size() - 1);
@@ -310,7 +308,7 @@ void PickerViewMenu::selectRows(const std::vector<int32_t>& rows) {
             if (rows[i] != selection_[i] &&
                 static_cast<std::size_t>(static_cast<uint32_t>(rows[i])) < count) {
                 selection_[i] = rows[i];
-                scrollWheelTo(wheels_[i], static_cast<std::size_t>(rows[i]), kScrollSeconds);
+                scrollWheelTo(wheels_[i].get(), static_cast<std::size_t>(rows[i]), kScrollSeconds);
             }
         }
         return;
@@ -335,7 +333,7 @@ std::vector<int32_t> PickerViewMenu::currentRows() const {
     std::vector<int32_t> rows;
     rows.reserve(wheelStates_.size());
     for (std::size_t i = 0; i < wheelStates_.size(); ++i) {
-        rows.push_back(i < wheels_.size() ? centreRow(wheels_[i]) : 0);
+        rows.push_back(i < wheels_.size() ? centreRow(wheels_[i].get()) : 0);
     }
     return rows;
 }
@@ -357,7 +355,7 @@ void PickerViewMenu::onWheelMouseWheel(unsigned component, float steps) {
     if (component >= wheels_.size() || component >= wheelStates_.size()) {
         return;
     }
-    ListView* wheel = wheels_[component];
+    ListView* wheel = wheels_[component].get();
     PickerWheelState& state = wheelStates_[component];
     const auto rows = static_cast<int32_t>(wheel->getItems().size());
     if (rows == 0 || state.touching) {
@@ -380,7 +378,7 @@ void PickerViewMenu::onWheelTouchEvent(cocos2d::Ref* sender, cocos2d::ui::Widget
     if (c < 0) {
         return;
     }
-    ListView* wheel = wheels_[static_cast<std::size_t>(c)];
+    ListView* wheel = wheels_[static_cast<std::size_t>(c)].get();
     PickerWheelState& state = wheelStates_[static_cast<std::size_t>(c)];
     const int64_t now = AppState::currentTimeMs();
     const float y = wheel->getInnerContainerPosition().y;
@@ -435,7 +433,7 @@ void PickerViewMenu::onWheelScrollEvent(cocos2d::Ref* sender, cocos2d::ui::Scrol
     if (c < 0) {
         return;
     }
-    ListView* wheel = wheels_[static_cast<std::size_t>(c)];
+    ListView* wheel = wheels_[static_cast<std::size_t>(c)].get();
     auto& items = wheel->getItems();
     if (items.empty()) {
         return;

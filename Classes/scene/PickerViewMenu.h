@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/HeldChild.h"
 #include "base/RefPtr.h"
 #include "base/WheelNotches.h"
 
@@ -110,7 +111,7 @@ class PickerViewMenu : public MenuLayer {
     void onWheelMouseWheel(unsigned component, float steps);
 
     unsigned getComponentCount() const { return componentCount_; }
-    const std::vector<cocos2d::ui::ListView*>& getWheels() const { return wheels_; }
+    std::vector<cocos2d::ui::ListView*> getWheels() const { return cocos2d::heldChildren(wheels_); }
     cocos2d::ui::Layout* getWheelRow() const { return wheelRow_.get(); }
     cocos2d::DrawNode* getSelectionBand() const { return selectionBand_.get(); }
 
@@ -128,7 +129,7 @@ class PickerViewMenu : public MenuLayer {
     int32_t visibleRowCount_ = kVisibleRows;
     std::vector<std::vector<std::string>> rowTitles_;
     std::vector<std::vector<uint32_t>> rowColors_;
-    std::vector<cocos2d::ui::ListView*> wheels_;  // each retained
+    std::vector<cocos2d::RefPtr<cocos2d::ui::ListView>> wheels_;  // each a child while held
     std::vector<int32_t> selection_;
     std::vector<PickerWheelState> wheelStates_;
     PickerViewDataSource* dataSource_ = nullptr;  // not owned
