@@ -2,27 +2,31 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 #include <string>
 #include <thread>
 
 #include "2d/CallFunc.h"
 #include "2d/FadeTo.h"
+#include "2d/HeldChild.h"
 #include "2d/Label.h"
 #include "2d/LayerColor.h"
 #include "2d/Sequence.h"
 #include "base/Director.h"
 #include "core/AppState.h"
+#include "display/ChannelGuideLayer.h"
+#include "display/CursorsLayer.h"
 #include "display/GridLayer.h"
+#include "display/OverlayLayer.h"
+#include "display/PowerLayer.h"
+#include "display/PowerUIAndTouchLayer.h"
 #include "display/RssiLayer.h"
 #include "display/ScalingPopoverLayer.h"
+#include "display/SpectrumMeasureLayer.h"
 #include "display/WaterfallLayer.h"
 #include "display/WaterfallThresholdAndTouchLayer.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
-#include "ui/ImageView.h"
-#include "ui/Scale9Sprite.h"
 #include "scene/AccessPointTableView.h"
 #include "scene/BusyJob.h"
 #include "scene/ConnectionPopoverLayer.h"
@@ -31,40 +35,23 @@
 #include "scene/SiteEvaluationView.h"
 #include "scene/WatermarkInk.h"
 #include "scene/WifiViewFactory.h"
+#include "ui/ImageView.h"
+#include "ui/Scale9Sprite.h"
 
-MainScene::MainScene(SceneHost& host) : host_(host) {}
+MainScene::MainScene() = default;
 
 MainScene::~MainScene() {
-    tearDownPlotLayers();
-    dropTable(ssidTable_);
-    dropTable(utilizationTable_);
-    CC_SAFE_RELEASE_NULL(scalingPopoverLayer_);
-    CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
-    CC_SAFE_RELEASE_NULL(connectionPopover_);
-    CC_SAFE_RELEASE_NULL(demoWatermark_);
-    CC_SAFE_RELEASE_NULL(replayWatermark_);
-    for (cocos2d::Label*& label : readoutLabels_) {
-        if (label != nullptr) {
-            label->release();
-            label = nullptr;
-        }
-    }
+    // Every child leaves cleaned up while the scene it reports to is whole: one whose action
+    // still runs is also held by the action manager, and would outlive the scene.
+    removeAllChildrenWithCleanup(true);
 }
 
 MainScene* MainScene::create(SceneHost& host) {
-    MainScene* scene = new (std::nothrow) MainScene(host);
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return cocos2d::create<MainScene>(host);
 }
 
-bool MainScene::init() {
+bool MainScene::init(SceneHost& host) {
+    host_ = &host;
     return cocos2d::Scene::init();
 }
 
@@ -73,25 +60,25 @@ MainScene* MainScene::getRunningMainScene() {
 }
 
 AccessoryCommunicationDelegate* MainScene::deviceSession() {
-    return host_.deviceSession();
+    return host_->deviceSession();
 }
 
 void MainScene::setLinkPaused(bool paused) {
     if (paused) {
-        host_.pauseLink();
+        host_->pauseLink();
     } else {
-        host_.resumeLink();
+        host_->resumeLink();
     }
 }
 
 RssiLayer* MainScene::getRssiLayer(int band) const {
     switch (band) {
         case 0:
-            return rssiLayer2p4GHz_;
+            return plots_.rssi2p4GHz.get();
         case 1:
-            return rssiLayer5GHz_;
+            return plots_.rssi5GHz.get();
         case 2:
-            return rssiLayerSubGHz_;
+            return plots_.rssiSubGHz.get();
         default:
             return nullptr;
     }
@@ -100,18 +87,19 @@ RssiLayer* MainScene::getRssiLayer(int band) const {
 namespace {
 
 template <typename T>
-T* ofBand(int band, T* band2p4GHz, T* band5GHz, T* subGHz) {
-    return band == 0 ? band2p4GHz : band == 1 ? band5GHz : band == 2 ? subGHz : nullptr;
+T* ofBand(int band, const cocos2d::RefPtr<T>& band2p4GHz, const cocos2d::RefPtr<T>& band5GHz,
+          const cocos2d::RefPtr<T>& subGHz) {
+    return band == 0 ? band2p4GHz.get() : band == 1 ? band5GHz.get() : band == 2 ? subGHz.get() : nullptr;
 }
 
 }  // namespace
 
 WaterfallLayer* MainScene::getWaterfallLayer(int band) const {
-    return ofBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_);
+    return ofBand(band, plots_.waterfall2p4GHz, plots_.waterfall5GHz, plots_.waterfallSubGHz);
 }
 
 WaterfallThresholdAndTouchLayer* MainScene::getWaterfallTouchLayer(int band) const {
-    return ofBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_);
+    return ofBand(band, plots_.waterfallTouch2p4GHz, plots_.waterfallTouch5GHz, plots_.waterfallTouchSubGHz);
 }
 
 void MainScene::onEnter() {
@@ -130,7 +118,6 @@ void MainScene::onEnter() {
     if (connectionPopover_ == nullptr) {
         connectionPopover_ = ConnectionPopoverLayer::create();
         if (connectionPopover_ != nullptr) {
-            connectionPopover_->retain();
             connectionPopover_->setLocalZOrder(kConnectionPopoverZOrder);
         }
     }
@@ -149,7 +136,6 @@ void MainScene::createWatermarks() {
         if (mark == nullptr) {
             return nullptr;
         }
-        mark->retain();
         mark->setPosition(cocos2d::Vec2(origin.x + visible.width / 2.0f,
                                         origin.y + visible.height / 2.0f + barHeight / 2.0f));
         mark->setOpacity(opacity);
@@ -186,8 +172,8 @@ void MainScene::updateWatermarks() {
     } else if (!state->accessoryConnected && !state->demoSettings.internalHardware) {
         demo = kWatermarkOpacity;
     }
-    const std::pair<cocos2d::ui::ImageView*, const WatermarkInk*> marks[] = {{demoWatermark_, &demoInk_},
-                                                                              {replayWatermark_, &replayInk_}};
+    const std::pair<cocos2d::ui::ImageView*, const WatermarkInk*> marks[] = {
+        {demoWatermark_.get(), &demoInk_}, {replayWatermark_.get(), &replayInk_}};
     for (const auto& [mark, ink] : marks) {
         if (mark == nullptr) {
             continue;
@@ -207,7 +193,7 @@ void MainScene::showConnectionPopover(bool animated) {
     }
     connectionPopoverShown_ = true;
     connectionPopoverAnimating_ = true;
-    addChild(connectionPopover_, kConnectionPopoverZOrder);
+    addChild(connectionPopover_.get(), kConnectionPopoverZOrder);
     connectionPopover_->setOpacity(0);
     connectionPopover_->runAction(cocos2d::Sequence::create(
         cocos2d::FadeTo::create(animated ? kConnectionPopoverFadeSeconds : 0.0f, 255),
@@ -235,9 +221,8 @@ void MainScene::createScalingPopover() {
     if (scalingPopoverLayer_ == nullptr) {
         return;
     }
-    scalingPopoverLayer_->retain();
     scalingPopoverLayer_->setOpacity(0);  // invisible until the first gesture shows it
-    addChild(scalingPopoverLayer_, kScalingPopoverZOrder);
+    addChild(scalingPopoverLayer_.get(), kScalingPopoverZOrder);
 }
 
 bool MainScene::isKeyboardClaimed() const {
@@ -289,7 +274,6 @@ void MainScene::createReadoutLabels() {
         if (label == nullptr) {
             continue;
         }
-        label->retain();
         label->setAnchorPoint(cocos2d::Vec2(0.0f, 0.5f));
         label->setTextColor(readouts[i].colour);
         addChild(label, kLabelZOrder);
@@ -300,8 +284,8 @@ void MainScene::createReadoutLabels() {
     // they are refreshed; these places hold until then.
     float x = origin.x;
     for (std::size_t column = 0; column < 6; ++column) {
-        cocos2d::Label* upper = readoutLabels_[2 * column];
-        cocos2d::Label* lower = readoutLabels_[2 * column + 1];
+        cocos2d::Label* upper = readoutLabels_[2 * column].get();
+        cocos2d::Label* lower = readoutLabels_[2 * column + 1].get();
         float width = 0.0f;
         if (upper != nullptr) {
             upper->setPosition(x, origin.y + 0.75f * barHeight);
@@ -331,7 +315,7 @@ void MainScene::onExit() {
     if (state->accessoryConnected) {
         // Let the accessory go cleanly: its disconnect queues the last usage report
         // and closes the data log.
-        host_.pauseLink();
+        host_->pauseLink();
         state->inBackground = true;
         for (unsigned step = 0; step < kDisconnectWaitSteps && state->accessoryConnected; ++step) {
             std::this_thread::sleep_for(std::chrono::seconds(kDisconnectWaitSeconds));
@@ -341,8 +325,8 @@ void MainScene::onExit() {
     }
 
     // Neither thread may run a pass over the scene once the engine destroys it.
-    host_.stopWorkerThread();
-    host_.stopSessionThread();
+    host_->stopWorkerThread();
+    host_->stopSessionThread();
 
     cocos2d::Scene::onExit();
     // A panel still fading out reports its choice as it leaves: a file list its SELECT, which
@@ -379,7 +363,7 @@ void MainScene::handleResize() {
             record->waterfallNeedsRebuild = true;
         }
     }
-    if (SiteEvaluationView* preview = SiteEvaluationView::of(siteEvaluationPreview_)) {
+    if (SiteEvaluationView* preview = SiteEvaluationView::of(siteEvaluationPreview_.get())) {
         preview->setNeedsRebuild();
     }
     if (scalingPopoverLayer_ != nullptr) {
@@ -392,7 +376,7 @@ void MainScene::handleResize() {
     }
     const cocos2d::Vec2 visibleOrigin = cocos2d::Director::getInstance()->getVisibleOrigin();
     const cocos2d::Size visibleSize = cocos2d::Director::getInstance()->getVisibleSize();
-    for (cocos2d::ui::ImageView* mark : {demoWatermark_, replayWatermark_}) {
+    for (cocos2d::ui::ImageView* mark : {demoWatermark_.get(), replayWatermark_.get()}) {
         if (mark != nullptr) {
             mark->setPosition(visibleOrigin + cocos2d::Vec2(visibleSize / 2.0f));
         }
@@ -419,28 +403,20 @@ void MainScene::handleResize() {
     }
     // A table is laid out once, for the size it was made at: a shown one is made again.
     if (ssidTable_ != nullptr) {
-        dropTable(ssidTable_);
+        cocos2d::dropChild(ssidTable_);
         showSSIDTable();
     }
     if (utilizationTable_ != nullptr) {
-        dropTable(utilizationTable_);
+        cocos2d::dropChild(utilizationTable_);
         showUtilizationTable();
     }
     needsLayout_ = true;
 }
 
-void MainScene::dropTable(cocos2d::Node*& table) {
-    if (table != nullptr) {
-        table->removeFromParentAndCleanup(true);
-        table->release();
-        table = nullptr;
-    }
-}
-
 void MainScene::showSSIDTable() {
     AppState* state = AppState::getInstance();
     if (utilizationTable_ != nullptr) {
-        dropTable(utilizationTable_);
+        cocos2d::dropChild(utilizationTable_);
         state->utilizationTableVisible = false;
     }
     if (ssidTable_ == nullptr) {
@@ -448,15 +424,14 @@ void MainScene::showSSIDTable() {
         if (ssidTable_ == nullptr) {
             return;
         }
-        ssidTable_->retain();
-        addChild(ssidTable_, kTableZOrder);
+        addChild(ssidTable_.get(), kTableZOrder);
     }
     state->ssidTableVisible = true;
 }
 
 void MainScene::hideSSIDTable() {
     AppState* state = AppState::getInstance();
-    dropTable(ssidTable_);
+    cocos2d::dropChild(ssidTable_);
     state->utilizationEditMode = false;
     state->ssidTableVisible = false;
     SpinLockGuard lock(state->accessPointListLock);
@@ -470,14 +445,13 @@ void MainScene::showUtilizationTable() {
         if (utilizationTable_ == nullptr) {
             return;
         }
-        utilizationTable_->retain();
-        addChild(utilizationTable_, kTableZOrder);
+        addChild(utilizationTable_.get(), kTableZOrder);
     }
     AppState::getInstance()->utilizationTableVisible = true;
 }
 
 void MainScene::hideUtilizationTable() {
-    dropTable(utilizationTable_);
+    cocos2d::dropChild(utilizationTable_);
     AppState::getInstance()->utilizationTableVisible = false;
 }
 
@@ -496,11 +470,11 @@ void MainScene::refreshTable(cocos2d::Node* table, bool resort, uint8_t criterio
 
 void MainScene::refreshSSIDTable(bool resort) {
     const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
-    refreshTable(ssidTable_, resort, settings.ssidTableSortCriteria, settings.ssidTableSortOrder);
+    refreshTable(ssidTable_.get(), resort, settings.ssidTableSortCriteria, settings.ssidTableSortOrder);
 }
 
 void MainScene::refreshUtilizationTable(bool resort) {
     const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
-    refreshTable(utilizationTable_, resort, settings.utilizationTableSortCriteria,
+    refreshTable(utilizationTable_.get(), resort, settings.utilizationTableSortCriteria,
                  settings.utilizationTableSortOrder);
 }

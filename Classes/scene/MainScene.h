@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "2d/Scene.h"
+#include "base/RefPtr.h"
 #include "core/FolderFault.h"
 #include "display/SceneServices.h"
 #include "scene/AlertViewLayer.h"
@@ -79,8 +80,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
 
     // Constructed, initialised and autoreleased. The host must outlive the scene.
     static MainScene* create(SceneHost& host);
-    // The engine scene's own initialisation; the interface is built on entering.
-    bool init() override;
+    // The engine scene's own initialisation, serving `host`; the interface is built on entering.
+    bool init(SceneHost& host);
 
     // The director's running scene as a MainScene, or null; any thread.
     static MainScene* getRunningMainScene();
@@ -122,8 +123,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     void hideUtilizationTable() override;
     void refreshSSIDTable(bool resort) override;
     void refreshUtilizationTable(bool resort) override;
-    cocos2d::Node* getSSIDTable() const { return ssidTable_; }
-    cocos2d::Node* getUtilizationTable() const { return utilizationTable_; }
+    cocos2d::Node* getSSIDTable() const { return ssidTable_.get(); }
+    cocos2d::Node* getUtilizationTable() const { return utilizationTable_.get(); }
 
     // Anything at the dim layer's z-order or above (menus, report preview, connection
     // popover, alerts) other than the scaling popover.
@@ -150,7 +151,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // when no preview can be made.
     void showSiteEvaluationPreview();
     void removeTemporaryScreenshot();
-    cocos2d::Layer* getSiteEvaluationPreview() const { return siteEvaluationPreview_; }
+    cocos2d::Layer* getSiteEvaluationPreview() const { return siteEvaluationPreview_.get(); }
     const SiteEvaluationData& getSiteEvaluationData() const { return siteEvaluationData_; }
 
     // Puts the connection popover on the scene and fades it in (0.5 s, or at once), or
@@ -158,11 +159,11 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // or shown and not fading).
     void showConnectionPopover(bool animated);
     void hideConnectionPopover(bool animated);
-    ConnectionPopoverLayer* getConnectionPopover() const { return connectionPopover_; }
+    ConnectionPopoverLayer* getConnectionPopover() const { return connectionPopover_.get(); }
     bool isConnectionPopoverShown() const { return connectionPopoverShown_; }
     bool isConnectionPopoverAnimating() const { return connectionPopoverAnimating_; }
-    cocos2d::ui::ImageView* getDemoWatermark() const { return demoWatermark_; }
-    cocos2d::ui::ImageView* getReplayWatermark() const { return replayWatermark_; }
+    cocos2d::ui::ImageView* getDemoWatermark() const { return demoWatermark_.get(); }
+    cocos2d::ui::ImageView* getReplayWatermark() const { return replayWatermark_.get(); }
 
     // ---- Pure parts of the update (tests) -------------------------------------
 
@@ -200,8 +201,8 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static void ageAccessPoints(AppState& state, int64_t playPositionMs);
 
     // What the scene holds now.
-    GridLayer* getGridLayer() const { return gridLayer_; }
-    GridLayer* getWaterfallGridLayer() const { return waterfallGridLayer_; }
+    GridLayer* getGridLayer() const { return plots_.grid.get(); }
+    GridLayer* getWaterfallGridLayer() const { return plots_.waterfallGrid.get(); }
     RssiLayer* getRssiLayer(int band) const;
     // The access points over the spectrum plot of band 0 or 1 (a WifiViewFactory view);
     // null when not laid out.
@@ -209,22 +210,23 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     // By SpectrumSettings::band (0 2.4 GHz, 1 5 GHz, 2 sub-GHz); null when not laid out.
     WaterfallLayer* getWaterfallLayer(int band) const;
     WaterfallThresholdAndTouchLayer* getWaterfallTouchLayer(int band) const;
-    OverlayLayer* getOverlayLayer() const { return overlayLayer_; }
-    OverlayLayer* getWaterfallOverlayLayer() const { return waterfallOverlayLayer_; }
-    SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return spectrumMeasureLayer_; }
-    ChannelGuideLayer* getChannelGuideLayer() const { return channelGuideLayer_; }
-    PowerLayer* getPowerLayer() const { return powerLayer_; }
-    PowerUIAndTouchLayer* getPowerTouchLayer() const { return powerTouchLayer_; }
-    CursorsLayer* getCursorsLayer() const { return cursorsLayer_; }
-    CursorsLayer* getWaterfallCursorsLayer() const { return waterfallCursorsLayer_; }
+    OverlayLayer* getOverlayLayer() const { return plots_.overlay.get(); }
+    OverlayLayer* getWaterfallOverlayLayer() const { return plots_.waterfallOverlay.get(); }
+    SpectrumMeasureLayer* getSpectrumMeasureLayer() const { return plots_.spectrumMeasure.get(); }
+    ChannelGuideLayer* getChannelGuideLayer() const { return plots_.channelGuide.get(); }
+    PowerLayer* getPowerLayer() const { return plots_.power.get(); }
+    PowerUIAndTouchLayer* getPowerTouchLayer() const { return plots_.powerTouch.get(); }
+    CursorsLayer* getCursorsLayer() const { return plots_.cursors.get(); }
+    CursorsLayer* getWaterfallCursorsLayer() const { return plots_.waterfallCursors.get(); }
     bool getNeedsLayout() const { return needsLayout_; }
     // The one popover of scaling gestures, made on the first entry; null when it could
     // not be made. The plot layers that scale are handed it.
-    ScalingPopoverLayer* getScalingPopoverLayer() const { return scalingPopoverLayer_; }
-    ScalingPopoverLayer* scalingPopover() override { return scalingPopoverLayer_; }
+    ScalingPopoverLayer* getScalingPopoverLayer() const { return scalingPopoverLayer_.get(); }
+    ScalingPopoverLayer* scalingPopover() override { return scalingPopoverLayer_.get(); }
 
   protected:
-    explicit MainScene(SceneHost& host);
+    friend class cocos2d::CreateAccess;
+    MainScene();
     ~MainScene() override;
 
   private:
@@ -240,8 +242,6 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     RssiLayer* createRssiLayer(int32_t band);
     void pushGraticuleSettings();
     void handleResize();
-    // Takes a table off the scene and lets it go.
-    static void dropTable(cocos2d::Node*& table);
     // Re-sorts the list by a table's order and refreshes it; nothing for no table.
     static void refreshTable(cocos2d::Node* table, bool resort, uint8_t criterion, uint8_t order);
     // Texts and colours of the showing read-outs, then their places and opacity
@@ -267,42 +267,48 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     void updateConnectionPopover();
     void updateSiteEvaluationConfirmation();
 
-    SceneHost& host_;
+    SceneHost* host_ = nullptr;  // set by init, outlives the scene
     float accessPointAgeingTimer_ = 0.0f;
     int64_t lastTrimMs_ = 0;
     int64_t wokenForSweepMs_ = -1;  // the stored sweep the worker was last woken for
     HistoryLoader historyLoader_;
 
-    // Plot layers (retained, children of the scene while set).
-    cocos2d::LayerColor* backgroundLayer_ = nullptr;
-    GridLayer* gridLayer_ = nullptr;
-    GridLayer* waterfallGridLayer_ = nullptr;
-    OverlayLayer* overlayLayer_ = nullptr;
-    OverlayLayer* waterfallOverlayLayer_ = nullptr;
-    cocos2d::Node* ssidLayer2p4GHz_ = nullptr;
-    cocos2d::Node* ssidLayer5GHz_ = nullptr;
-    RssiLayer* rssiLayerSubGHz_ = nullptr;
-    RssiLayer* rssiLayer2p4GHz_ = nullptr;
-    RssiLayer* rssiLayer5GHz_ = nullptr;
-    WaterfallLayer* waterfallLayerSubGHz_ = nullptr;
-    WaterfallLayer* waterfallLayer2p4GHz_ = nullptr;
-    WaterfallLayer* waterfallLayer5GHz_ = nullptr;
-    WaterfallThresholdAndTouchLayer* waterfallTouchLayerSubGHz_ = nullptr;
-    WaterfallThresholdAndTouchLayer* waterfallTouchLayer2p4GHz_ = nullptr;
-    WaterfallThresholdAndTouchLayer* waterfallTouchLayer5GHz_ = nullptr;
-    ChannelGuideLayer* channelGuideLayer_ = nullptr;
-    SpectrumMeasureLayer* spectrumMeasureLayer_ = nullptr;
-    PowerLayer* powerLayer_ = nullptr;
-    PowerUIAndTouchLayer* powerTouchLayer_ = nullptr;
-    CursorsLayer* cursorsLayer_ = nullptr;
-    CursorsLayer* waterfallCursorsLayer_ = nullptr;
+    // The plot layers of the current layout by role, each a child of the scene while held; the
+    // layout takes them all off and starts from an empty set.
+    struct PlotLayers {
+        cocos2d::RefPtr<cocos2d::LayerColor> background;
+        cocos2d::RefPtr<GridLayer> grid;
+        cocos2d::RefPtr<GridLayer> waterfallGrid;
+        cocos2d::RefPtr<OverlayLayer> overlay;
+        cocos2d::RefPtr<OverlayLayer> waterfallOverlay;
+        cocos2d::RefPtr<cocos2d::Node> ssid2p4GHz;
+        cocos2d::RefPtr<cocos2d::Node> ssid5GHz;
+        cocos2d::RefPtr<RssiLayer> rssiSubGHz;
+        cocos2d::RefPtr<RssiLayer> rssi2p4GHz;
+        cocos2d::RefPtr<RssiLayer> rssi5GHz;
+        cocos2d::RefPtr<WaterfallLayer> waterfallSubGHz;
+        cocos2d::RefPtr<WaterfallLayer> waterfall2p4GHz;
+        cocos2d::RefPtr<WaterfallLayer> waterfall5GHz;
+        cocos2d::RefPtr<WaterfallThresholdAndTouchLayer> waterfallTouchSubGHz;
+        cocos2d::RefPtr<WaterfallThresholdAndTouchLayer> waterfallTouch2p4GHz;
+        cocos2d::RefPtr<WaterfallThresholdAndTouchLayer> waterfallTouch5GHz;
+        cocos2d::RefPtr<ChannelGuideLayer> channelGuide;
+        cocos2d::RefPtr<SpectrumMeasureLayer> spectrumMeasure;
+        cocos2d::RefPtr<PowerLayer> power;
+        cocos2d::RefPtr<PowerUIAndTouchLayer> powerTouch;
+        cocos2d::RefPtr<CursorsLayer> cursors;
+        cocos2d::RefPtr<CursorsLayer> waterfallCursors;
+    };
+    PlotLayers plots_;
+    // The same layers in the order they went on the scene.
+    std::vector<cocos2d::RefPtr<cocos2d::Node>> plotLayerList_;
 
-    ScalingPopoverLayer* scalingPopoverLayer_ = nullptr;  // retained child
-    ConnectionPopoverLayer* connectionPopover_ = nullptr;  // retained; a child only while shown
+    cocos2d::RefPtr<ScalingPopoverLayer> scalingPopoverLayer_;   // a child
+    cocos2d::RefPtr<ConnectionPopoverLayer> connectionPopover_;  // a child only while shown
     bool connectionPopoverShown_ = false;
     bool connectionPopoverAnimating_ = false;
-    cocos2d::ui::ImageView* demoWatermark_ = nullptr;    // retained child
-    cocos2d::ui::ImageView* replayWatermark_ = nullptr;  // retained child
+    cocos2d::RefPtr<cocos2d::ui::ImageView> demoWatermark_;    // a child
+    cocos2d::RefPtr<cocos2d::ui::ImageView> replayWatermark_;  // a child
     // The parts of each watermark's image that hold ink (image pixels, top row first), and
     // the image's size: each mark is drawn only there.
     struct WatermarkInk {
@@ -311,9 +317,9 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     };
     WatermarkInk demoInk_, replayInk_;
     SiteEvaluationData siteEvaluationData_;
-    cocos2d::Layer* siteEvaluationPreview_ = nullptr;  // retained; the open report preview
-    cocos2d::Node* ssidTable_ = nullptr;         // retained child while shown
-    cocos2d::Node* utilizationTable_ = nullptr;  // retained child while shown
+    cocos2d::RefPtr<cocos2d::Layer> siteEvaluationPreview_;  // the open report preview
+    cocos2d::RefPtr<cocos2d::Node> ssidTable_;               // a child while shown
+    cocos2d::RefPtr<cocos2d::Node> utilizationTable_;        // a child while shown
     // The scene's alerts while they are on screen; not owned (an alert belongs to its
     // parent and leaves when dismissed, which clears the member).
     AlertViewLayer* batteryLowAlert_ = nullptr;
@@ -334,13 +340,13 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     uint8_t laidOutSubGHzRegion_ = 0;
     uint8_t laidOutSsidScanOn_ = 0;
 
-    // Read-out labels (retained, children for the scene's life), in the order they
-    // are built: amplitude scale, horizontal scale, the two cursor pairs' position
-    // and delta, the three trace slots' level and delta, the trigger state.
-    std::array<cocos2d::Label*, 13> readoutLabels_{};
+    // Read-out labels (children for the scene's life), in the order they are built:
+    // amplitude scale, horizontal scale, the two cursor pairs' position and delta, the
+    // three trace slots' level and delta, the trigger state.
+    std::array<cocos2d::RefPtr<cocos2d::Label>, 13> readoutLabels_{};
 
   public:
     cocos2d::Label* getReadoutLabel(std::size_t index) const {
-        return index < readoutLabels_.size() ? readoutLabels_[index] : nullptr;
+        return index < readoutLabels_.size() ? readoutLabels_[index].get() : nullptr;
     }
 };

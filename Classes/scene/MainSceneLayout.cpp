@@ -23,15 +23,6 @@
 
 namespace {
 
-template <typename T>
-void dropLayer(T*& layer) {
-    if (layer != nullptr) {
-        layer->removeFromParentAndCleanup(true);
-        layer->release();
-        layer = nullptr;
-    }
-}
-
 void place(cocos2d::Node* node, const cocos2d::Rect& box) {
     node->setPosition(box.origin.x, box.origin.y);
     node->setContentSize(box.size);
@@ -105,7 +96,8 @@ T* makeBandLayer(int32_t band) {
 }
 
 template <typename T>
-T*& memberOfBand(int32_t band, T*& band2p4GHz, T*& band5GHz, T*& subGHz) {
+cocos2d::RefPtr<T>& memberOfBand(int32_t band, cocos2d::RefPtr<T>& band2p4GHz, cocos2d::RefPtr<T>& band5GHz,
+                                 cocos2d::RefPtr<T>& subGHz) {
     return band == 0 ? band2p4GHz : band == 1 ? band5GHz : subGHz;
 }
 
@@ -117,32 +109,16 @@ void MainScene::tearDownPlotLayers() {
     if (scalingPopoverLayer_ != nullptr) {
         scalingPopoverLayer_->hide();
     }
-    dropLayer(backgroundLayer_);
-    dropLayer(gridLayer_);
-    dropLayer(waterfallGridLayer_);
-    dropLayer(overlayLayer_);
-    dropLayer(waterfallOverlayLayer_);
-    dropLayer(ssidLayer2p4GHz_);
-    dropLayer(ssidLayer5GHz_);
-    dropLayer(rssiLayerSubGHz_);
-    dropLayer(rssiLayer2p4GHz_);
-    dropLayer(rssiLayer5GHz_);
-    dropLayer(waterfallLayerSubGHz_);
-    dropLayer(waterfallLayer2p4GHz_);
-    dropLayer(waterfallLayer5GHz_);
-    dropLayer(waterfallTouchLayerSubGHz_);
-    dropLayer(waterfallTouchLayer2p4GHz_);
-    dropLayer(waterfallTouchLayer5GHz_);
-    dropLayer(channelGuideLayer_);
-    dropLayer(spectrumMeasureLayer_);
-    dropLayer(powerLayer_);
-    dropLayer(powerTouchLayer_);
-    dropLayer(cursorsLayer_);
-    dropLayer(waterfallCursorsLayer_);
+    // Off the scene while still held by role, so that each leaves alive; then let go together.
+    for (cocos2d::RefPtr<cocos2d::Node>& layer : plotLayerList_) {
+        cocos2d::dropChild(layer);
+    }
+    plotLayerList_.clear();
+    plots_ = PlotLayers();
 }
 
 cocos2d::Node* MainScene::getSSIDLayer(int band) const {
-    return band == 0 ? ssidLayer2p4GHz_ : band == 1 ? ssidLayer5GHz_ : nullptr;
+    return band == 0 ? plots_.ssid2p4GHz.get() : band == 1 ? plots_.ssid5GHz.get() : nullptr;
 }
 
 RssiLayer* MainScene::createRssiLayer(int32_t band) {
@@ -163,10 +139,10 @@ void MainScene::layoutLayers() {
     input.band = state->spectrumSettings.band;
     input.ssidScanOn = state->spectrumSettings.ssidScanOn != 0;
 
-    backgroundLayer_ = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255));
-    if (backgroundLayer_ != nullptr) {
-        backgroundLayer_->retain();
-        addChild(backgroundLayer_);
+    plots_.background = cocos2d::LayerColor::create(cocos2d::Color4B(0, 0, 0, 255));
+    if (plots_.background != nullptr) {
+        plotLayerList_.emplace_back(plots_.background.get());
+        addChild(plots_.background.get());
     }
     if (!input.spectrumMode) {
         // The access-point tables belong to the analyser: they would stand over the power
@@ -187,37 +163,37 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
     switch (placement.layer) {
         case Layer::PowerGrid:
             // The graticule keeps the defaults it is created with.
-            gridLayer_ = GridLayer::create();
-            if (gridLayer_ != nullptr) {
-                place(gridLayer_, box);
-                gridLayer_->redraw();
+            plots_.grid = GridLayer::create();
+            if (plots_.grid != nullptr) {
+                place(plots_.grid.get(), box);
+                plots_.grid->redraw();
             }
-            layer = gridLayer_;
+            layer = plots_.grid.get();
             break;
         case Layer::Grid:
-            gridLayer_ = createGridLayer(box, placement.horizontalLines);
-            layer = gridLayer_;
+            plots_.grid = createGridLayer(box, placement.horizontalLines);
+            layer = plots_.grid.get();
             break;
         case Layer::WaterfallGrid:
-            waterfallGridLayer_ = createGridLayer(box, placement.horizontalLines);
-            if (waterfallGridLayer_ != nullptr) {
-                waterfallGridLayer_->setHorizontalLineScale(0.0f, 50.0f);
+            plots_.waterfallGrid = createGridLayer(box, placement.horizontalLines);
+            if (plots_.waterfallGrid != nullptr) {
+                plots_.waterfallGrid->setHorizontalLineScale(0.0f, 50.0f);
             }
-            layer = waterfallGridLayer_;
+            layer = plots_.waterfallGrid.get();
             break;
         case Layer::Power:
-            powerLayer_ = createPlacedLayer<PowerLayer>(box);
-            layer = powerLayer_;
+            plots_.power = createPlacedLayer<PowerLayer>(box);
+            layer = plots_.power.get();
             break;
         case Layer::PowerTouch:
-            powerTouchLayer_ = createPlacedLayer<PowerUIAndTouchLayer>(box);
-            layer = powerTouchLayer_;
+            plots_.powerTouch = createPlacedLayer<PowerUIAndTouchLayer>(box);
+            layer = plots_.powerTouch.get();
             break;
         case Layer::Spectrum: {
             RssiLayer* spectrum = createRssiLayer(band);
             if (spectrum != nullptr) {
                 place(spectrum, box);
-                memberOfBand(band, rssiLayer2p4GHz_, rssiLayer5GHz_, rssiLayerSubGHz_) = spectrum;
+                memberOfBand(band, plots_.rssi2p4GHz, plots_.rssi5GHz, plots_.rssiSubGHz) = spectrum;
             }
             layer = spectrum;
             break;
@@ -226,7 +202,8 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
             WaterfallLayer* waterfall = makeBandLayer<WaterfallLayer>(band);
             if (waterfall != nullptr) {
                 place(waterfall, box);
-                memberOfBand(band, waterfallLayer2p4GHz_, waterfallLayer5GHz_, waterfallLayerSubGHz_) = waterfall;
+                memberOfBand(band, plots_.waterfall2p4GHz, plots_.waterfall5GHz, plots_.waterfallSubGHz) =
+                    waterfall;
             }
             layer = waterfall;
             break;
@@ -237,9 +214,9 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
                 place(touch, box);
                 touch->setSpectrumRect(placement.drawing);
                 touch->setSceneServices(this);
-                touch->setScalingPopover(scalingPopoverLayer_);
-                memberOfBand(band, waterfallTouchLayer2p4GHz_, waterfallTouchLayer5GHz_, waterfallTouchLayerSubGHz_) =
-                    touch;
+                touch->setScalingPopover(scalingPopoverLayer_.get());
+                memberOfBand(band, plots_.waterfallTouch2p4GHz, plots_.waterfallTouch5GHz,
+                             plots_.waterfallTouchSubGHz) = touch;
             }
             layer = touch;
             break;
@@ -248,47 +225,48 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
             layer = WifiViewFactory::create(WifiViewFactory::Kind::AccessPointOverlay, band);
             if (layer != nullptr) {
                 place(layer, box);
-                (band == 0 ? ssidLayer2p4GHz_ : ssidLayer5GHz_) = layer;
+                (band == 0 ? plots_.ssid2p4GHz : plots_.ssid5GHz) = layer;
             }
             break;
         case Layer::Measure:
-            spectrumMeasureLayer_ = SpectrumMeasureLayer::create();
-            if (spectrumMeasureLayer_ != nullptr) {
-                place(spectrumMeasureLayer_, box);
+            plots_.spectrumMeasure = SpectrumMeasureLayer::create();
+            if (plots_.spectrumMeasure != nullptr) {
+                place(plots_.spectrumMeasure.get(), box);
             }
-            layer = spectrumMeasureLayer_;
+            layer = plots_.spectrumMeasure.get();
             break;
         case Layer::Cursors:
-            cursorsLayer_ = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
-            layer = cursorsLayer_;
+            plots_.cursors = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
+            layer = plots_.cursors.get();
             break;
         case Layer::WaterfallCursors:
-            waterfallCursorsLayer_ = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
-            layer = waterfallCursorsLayer_;
+            plots_.waterfallCursors = createCursorsLayer(box, input.spectrumMode, placement.waterfall);
+            layer = plots_.waterfallCursors.get();
             break;
         case Layer::Overlay:
         case Layer::WaterfallOverlay: {
             // An unknown band still gets its legends, with no band-edge texts.
-            OverlayLayer*& member = placement.layer == Layer::Overlay ? overlayLayer_ : waterfallOverlayLayer_;
+            cocos2d::RefPtr<OverlayLayer>& member =
+                placement.layer == Layer::Overlay ? plots_.overlay : plots_.waterfallOverlay;
             member = createOverlayLayer(input.spectrumMode, band, placement.waterfall, placement.bandEdgeLabels);
             if (member != nullptr) {
-                place(member, box);
+                place(member.get(), box);
             }
-            layer = member;
+            layer = member.get();
             break;
         }
         case Layer::ChannelGuide:
             // It restarts the acquisition through us.
-            channelGuideLayer_ = cocos2d::create<ChannelGuideLayer>();
-            if (channelGuideLayer_ != nullptr) {
-                channelGuideLayer_->setSceneServices(this);
-                place(channelGuideLayer_, box);
+            plots_.channelGuide = cocos2d::create<ChannelGuideLayer>();
+            if (plots_.channelGuide != nullptr) {
+                plots_.channelGuide->setSceneServices(this);
+                place(plots_.channelGuide.get(), box);
             }
-            layer = channelGuideLayer_;
+            layer = plots_.channelGuide.get();
             break;
     }
     if (layer != nullptr) {
-        layer->retain();
+        plotLayerList_.emplace_back(layer);
         addChild(layer);
     }
 }

@@ -48,7 +48,7 @@ void MainScene::updateReadouts() {
     std::array<bool, readouts::kLabelCount> showing{};
     std::array<readouts::Text, readouts::kLabelCount> labels{};
     for (std::size_t i = 0; i < readouts::kLabelCount; ++i) {
-        cocos2d::Label* label = readoutLabels_[i];
+        cocos2d::Label* label = readoutLabels_[i].get();
         if (label == nullptr) {
             continue;
         }
@@ -117,7 +117,7 @@ void MainScene::updateReadouts() {
 
     readouts::updateTexts(in, showing, labels);
     for (std::size_t i = 0; i < readouts::kLabelCount; ++i) {
-        cocos2d::Label* label = readoutLabels_[i];
+        cocos2d::Label* label = readoutLabels_[i].get();
         if (label == nullptr) {
             continue;
         }
@@ -130,7 +130,7 @@ void MainScene::updateReadouts() {
 }
 
 void MainScene::layoutReadouts(float hiddenFraction) {
-    cocos2d::Label* first = readoutLabels_[readouts::kAmplitudeScale];
+    cocos2d::Label* first = readoutLabels_[readouts::kAmplitudeScale].get();
     if (first == nullptr) {
         return;
     }
@@ -158,7 +158,7 @@ void MainScene::layoutReadouts(float hiddenFraction) {
     const float fraction = std::max(0.0f, std::min(hiddenFraction, 1.0f));
     const auto opacity = static_cast<uint8_t>(std::trunc(255.0f * fraction));
     for (std::size_t i = 0; i < readouts::kLabelCount; ++i) {
-        cocos2d::Label* label = readoutLabels_[i];
+        cocos2d::Label* label = readoutLabels_[i].get();
         if (label == nullptr) {
             continue;
         }

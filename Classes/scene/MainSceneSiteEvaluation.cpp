@@ -7,6 +7,7 @@
 
 #include "2d/CallFunc.h"
 #include "2d/DelayTime.h"
+#include "2d/HeldChild.h"
 #include "2d/Layer.h"
 #include "2d/Sequence.h"
 #include "base/Utils.h"
@@ -140,17 +141,13 @@ void MainScene::buildSiteEvaluationReport() {
 }
 
 void MainScene::showSiteEvaluationPreview() {
-    if (siteEvaluationPreview_ != nullptr) {
-        siteEvaluationPreview_->removeFromParentAndCleanup(true);
-        CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
-    }
+    cocos2d::dropChild(siteEvaluationPreview_);
     const SiteEvaluationView::Creator create = SiteEvaluationView::creator();
     cocos2d::Layer* preview = create != nullptr ? create() : nullptr;
     SiteEvaluationView* view = SiteEvaluationView::of(preview);
     if (view == nullptr) {
         return;  // nothing can show the report
     }
-    preview->retain();
     siteEvaluationPreview_ = preview;
     view->setReportData(siteEvaluationData_);
     addChild(preview, kSiteEvaluationPreviewZOrder);
@@ -161,7 +158,7 @@ void MainScene::closeSiteEvaluationPreview(cocos2d::Node* preview) {
         return;
     }
     // The preview takes itself off the scene.
-    CC_SAFE_RELEASE_NULL(siteEvaluationPreview_);
+    siteEvaluationPreview_ = nullptr;
     removeTemporaryScreenshot();
 }
 

@@ -254,7 +254,7 @@ void MainScene::update(float dt) {
 void MainScene::pushGraticuleSettings() {
     AppState* state = AppState::getInstance();
     const int32_t mask = state->graticuleMask;
-    for (GridLayer* grid : {gridLayer_, waterfallGridLayer_}) {
+    for (GridLayer* grid : {plots_.grid.get(), plots_.waterfallGrid.get()}) {
         if (grid == nullptr) {
             continue;
         }
@@ -272,7 +272,7 @@ void MainScene::pushGraticuleSettings() {
     const double low = static_cast<double>(state->displayRangeLow) + offset;
     const double high = static_cast<double>(state->displayRangeHigh) + offset;
     const int divisions = timeTickDivisions(state->viewSpanMs / 1000);
-    for (GridLayer* grid : {gridLayer_, waterfallGridLayer_}) {
+    for (GridLayer* grid : {plots_.grid.get(), plots_.waterfallGrid.get()}) {
         if (grid == nullptr) {
             continue;
         }
@@ -283,7 +283,7 @@ void MainScene::pushGraticuleSettings() {
         grid->setHorizontalLineScale(static_cast<float>((first - low) * perDb + 2.0),
                                      static_cast<float>(10.0 * perDb));
         const float tickSpacing = static_cast<float>((g - 4.0) / divisions);
-        const bool ownTicks = grid == waterfallGridLayer_ || state->spectrumSettings.displayMode == 1;
+        const bool ownTicks = grid == plots_.waterfallGrid || state->spectrumSettings.displayMode == 1;
         grid->setLeftTicksUseOwnScale(ownTicks);
         if (ownTicks) {
             grid->setLeftTickScale(2.0f, tickSpacing);

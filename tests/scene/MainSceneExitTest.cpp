@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,19 +24,18 @@ namespace {
 class WatchedMainScene : public MainScene {
   public:
     static WatchedMainScene* create(tavik_test::RecordingSceneHost& host) {
-        auto* scene = new (std::nothrow) WatchedMainScene(host);
-        if (scene == nullptr || !scene->init()) {
-            delete scene;
-            return nullptr;
-        }
-        scene->autorelease();
-        return scene;
+        return cocos2d::create<WatchedMainScene>(host);
     }
 
   private:
-    explicit WatchedMainScene(tavik_test::RecordingSceneHost& host) : MainScene(host), host_(host) {}
-    ~WatchedMainScene() override { host_.record("scene released"); }
-    tavik_test::RecordingSceneHost& host_;
+    friend class cocos2d::CreateAccess;
+    WatchedMainScene() = default;
+    bool init(tavik_test::RecordingSceneHost& host) {
+        watcher_ = &host;
+        return MainScene::init(host);
+    }
+    ~WatchedMainScene() override { watcher_->record("scene released"); }
+    tavik_test::RecordingSceneHost* watcher_ = nullptr;
 };
 
 TEST(MainSceneExit, PausesTheLinkWaitsForTheDisconnectStopsBothThreadsThenGoes) {
