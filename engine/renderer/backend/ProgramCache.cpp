@@ -50,12 +50,15 @@ void main() {
 }
 )";
 
+// Every primitive a DrawNode makes is of one colour (its vertices are its own, all of that
+// colour), so the colour is taken from one vertex rather than interpolated: the same pixels,
+// and on a software rasterizer a good part of what a thin line's fragments cost.
 const char* kPositionColorVert = R"(#version 330 core
 in vec4 a_position;
 in vec4 a_color;
 uniform mat4 u_MVPMatrix;
 uniform vec4 u_color;
-out vec4 v_color;
+flat out vec4 v_color;
 void main() {
     gl_Position = u_MVPMatrix * a_position;
     v_color = a_color * u_color;
@@ -63,7 +66,7 @@ void main() {
 )";
 
 const char* kPositionColorFrag = R"(#version 330 core
-in vec4 v_color;
+flat in vec4 v_color;
 out vec4 fragColor;
 void main() {
     fragColor = v_color;
