@@ -74,6 +74,15 @@ function(tavik_add_library)
     set(TAVIK_APP_LIBRARIES ${TAVIK_APP_LIBRARIES} ${ARG_NAME} CACHE INTERNAL "")
 endfunction()
 
+# A test's own source is compiled at -O1 in an optimised tree: it takes about two thirds of
+# the compile time of -O2, where the tests' sources are four fifths of a tree's build, and
+# what a test checks is compiled with the tree's own flags in the libraries. A debug tree
+# keeps its tests unoptimised for the debugger. The precompiled headers follow the same flag,
+# or no test could read them.
+function(tavik_test_optimisation target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # The test framework and the standard headers most tests include, compiled once per tree
 # and read by every test executable: parsing them took about a fifth of each test's
 # compile. A test whose flags differ from these (a define the headers depend on) makes the
@@ -84,6 +93,7 @@ function(tavik_test_headers)
     endif()
     add_library(tavik_test_headers OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     tavik_target_warnings(tavik_test_headers)
+    tavik_test_optimisation(tavik_test_headers)
     target_link_libraries(tavik_test_headers PRIVATE GTest::gtest Threads::Threads)
     target_precompile_headers(tavik_test_headers PRIVATE
         <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
@@ -104,6 +114,7 @@ function(tavik_add_tests)
         set(target ${folder}_${name})
         add_executable(${target} ${src})
         tavik_target_warnings(${target})
+        tavik_test_optimisation(${target})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
         target_precompile_headers(${target} REUSE_FROM tavik_test_headers)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
