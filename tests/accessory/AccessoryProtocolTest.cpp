@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -30,8 +31,12 @@ TEST(AccessoryProtocolFactory, ChoosesTheClassOfEachModelCodeAndNoneForOthers) {
     EXPECT_NE(dynamic_cast<AccessoryProtocolTavik25*>(createAccessoryProtocol(7).get()), nullptr);
     EXPECT_NE(dynamic_cast<AccessoryProtocolTavik25_v2*>(createAccessoryProtocol(10).get()), nullptr);
     EXPECT_NE(dynamic_cast<AccessoryProtocolTavikS1G*>(createAccessoryProtocol(11).get()), nullptr);
-    for (uint8_t code : {0, 1, 3, 5, 8, 9, 12, 255}) {
-        EXPECT_EQ(createAccessoryProtocol(code), nullptr) << int(code);
+    // Every code the model list does not name, so that a model added to the list needs no change here.
+    for (int code = 0; code <= 255; ++code) {
+        const auto listed = std::find(kModelCodes.begin(), kModelCodes.end(), static_cast<ModelCode>(code));
+        if (listed == kModelCodes.end()) {
+            EXPECT_EQ(createAccessoryProtocol(static_cast<uint8_t>(code)), nullptr) << code;
+        }
     }
 }
 
