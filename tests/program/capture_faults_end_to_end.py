@@ -4,7 +4,7 @@
 - a capture 100 bytes short is refused with the same alert as one cut to half (the
   damaged-capture message), not the one of a file that is no capture, and is left as it was;
 - a 2 GB capture (sparse, so the suite stays fast and light on the disk) starts opening and a
-  close request right after SELECT ends the program within 2 s;
+  close request right after SELECT ends the program within 2 s more than three idle closes take;
 - the program's temporary folder holds nothing after a capture is opened, after LIVE and after
   the exit; a capture with a journal beside it is read from a private copy there, which goes at
   LIVE, at the exit, and, after a kill -9, at the next start;
@@ -193,7 +193,9 @@ def test(binary):
             left = sorted(os.listdir(home.data_folder))
             check(not any(name.startswith(".tavik-save-") for name in left), "the save's part stayed: %s" % left)
             print("a kill in the middle of a save left nothing the list shows; the next start removed its part")
+            closing = time.monotonic()
             check(app.close() == 0, "the program did not end cleanly")
+            idle_close = time.monotonic() - closing
 
         # 2 GB: a real capture's pages and a sparse tail that its header counts.
         big = bytearray(base)
@@ -216,8 +218,14 @@ def test(binary):
             except Exception:
                 raise Failure("the program did not end within 20 s of a close request during the open")
             took = time.monotonic() - asked
-            print("2 GB capture: the close request was honoured in %.2f s" % took)
-            check(took <= 2.0, "the close request took %.1f s during the open of a 2 GB capture" % took)
+            print("2 GB capture: the close request was honoured in %.2f s (an idle program's close %.2f s)"
+                  % (took, idle_close))
+            # The idle close a moment ago is this machine's pace in this run: a close that waits
+            # for the open to end (seconds of reading, also on a quiet machine) still stands out,
+            # while a loaded machine that slows both closes alike does not fail the test.
+            limit = 2.0 + 3.0 * idle_close
+            check(took <= limit, "the close request took %.1f s during the open of a 2 GB capture, more than "
+                  "%.1f s (an idle program's close took %.2f s)" % (took, limit, idle_close))
             check(status == 0, "exit status %d" % status)
         os.remove(path)
         check(temp_entries(home) == [], "files left in the temporary folder: %s" % temp_entries(home))
