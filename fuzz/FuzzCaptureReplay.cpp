@@ -50,9 +50,10 @@ void bindFloat(sqlite3_stmt* s, int index, float value, bool null) {
 }
 
 void writeHardwareInfo(sqlite3* db, Reader& in) {
-    Statement insert(db,
-                     "INSERT INTO HARDWARE_INFO VALUES(?1, ?2, 0, 0, 0, 0, 'fuzz', ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                     "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
+    Statement insert(
+        db,
+        "INSERT INTO HARDWARE_INFO VALUES(?1, ?2, 0, 0, 0, 0, 'fuzz', ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+        "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
     const int rows = 1 + in.byte() % 3;
     for (int id = 1; id <= rows; ++id) {
         sqlite3_stmt* s = insert.get();
@@ -78,8 +79,10 @@ void writeHardwareInfo(sqlite3* db, Reader& in) {
 }
 
 void writeAppStates(sqlite3* db, Reader& in) {
-    Statement insert(db, "INSERT INTO APP_STATE VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-                         "?16, ?17, ?18)");
+    Statement insert(
+        db,
+        "INSERT INTO APP_STATE VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+        "?16, ?17, ?18)");
     const int rows = 1 + in.byte() % 4;
     for (int id = 1; id <= rows; ++id) {
         sqlite3_stmt* s = insert.get();
@@ -101,7 +104,8 @@ void writeAppStates(sqlite3* db, Reader& in) {
 }
 
 void writeEvents(sqlite3* db, Reader& in, int64_t& first, int64_t& last) {
-    Statement insert(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) VALUES(?1, ?2, ?3, ?4)");
+    Statement insert(
+        db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data) VALUES(?1, ?2, ?3, ?4)");
     int64_t time = capture_fuzz::kFirstTimeMs;
     first = last = time;
     while (!in.atEnd()) {
@@ -147,9 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
             std::abort();
         }
-        const std::string schema = HistoryDatabase::schemaScript(false) + "INSERT INTO INFO VALUES ('version', 1);";
+        const std::string schema =
+            HistoryDatabase::schemaScript(false) + "INSERT INTO INFO VALUES ('version', 1);";
         // Nothing here needs to survive a crash: no syncing, one transaction.
-        sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN;", nullptr, nullptr,
+                     nullptr);
         sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
         writeHardwareInfo(db, in);
         writeAppStates(db, in);

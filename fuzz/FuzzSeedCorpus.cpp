@@ -106,8 +106,8 @@ Bytes captureSeed(uint8_t displayMode, uint8_t bandCode, size_t points) {
     w.byte(7);     // product
     w.byte(0x23);  // 2.4 GHz, 5 GHz, SSID scan
     w.byte(0x1c);  // the three sub-GHz groups NULL
-    const float calibrations[17] = {0.5f, -120.0f, 40.0f, 0.5f, -120.0f, 40.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    0.5f, -120.0f};
+    const float calibrations[17] = {0.5f, -120.0f, 40.0f, 0.5f, -120.0f, 40.0f, 0,    0,      0,
+                                    0,    0,       0,     0,    0,       0,     0.5f, -120.0f};
     for (float c : calibrations)
         w.f32(c);
     w.byte(0);  // no attenuation steps
@@ -141,7 +141,7 @@ Bytes captureSeed(uint8_t displayMode, uint8_t bandCode, size_t points) {
     record[7] = 4;
     record[8] = 'T';
     record[40] = bandCode == 1 ? 1 : 0;
-    record[42] = 1;                        // 40 MHz
+    record[42] = 1;                       // 40 MHz
     record[47] = bandCode == 1 ? 36 : 6;  // channel
     scan.insert(scan.end(), record.begin(), record.end());
     event(50, 4, scan);
@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
     richSeed.insert(richSeed.end(), rich.begin(), rich.end());
     beacons.push_back(richSeed);
     ok &= writeSeeds(folder, "fuzz_beacon_parser", beacons);
-    ok &= writeSeeds(folder, "fuzz_capture_replay",
-                     {captureSeed(1, 0, 256), captureSeed(1, 1, 512), captureSeed(1, 4, 256), captureSeed(0, 0, 240)});
+    ok &= writeSeeds(
+        folder, "fuzz_capture_replay",
+        {captureSeed(1, 0, 256), captureSeed(1, 1, 512), captureSeed(1, 4, 256), captureSeed(0, 0, 240)});
     return ok ? 0 : 1;
 }

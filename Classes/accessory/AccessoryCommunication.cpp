@@ -138,7 +138,8 @@ void AccessoryCommunication::Private::passWithoutDevice() {
     if (count > 0 && current->filter) {
         for (size_t i = 0; i < found.size(); ++i) {
             AccessoryDevice* candidate = found[i].get();
-            if (candidate == nullptr || !current->filter(owner, candidate) || waitsForRetry(*candidate, seen)) {
+            if (candidate == nullptr || !current->filter(owner, candidate) ||
+                waitsForRetry(*candidate, seen)) {
                 continue;
             }
             int32_t result = candidate->open();

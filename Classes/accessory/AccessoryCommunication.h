@@ -45,7 +45,8 @@ class AccessoryCommunication {
     static constexpr int32_t kOpenRetryIntervalMs = 3000;
     // A device that could not be opened is no longer listed (unplugged, or refused by the
     // filter). `device` is the last device object that failed, valid only during the call.
-    using FailedDeviceLeftCallback = std::function<void(AccessoryCommunication* link, AccessoryDevice* device)>;
+    using FailedDeviceLeftCallback =
+        std::function<void(AccessoryCommunication* link, AccessoryDevice* device)>;
 
     // Finds devices on the USB bus (the process-wide `UsbContext`).
     AccessoryCommunication();

@@ -248,14 +248,16 @@ void AccessoryCommunicationDelegate::stopAcquisition() {
 void AccessoryCommunicationDelegate::resumeAcquisition(bool applySettings, bool resetData,
                                                        bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume, {applySettings, resetData, keepAccessPoints});
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Resume,
+                                 {applySettings, resetData, keepAccessPoints});
     d_->machine.resume(applySettings, resetData, keepAccessPoints);
 }
 
 void AccessoryCommunicationDelegate::restartAcquisition(bool applySettings, bool resetData,
                                                         bool keepAccessPoints) {
     SpinLockGuard lock(d_->sessionMutex);
-    noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart, {applySettings, resetData, keepAccessPoints});
+    noteAcquisitionRequestLocked(AcquisitionRequestKind::Restart,
+                                 {applySettings, resetData, keepAccessPoints});
     d_->machine.restart(applySettings, resetData, keepAccessPoints);
 }
 

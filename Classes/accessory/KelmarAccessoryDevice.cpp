@@ -57,10 +57,10 @@ int32_t KelmarAccessoryDevice::open() {
     std::string lines;
     libusb_device_descriptor descriptor{};
     if (libusb_get_device_descriptor(device_.get(), &descriptor) == 0) {
-        const DeviceString serial = readStringDescriptor(handle.get(), descriptor.iSerialNumber, "Serial Number",
-                                                         "Unable to get Serial Number");
-        const DeviceString maker = readStringDescriptor(handle.get(), descriptor.iManufacturer, "Manufacturer",
-                                                        "Unable to get Manufacturer");
+        const DeviceString serial = readStringDescriptor(handle.get(), descriptor.iSerialNumber,
+                                                         "Serial Number", "Unable to get Serial Number");
+        const DeviceString maker = readStringDescriptor(handle.get(), descriptor.iManufacturer,
+                                                        "Manufacturer", "Unable to get Manufacturer");
         const DeviceString product = readStringDescriptor(handle.get(), descriptor.iProduct, "Product",
                                                           "Unable to get Product Description");
         lines = serial.line + maker.line + product.line;
@@ -187,7 +187,8 @@ std::string KelmarAccessoryDevice::label() const {
     std::snprintf(ids, sizeof ids, "%04x:%04x", vendorId() & 0xFFFF, productId() & 0xFFFF);
     char place[24] = "";
     if (device_ != nullptr) {
-        std::snprintf(place, sizeof place, "USB %03u/%03u", static_cast<unsigned>(libusb_get_bus_number(device_.get())),
+        std::snprintf(place, sizeof place, "USB %03u/%03u",
+                      static_cast<unsigned>(libusb_get_bus_number(device_.get())),
                       static_cast<unsigned>(libusb_get_device_address(device_.get())));
     }
     // "Tavik Pro (1a2b:0007, USB 001/004)", or without a name "1a2b:0007 (USB 001/004)".

@@ -126,7 +126,8 @@ class AccessPoint {
     // The record of one 802.11 beacon frame (from its Frame Control field on), or null
     // when it is no beacon. Nothing beyond `length` is read. `fallbackChannel`, the
     // channel the frame was heard on, serves when the frame names none.
-    static std::unique_ptr<AccessPoint> fromBeacon(const uint8_t* frame, uint32_t length, uint8_t fallbackChannel);
+    static std::unique_ptr<AccessPoint> fromBeacon(const uint8_t* frame, uint32_t length,
+                                                   uint8_t fallbackChannel);
 };
 
 // The IEEE 802.3 CRC-32 (reflected polynomial 0xEDB88320) of a byte range.

@@ -16,8 +16,8 @@
 #include "core/CursorSettings.h"
 #include "core/DataLogState.h"
 #include "core/DemoSettings.h"
-#include "core/HardwareInfo.h"
 #include "core/FolderFault.h"
+#include "core/HardwareInfo.h"
 #include "core/HistoryDatabaseManager.h"
 #include "core/PeakMarker.h"
 #include "core/PowerSettings.h"
@@ -135,8 +135,8 @@ class AppState {
     RelaxedAtomic<bool> connectionPending;  // connected, session start-up not finished
     // The device being connected, and why a plugged-in accessory cannot be used.
     AccessoryStatus accessoryStatus;
-    RelaxedAtomic<bool> inBackground;       // while set the device filter refuses every device
-    RelaxedAtomic<float> batteryVoltage;    // volts, NaN when unknown
+    RelaxedAtomic<bool> inBackground;     // while set the device filter refuses every device
+    RelaxedAtomic<float> batteryVoltage;  // volts, NaN when unknown
     RelaxedAtomic<uint8_t> batteryAlertFlag;
     RelaxedAtomic<uint8_t> batteryAlertShown;
 

@@ -79,7 +79,8 @@ CaptureCopy::Result copyExtent(int in, int out, off_t from, off_t to, const std:
             n = ::pread(in, buffer.data(), buffer.size(), from);
             if (n > 0) {
                 for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), from + done);
+                    const ssize_t w =
+                        ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), from + done);
                     if (w < 0 && errno == EINTR) {
                         continue;
                     }

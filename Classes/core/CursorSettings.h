@@ -12,8 +12,8 @@ struct CursorSettings {
     static constexpr std::size_t kImageSize = 52;
     using Image = std::array<uint8_t, kImageSize>;
 
-    RelaxedAtomic<uint8_t> cursorsOn;     // byte 0
-    RelaxedAtomic<uint8_t> tracking;      // 1: 0 independent, 1 the pair moves together
+    RelaxedAtomic<uint8_t> cursorsOn;  // byte 0
+    RelaxedAtomic<uint8_t> tracking;   // 1: 0 independent, 1 the pair moves together
     // 2: 1 while the cursors are vertical lines, set along the frequency (or time) axis:
     // the pair of positions 0 and 1. The one byte every reader decides the orientation by.
     RelaxedAtomic<uint8_t> verticalOn;

@@ -127,12 +127,12 @@ std::string formatWithPrefixDigits(bool truncate, float value) {
     };
     static const char* const kMu = "\xCE\xBC";  // U+03BC GREEK SMALL LETTER MU
     static const Row kRows[] = {
-        {1e8f, "M", true, 1e-6, 0},  {1e7f, "M", true, 1e-6, 1},   {1e6f, "M", true, 1e-6, 2},
-        {1e5f, "k", true, 0.001, 0}, {1e4f, "k", true, 0.001, 1},  {1000.0f, "k", true, 0.001, 2},
-        {100.0f, "", false, 1, 0},   {10.0f, "", false, 1, 1},     {1.0f, "", false, 1, 2},
-        {0.1f, "m", false, 1000, 0}, {0.01f, "m", false, 1000, 1}, {0.001f, "m", false, 1000, 2},
-        {1e-4f, kMu, false, 1e6, 0}, {1e-5f, kMu, false, 1e6, 1},  {1e-6f, kMu, false, 1e6, 2},
-        {1e-7f, "n", false, 1e9, 0}, {1e-8f, "n", false, 1e9, 1},  {1e-9f, "n", false, 1e9, 2},
+        {1e8f, "M", true, 1e-6, 0},    {1e7f, "M", true, 1e-6, 1},    {1e6f, "M", true, 1e-6, 2},
+        {1e5f, "k", true, 0.001, 0},   {1e4f, "k", true, 0.001, 1},   {1000.0f, "k", true, 0.001, 2},
+        {100.0f, "", false, 1, 0},     {10.0f, "", false, 1, 1},      {1.0f, "", false, 1, 2},
+        {0.1f, "m", false, 1000, 0},   {0.01f, "m", false, 1000, 1},  {0.001f, "m", false, 1000, 2},
+        {1e-4f, kMu, false, 1e6, 0},   {1e-5f, kMu, false, 1e6, 1},   {1e-6f, kMu, false, 1e6, 2},
+        {1e-7f, "n", false, 1e9, 0},   {1e-8f, "n", false, 1e9, 1},   {1e-9f, "n", false, 1e9, 2},
         {1e-10f, "p", false, 1e12, 0}, {1e-11f, "p", false, 1e12, 1}, {1e-12f, "p", false, 1e12, 2},
         {1e-13f, "f", false, 1e15, 0}, {1e-14f, "f", false, 1e15, 1}, {1e-15f, "f", false, 1e15, 2},
     };

@@ -22,8 +22,8 @@ std::string formatFixed(uint32_t precision, float value);
 // Below 1 f the value still takes f ("0.50 f"), so no reading is shown as a bare zero.
 std::string formatWithPrefix(uint32_t precision, float value);
 // The value scaled to an SI prefix (f, p, n, μ, m, none, k, M) with three significant
-// digits: 123456 is "123 k", 0.00123 is "1.23 m", 4.5e-12 is "4.50 p"; below 1e-15 "0 ". Truncate cuts the scaled value
-// towards zero before printing.
+// digits: 123456 is "123 k", 0.00123 is "1.23 m", 4.5e-12 is "4.50 p"; below 1e-15 "0 ". Truncate cuts the
+// scaled value towards zero before printing.
 std::string formatWithPrefixDigits(bool truncate, float value);
 // "59s", "1m 1s", "1hr 1m 1s"; "--:--" for a negative duration.
 std::string formatDuration(int64_t seconds);

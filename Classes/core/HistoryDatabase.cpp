@@ -331,7 +331,8 @@ int checkLimitMs(const std::string& openedPath) {
             bytes += info.st_size;
         }
     }
-    const int64_t ms = HistoryDatabase::kCaptureQueryLimitMs + bytes / HistoryDatabase::kCaptureCheckBytesPerMs;
+    const int64_t ms =
+        HistoryDatabase::kCaptureQueryLimitMs + bytes / HistoryDatabase::kCaptureCheckBytesPerMs;
     return static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max()));
 }
 
@@ -415,7 +416,8 @@ CaptureRefusal HistoryDatabase::checkFileSize(const std::string& path) {
     if (got == 0) {
         return CaptureRefusal::None;  // an empty file: SQLite's empty database, refused for its tables
     }
-    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     const std::size_t compared = std::min<std::size_t>(static_cast<std::size_t>(got), sizeof kMagic);
     if (std::memcmp(header, kMagic, compared) != 0) {
         return CaptureRefusal::NotACapture;
@@ -449,8 +451,8 @@ std::string immutableUri(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
             uri += static_cast<char>(c);
         } else {
             uri += '%';
@@ -497,7 +499,8 @@ CaptureRefusal HistoryDatabase::openCapture(const std::string& path, const std::
     CaptureRefusal reason = rc == SQLITE_OK ? CaptureRefusal::None : refusalOf(rc);
     if (reason == CaptureRefusal::None) {
         queryLimitMs_ = kCaptureQueryLimitMs;
-        reason = connection_.harden(kCaptureMaxValueBytes) ? checkCapture(cancel) : CaptureRefusal::Unreadable;
+        reason =
+            connection_.harden(kCaptureMaxValueBytes) ? checkCapture(cancel) : CaptureRefusal::Unreadable;
     }
     // A journal has been played back into the copy by now; a log may still hold pages of its own.
     if (reason == CaptureRefusal::None && copied && !CaptureCopy::hasSideFiles(opened)) {
@@ -604,7 +607,8 @@ CaptureRefusal HistoryDatabase::checkCapture(const std::atomic<bool>* cancel) {
     return CaptureRefusal::None;
 }
 
-CaptureRefusal HistoryDatabase::verifyCapture(const std::string& openedPath, const std::atomic<bool>* cancel) {
+CaptureRefusal HistoryDatabase::verifyCapture(const std::string& openedPath,
+                                              const std::atomic<bool>* cancel) {
     SqliteConnection connection;
     const int rc = connection.open(openedPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc != SQLITE_OK) {
@@ -1066,10 +1070,12 @@ const char* const kRenumberScript =
     "UPDATE sqlite_sequence set seq = (select MAX(id) from EVENTS) where name = 'EVENTS';";
 
 // Binds 64-bit parameters by position, a NULL where nullAt says; false when a bind fails.
-bool bindAll(SqliteStatement& statement, const std::vector<int64_t>& parameters, const std::vector<bool>& nullAt) {
+bool bindAll(SqliteStatement& statement, const std::vector<int64_t>& parameters,
+             const std::vector<bool>& nullAt) {
     for (size_t i = 0; i < parameters.size(); ++i) {
         const int index = static_cast<int>(i + 1);
-        if (!(i < nullAt.size() && nullAt[i] ? statement.bindNull(index) : statement.bindInt64(index, parameters[i]))) {
+        if (!(i < nullAt.size() && nullAt[i] ? statement.bindNull(index)
+                                             : statement.bindInt64(index, parameters[i]))) {
             return false;
         }
     }
@@ -1078,7 +1084,8 @@ bool bindAll(SqliteStatement& statement, const std::vector<int64_t>& parameters,
 
 // The first column of a one-row query with 64-bit parameters; false when it fails. A NULL (no
 // rows) gives *value 0, told by *null.
-bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters, int64_t* value, bool* null) {
+bool queryValue(sqlite3* db, const char* sql, const std::vector<int64_t>& parameters, int64_t* value,
+                bool* null) {
     SqliteStatement statement(db, sql);
     if (!statement.ok() || !bindAll(statement, parameters, {}) || statement.step() != SQLITE_ROW) {
         return false;

@@ -110,7 +110,8 @@ bool HistoryDatabaseManager::exportRange(const std::string& destinationPath, int
     }
     HistoryDatabase destination(clock_);
     // A capture is attached as it was opened: its private copy, or the user's file read-only.
-    const bool saved = destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs, cancel);
+    const bool saved =
+        destination.exportRange(database_->openedPath(), destinationPath, fromMs, toMs, cancel);
     writeKept();
     return saved;
 }

@@ -139,7 +139,8 @@ void encodeLevels(const float* values, size_t count, LevelCalibration calibratio
         const __m128 up = _mm_cmpge_ps(_mm_sub_ps(inside, _mm_cvtepi32_ps(whole)), half);
         const __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(up));  // a true lane is -1
         const __m128i topMask = _mm_castps_si128(top);
-        const __m128i codes = _mm_or_si128(_mm_andnot_si128(topMask, rounded), _mm_and_si128(topMask, strongest));
+        const __m128i codes =
+            _mm_or_si128(_mm_andnot_si128(topMask, rounded), _mm_and_si128(topMask, strongest));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(codes, codes), _mm_setzero_si128());
         const int32_t four = _mm_cvtsi128_si32(bytes);
         std::memcpy(out + i, &four, 4);

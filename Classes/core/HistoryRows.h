@@ -37,7 +37,7 @@ struct HardwareInfoRow {
     uint8_t support_ssid = 0;
     uint8_t support_power = 0;
     uint8_t support_rssi_zoom = 0;
-    float calib_attenuation[8] = {};  // dB per attenuator step; entries the blob does not hold are 0
+    float calib_attenuation[8] = {};      // dB per attenuator step; entries the blob does not hold are 0
     uint8_t calib_attenuation_count = 0;  // entries held, 0 to 8; none is written as NULL
     float calib_2p4GHz_multiplier = 0;
     float calib_2p4GHz_offset = 0;

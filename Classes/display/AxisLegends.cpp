@@ -33,7 +33,10 @@ AxisLegends::Metrics AxisLegends::metricsForClass(int32_t deviceClass) {
     static constexpr Edges kInset1 = {.left = 1.0f, .top = 1.0f, .right = 1.0f, .bottom = 1.0f};
     static constexpr Edges kInset2 = {.left = 2.0f, .top = 2.0f, .right = 2.0f, .bottom = 2.0f};
     static constexpr PerSize<Metrics> kMetrics = {
-        .byClass = {{.fontSize = 10.0f, .labelMargins = kLabelMargins, .boxInset = kInset2, .twentyDbStepsWhenShared = true},
+        .byClass = {{.fontSize = 10.0f,
+                     .labelMargins = kLabelMargins,
+                     .boxInset = kInset2,
+                     .twentyDbStepsWhenShared = true},
                     {.fontSize = 12.0f, .labelMargins = kLabelMargins, .boxInset = kInset1},
                     {.fontSize = 12.0f, .labelMargins = kLabelMargins, .boxInset = kInset2},
                     {.fontSize = 10.0f, .labelMargins = kLabelMargins, .boxInset = kInset2}},

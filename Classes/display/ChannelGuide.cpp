@@ -14,7 +14,8 @@ constexpr float kCustomButtonWidening = 500.0f;
 }  // namespace
 
 ChannelGuide::Metrics ChannelGuide::metricsForClass(int32_t deviceClass) {
-    static constexpr Metrics kSmallest = {.smallTitleSize = 5.0f, .titleSize = 10.0f, .gap = 3.0f, .rowHeight = 21.0f};
+    static constexpr Metrics kSmallest = {
+        .smallTitleSize = 5.0f, .titleSize = 10.0f, .gap = 3.0f, .rowHeight = 21.0f};
     static constexpr PerSize<Metrics> kMetrics = {
         .byClass = {kSmallest,
                     {.smallTitleSize = 8.0f, .titleSize = 13.0f, .gap = 5.0f, .rowHeight = 25.0f},

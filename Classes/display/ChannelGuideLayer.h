@@ -81,10 +81,10 @@ class ChannelGuideLayer : public cocos2d::Layer, public ChannelGuidePopoverLayer
 
     bool dragging_ = false;
     cocos2d::RefPtr<cocos2d::Sprite> icon_;
-    cocos2d::Vector<cocos2d::ui::Button*> buttons_;  // retaining, children, in the plan's order
-    cocos2d::RefPtr<cocos2d::DrawNode> drawNode_;    // the dimmed areas
+    cocos2d::Vector<cocos2d::ui::Button*> buttons_;      // retaining, children, in the plan's order
+    cocos2d::RefPtr<cocos2d::DrawNode> drawNode_;        // the dimmed areas
     cocos2d::RefPtr<ChannelGuidePopoverLayer> popover_;  // a child until it closes
-    int selectedChannel_ = -1;                       // channel number, -1 none
-    SceneServices* services_ = nullptr;              // not owned
+    int selectedChannel_ = -1;                           // channel number, -1 none
+    SceneServices* services_ = nullptr;                  // not owned
     PlotClip clip_;
 };

@@ -82,7 +82,8 @@ bool ChannelGuidePopoverLayer::init() {
     // The placeholder holds every English title; a language whose titles run longer widens the
     // popover to its widest, each measured with the widest channel number.
     float titleWidth = titleLabel_->getContentSize().width;
-    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz);
+         ++plan) {
         titleLabel_->setString(ChannelGuide::popoverTitle(static_cast<ChannelPlan>(plan), kWidestChannel));
         titleWidth = std::max(titleWidth, titleLabel_->getContentSize().width);
     }

@@ -70,7 +70,9 @@ Color4F CursorsLayer::cursorColour() const {
     if (state.commonSettings.spectrumMode == 1)
         return kSpectrumCursorColour;
     const int32_t trace = state.powerSettings.cursorTrace;
-    const RgbColor* c = trace == 0 ? &state.powerChannel.color : trace == 1 ? &state.referenceChannel.color : nullptr;
+    const RgbColor* c = trace == 0   ? &state.powerChannel.color
+                        : trace == 1 ? &state.referenceChannel.color
+                                     : nullptr;
     if (!c)
         return Color4F(colour_, 1.0f);
     return Color4F(Color3B(c->r, c->g, c->b), 1.0f);
@@ -79,7 +81,9 @@ Color4F CursorsLayer::cursorColour() const {
 void CursorsLayer::drawMarkers(float x, int cursor, const Color4F& colour) {
     const AppState& state = *AppState::getInstance();
     const float half = getContentSize().width / 50.0f / 2.0f;
-    auto marker = [&](float y, const Color4F& c) { drawNode_->drawLine(Vec2(x - half, y), Vec2(x + half, y), c); };
+    auto marker = [&](float y, const Color4F& c) {
+        drawNode_->drawLine(Vec2(x - half, y), Vec2(x + half, y), c);
+    };
     switch (kind()) {
         case mc::PlotKind::Waterfall:
             break;
@@ -88,7 +92,8 @@ void CursorsLayer::drawMarkers(float x, int cursor, const Color4F& colour) {
             break;
         case mc::PlotKind::Spectrum:
             for (uint8_t type : state.spectrumSettings.waveTypes) {
-                if (type < static_cast<uint8_t>(WaveType::Raw) || type > static_cast<uint8_t>(WaveType::MinHold))
+                if (type < static_cast<uint8_t>(WaveType::Raw) ||
+                    type > static_cast<uint8_t>(WaveType::MinHold))
                     continue;  // none and the heat map cross no cursor
                 const std::size_t table = wave_type::tableIndex(static_cast<WaveType>(type));
                 const RgbColor& c = state.spectrumSettings.traceColors[table];
@@ -157,8 +162,8 @@ bool CursorsLayer::onTouchBegan(Touch* touch, Event*) {
     const Vec2 p = convertTouchToNodeSpace(touch);
     const mc::ShownPairs shown = mc::shownPairs(kind(), settings.verticalOn != 0, settings.horizontalOn != 0);
     const mc::DragStart start =
-        mc::beginDrag(p.x, p.y, getContentSize().width, getContentSize().height, hitRadius(), positionsOf(settings),
-                      activeOf(settings), shown, mc::horizontalPairBase(kind()));
+        mc::beginDrag(p.x, p.y, getContentSize().width, getContentSize().height, hitRadius(),
+                      positionsOf(settings), activeOf(settings), shown, mc::horizontalPairBase(kind()));
     if (!start.claimed)
         return false;
     draggingVerticalLines_ = start.verticalLines;

@@ -151,7 +151,8 @@ DensityMap::Placement DensityMap::place(const PlacementInput& in) {
     return out;
 }
 
-std::vector<int32_t> DensityMap::columnTops(const Buffers& buffers, int32_t columns, int32_t rowsWithContent) {
+std::vector<int32_t> DensityMap::columnTops(const Buffers& buffers, int32_t columns,
+                                            int32_t rowsWithContent) {
     std::vector<int32_t> tops(static_cast<std::size_t>(std::max(columns, 0)), 0);
     if (columns <= 0 || rowsWithContent <= 0 ||
         static_cast<std::size_t>(columns) * static_cast<std::size_t>(rowsWithContent) * 4 > buffers.bytes)
@@ -177,13 +178,14 @@ std::vector<int32_t> DensityMap::columnTops(const Buffers& buffers, int32_t colu
     return tops;
 }
 
-std::vector<DensityMap::Strip> DensityMap::contentStrips(const PlacementInput& in, const std::vector<int32_t>& columnTops,
+std::vector<DensityMap::Strip> DensityMap::contentStrips(const PlacementInput& in,
+                                                         const std::vector<int32_t>& columnTops,
                                                          float stripWidth, float originX) {
     std::vector<Strip> strips;
     const float usedColumns = std::round(in.usedS * in.textureWidth);
-    if (!(stripWidth > 0.0f) || !(usedColumns >= 2.0f) || columnTops.size() != static_cast<std::size_t>(usedColumns) ||
-        !(in.width > 0.0f) || !std::isfinite(in.width) || !std::isfinite(originX) ||
-        contentTop(in, 0) == in.height)
+    if (!(stripWidth > 0.0f) || !(usedColumns >= 2.0f) ||
+        columnTops.size() != static_cast<std::size_t>(usedColumns) || !(in.width > 0.0f) ||
+        !std::isfinite(in.width) || !std::isfinite(originX) || contentTop(in, 0) == in.height)
         return strips;
     const float spacing = in.width / (usedColumns - 1.0f);  // between texel centres
     const int32_t last = static_cast<int32_t>(columnTops.size()) - 1;

@@ -57,7 +57,8 @@ void GridLayer::redraw() {
     for (std::size_t i = lines.size(); i-- > 0;) {
         const Graticule::Line& line = lines[i];
         // A line with a non-finite end is drawn as it comes (and has no order among the others).
-        if (std::isfinite(line.x0) && std::isfinite(line.y0) && std::isfinite(line.x1) && std::isfinite(line.y1))
+        if (std::isfinite(line.x0) && std::isfinite(line.y0) && std::isfinite(line.x1) &&
+            std::isfinite(line.y1))
             repeatedLater[i] = !later.insert({line.x0, line.y0, line.x1, line.y1}).second;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {

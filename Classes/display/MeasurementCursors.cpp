@@ -48,7 +48,9 @@ bool isOnCursor(float x, float y, float width, float height, float radius, const
                 ShownPairs shown, int horizontalBase) {
     if (!insideGrownBox(x, y, width, height, radius))
         return false;
-    auto near = [radius](float p, float position, float length) { return std::fabs(p - position * length) <= radius; };
+    auto near = [radius](float p, float position, float length) {
+        return std::fabs(p - position * length) <= radius;
+    };
     if (shown.verticalLines && (near(x, positions[0], width) || near(x, positions[1], width)))
         return true;
     return shown.horizontalLines &&
@@ -61,7 +63,8 @@ DragStart beginDrag(float x, float y, float width, float height, float radius, c
     start.activeCursor = activeCursor;
     if (!insideGrownBox(x, y, width, height, radius))
         return start;
-    const int cx = shown.verticalLines ? candidate(x, width, radius, positions[0], positions[1], activeCursor) : -1;
+    const int cx =
+        shown.verticalLines ? candidate(x, width, radius, positions[0], positions[1], activeCursor) : -1;
     const int cy = shown.horizontalLines ? candidate(y, height, radius, positions[horizontalBase],
                                                      positions[horizontalBase + 1], activeCursor)
                                          : -1;

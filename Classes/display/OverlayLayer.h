@@ -79,6 +79,6 @@ class OverlayLayer : public cocos2d::Layer {
     AxisLegends::Metrics metrics_;
     cocos2d::RefPtr<cocos2d::Label> edgeLabels_[2];  // children: low, high
     cocos2d::RefPtr<cocos2d::LayerColor> edgeBoxes_[2];
-    cocos2d::Vector<cocos2d::Label*> scaleLabels_;            // retaining, children
+    cocos2d::Vector<cocos2d::Label*> scaleLabels_;  // retaining, children
     cocos2d::Vector<cocos2d::LayerColor*> scaleBoxes_;
 };

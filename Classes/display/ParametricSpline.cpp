@@ -63,8 +63,8 @@ void fitParametricSpline(int n, const IndexedMatrix& points, IndexedMatrix& resu
         sub[j] = mu;
         diag[j] = 2.0f;
         super[j] = lambda;
-        rhs[j] = 6.0f * (lambda * (y(j) - y(j - 1)) / (right * right) -
-                         mu * (y(j - 1) - y(j - 2)) / (left * left));
+        rhs[j] = 6.0f *
+                 (lambda * (y(j) - y(j - 1)) / (right * right) - mu * (y(j - 1) - y(j - 2)) / (left * left));
     }
 
     // Thomas elimination, then back substitution.

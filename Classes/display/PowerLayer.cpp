@@ -38,7 +38,8 @@ Stretch referenceStretch(const AppState& state, float width) {
     if (state.powerTriggered)
         return power_trace::previewStretch(scales, state.referenceTimeScaleIndex, state.viewTimeScaleIndex,
                                            state.frozenTriggerPosition, state.viewTriggerPosition, width);
-    return power_trace::scaleStretch(scales, state.referenceTimeScaleIndex, state.powerSettings.timeScaleIndex);
+    return power_trace::scaleStretch(scales, state.referenceTimeScaleIndex,
+                                     state.powerSettings.timeScaleIndex);
 }
 
 }  // namespace
@@ -109,7 +110,8 @@ Mat4 PowerLayer::modelTransform(const Mat4& transform, const Stretch& stretch, f
     const float width = getContentSize().width;
     Mat4 scale, translation;
     Mat4::createScale(stretch.sx, 1.0f, 1.0f, &scale);
-    Mat4::createTranslation((1.0f / stretch.sx - 1.0f) * width / 2.0f + stretch.shift, offset, 0.0f, &translation);
+    Mat4::createTranslation((1.0f / stretch.sx - 1.0f) * width / 2.0f + stretch.shift, offset, 0.0f,
+                            &translation);
     return transform * scale * translation;
 }
 
@@ -126,7 +128,8 @@ void PowerLayer::drawLiveTrace(Renderer* renderer, const Mat4& transform) {
     const bool rolling = state.isRollingMode();
 
     if (rolling) {
-        drawStrip(renderer, model, trace.processedRollingHistory, slots, channelColour(state.powerChannel, 1.0f));
+        drawStrip(renderer, model, trace.processedRollingHistory, slots,
+                  channelColour(state.powerChannel, 1.0f));
     } else {
         const float step = power_trace::fadeStep(state.powerSettings.persistenceTime, info.segmentCounts[0],
                                                  info.powerTraceSeconds, lastFrameInterval_);
@@ -136,16 +139,17 @@ void PowerLayer::drawLiveTrace(Renderer* renderer, const Mat4& transform) {
             counts.push_back(chunk.size() / 2);
         const power_trace::FadeFrame frame = power_trace::fadeChunks(trace.alpha, counts, step);
         for (const auto& d : frame.draws)
-            drawChunk(renderer, model, trace.processedHistory[d.chunk], channelColour(state.powerChannel, d.opacity));
+            drawChunk(renderer, model, trace.processedHistory[d.chunk],
+                      channelColour(state.powerChannel, d.opacity));
         if (frame.lastFaded >= 0) {
             SpinLockGuard power(state.powerDataLock);
             const std::size_t faded = static_cast<std::size_t>(frame.lastFaded) + 1;
             trace.processedHistory.erase(trace.processedHistory.begin(),
                                          trace.processedHistory.begin() + static_cast<std::ptrdiff_t>(faded));
             trace.alpha.erase(trace.alpha.begin(), trace.alpha.begin() + static_cast<std::ptrdiff_t>(faded));
-            trace.history.erase(trace.history.begin(),
-                                trace.history.begin() +
-                                    static_cast<std::ptrdiff_t>(std::min(faded, trace.history.size())));
+            trace.history.erase(
+                trace.history.begin(),
+                trace.history.begin() + static_cast<std::ptrdiff_t>(std::min(faded, trace.history.size())));
         }
     }
 
@@ -154,7 +158,8 @@ void PowerLayer::drawLiveTrace(Renderer* renderer, const Mat4& transform) {
             const int points = static_cast<int>(trace.processedRollingHistory.size() / 2);
             const int m = std::min(points, slots);
             if (m >= 2)
-                writeCursorValues(trace.processedRollingHistory.data() + 2 * (points - m), m, stretch, offset);
+                writeCursorValues(trace.processedRollingHistory.data() + 2 * (points - m), m, stretch,
+                                  offset);
         } else if (!trace.processedHistory.empty()) {
             const std::vector<float>& newest = trace.processedHistory.back();
             writeCursorValues(newest.data(), static_cast<int>(newest.size() / 2), stretch, offset);
@@ -192,7 +197,8 @@ void PowerLayer::drawReferenceTrace(Renderer* renderer, const Mat4& transform) {
             const int points = static_cast<int>(trace.processedRollingHistory.size() / 2);
             const int m = std::min(points, static_cast<int>(state.hardwareInfo.powerTracePoints));
             if (m >= 2)
-                writeCursorValues(trace.processedRollingHistory.data() + 2 * (points - m), m, stretch, offset);
+                writeCursorValues(trace.processedRollingHistory.data() + 2 * (points - m), m, stretch,
+                                  offset);
         } else if (!trace.processedHistory.empty()) {
             const std::vector<float>& newest = trace.processedHistory.back();
             writeCursorValues(newest.data(), static_cast<int>(newest.size() / 2), stretch, offset);
@@ -267,7 +273,8 @@ void PowerLayer::writeCursorValues(const float* points, int m, const Stretch& st
             power_trace::readAtCursor(points, m, cursors.positions[cursor] * width, stretch, width);
         cells[cursor] = static_cast<float>(r.index);
         cells[3 + cursor] = r.value;
-        cells[13 + cursor] = power_trace::mapLevel(r.value, info.powerRangeLow, info.powerRangeHigh, height) + offset;
+        cells[13 + cursor] =
+            power_trace::mapLevel(r.value, info.powerRangeLow, info.powerRangeHigh, height) + offset;
     }
     cells[2] = static_cast<float>(m);
 }
@@ -280,7 +287,7 @@ CustomCommand* PowerLayer::nextCommand() {
     // Source alpha over one minus source alpha, so that a fading trace shows.
     command->init(getGlobalZOrder(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
     command->setPrimitiveType(state.commonSettings.traceStyle == 0 ? backend::PrimitiveType::LINE_STRIP
-                                                                    : backend::PrimitiveType::POINT);
+                                                                   : backend::PrimitiveType::POINT);
     command->setDrawType(CustomCommand::DrawType::ARRAY);
     return command;
 }
@@ -291,8 +298,8 @@ std::unique_ptr<CustomCommand> PowerLayer::createTraceCommand() {
     command->getPipelineDescriptor().programState = programState;  // released by the destructor
     const int location = programState->getAttributeLocation("a_position");
     if (location >= 0)
-        programState->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2, 0,
-                                                      false);
+        programState->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2,
+                                                      0, false);
     programState->getVertexLayout()->setLayout(kVertexBytes);
     return command;
 }
@@ -302,8 +309,8 @@ void PowerLayer::submitTraceCommand(CustomCommand* command, const Mat4& model, c
     backend::ProgramState* programState = command->getPipelineDescriptor().programState;
     const int location = programState->getAttributeLocation("a_position");
     if (location >= 0)
-        programState->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2, 0,
-                                                      false);
+        programState->getVertexLayout()->setAttribute("a_position", location, backend::VertexFormat::FLOAT2,
+                                                      0, false);
     programState->getVertexLayout()->setLayout(kVertexBytes);
     if (command->getVertexCapacity() < count)
         command->createVertexBuffer(kVertexBytes, count, CustomCommand::BufferUsage::DYNAMIC);

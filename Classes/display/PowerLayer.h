@@ -67,8 +67,8 @@ class PowerLayer : public cocos2d::Layer {
     void writeCursorValues(const float* points, int m, const power_trace::Stretch& stretch, float offset);
 
     std::unique_ptr<cocos2d::CustomCommand> createTraceCommand();
-    void submitTraceCommand(cocos2d::CustomCommand* command, const cocos2d::Mat4& model, const float* vertices,
-                            std::size_t count, const cocos2d::Color4F& colour);
+    void submitTraceCommand(cocos2d::CustomCommand* command, const cocos2d::Mat4& model,
+                            const float* vertices, std::size_t count, const cocos2d::Color4F& colour);
     // The next pooled command of this frame, created when the pool runs out.
     cocos2d::CustomCommand* nextCommand();
 

@@ -69,7 +69,8 @@ std::string measurementValue(const Measurement& m, float v, uint8_t powerUnits, 
     if (m.kind == ValueKind::None)
         return {};
     if (std::isnan(v))
-        return m.unknown == WhenUnknown::Dashes ? std::string("--") : localize("POWER_MEASURE_DISPLAY_LOW_FREQUENCY");
+        return m.unknown == WhenUnknown::Dashes ? std::string("--")
+                                                : localize("POWER_MEASURE_DISPLAY_LOW_FREQUENCY");
     switch (m.kind) {
         case ValueKind::Time:
             return formatWithPrefix(2, v) + "s";
@@ -95,8 +96,9 @@ const char* measurementTitleKey(int id) {
     return kMeasurements[id].titleKey;
 }
 
-std::vector<Readout> measurementReadouts(const std::array<int8_t, 6>& slots, const std::array<float, 23>& values,
-                                         uint8_t powerUnits, float attenuationOffset,
+std::vector<Readout> measurementReadouts(const std::array<int8_t, 6>& slots,
+                                         const std::array<float, 23>& values, uint8_t powerUnits,
+                                         float attenuationOffset,
                                          const std::function<std::string(const char*)>& localize) {
     std::vector<Readout> out;
     for (int8_t id : slots) {
@@ -201,7 +203,8 @@ std::string timeScaleText(float timeScale) {
     return "T: " + formatWithPrefix(0, timeScale) + "s";
 }
 
-std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product, bool supportsPower) {
+std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product,
+                                 bool supportsPower) {
     if (accessoryConnected || replayActive || product == 0 || supportsPower) {
         return "";
     }

@@ -30,8 +30,9 @@ struct Readout {
 // watts with `powerUnits` 1; PeakToPeak is a level difference and shows in dB
 // either way. Ids without a value format (Delay, BurstWidth, Phase, the
 // overshoots, Amplitude, High, Low) show nothing.
-std::vector<Readout> measurementReadouts(const std::array<int8_t, 6>& slots, const std::array<float, 23>& values,
-                                         uint8_t powerUnits, float attenuationOffset,
+std::vector<Readout> measurementReadouts(const std::array<int8_t, 6>& slots,
+                                         const std::array<float, 23>& values, uint8_t powerUnits,
+                                         float attenuationOffset,
                                          const std::function<std::string(const char*)>& localize);
 
 // ---- Trigger level ----------------------------------------------------------
@@ -41,8 +42,8 @@ std::vector<Readout> measurementReadouts(const std::array<int8_t, 6>& slots, con
 enum class HandleQuadrant { OnScale, Below, Above };
 
 struct LevelHandle {
-    float y = 0.0f;         // the level's height in the layer (may lie outside 0..H)
-    float spriteY = 0.0f;   // where the handle stands
+    float y = 0.0f;        // the level's height in the layer (may lie outside 0..H)
+    float spriteY = 0.0f;  // where the handle stands
     float anchorY = 0.5f;
     HandleQuadrant quadrant = HandleQuadrant::OnScale;
 };
@@ -100,6 +101,7 @@ std::string timeScaleText(float timeScale);
 // What the power view says over its empty plot while the demo plays a model whose device
 // has no power meter (no accessory connected, no replay, the demo's device identified by
 // its product code): which demo models have one. Empty in every other case.
-std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product, bool supportsPower);
+std::string demoNoPowerMeterText(bool accessoryConnected, bool replayActive, uint8_t product,
+                                 bool supportsPower);
 
 }  // namespace power_overlay

@@ -45,7 +45,7 @@ const Color3B kWhite(255, 255, 255);
 const Color3B kUnselectedText(192, 192, 192);
 constexpr int kDelayBackgroundTag = 123;
 constexpr int kSelectedGroundLabelZ = 3;
-constexpr float kGroundLeftInset = 0.1857f;   // of the ground label image's width
+constexpr float kGroundLeftInset = 0.1857f;  // of the ground label image's width
 constexpr float kGroundRightInset = 0.0571f;
 constexpr float kGroundTextCentre = 1.21f / 2.0f;  // of the label's height: the text sits above its point
 
@@ -136,8 +136,8 @@ bool PowerUIAndTouchLayer::init() {
         delayLabel_->setAnchorPoint(Vec2(0.5f, 1.0f));
         delayLabel_->setPosition(width / 2.0f + readoutBoxSize_.width / 2.0f, height);
         delayLabel_->setCascadeOpacityEnabled(true);
-        if (LayerColor* background = LayerColor::create(Color4B(26, 26, 26, 140), readoutBoxSize_.width,
-                                                        readoutBoxSize_.height)) {
+        if (LayerColor* background =
+                LayerColor::create(Color4B(26, 26, 26, 140), readoutBoxSize_.width, readoutBoxSize_.height)) {
             background->setIgnoreAnchorPointForPosition(false);
             background->setAnchorPoint(Vec2(0.5f, 0.5f));
             background->setPosition(delayLabel_->getContentSize().width / 2.0f,
@@ -236,8 +236,9 @@ void PowerUIAndTouchLayer::draw(Renderer* renderer, const Mat4& transform, uint3
 
 void PowerUIAndTouchLayer::drawDemoNotice() {
     const AppState& state = *AppState::getInstance();
-    const std::string text = po::demoNoPowerMeterText(state.accessoryConnected, state.replayActive,
-                                                      state.hardwareInfo.product, state.hardwareInfo.supportsPower);
+    const std::string text =
+        po::demoNoPowerMeterText(state.accessoryConnected, state.replayActive, state.hardwareInfo.product,
+                                 state.hardwareInfo.supportsPower);
     if (text.empty()) {
         if (demoNoticeLabel_)
             demoNoticeLabel_->setOpacity(0);
@@ -301,8 +302,9 @@ void PowerUIAndTouchLayer::placeLevelHandle(const Color3B& colour, int which, fl
     const HardwareInfo& info = state.hardwareInfo;
     const float width = getContentSize().width;
     const float height = getContentSize().height;
-    const po::LevelHandle h = po::placeLevelHandle(level, info.powerRangeLow, info.powerRangeHigh,
-                                                   state.attenuationOffset(), state.powerChannel.offset, height);
+    const po::LevelHandle h =
+        po::placeLevelHandle(level, info.powerRangeLow, info.powerRangeHigh, state.attenuationOffset(),
+                             state.powerChannel.offset, height);
     Sprite* sprite = which == 0 ? levelHandle_.get() : ghostLevelHandle_.get();
     const Size t = textureSize(sprite);
     if (sprite) {
@@ -436,7 +438,7 @@ void PowerUIAndTouchLayer::placePositionMarker(const Color3B& colour, int which,
     const po::PositionMarker m = po::placePositionMarker(position, state.currentTimeScale(), width);
     const float iconHeight = positionIcon_ ? positionIcon_->getBoundingBox().size.height : 0.0f;
     const char* file = m.side == po::MarkerSide::LeftOfPlot ? "PositionAndDelayIconSideways.png"
-                                                             : "PositionAndDelayIcon.png";
+                                                            : "PositionAndDelayIcon.png";
     Texture2D* wanted = Director::getInstance()->getTextureCache()->addImage(file);
     if (wanted && sprite->getTexture() != wanted)
         sprite->setTexture(wanted);
@@ -730,7 +732,8 @@ void PowerUIAndTouchLayer::onTouchMoved(Touch* touch, Event*) {
             case TraceOffset: {
                 const int entry = settings.cursorTrace == 1 ? 1 : 0;
                 TraceChannel& channel = entry == 0 ? state.powerChannel : state.referenceChannel;
-                const float labelHeight = groundLabels_[entry] ? groundLabels_[entry]->getContentSize().height : 0.0f;
+                const float labelHeight =
+                    groundLabels_[entry] ? groundLabels_[entry]->getContentSize().height : 0.0f;
                 channel.offset = po::dragOffset(channel.offset, delta.y, height, labelHeight);
                 break;
             }
@@ -740,7 +743,8 @@ void PowerUIAndTouchLayer::onTouchMoved(Touch* touch, Event*) {
                 break;
             case TriggerPosition: {
                 SpinLockGuard measurement(state.measurementDataLock);
-                draggedPosition_ = po::dragPosition(draggedPosition_, delta.x, state.currentTimeScale(), width);
+                draggedPosition_ =
+                    po::dragPosition(draggedPosition_, delta.x, state.currentTimeScale(), width);
                 break;
             }
             default:

@@ -280,7 +280,8 @@ void RssiLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) 
             Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
         densityProgramState_->setUniform(mvpMatrixLocation_, projection.m, sizeof(projection.m));
         if (fillSprite_) {
-            densityProgramState_->setTexture(fillTextureLocation_, 1, fillSprite_->getTexture()->getBackendTexture());
+            densityProgramState_->setTexture(fillTextureLocation_, 1,
+                                             fillSprite_->getTexture()->getBackendTexture());
             const Color3B& tint = fillSprite_->getDisplayedColor();
             const float fillColor[4] = {tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f,
                                         fillSprite_->getDisplayedOpacity() / 255.0f};
@@ -422,8 +423,8 @@ void RssiLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
             std::min(densityClipTop_, DensityMap::contentTop(densityPlacement_, densityRowsInUse_));
     std::vector<Rect> strips;
     if (clipsDensity_ && densityPlaced_) {
-        for (const DensityMap::Strip& s :
-             DensityMap::contentStrips(densityPlacement_, densityColumnTops_, kDensityStripWidth, getPositionX())) {
+        for (const DensityMap::Strip& s : DensityMap::contentStrips(densityPlacement_, densityColumnTops_,
+                                                                    kDensityStripWidth, getPositionX())) {
             // A point above the bound, as for the scissor below.
             strips.emplace_back(getPositionX() + s.x0, getPositionY(), s.x1 - s.x0, s.top + 1.0f);
         }

@@ -111,8 +111,8 @@ class RssiLayer : public cocos2d::Layer {
     // Kinds in the three slots: bit 0 heat map, bits 1 to 5 raw, decay, average,
     // max hold, min hold.
     uint8_t waveKindMask_ = 0;
-    std::vector<uint8_t> fillPixels_;               // kTextureWidth x kTextureHeight RGBA8888
-    std::vector<uint8_t> persistencePixels_;        // the same
+    std::vector<uint8_t> fillPixels_;         // kTextureWidth x kTextureHeight RGBA8888
+    std::vector<uint8_t> persistencePixels_;  // the same
     // With the density program the persistence sprite draws both maps in one pass and the
     // fill sprite, placed and tinted as always, is not drawn itself.
     cocos2d::RefPtr<cocos2d::Sprite> fillSprite_;

@@ -24,10 +24,11 @@ struct Metrics {
 };
 // An unknown class gets all zeros, the values the layer is constructed with.
 constexpr PerSize<Metrics> kGradeBlockMetrics = {
-    .byClass = {{.fontSize = 12.0f, .lineSpacing = 2.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 5.0f},
-                {.fontSize = 12.0f, .lineSpacing = 3.0f, .boxInset = 1.0f, .cornerX = 72.0f, .cornerY = 5.0f},
-                {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 72.0f, .cornerY = 10.0f},
-                {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 10.0f}},
+    .byClass =
+        {{.fontSize = 12.0f, .lineSpacing = 2.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 5.0f},
+         {.fontSize = 12.0f, .lineSpacing = 3.0f, .boxInset = 1.0f, .cornerX = 72.0f, .cornerY = 5.0f},
+         {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 72.0f, .cornerY = 10.0f},
+         {.fontSize = 16.0f, .lineSpacing = 3.0f, .boxInset = 2.0f, .cornerX = 62.0f, .cornerY = 10.0f}},
     .other = {},
 };
 

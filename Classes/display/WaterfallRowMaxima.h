@@ -126,7 +126,7 @@ class WaterfallRowMaxima {
     const SpectrumRecord* record_ = nullptr;
     bool valid_ = false;
     Key key_;
-    SweepStoreLook look_;  // what the record held when last looked at
+    SweepStoreLook look_;    // what the record held when last looked at
     int64_t newestRow_ = 0;  // grid row of the newest stored sweep (none stored: far below any)
     // rows_[k] holds grid row lo_ + k: the maxima of count floats (-infinity where no
     // sweep gave a level), or nothing when no stored sweep lies in the row. Every

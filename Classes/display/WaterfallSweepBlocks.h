@@ -124,6 +124,6 @@ class WaterfallSweepBlocks {
     };
     void goOn(const SpectrumRecord& record, const WaterfallImage::PeakInput& in, RowSearch& row,
               Clock::time_point until) const;
-    RowSearch rowSearches_[2];  // dropped with the blocks
-    std::size_t nextSearch_ = 0;    // the one a new bin replaces when all are taken
+    RowSearch rowSearches_[2];    // dropped with the blocks
+    std::size_t nextSearch_ = 0;  // the one a new bin replaces when all are taken
 };

@@ -37,7 +37,8 @@ constexpr const char* kHandleImage = "WhiteBubbleTextureMap.png";
 constexpr const char* kReadoutSample = "-00000.00dBm";
 constexpr float kReadoutBoxWidening = 1.25f;
 // The read-outs' font size; an unknown class gets 10, the size the layer is constructed with.
-constexpr PerSize<float> kWaterfallReadoutFontSizes = {.byClass = {14.0f, 12.0f, 16.0f, 16.0f}, .other = 10.0f};
+constexpr PerSize<float> kWaterfallReadoutFontSizes = {.byClass = {14.0f, 12.0f, 16.0f, 16.0f},
+                                                       .other = 10.0f};
 constexpr float kBoxAlpha = 0.55f;
 constexpr float kColourBarAlpha = 0.65f;
 constexpr float kBoxGrey = 0.1f;

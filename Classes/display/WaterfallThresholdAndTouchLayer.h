@@ -149,8 +149,8 @@ class WaterfallThresholdAndTouchLayer : public cocos2d::Layer {
     cocos2d::Rect spectrumRect_;
     std::vector<cocos2d::RefPtr<cocos2d::Touch>> touches_;  // in order of arrival
     TouchMode touchMode_ = TouchMode::None;
-    float pinchTravelX_ = 0.0f;              // sideways travel: triggers nothing
-    float pinchTravelY_ = 0.0f;              // vertical travel since the last step
+    float pinchTravelX_ = 0.0f;  // sideways travel: triggers nothing
+    float pinchTravelY_ = 0.0f;  // vertical travel since the last step
     cocos2d::RefPtr<cocos2d::Sprite> lowHandle_;
     cocos2d::RefPtr<cocos2d::Sprite> highHandle_;
     cocos2d::RefPtr<cocos2d::Label> lowLabel_;

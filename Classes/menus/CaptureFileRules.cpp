@@ -102,7 +102,8 @@ CaptureName cleanCaptureName(const std::string& typed) {
         fault = dataFileNameFault(fileName);
     }
     if (fault != DataFileNameFault::None) {
-        result.verdict = fault == DataFileNameFault::TooLong ? CaptureNameVerdict::TooLong : CaptureNameVerdict::Invalid;
+        result.verdict =
+            fault == DataFileNameFault::TooLong ? CaptureNameVerdict::TooLong : CaptureNameVerdict::Invalid;
         return result;
     }
     result.verdict = CaptureNameVerdict::Ok;
@@ -116,8 +117,10 @@ std::string captureFileTitle(const std::string& name, int deviceClass) {
         uint64_t longest, head, tail;
     };
     static constexpr PerSize<TitleCut> kCuts = {
-        .byClass = {{.longest = 37, .head = 17, .tail = 17}, {.longest = 42, .head = 19, .tail = 20},
-                    {.longest = 42, .head = 19, .tail = 20}, {.longest = 42, .head = 19, .tail = 20}},
+        .byClass = {{.longest = 37, .head = 17, .tail = 17},
+                    {.longest = 42, .head = 19, .tail = 20},
+                    {.longest = 42, .head = 19, .tail = 20},
+                    {.longest = 42, .head = 19, .tail = 20}},
         .other = {.longest = 42, .head = 19, .tail = 20},
     };
     const TitleCut& cut = kCuts.at(deviceClass);

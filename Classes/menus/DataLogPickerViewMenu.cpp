@@ -26,7 +26,9 @@ struct DataLogTitleCut {
     uint64_t head;
 };
 constexpr PerSize<DataLogTitleCut> kDataLogTitleCuts = {
-    .byClass = {{.longest = 37, .head = 8}, {.longest = 40, .head = 10}, {.longest = 40, .head = 10},
+    .byClass = {{.longest = 37, .head = 8},
+                {.longest = 40, .head = 10},
+                {.longest = 40, .head = 10},
                 {.longest = 40, .head = 10}},
     .other = {.longest = 40, .head = 10},
 };
@@ -156,8 +158,8 @@ std::string DataLogPickerViewMenu::currentFileName() const {
 }
 
 void DataLogPickerViewMenu::inform(const char* titleKey, const char* messageKey) {
-    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey), "",
-                                                       {localizedString("ALERTVIEW_OK")})) {
+    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey),
+                                                       "", {localizedString("ALERTVIEW_OK")})) {
         alert->show();
     }
 }
@@ -214,11 +216,11 @@ void DataLogPickerViewMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
             break;
     }
     renameTo = typed;
-    const std::string message =
-        formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), renameFrom.c_str(), renameTo.c_str());
-    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE"), message,
-                                                       "", {localizedString("ALERTVIEW_YES"),
-                                                            localizedString("ALERTVIEW_NO")})) {
+    const std::string message = formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(),
+                                             renameFrom.c_str(), renameTo.c_str());
+    if (AlertViewLayer* alert =
+            AlertViewLayer::create(localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE"), message, "",
+                                   {localizedString("ALERTVIEW_YES"), localizedString("ALERTVIEW_NO")})) {
         alert->setDelegate(this);
         alert->show();
     }

@@ -129,16 +129,20 @@ bool DemoMenu::init() {
     const WidthRule titleColumn = [](const RowMetrics& m) {
         return textWidth(localizedString("DEMO_SIGNAL_TYPE_TITLE"), m.fontSize);
     };
-    declareRow().text(localizedString("DEMO_KELMAR_HDWR_TITLE")).width([](const RowMetrics& m) { return m.inner; });
+    declareRow().text(localizedString("DEMO_KELMAR_HDWR_TITLE")).width([](const RowMetrics& m) {
+        return m.inner;
+    });
     declareRow()
-        .text(localizedString("DEMO_HDWR_TITLE")).width(titleColumn)
+        .text(localizedString("DEMO_HDWR_TITLE"))
+        .width(titleColumn)
         .button(localizedString("DEMO_HDWR_TAVIK"),
                 [this, &demo] { openPicker(DemoPicker::Hardware, rowForModel(demo.model)); })
         .shows([&demo] { return hardwareTitle(demo.model); })
         .look(ButtonLook::Normal)
         .into(hardwareButton_);
     declareRow()
-        .text(localizedString("DEMO_SIGNAL_TYPE_TITLE")).width(titleColumn)
+        .text(localizedString("DEMO_SIGNAL_TYPE_TITLE"))
+        .width(titleColumn)
         .button(localizedString("DEMO_SIGNAL_TYPE_NONE"),
                 [this, &demo] { openPicker(DemoPicker::Signal, rowForSignal(demo.model, demo.signal)); })
         .shows([&demo] { return signalTitle(demo.signal); })

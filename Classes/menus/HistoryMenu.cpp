@@ -44,7 +44,8 @@ CaptureReplayHost* replayHostOverride = nullptr;
 bool openRunning = false;
 
 void showAlert(const std::string& title, const std::string& message) {
-    if (AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {localizedString("ALERTVIEW_OK")})) {
+    if (AlertViewLayer* alert =
+            AlertViewLayer::create(title, message, "", {localizedString("ALERTVIEW_OK")})) {
         alert->show();
     }
 }
@@ -58,7 +59,8 @@ void showAlert(AlertKeys keys) {
 // look like a fault.
 void showBusyAlert() {
     showAlert(localizedString("CAPTURE_MENU_BUSY_ALERT_TITLE"),
-              localizedString(openRunning ? "CAPTURE_MENU_BUSY_CHECK_ALERT_MSG" : "CAPTURE_MENU_BUSY_SAVE_ALERT_MSG"));
+              localizedString(openRunning ? "CAPTURE_MENU_BUSY_CHECK_ALERT_MSG"
+                                          : "CAPTURE_MENU_BUSY_SAVE_ALERT_MSG"));
 }
 
 // The question whether to replace an existing capture. It lives as a child of its alert, so the
@@ -69,9 +71,10 @@ class ReplaceQuestion : public cocos2d::Node, public AlertViewDelegate {
                     int64_t toMs, bool openAfter) {
         const std::string message =
             formatString(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG").c_str(), fileName.c_str());
-        AlertViewLayer* alert = AlertViewLayer::create(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"),
-                                                       message, localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"),
-                                                       {localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")});
+        AlertViewLayer* alert =
+            AlertViewLayer::create(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"), message,
+                                   localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"),
+                                   {localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")});
         if (alert == nullptr) {
             return;
         }
@@ -121,7 +124,6 @@ bool exportInto(HistoryDatabaseManager* manager, const std::string& path, int64_
     return placePartialFile(partial, path, replace);
 }
 
-
 // A job's step changed what the capture menu shows (live or replay): the menus on the stack show
 // it, whichever of them started the job, and none if it has gone meanwhile.
 void refreshCaptureMenus() {
@@ -155,7 +157,8 @@ bool HistoryMenu::init() {
     }
     const AppState& state = *AppState::getInstance();
     declareRow()
-        .segment(localizedString("CAPTURE_MENU_REPLAY_BUTTON"), SegmentPosition::Start, [this] { onReplay(); })
+        .segment(localizedString("CAPTURE_MENU_REPLAY_BUTTON"), SegmentPosition::Start,
+                 [this] { onReplay(); })
         .selectedWhen([&state] { return state.replayActive.load(); })
         .into(replayButton_)
         .segment(localizedString("CAPTURE_MENU_LIVE_BUTTON"), SegmentPosition::End, [this] { onLive(); })
@@ -245,7 +248,8 @@ void HistoryMenu::showFilePicker() {
     list->setAnchorPoint(cocos2d::Vec2(0.5f, 0.5f));
     list->setDelegate(this);
     cocos2d::Director* director = cocos2d::Director::getInstance();
-    MenuController::getInstance()->addMenuAtPoint(list, director->getVisibleOrigin() + director->getVisibleSize() / 2);
+    MenuController::getInstance()->addMenuAtPoint(
+        list, director->getVisibleOrigin() + director->getVisibleSize() / 2);
 }
 
 void HistoryMenu::pickerViewDidSelect(PickerViewMenu* picker) {
@@ -282,7 +286,8 @@ void HistoryMenu::labelInputMenuDidFinish(LabelInputMenu* labelInput) {
     } else {
         const std::string path = getAppDirectory() + name.fileName;
         if (cocos2d::FileUtils::getInstance()->isFileExist(path)) {
-            ReplaceQuestion::ask(path, name.fileName, exportFromCapture_, exportFromMs_, exportToMs_, openAfterSave_);
+            ReplaceQuestion::ask(path, name.fileName, exportFromCapture_, exportFromMs_, exportToMs_,
+                                 openAfterSave_);
         } else if (saveCapture(path, exportFromCapture_, exportFromMs_, exportToMs_, openAfterSave_, false)) {
             openAfterSave_ = false;
         }

@@ -1,7 +1,7 @@
 #include "menus/MenuPanelSupport.h"
 
-#include "base/Director.h"
 #include "2d/Scene.h"
+#include "base/Director.h"
 #include "core/AppState.h"
 #include "display/SceneServices.h"
 

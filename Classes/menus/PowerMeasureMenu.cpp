@@ -7,15 +7,29 @@
 
 namespace {
 
-const char* const kTitleKeys[23] = {
-    "POWER_MEASURE_PERIOD",         "POWER_MEASURE_FREQUENCY",      "POWER_MEASURE_DELAY",
-    "POWER_MEASURE_RISE_TIME",      "POWER_MEASURE_FALL_TIME",      "POWER_MEASURE_POS_DUTY_CYCLE",
-    "POWER_MEASURE_NEG_DUTY_CYCLE", "POWER_MEASURE_POS_PULSE_WIDTH", "POWER_MEASURE_NEG_PULSE_WIDTH",
-    "POWER_MEASURE_BURST_WIDTH",    "POWER_MEASURE_PHASE",          "POWER_MEASURE_POS_OVERSHOOT",
-    "POWER_MEASURE_NEG_OVERSHOOT",  "POWER_MEASURE_PEAK_TO_PEAK",   "POWER_MEASURE_AMPLITUDE",
-    "POWER_MEASURE_HIGH",           "POWER_MEASURE_LOW",            "POWER_MEASURE_MAX",
-    "POWER_MEASURE_MIN",            "POWER_MEASURE_MEAN",           "POWER_MEASURE_CYCLE_MEAN",
-    "POWER_MEASURE_RMS",            "POWER_MEASURE_CYCLE_RMS"};
+const char* const kTitleKeys[23] = {"POWER_MEASURE_PERIOD",
+                                    "POWER_MEASURE_FREQUENCY",
+                                    "POWER_MEASURE_DELAY",
+                                    "POWER_MEASURE_RISE_TIME",
+                                    "POWER_MEASURE_FALL_TIME",
+                                    "POWER_MEASURE_POS_DUTY_CYCLE",
+                                    "POWER_MEASURE_NEG_DUTY_CYCLE",
+                                    "POWER_MEASURE_POS_PULSE_WIDTH",
+                                    "POWER_MEASURE_NEG_PULSE_WIDTH",
+                                    "POWER_MEASURE_BURST_WIDTH",
+                                    "POWER_MEASURE_PHASE",
+                                    "POWER_MEASURE_POS_OVERSHOOT",
+                                    "POWER_MEASURE_NEG_OVERSHOOT",
+                                    "POWER_MEASURE_PEAK_TO_PEAK",
+                                    "POWER_MEASURE_AMPLITUDE",
+                                    "POWER_MEASURE_HIGH",
+                                    "POWER_MEASURE_LOW",
+                                    "POWER_MEASURE_MAX",
+                                    "POWER_MEASURE_MIN",
+                                    "POWER_MEASURE_MEAN",
+                                    "POWER_MEASURE_CYCLE_MEAN",
+                                    "POWER_MEASURE_RMS",
+                                    "POWER_MEASURE_CYCLE_RMS"};
 // Picker rows 1 to 15; row 0 is none.
 constexpr int kRowIds[15] = {18, 17, 19, 13, 21, 5, 6, 7, 8, 20, 22, 1, 0, 3, 4};
 

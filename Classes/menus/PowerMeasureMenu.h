@@ -15,8 +15,8 @@ class PowerMeasureMenu : public MenuLayer, public PickerViewDataSource, public P
     static constexpr unsigned kPickerRows = 16;
 
     static std::string measurementTitle(int id);  // a stored id outside -1 to 22 reads "UNKNOWN"
-    static int idForRow(int row);                  // -1 for row 0 and past the rows
-    static int rowForId(int id);                   // 0 for an id the picker does not offer
+    static int idForRow(int row);                 // -1 for row 0 and past the rows
+    static int rowForId(int id);                  // 0 for an id the picker does not offer
 
     bool init() override;
     unsigned numberOfComponents() override;

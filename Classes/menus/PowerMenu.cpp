@@ -87,13 +87,17 @@ bool PowerMenu::init() {
         return textWidth(localizedString("POWER_EXTERNAL_ATTEN_TITLE"), m.fontSize);
     };
     declareRow(attenuates)
-        .text(localizedString("POWER_INTERNAL_ATTEN_TITLE")).width(titleColumn)
+        .text(localizedString("POWER_INTERNAL_ATTEN_TITLE"))
+        .width(titleColumn)
         .button("0 dB", [this] { openPicker(1); })
         .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
-        .look([&state] { return lookOf(state.accessoryConnected && state.hardwareInfo.supportsAttenuation, false); })
+        .look([&state] {
+            return lookOf(state.accessoryConnected && state.hardwareInfo.supportsAttenuation, false);
+        })
         .into(internal_);
     declareRow(state.accessoryConnected)
-        .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE")).width(titleColumn)
+        .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE"))
+        .width(titleColumn)
         .button("0 dB", [this] { openPicker(2); })
         .shows([&common] { return attenuation::externalTitle(common.externalAttenuation); })
         .look([&state] { return lookOf(state.accessoryConnected, false); })
@@ -138,7 +142,8 @@ unsigned PowerMenu::numberOfRowsInComponent(unsigned component) {
         return component == 0 ? attenuation::kInternalSteps : 0;
     }
     if (openPicker_ == 2) {
-        return component < attenuation::kExternalWheelRows.size() ? attenuation::kExternalWheelRows[component] : 0;
+        return component < attenuation::kExternalWheelRows.size() ? attenuation::kExternalWheelRows[component]
+                                                                  : 0;
     }
     return 0;
 }
@@ -157,8 +162,9 @@ void PowerMenu::openPicker(int32_t which) {
     const CommonSettings& common = AppState::getInstance()->commonSettings;
     openPicker_ = which;
     PickerViewMenu::open(this, this,
-                         which == 1 ? std::vector<int32_t>{attenuation::internalStepOfRow(common.internalAttenIndex)}
-                                    : attenuation::externalRows(common.externalAttenuation));
+                         which == 1
+                             ? std::vector<int32_t>{attenuation::internalStepOfRow(common.internalAttenIndex)}
+                             : attenuation::externalRows(common.externalAttenuation));
     setNeedsRefresh();
     menu_support::countAction();
 }

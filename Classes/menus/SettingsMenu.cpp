@@ -59,9 +59,9 @@ std::string& lastScreenshotPath() {
 }  // namespace
 
 const SettingsMenu::SelectorEntry SettingsMenu::kGraticuleTable[kGraticuleEntries] = {
-    {31, "SETTINGS_GRATICULE_ALL"},        {1, "SETTINGS_GRATICULE_CROSSHAIRS"},
-    {2, "SETTINGS_GRATICULE_MAJOR_TICS"},  {4, "SETTINGS_GRATICULE_MINOR_TICS"},
-    {8, "SETTINGS_GRATICULE_MAJOR_GRID"},  {16, "SETTINGS_GRATICULE_MINOR_GRID"},
+    {31, "SETTINGS_GRATICULE_ALL"},       {1, "SETTINGS_GRATICULE_CROSSHAIRS"},
+    {2, "SETTINGS_GRATICULE_MAJOR_TICS"}, {4, "SETTINGS_GRATICULE_MINOR_TICS"},
+    {8, "SETTINGS_GRATICULE_MAJOR_GRID"}, {16, "SETTINGS_GRATICULE_MINOR_GRID"},
 };
 const SettingsMenu::SelectorEntry SettingsMenu::kAlertsTable[kAlertsEntries] = {
     {3, "SETTINGS_ALERTS_ALL"},
@@ -122,13 +122,15 @@ std::string SettingsMenu::persistenceText(float seconds) {
 }
 
 DataLogState SettingsMenu::afterStart(DataLogState state) {
-    return (state == DataLogState::StartRequested || state == DataLogState::Logging) ? state
-                                                                                     : DataLogState::StartRequested;
+    return (state == DataLogState::StartRequested || state == DataLogState::Logging)
+               ? state
+               : DataLogState::StartRequested;
 }
 
 DataLogState SettingsMenu::afterStop(DataLogState state) {
-    return (state == DataLogState::Idle || state == DataLogState::StopRequested) ? state
-                                                                                 : DataLogState::StopRequested;
+    return (state == DataLogState::Idle || state == DataLogState::StopRequested)
+               ? state
+               : DataLogState::StopRequested;
 }
 
 SettingsMenu::DataLogButtons SettingsMenu::dataLogButtons(bool accessoryConnected, bool replayActive,
@@ -142,8 +144,8 @@ SettingsMenu::DataLogButtons SettingsMenu::dataLogButtons(bool accessoryConnecte
 
 std::string SettingsMenu::screenshotFileName(const std::tm& t, int sequence) {
     char stamp[30];
-    const int n = std::snprintf(stamp, sizeof stamp, "%d%.2d%.2d_%.2d%.2d%.2d", t.tm_year + 1900, t.tm_mon + 1,
-                                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    const int n = std::snprintf(stamp, sizeof stamp, "%d%.2d%.2d_%.2d%.2d%.2d", t.tm_year + 1900,
+                                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof stamp) {
         stamp[0] = '\0';
     }
@@ -168,7 +170,7 @@ std::string SettingsMenu::nextScreenshotPath(const std::string& folder, const st
 
 void SettingsMenu::takeScreenshot() {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     const std::string path = nextScreenshotPath(getAppDirectory(), local, lastScreenshotPath());
     lastScreenshotPath() = path;
@@ -190,7 +192,8 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
         state.resetMeasurements(false);
         if (state.commonSettings.spectrumMode == 1) {
             state.displayRangeLow = state.bandAmplitudeMin();
-            state.displayRangeHigh = state.spectrumSettings.autoScale ? state.autoScaleTop() : state.bandAmplitudeMax();
+            state.displayRangeHigh =
+                state.spectrumSettings.autoScale ? state.autoScaleTop() : state.bandAmplitudeMax();
             waterfallOnly = state.spectrumSettings.displayMode == 1;
         }
     }
@@ -221,7 +224,8 @@ void reapplyConfiguration(SceneServices* services, Replace load) {
     if (session == nullptr) {
         return;
     }
-    if (state.accessoryConnected || (state.demoSettings.model == demoModel && state.demoSettings.signal == demoSignal)) {
+    if (state.accessoryConnected ||
+        (state.demoSettings.model == demoModel && state.demoSettings.signal == demoSignal)) {
         if (state.spectrumSettings.displayMode == 1) {
             session->restartAcquisition(acquisition::kApplySettingsAndReset);
         } else {
@@ -275,8 +279,8 @@ namespace {
 
 // Two buttons that store 0 and 1 in a setting; the second shows selected for any value but 0.
 template <typename Setting>
-void addSwitch(MenuLayer::RowBuilder row, Setting& setting, const std::string& first, const std::string& second,
-               const std::function<void()>& pressed) {
+void addSwitch(MenuLayer::RowBuilder row, Setting& setting, const std::string& first,
+               const std::string& second, const std::function<void()>& pressed) {
     row.choice(
         {first, second},
         [&setting, pressed](int index) {
@@ -314,7 +318,9 @@ bool SettingsMenu::init() {
         };
     };
     auto refreshed = [this] { setNeedsRefresh(); };
-    auto dataLog = [&state] { return dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState); };
+    auto dataLog = [&state] {
+        return dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
+    };
     // The selectors' arrows are twice as wide as an arrow's own button.
     const WidthRule arrow = [](const RowMetrics& m) {
         return 2.0f * createButton("<", m.fontSize)->getContentSize().width;
@@ -324,7 +330,8 @@ bool SettingsMenu::init() {
               localizedString("SETTINGS_DOTS_BUTTON"), act(refreshed));
     for (const bool graticule : {true, false}) {
         declareRow(true, graticule ? Graticule : Alerts)
-            .button("<", act([this, graticule] { pressSelector(graticule, 0); })).width(arrow)
+            .button("<", act([this, graticule] { pressSelector(graticule, 0); }))
+            .width(arrow)
             .button(localizedString(graticule ? "SETTINGS_GRATICULE_ALL" : "SETTINGS_ALERTS_ALL"),
                     act([this, graticule] { pressSelector(graticule, 1); }))
             .shows([this, graticule] {
@@ -332,10 +339,13 @@ bool SettingsMenu::init() {
                                                  : alertsTitleKey(kAlertsTable[alertsIndex].mask));
             })
             .selectedWhen([this, graticule, &state] {
-                return graticule ? entrySelected(state.graticuleMask, kGraticuleTable[graticuleIndex].mask, kAllGraticule)
-                                 : entrySelected(state.alertsMask, kAlertsTable[alertsIndex].mask, kAllAlerts);
+                return graticule
+                           ? entrySelected(state.graticuleMask, kGraticuleTable[graticuleIndex].mask,
+                                           kAllGraticule)
+                           : entrySelected(state.alertsMask, kAlertsTable[alertsIndex].mask, kAllAlerts);
             })
-            .button(">", act([this, graticule] { pressSelector(graticule, 2); })).width(arrow);
+            .button(">", act([this, graticule] { pressSelector(graticule, 2); }))
+            .width(arrow);
     }
     PowerSettings& power = state.powerSettings;
     auto persistence = [&power] { return persistenceText(power.persistenceTime); };
@@ -349,18 +359,20 @@ bool SettingsMenu::init() {
         })
         .percent([&power] { return sliderPositionForTime(power.persistenceTime); })
         .into(slider_)
-        .text("").width([](const RowMetrics& m) { return textWidth("   30.0s", m.fontSize); })
+        .text("")
+        .width([](const RowMetrics& m) { return textWidth("   30.0s", m.fontSize); })
         .align(cocos2d::TextHAlignment::RIGHT)
         .shows(persistence)
         .into(persistenceValue_);
-    addSwitch(declareRow(true, Units).text(localizedString("SETTINGS_UNITS_TITLE")), common.powerUnits, "dBm", "mW",
-              act(refreshed));
+    addSwitch(declareRow(true, Units).text(localizedString("SETTINGS_UNITS_TITLE")), common.powerUnits, "dBm",
+              "mW", act(refreshed));
     addSwitch(declareRow(true, AxisLegends).text(localizedString("SETTINGS_AXIS_LEGENDS_TITLE")),
-              common.showAxisLegends, localizedString("BUTTON_OFF"), localizedString("BUTTON_ON"), act(refreshed));
+              common.showAxisLegends, localizedString("BUTTON_OFF"), localizedString("BUTTON_ON"),
+              act(refreshed));
     declareRow(true, Screenshot).button(localizedString("SETTINGS_SCREENSHOT_BUTTON"), act([this] {
-        startScreenshotSequence();
-        countAction(UsageCounters::Screenshot);
-    }));
+                                            startScreenshotSequence();
+                                            countAction(UsageCounters::Screenshot);
+                                        }));
     declareRow(true, DataLog)
         .text(localizedString("SETTINGS_DATA_LOG_TITLE"))
         .button(localizedString("SETTINGS_DATA_START_BUTTON"), act([this, &state] {
@@ -412,7 +424,8 @@ bool SettingsMenu::init() {
 void SettingsMenu::visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
                          uint32_t parentFlags) {
     const AppState& state = *AppState::getInstance();
-    const DataLogButtons log = dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
+    const DataLogButtons log =
+        dataLogButtons(state.accessoryConnected, state.replayActive, state.dataLogState);
     if (log.startEnabled != shownDataLog_.startEnabled || log.stopEnabled != shownDataLog_.stopEnabled) {
         setNeedsRefresh();
     }
@@ -443,9 +456,11 @@ void SettingsMenu::startScreenshotSequence() {
     // On the scene, so that the sequence ends even when the menu closes meanwhile.
     scene->runAction(cocos2d::Sequence::create(
         cocos2d::CallFunc::create([] { MenuController::getInstance()->hideMenusForScreenshot(); }),
-        cocos2d::DelayTime::create(kScreenshotDelaySeconds), cocos2d::CallFunc::create([] { takeScreenshot(); }),
         cocos2d::DelayTime::create(kScreenshotDelaySeconds),
-        cocos2d::CallFunc::create([] { MenuController::getInstance()->showMenusAfterScreenshot(); }), nullptr));
+        cocos2d::CallFunc::create([] { takeScreenshot(); }),
+        cocos2d::DelayTime::create(kScreenshotDelaySeconds),
+        cocos2d::CallFunc::create([] { MenuController::getInstance()->showMenusAfterScreenshot(); }),
+        nullptr));
 }
 
 void SettingsMenu::openFileList() {

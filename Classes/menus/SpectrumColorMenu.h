@@ -34,7 +34,9 @@ class SpectrumColorMenu : public MenuLayer {
 
     bool init() override;
 
-    cocos2d::ui::Button* getButton(std::size_t row) const { return row < kRows.size() ? buttons_[row] : nullptr; }
+    cocos2d::ui::Button* getButton(std::size_t row) const {
+        return row < kRows.size() ? buttons_[row] : nullptr;
+    }
 
     // Writes the scheme into both settings and raises the six rebuild flags.
     static void chooseScheme(ColorScheme scheme);

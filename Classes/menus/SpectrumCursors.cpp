@@ -100,17 +100,19 @@ bool SpectrumCursors::init() {
     auto acting = [this](std::function<void()> write) { return [this, write] { act(write); }; };
     // Two buttons, the second selected while `secondOn` holds.
     auto pair = [this](RowBuilder row, const std::string& first, std::function<void()> writeFirst,
-                       const std::string& second, std::function<void()> writeSecond, std::function<bool()> secondOn,
-                       std::function<bool()> enabled) {
+                       const std::string& second, std::function<void()> writeSecond,
+                       std::function<bool()> secondOn, std::function<bool()> enabled) {
         row.choice(
-            {first, second}, [this, writeFirst, writeSecond](int index) { act(index == 0 ? writeFirst : writeSecond); },
+            {first, second},
+            [this, writeFirst, writeSecond](int index) { act(index == 0 ? writeFirst : writeSecond); },
             [secondOn] { return secondOn() ? 1 : 0; }, std::move(enabled));
     };
     const std::function<bool()> always;  // no condition: never greyed out
 
-    pair(declareRow(true, OnRow), localizedString("BUTTON_OFF"), [&cursors] { cursors.cursorsOn = 0; },
-         localizedString("BUTTON_ON"), [&cursors] { cursors.cursorsOn = 1; },
-         [&cursors] { return cursors.cursorsOn != 0; }, always);
+    pair(
+        declareRow(true, OnRow), localizedString("BUTTON_OFF"), [&cursors] { cursors.cursorsOn = 0; },
+        localizedString("BUTTON_ON"), [&cursors] { cursors.cursorsOn = 1; },
+        [&cursors] { return cursors.cursorsOn != 0; }, always);
     // The waterfall alone has no orientation to choose.
     pair(
         declareRow(true, OrientationRow), localizedString("CURSORS_HORIZONTAL_BUTTON"),
@@ -124,19 +126,26 @@ bool SpectrumCursors::init() {
             cursors.horizontalOn = 0;
         },
         [&cursors] { return cursors.verticalOn != 0; },
-        [&state] { return !(state.commonSettings.spectrumMode != 0 && state.spectrumSettings.displayMode == 1); });
-    pair(declareRow(true, MovementRow), localizedString("CURSORS_INDEPENDENT_BUTTON"),
-         [&cursors] { cursors.tracking = 0; }, localizedString("CURSORS_TRACKING_BUTTON"),
-         [&cursors] { cursors.tracking = 1; }, [&cursors] { return cursors.tracking == 1; }, always);
+        [&state] {
+            return !(state.commonSettings.spectrumMode != 0 && state.spectrumSettings.displayMode == 1);
+        });
+    pair(
+        declareRow(true, MovementRow), localizedString("CURSORS_INDEPENDENT_BUTTON"),
+        [&cursors] { cursors.tracking = 0; }, localizedString("CURSORS_TRACKING_BUTTON"),
+        [&cursors] { cursors.tracking = 1; }, [&cursors] { return cursors.tracking == 1; }, always);
 
     // The phase unit stands only for the vertical pair.
     RowBuilder unitType = declareRow(powerMeter, UnitTypeRow);
     const char* keys[] = {"CURSORS_UNIT_TYPE_BASE", "CURSORS_UNIT_TYPE_PHASE", "CURSORS_UNIT_TYPE_RATIO"};
-    const SegmentPosition positions[] = {SegmentPosition::Start, SegmentPosition::Middle, SegmentPosition::End};
+    const SegmentPosition positions[] = {SegmentPosition::Start, SegmentPosition::Middle,
+                                         SegmentPosition::End};
     for (int i = 0; i < 3; ++i) {
-        unitType.segment(localizedString(keys[i]), positions[i], acting([&cursors, i] { setCurrentUnitType(cursors, i); }))
+        unitType
+            .segment(localizedString(keys[i]), positions[i],
+                     acting([&cursors, i] { setCurrentUnitType(cursors, i); }))
             .refresh([this, &state, i] {
-                const int selected = state.commonSettings.spectrumMode != 0 ? 0 : currentUnitType(state.cursorSettings);
+                const int selected =
+                    state.commonSettings.spectrumMode != 0 ? 0 : currentUnitType(state.cursorSettings);
                 if (selected >= 0 && selected <= 2) {
                     setSegmentSelected(button(UnitTypeRow, i), i == selected);
                 }

@@ -161,10 +161,13 @@ bool SpectrumMeasureMenu::init() {
     const AppState* state = AppState::getInstance();
     const HardwareInfo& hardware = state->hardwareInfo;
     const SpectrumSettings& spectrum = state->spectrumSettings;
-    const bool anyScan = hardware.supportsSsidScan[0] || hardware.supportsSsidScan[1] || hardware.supportsSsidScan[2];
+    const bool anyScan =
+        hardware.supportsSsidScan[0] || hardware.supportsSsidScan[1] || hardware.supportsSsidScan[2];
     const auto centre = cocos2d::TextHAlignment::CENTER;
     // One title column for the rows of one title and one control, wide enough for two-line titles.
-    const WidthRule titleColumn = [](const RowMetrics& m) { return textWidth("CHANNEL \n(ON TOP): ", m.fontSize); };
+    const WidthRule titleColumn = [](const RowMetrics& m) {
+        return textWidth("CHANNEL \n(ON TOP): ", m.fontSize);
+    };
     auto counted = [this](void (SpectrumMeasureMenu::*handler)()) {
         return [this, handler] {
             (this->*handler)();
@@ -175,13 +178,17 @@ bool SpectrumMeasureMenu::init() {
     auto scanOn = [&spectrum] { return spectrum.ssidScanOn != 0; };
 
     declareRow()
-        .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE")).align(centre).width(titleColumn)
+        .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"))
+        .align(centre)
+        .width(titleColumn)
         .button(waveTypeTitle(spectrum.peakTrace), counted(&SpectrumMeasureMenu::onPeakTrace))
         .shows([&spectrum] { return waveTypeTitle(spectrum.peakTrace); })
         .into(peakTraceButton_);
     for (int i = 0; i < 3; ++i) {
         declareRow()
-            .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE")).align(centre).width(titleColumn)
+            .text(localizedString("SPECTRUM_MEASURE_PEAKS_TOP_TITLE"))
+            .align(centre)
+            .width(titleColumn)
             .into(peakTitles_[static_cast<std::size_t>(i)])
             .slider([this, i](int percent) { onPeakSlider(i, percent); })
             .enabledWhen([this, i] { return currentPeakRow(i).countIndex >= 0; })
@@ -194,23 +201,32 @@ bool SpectrumMeasureMenu::init() {
                            : percentForCount(spectrum.peakCounts[static_cast<std::size_t>(peak.countIndex)]);
             })
             .into(peakSliders_[static_cast<std::size_t>(i)])
-            .text("1").align(centre).width([](const RowMetrics& m) { return textWidth("  99", m.fontSize); })
+            .text("1")
+            .align(centre)
+            .width([](const RowMetrics& m) { return textWidth("  99", m.fontSize); })
             .refresh([this, i] { updatePeakRow(i); })
             .into(peakCounts_[static_cast<std::size_t>(i)]);
     }
     declareRow(hardware.supportsSsidScan[1] || hardware.supports2p4GHz)
-        .text(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE")).align(centre).width(titleColumn)
-        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"), counted(&SpectrumMeasureMenu::onGuide2p4GHz))
+        .text(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_TITLE"))
+        .align(centre)
+        .width(titleColumn)
+        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+                counted(&SpectrumMeasureMenu::onGuide2p4GHz))
         .shows([&spectrum] { return channelPlanTitle(static_cast<int>(spectrum.channelPlan2p4GHz.load())); })
         .into(guide2p4GHzButton_);
     declareRow(hardware.supportsSsidScan[2] || hardware.supports5GHz)
-        .text(localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE")).align(centre).width(titleColumn)
-        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"), counted(&SpectrumMeasureMenu::onGuide5GHz))
+        .text(localizedString("SPECTRUM_MEASURE_GUIDE_5GHZ_TITLE"))
+        .align(centre)
+        .width(titleColumn)
+        .button(localizedString("SPECTRUM_MEASURE_GUIDE_2_4GHZ_40MHZ_BELOW"),
+                counted(&SpectrumMeasureMenu::onGuide5GHz))
         .shows([&spectrum] { return channelPlanTitle(static_cast<int>(spectrum.channelPlan5GHz.load())); })
         .into(guide5GHzButton_);
     const bool accessPointRows = spectrum.ssidScanOn && anyScan;
     declareRow(accessPointRows)
-        .text(localizedString("SPECTRUM_MEASURE_SSID_INFO_BUTTON")).align(centre)
+        .text(localizedString("SPECTRUM_MEASURE_SSID_INFO_BUTTON"))
+        .align(centre)
         .button(localizedString("BUTTON_OFF"), counted(&SpectrumMeasureMenu::onSsidInfoOff))
         .look([&spectrum, scanOn] { return lookOf(scanOn(), spectrum.showSsidInfo == 0); })
         .into(ssidInfoOffButton_)
@@ -218,8 +234,10 @@ bool SpectrumMeasureMenu::init() {
         .look([&spectrum, scanOn] { return lookOf(scanOn(), spectrum.showSsidInfo != 0); })
         .into(ssidInfoOnButton_);
     declareRow(accessPointRows)
-        .text(localizedString("SPECTRUM_MEASURE_SITE_EVAL_TITLE")).align(centre)
-        .button(localizedString("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"), counted(&SpectrumMeasureMenu::onSiteEvaluation))
+        .text(localizedString("SPECTRUM_MEASURE_SITE_EVAL_TITLE"))
+        .align(centre)
+        .button(localizedString("SPECTRUM_MEASURE_SITE_EVAL_BUTTON"),
+                counted(&SpectrumMeasureMenu::onSiteEvaluation))
         .look([scanOn] { return lookOf(scanOn(), false); })
         .into(siteEvaluationButton_);
     return true;
@@ -229,7 +247,8 @@ bool SpectrumMeasureMenu::init() {
 
 SpectrumMeasureMenu::PeakRow SpectrumMeasureMenu::currentPeakRow(int row) const {
     const SpectrumSettings& spectrum = AppState::getInstance()->spectrumSettings;
-    const std::array<uint8_t, 3> types = {spectrum.waveTypes[0], spectrum.waveTypes[1], spectrum.waveTypes[2]};
+    const std::array<uint8_t, 3> types = {spectrum.waveTypes[0], spectrum.waveTypes[1],
+                                          spectrum.waveTypes[2]};
     return peakRow(row, spectrum.displayMode, types);
 }
 
@@ -320,8 +339,8 @@ void SpectrumMeasureMenu::pickerViewDidSelect(PickerViewMenu* picker) {
                 spectrum.channelPlan2p4GHz = static_cast<ChannelPlan>(r >= 1 && r <= 7 ? r : 0);
                 break;
             case Guide5GHzPicker:
-                spectrum.channelPlan5GHz = r >= 1 && r <= 4 ? static_cast<ChannelPlan>(r + k5GHzPlanOffset)
-                                                            : ChannelPlan::None;
+                spectrum.channelPlan5GHz =
+                    r >= 1 && r <= 4 ? static_cast<ChannelPlan>(r + k5GHzPlanOffset) : ChannelPlan::None;
                 break;
             default:
                 break;

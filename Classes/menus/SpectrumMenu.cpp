@@ -121,9 +121,10 @@ bool SpectrumMenu::init() {
         .shows([this] { return bandTitleForRow(currentBandRow()); })
         .look([state] {
             const uint8_t demoModel = state->demoSettings.model;
-            return lookOf(state->accessoryConnected || (demoModel != demoHardwareByte(DemoHardware::Tavik900MHz) &&
-                                                        demoModel != demoHardwareByte(DemoHardware::Tavik433MHz)),
-                          false);
+            return lookOf(
+                state->accessoryConnected || (demoModel != demoHardwareByte(DemoHardware::Tavik900MHz) &&
+                                              demoModel != demoHardwareByte(DemoHardware::Tavik433MHz)),
+                false);
         })
         .into(bandButton_);
     declareRow()
@@ -140,8 +141,9 @@ bool SpectrumMenu::init() {
     // Scanning switched, as the accessory allows and the display mode shows traces.
     auto scanSwitch = [state, tracesShown, scanOn](bool on) {
         return [state, tracesShown, scanOn, on] {
-            return lookOf(!((!state->accessoryConnected && state->demoSettings.internalHardware) || !tracesShown()),
-                          scanOn() == on);
+            return lookOf(
+                !((!state->accessoryConnected && state->demoSettings.internalHardware) || !tracesShown()),
+                scanOn() == on);
         };
     };
     declareRow(scans)
@@ -152,15 +154,18 @@ bool SpectrumMenu::init() {
         .button(localizedString("BUTTON_ON"), counted(&SpectrumMenu::onScanOn))
         .look(scanSwitch(true))
         .into(scanOnButton_)
-        .button(localizedString("SPECTRUM_MENU_SSID_TABLE_BUTTON"), counted(&SpectrumMenu::onAccessPointTable))
+        .button(localizedString("SPECTRUM_MENU_SSID_TABLE_BUTTON"),
+                counted(&SpectrumMenu::onAccessPointTable))
         .look([&spectrum, scanOn] {
             SceneServices* services = scene();
-            return lookOf(scanOn() && spectrum.displayMode != 1, services != nullptr && services->isSSIDTableShown());
+            return lookOf(scanOn() && spectrum.displayMode != 1,
+                          services != nullptr && services->isSSIDTableShown());
         })
         .into(tableButton_);
     const std::string refreshTitle = localizedString("SPECTRUM_MENU_REFRESH_TITLE") + "  ";
     declareRow(scans && !hardware.scanAlongsideSpectrum)
-        .text(refreshTitle).width(ownWidth(refreshTitle))
+        .text(refreshTitle)
+        .width(ownWidth(refreshTitle))
         .slider([this, &spectrum](int percent) {
             spectrum.ssidRefreshInterval = rules::refreshIntervalForPercent(percent);
             refreshValue_->setString(refreshText());
@@ -168,11 +173,14 @@ bool SpectrumMenu::init() {
         .percent([&spectrum] { return rules::percentForRefreshInterval(spectrum.ssidRefreshInterval); })
         .enabledWhen([&hardware, scanOn] { return scanOn() && !hardware.scanAlongsideSpectrum; })
         .into(refreshSlider_)
-        .text("60.0ms").align(right).width(ownWidth(localizedString("SPECTRUM_MENU_REFRESH_ALWAYS") + " "))
+        .text("60.0ms")
+        .align(right)
+        .width(ownWidth(localizedString("SPECTRUM_MENU_REFRESH_ALWAYS") + " "))
         .shows([this] { return refreshText(); })
         .into(refreshValue_);
     declareRow(scans)
-        .button(localizedString("SPECTRUM_MENU_UTILIZATION_BUTTON"), counted(&SpectrumMenu::onUtilizationTable))
+        .button(localizedString("SPECTRUM_MENU_UTILIZATION_BUTTON"),
+                counted(&SpectrumMenu::onUtilizationTable))
         .look([scanOn] {
             SceneServices* services = scene();
             return lookOf(scanOn(), services != nullptr && services->isUtilizationTableShown());
@@ -191,7 +199,9 @@ bool SpectrumMenu::init() {
             })
             .into(traceButtons_[slot]);
     }
-    declareRow().button(localizedString("SPECTRUM_MENU_CLEAR_BUTTON"), counted(&SpectrumMenu::onClear)).into(clearButton_);
+    declareRow()
+        .button(localizedString("SPECTRUM_MENU_CLEAR_BUTTON"), counted(&SpectrumMenu::onClear))
+        .into(clearButton_);
 
     // A slider row of the traces: its title, the slider storing its setting, the value it stands for.
     auto sliderRow = [this, right, sliderTitle, sliderValue](
@@ -199,7 +209,8 @@ bool SpectrumMenu::init() {
                          std::function<int()> percent, std::function<bool()> enabled,
                          std::function<std::string()> text, Slider*& slider, Text*& value) {
         declareRow()
-            .text(title).width(sliderTitle)
+            .text(title)
+            .width(sliderTitle)
             .slider([store, text, &value](int position) {
                 store(position);
                 value->setString(text());
@@ -207,7 +218,9 @@ bool SpectrumMenu::init() {
             .percent(std::move(percent))
             .enabledWhen(std::move(enabled))
             .into(slider)
-            .text(initial).align(right).width(sliderValue)
+            .text(initial)
+            .align(right)
+            .width(sliderValue)
             .shows(text)
             .into(value);
     };
@@ -221,10 +234,12 @@ bool SpectrumMenu::init() {
         [&spectrum] { return rules::percentForDecayAmount(spectrum.decayAmount); }, decayShown,
         [&spectrum] { return rules::decayAmountText(spectrum.decayAmount); }, decaySlider_, decayValue_);
     sliderRow(
-        averageTitle, "1.00ms", [&spectrum](int p) { spectrum.averageAmount = rules::averageAmountForPercent(p); },
+        averageTitle, "1.00ms",
+        [&spectrum](int p) { spectrum.averageAmount = rules::averageAmountForPercent(p); },
         [&spectrum] { return rules::percentForAverageAmount(spectrum.averageAmount); },
         [state] { return anySlotIs(*state, kWaveAverage); },
-        [&spectrum] { return rules::averageAmountText(spectrum.averageAmount); }, averageSlider_, averageValue_);
+        [&spectrum] { return rules::averageAmountText(spectrum.averageAmount); }, averageSlider_,
+        averageValue_);
 
     declareRow()
         .text(localizedString("SPECTRUM_MENU_SCALE_WAVE_TITLE"))
@@ -239,7 +254,9 @@ bool SpectrumMenu::init() {
         .text(localizedString("POWER_INTERNAL_ATTEN_TITLE"))
         .button("0 dB", counted(&SpectrumMenu::onInternalAttenuation))
         .shows([&common] { return attenuation::internalTitle(common.internalAttenIndex); })
-        .look([state, &hardware] { return lookOf(state->accessoryConnected && hardware.supportsAttenuation, false); })
+        .look([state, &hardware] {
+            return lookOf(state->accessoryConnected && hardware.supportsAttenuation, false);
+        })
         .into(internalButton_);
     declareRow(connected)
         .text(localizedString("POWER_EXTERNAL_ATTEN_TITLE"))
@@ -441,9 +458,8 @@ void SpectrumMenu::onScaleOn() {
 }
 
 void SpectrumMenu::onInternalAttenuation() {
-    openPicker(
-        InternalAttenuationPicker,
-        {attenuation::internalStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
+    openPicker(InternalAttenuationPicker,
+               {attenuation::internalStepOfRow(AppState::getInstance()->commonSettings.internalAttenIndex)});
 }
 
 void SpectrumMenu::onExternalAttenuation() {

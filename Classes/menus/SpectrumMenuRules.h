@@ -67,8 +67,8 @@ int percentForAverageAmount(float amount);
 
 // "30s"; 0 shows `alwaysText`.
 std::string refreshIntervalText(float seconds, const std::string& alwaysText);
-std::string holdTimeText(float seconds);     // "1.00s"
-std::string decayAmountText(float dB);       // "2.00dB"
+std::string holdTimeText(float seconds);      // "1.00s"
+std::string decayAmountText(float dB);        // "2.00dB"
 std::string averageAmountText(float amount);  // "1.00s"
 
 // ---- Acquisition restarts -------------------------------------------------------

@@ -5,11 +5,11 @@
 
 #include "accessory/AccessoryCommunicationDelegate.h"
 #include "base/Director.h"
-#include "platform/GLView.h"
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
 #include "menus/MenuPanelSupport.h"
+#include "platform/GLView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -199,7 +199,9 @@ bool TriggerMenu::init() {
         .into(normal_);
     declareRow()
         .text(localizedString("TRIGGER_DELAY_TITLE"))
-        .width([](const RowMetrics& m) { return textWidth(localizedString("TRIGGER_HOLDOFF_TITLE"), m.fontSize); })
+        .width([](const RowMetrics& m) {
+            return textWidth(localizedString("TRIGGER_HOLDOFF_TITLE"), m.fontSize);
+        })
         .button("0.00s", [this] { openValuePicker(DelayPicker); })
         .shows([&p] { return formatWithPrefix(2, p.triggerPosition) + "s"; })
         .look([] { return look(false); })
@@ -248,8 +250,9 @@ void TriggerMenu::buildAnalogRows() {
         .text(localizedString("TRIGGER_ANALOG_LEVEL_TITLE"))
         .button("0.00dBm", [this] { openValuePicker(LevelPicker); })
         .shows([&state, &p] {
-            return state.commonSettings.powerUnits == 1 ? formatWithPrefix(2, dbToLinear(p.analogLevel) * 0.001f) + "W"
-                                                        : formatFixed(2, p.analogLevel) + "dBm";
+            return state.commonSettings.powerUnits == 1
+                       ? formatWithPrefix(2, dbToLinear(p.analogLevel) * 0.001f) + "W"
+                       : formatFixed(2, p.analogLevel) + "dBm";
         })
         .look([] { return look(false); })
         .into(level_);
@@ -286,12 +289,13 @@ void TriggerMenu::buildDigitalRows() {
     RowBuilder combination = declareRow(true, -1, DigitalRows);
     const char* titles[] = {"A", "A&B", "A | B", "A -> B"};
     for (uint8_t i = 0; i < 4; ++i) {
-        combination.button(titles[i], counted([this, &p, i] {
-                               if (p.digitalType != i) {
-                                   p.digitalType = i;
-                                   restart();
-                               }
-                           }))
+        combination
+            .button(titles[i], counted([this, &p, i] {
+                        if (p.digitalType != i) {
+                            p.digitalType = i;
+                            restart();
+                        }
+                    }))
             .look([&p, i] { return look(p.digitalType == i); })
             .into(combination_[i]);
     }
@@ -309,7 +313,8 @@ void TriggerMenu::buildDigitalRows() {
             return s == 1 && p.digitalType == 0 ? ButtonLook::Disabled : look(selected);
         };
         declareRow(true, -1, DigitalRows)
-            .button("<", counted([&pending] { pending = static_cast<uint8_t>((pending + 3) % 4); })).width(arrow)
+            .button("<", counted([&pending] { pending = static_cast<uint8_t>((pending + 3) % 4); }))
+            .width(arrow)
             .look([shown] { return shown(false); })
             .into(b[0])
             .button(s == 0 ? "A: D1" : "B: D1", counted([this, &pending, &source] {
@@ -321,7 +326,8 @@ void TriggerMenu::buildDigitalRows() {
             .shows([&pending, s] { return formatString("%s:D%d", s == 0 ? "A" : "B", pending + 1); })
             .look([shown, &source, &pending] { return shown(source == pending); })
             .into(b[1])
-            .button(">", counted([&pending] { pending = static_cast<uint8_t>((pending + 1) % 4); })).width(arrow)
+            .button(">", counted([&pending] { pending = static_cast<uint8_t>((pending + 1) % 4); }))
+            .width(arrow)
             .look([shown] { return shown(false); })
             .into(b[2])
             .button(localizedString("TRIGGER_DIGITAL_SLOPE_FALLING_BUTTON"), counted([this, &slope] {
@@ -405,22 +411,34 @@ void TriggerMenu::pickerViewDidSelect(PickerViewMenu* picker) {
 }
 
 Button* TriggerMenu::widget(const std::string& name) const {
-    if (name == "auto") return auto_;
-    if (name == "normal") return normal_;
-    if (name == "delay") return delay_;
-    if (name == "holdoff") return holdoff_;
-    if (name == "power") return power_;
-    if (name == "digital") return digital_;
-    if (name == "level") return level_;
-    if (name == "falling") return falling_;
-    if (name == "rising") return rising_;
-    if (name == "ground") return ground_;
+    if (name == "auto")
+        return auto_;
+    if (name == "normal")
+        return normal_;
+    if (name == "delay")
+        return delay_;
+    if (name == "holdoff")
+        return holdoff_;
+    if (name == "power")
+        return power_;
+    if (name == "digital")
+        return digital_;
+    if (name == "level")
+        return level_;
+    if (name == "falling")
+        return falling_;
+    if (name == "rising")
+        return rising_;
+    if (name == "ground")
+        return ground_;
     for (int i = 0; i < 4; ++i) {
-        if (name == "combination" + std::to_string(i)) return combination_[static_cast<std::size_t>(i)];
+        if (name == "combination" + std::to_string(i))
+            return combination_[static_cast<std::size_t>(i)];
     }
     for (int s = 0; s < 2; ++s) {
         for (int i = 0; i < 5; ++i) {
-            if (name == std::string(s == 0 ? "a" : "b") + std::to_string(i)) return sources_[s][i];
+            if (name == std::string(s == 0 ? "a" : "b") + std::to_string(i))
+                return sources_[s][i];
         }
     }
     return nullptr;

@@ -236,7 +236,8 @@ bool AppDelegate::showAlreadyRunning() {
     cocos2d::Director* director = cocos2d::Director::getInstance();
     if (director->getOpenGLView() == nullptr) {
         cocos2d::GLView* view = cocos2d::GLView::createWithRect(
-            kWindowTitle, cocos2d::Rect(0.0f, 0.0f, kAlreadyRunningWidth, kAlreadyRunningHeight), 1.0f, false);
+            kWindowTitle, cocos2d::Rect(0.0f, 0.0f, kAlreadyRunningWidth, kAlreadyRunningHeight), 1.0f,
+            false);
         if (view == nullptr) {
             return false;  // stderr has said it all
         }

@@ -45,7 +45,8 @@ bool ConnectionPopoverLayer::init() {
     setCascadeOpacityEnabled(true);  // the children fade with the popover
     fontSize_ = fontSizeFor(AppState::getInstance()->deviceClass);
     cocos2d::Director* director = cocos2d::Director::getInstance();
-    const cocos2d::Vec2 centre = director->getVisibleOrigin() + cocos2d::Vec2(director->getVisibleSize() / 2.0f);
+    const cocos2d::Vec2 centre =
+        director->getVisibleOrigin() + cocos2d::Vec2(director->getVisibleSize() / 2.0f);
 
     dimLayer_ = cocos2d::LayerColor::create(kDimColour);
     if (dimLayer_ != nullptr) {
@@ -53,8 +54,8 @@ bool ConnectionPopoverLayer::init() {
         addChild(dimLayer_.get(), kDimZOrder);
     }
     message_ = localizedString("CONNECTING_TO_ACCESSORY_MSG");
-    label_ = cocos2d::Label::createWithTTF(message_, AppState::kRegularFontPath,
-                                           fontSize_, cocos2d::Size::ZERO, cocos2d::TextHAlignment::CENTER);
+    label_ = cocos2d::Label::createWithTTF(message_, AppState::kRegularFontPath, fontSize_,
+                                           cocos2d::Size::ZERO, cocos2d::TextHAlignment::CENTER);
     if (label_ != nullptr) {
         label_->setPosition(centre);
         label_->setCascadeOpacityEnabled(true);
@@ -125,8 +126,12 @@ void ConnectionPopoverLayer::startListening() {
     touches->onTouchCancelled = [](cocos2d::Touch*, cocos2d::Event*) {};
     dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
     auto* keys = cocos2d::EventListenerKeyboard::create();
-    keys->onKeyPressed = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) { event->stopPropagation(); };
-    keys->onKeyReleased = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) { event->stopPropagation(); };
+    keys->onKeyPressed = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) {
+        event->stopPropagation();
+    };
+    keys->onKeyReleased = [](cocos2d::EventKeyboard::KeyCode, cocos2d::Event* event) {
+        event->stopPropagation();
+    };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
     auto* mouse = cocos2d::EventListenerMouse::create();
     auto stop = [](cocos2d::EventMouse* event) { event->stopPropagation(); };

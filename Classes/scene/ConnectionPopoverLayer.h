@@ -39,7 +39,8 @@ class ConnectionPopoverLayer : public cocos2d::Layer {
     void setContentSize(const cocos2d::Size& size) override;
     void onEnter() override;
     void onExit() override;
-    void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visit(cocos2d::Renderer* renderer, const cocos2d::Mat4& parentTransform,
+               uint32_t parentFlags) override;
 
     // The connecting message over the whole window, taking every event; `device` is the
     // second line (none when empty).

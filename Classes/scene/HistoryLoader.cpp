@@ -266,7 +266,8 @@ void HistoryLoader::trimHistories(int64_t cutoffMs) {
     std::vector<std::vector<float>> buffers;
     {
         AppState::AllLocksGuard locks(*state);
-        for (SpectrumRecord* record : {&state->spectrum2p4GHz, &state->spectrum5GHz, &state->spectrumSubGHz}) {
+        for (SpectrumRecord* record :
+             {&state->spectrum2p4GHz, &state->spectrum5GHz, &state->spectrumSubGHz}) {
             while (!record->sweeps.empty() && record->sweeps.front().timeMs < cutoffMs) {
                 buffers.push_back(record->dropOldestSweep());
             }
@@ -298,7 +299,8 @@ void HistoryLoader::recycle(std::vector<std::vector<float>>& buffers) {
     buffers.clear();
 }
 
-void HistoryLoader::decodeSpectrum(HistoryDatabaseManager& database, const std::vector<const EventRow*>& events) {
+void HistoryLoader::decodeSpectrum(HistoryDatabaseManager& database,
+                                   const std::vector<const EventRow*>& events) {
     AppState* state = AppState::getInstance();
     for (DecodedSweep& sweep : decoded_) {
         spareBuffers_.push_back(std::move(sweep.points));  // decoded earlier and never appended

@@ -99,11 +99,11 @@ class HistoryLoader {
     // Keeps the point buffers of sweeps the records let go for the next decoding.
     void recycle(std::vector<std::vector<float>>& buffers);
 
-    std::vector<DecodedSweep> decoded_;              // worker thread only
+    std::vector<DecodedSweep> decoded_;             // worker thread only
     std::vector<std::vector<float>> spareBuffers_;  // worker thread only
     std::atomic<bool> reloadPending_{true};
-    int64_t nextTimestamp_ = -1;  // worker thread only
+    int64_t nextTimestamp_ = -1;   // worker thread only
     bool resumes_ = false;         // nextTimestamp_ holds where the next pass goes on
     bool loadedLastTime_ = false;  // an event at INT64_MAX was loaded: nothing can come after it
-    uint8_t databaseIndex_ = 0;   // the replay flag that chose the database last time
+    uint8_t databaseIndex_ = 0;    // the replay flag that chose the database last time
 };

@@ -11,7 +11,8 @@
 #include "ui/Text.h"
 
 LabelInputMenu* LabelInputMenu::open(LabelInputMenuDelegate* delegate, const std::string& text,
-                                     const std::string& title, const std::string& placeholder, float belowTop) {
+                                     const std::string& title, const std::string& placeholder,
+                                     float belowTop) {
     auto* entry = cocos2d::create<LabelInputMenu>();
     if (entry == nullptr) {
         return nullptr;

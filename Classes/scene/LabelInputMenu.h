@@ -34,8 +34,9 @@ class LabelInputMenu : public MenuLayer, public cocos2d::ui::EditBoxDelegate {
     // Pushes a new text entry above the open panels, hanging `belowTop` points under the top
     // centre of the visible area, with its texts (already localised) and `delegate` told when it
     // leaves; null when it could not be made.
-    static LabelInputMenu* open(LabelInputMenuDelegate* delegate, const std::string& text, const std::string& title,
-                                const std::string& placeholder, float belowTop = 0.0f);
+    static LabelInputMenu* open(LabelInputMenuDelegate* delegate, const std::string& text,
+                                const std::string& title, const std::string& placeholder,
+                                float belowTop = 0.0f);
 
     LabelInputMenu();
     ~LabelInputMenu() override;

@@ -155,7 +155,8 @@ void MainScene::createWatermarks() {
         const std::string path = cocos2d::FileUtils::getInstance()->fullPathForFilename(file);
         if (!path.empty() && image.initWithImageFile(path)) {
             ink.boxes = watermark_ink::boxesOf(image);
-            ink.imageSize = cocos2d::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+            ink.imageSize =
+                cocos2d::Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
         }
         return ink;
     };
@@ -206,14 +207,14 @@ void MainScene::hideConnectionPopover(bool animated) {
     }
     connectionPopoverShown_ = false;
     connectionPopoverAnimating_ = true;
-    connectionPopover_->runAction(cocos2d::Sequence::create(
-        cocos2d::FadeTo::create(animated ? kConnectionPopoverFadeSeconds : 0.0f, 0),
-        cocos2d::CallFunc::create([this] {
-            // The scene keeps its reference, so the popover can be shown again.
-            connectionPopover_->removeFromParentAndCleanup(true);
-            connectionPopoverAnimating_ = false;
-        }),
-        nullptr));
+    connectionPopover_->runAction(
+        cocos2d::Sequence::create(cocos2d::FadeTo::create(animated ? kConnectionPopoverFadeSeconds : 0.0f, 0),
+                                  cocos2d::CallFunc::create([this] {
+                                      // The scene keeps its reference, so the popover can be shown again.
+                                      connectionPopover_->removeFromParentAndCleanup(true);
+                                      connectionPopoverAnimating_ = false;
+                                  }),
+                                  nullptr));
 }
 
 void MainScene::createScalingPopover() {
@@ -398,8 +399,8 @@ void MainScene::handleResize() {
         menus->getMenuBar()->hide(false);
     }
     if (connectionPopover_ != nullptr) {
-        connectionPopover_->setContentSize(cocos2d::Size(visibleOrigin.x + visibleSize.width,
-                                                         visibleOrigin.y + visibleSize.height));
+        connectionPopover_->setContentSize(
+            cocos2d::Size(visibleOrigin.x + visibleSize.width, visibleOrigin.y + visibleSize.height));
     }
     // A table is laid out once, for the size it was made at: a shown one is made again.
     if (ssidTable_ != nullptr) {

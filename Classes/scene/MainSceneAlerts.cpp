@@ -12,8 +12,8 @@
 #include "core/AppState.h"
 #include "core/Formatting.h"
 #include "core/Localization.h"
-#include "scene/ConnectionPopoverLayer.h"
 #include "scene/AlertViewLayer.h"
+#include "scene/ConnectionPopoverLayer.h"
 #include "scene/MainScene.h"
 
 namespace {
@@ -67,7 +67,8 @@ std::string problemAlertText(const AccessoryProblem& problem) {
         case AccessoryFault::None:
             break;
     }
-    return formatString(localizedString("ACCESSORY_OPEN_FAILED_ALERT_MSG").c_str(), device, problem.usbError.c_str());
+    return formatString(localizedString("ACCESSORY_OPEN_FAILED_ALERT_MSG").c_str(), device,
+                        problem.usbError.c_str());
 }
 
 // The connection popover's line for a problem, while it lasts.
@@ -85,7 +86,8 @@ std::string problemStateText(const AccessoryProblem& problem) {
         case AccessoryFault::None:
             break;
     }
-    return formatString(localizedString("ACCESSORY_OPEN_FAILED_STATE").c_str(), device, problem.usbError.c_str());
+    return formatString(localizedString("ACCESSORY_OPEN_FAILED_STATE").c_str(), device,
+                        problem.usbError.c_str());
 }
 
 }  // namespace
@@ -108,9 +110,9 @@ void MainScene::updateAccessoryProblemAlert() {
     if (accessoryProblemAlert_ != nullptr) {
         accessoryProblemAlert_->dismiss(-1);  // the newer problem's alert takes its place
     }
-    accessoryProblemAlert_ = AlertViewLayer::create(localizedString("ACCESSORY_UNUSABLE_TITLE"),
-                                                    problemAlertText(problem), "",
-                                                    {localizedString("ALERTVIEW_OK")});
+    accessoryProblemAlert_ =
+        AlertViewLayer::create(localizedString("ACCESSORY_UNUSABLE_TITLE"), problemAlertText(problem), "",
+                               {localizedString("ALERTVIEW_OK")});
     if (accessoryProblemAlert_ != nullptr) {
         accessoryProblemAlert_->setDelegate(this);
         accessoryProblemAlert_->show();
@@ -149,8 +151,8 @@ void MainScene::updateFolderAlerts() {
         if (const char* reason = folderFaultReasonKey(fault)) {
             text = localizedString(reason) + "\n" + text;
         }
-        if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(title), text, "",
-                                                           {localizedString("ALERTVIEW_OK")})) {
+        if (AlertViewLayer* alert =
+                AlertViewLayer::create(localizedString(title), text, "", {localizedString("ALERTVIEW_OK")})) {
             alert->show();
         }
     };
@@ -193,11 +195,12 @@ void MainScene::updateBatteryAlerts() {
     const bool capable = scanCapable(state);
     const bool scanning = state.spectrumSettings.ssidScanOn != 0;
 
-    if (known && volts < kBatteryLowVolts && capable && scanning && batteryLowAlert_ == nullptr && !state.batteryAlertFlag) {
-        batteryLowAlert_ = volts > 0.0f
-                               ? raiseAlert("BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", nullptr, {"ALERTVIEW_OK"})
-                               : raiseAlert("BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", nullptr,
-                                            {"ALERTVIEW_OK"});
+    if (known && volts < kBatteryLowVolts && capable && scanning && batteryLowAlert_ == nullptr &&
+        !state.batteryAlertFlag) {
+        batteryLowAlert_ =
+            volts > 0.0f
+                ? raiseAlert("BATTERY_LOW_ALERT_TITLE", "BATTERY_LOW_ALERT_MSG", nullptr, {"ALERTVIEW_OK"})
+                : raiseAlert("BATTERY_NONE_ALERT_TITLE", "BATTERY_NONE_ALERT_MSG", nullptr, {"ALERTVIEW_OK"});
         state.batteryAlertFlag = 1;
         state.batteryAlertShown = 1;
     } else if (!known || volts >= kBatteryGoodVolts) {
@@ -213,8 +216,8 @@ void MainScene::updateBatteryAlerts() {
                 batteryLowAlert_->dismiss(-1);
             }
             state.batteryAlertFlag = 0;
-            batteryDetectedAlert_ = raiseAlert("BATTERY_DETECTED_ALERT_TITLE", "BATTERY_DETECTED_ALERT_MSG", nullptr,
-                                               {"ALERTVIEW_YES", "ALERTVIEW_NO"});
+            batteryDetectedAlert_ = raiseAlert("BATTERY_DETECTED_ALERT_TITLE", "BATTERY_DETECTED_ALERT_MSG",
+                                               nullptr, {"ALERTVIEW_YES", "ALERTVIEW_NO"});
             state.batteryAlertShown = 0;
         }
     } else if (batteryDetectedAlert_ != nullptr) {
@@ -226,9 +229,10 @@ void MainScene::updateDisconnectAlert() {
     AppState& state = *AppState::getInstance();
     const bool connected = state.accessoryConnected;
     constexpr int kAlertOnDisconnect = 2;
-    if (wasConnected_ && !connected && (state.alertsMask & kAlertOnDisconnect) != 0 && disconnectAlert_ == nullptr) {
-        disconnectAlert_ = raiseAlert("ACCESSORY_DISCONNECTED_ALERT_TITLE", "ACCESSORY_DISCONNECTED_ALERT_MSG", nullptr,
-                                      {"ALERTVIEW_OK"});
+    if (wasConnected_ && !connected && (state.alertsMask & kAlertOnDisconnect) != 0 &&
+        disconnectAlert_ == nullptr) {
+        disconnectAlert_ = raiseAlert("ACCESSORY_DISCONNECTED_ALERT_TITLE",
+                                      "ACCESSORY_DISCONNECTED_ALERT_MSG", nullptr, {"ALERTVIEW_OK"});
     } else if (connected && disconnectAlert_ != nullptr) {
         disconnectAlert_->dismiss(-1);
     }

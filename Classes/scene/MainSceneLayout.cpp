@@ -248,7 +248,8 @@ void MainScene::addPlotLayer(const PlotLayout::Placement& placement, const PlotL
             // An unknown band still gets its legends, with no band-edge texts.
             cocos2d::RefPtr<OverlayLayer>& member =
                 placement.layer == Layer::Overlay ? plots_.overlay : plots_.waterfallOverlay;
-            member = createOverlayLayer(input.spectrumMode, band, placement.waterfall, placement.bandEdgeLabels);
+            member =
+                createOverlayLayer(input.spectrumMode, band, placement.waterfall, placement.bandEdgeLabels);
             if (member != nullptr) {
                 place(member.get(), box);
             }

@@ -14,7 +14,9 @@
 
 namespace {
 
-readouts::Colour colourOf(const RgbColor& c) { return {c.r, c.g, c.b}; }
+readouts::Colour colourOf(const RgbColor& c) {
+    return {c.r, c.g, c.b};
+}
 
 // Measured once per process with the labels' font: a later change of language or
 // metrics keeps the first widths, so the columns do not jump.
@@ -36,8 +38,9 @@ const readouts::Widths& sizingWidths(const std::string& fontPath, float fontSize
     widths.position = width("@Hz: " + frequency + " MHz");
     widths.delta = width("\xce\x94Hz: " + frequency + " MHz");
     widths.level = width("@dBm: -XXX.XX0dBm");
-    widths.levelDelta = width("\xce\x94"
-                              "dBm: -XXX.XXdBm");
+    widths.levelDelta = width(
+        "\xce\x94"
+        "dBm: -XXX.XXdBm");
     return widths;
 }
 

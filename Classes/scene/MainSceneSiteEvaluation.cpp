@@ -82,7 +82,8 @@ void MainScene::gatherSiteEvaluationData(AppState& state, SiteEvaluationData& da
     for (const std::unique_ptr<AccessPoint>& other : state.accessPoints) {
         float otherLow = 0;
         float otherHigh = 0;
-        if (!other || other->bssid == found->bssid || !hasSpan || !other->frequencySpan(&otherLow, &otherHigh)) {
+        if (!other || other->bssid == found->bssid || !hasSpan ||
+            !other->frequencySpan(&otherLow, &otherHigh)) {
             continue;
         }
         if (otherHigh <= low || otherLow >= high) {
@@ -109,22 +110,23 @@ void MainScene::nameSiteEvaluationReport(AppState& state, SiteEvaluationData& da
         }
     }
     data.createdDate = reportDateText(local, localizedDatesYearFirst());
-    const std::string path = unusedReportPath(folder, reportFileName(data.accountName, ssid, band, local,
-                                                                    localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT")));
+    const std::string path =
+        unusedReportPath(folder, reportFileName(data.accountName, ssid, band, local,
+                                                localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT")));
     data.pdfPath = path;
     data.fileName = " " + path.substr(folder.size());
 }
 
 void MainScene::performSiteEvaluationSequence() {
     using namespace cocos2d;
-    runAction(Sequence::create(CallFunc::create([] { MenuController::getInstance()->hideMenusForScreenshot(); }),
-                               DelayTime::create(1.0f), CallFunc::create([this] {
-                                   captureScreenForReport();
-                                   gatherSiteEvaluationData(*AppState::getInstance(), siteEvaluationData_);
-                               }),
-                               DelayTime::create(1.0f), CallFunc::create([this] { buildSiteEvaluationReport(); }),
-                               CallFunc::create([] { MenuController::getInstance()->showMenusAfterScreenshot(); }),
-                               nullptr));
+    runAction(Sequence::create(
+        CallFunc::create([] { MenuController::getInstance()->hideMenusForScreenshot(); }),
+        DelayTime::create(1.0f), CallFunc::create([this] {
+            captureScreenForReport();
+            gatherSiteEvaluationData(*AppState::getInstance(), siteEvaluationData_);
+        }),
+        DelayTime::create(1.0f), CallFunc::create([this] { buildSiteEvaluationReport(); }),
+        CallFunc::create([] { MenuController::getInstance()->showMenusAfterScreenshot(); }), nullptr));
 }
 
 void MainScene::captureScreenForReport() {

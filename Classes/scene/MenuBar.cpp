@@ -106,8 +106,8 @@ cocos2d::ui::Button* MenuBar::makeButton(const std::string& normal, const std::s
     return button;
 }
 
-void MenuBar::setButtonTitle(cocos2d::ui::Button* button, const std::string& text, const std::string& fontPath,
-                             const cocos2d::Color4B& colour, float fontSize) {
+void MenuBar::setButtonTitle(cocos2d::ui::Button* button, const std::string& text,
+                             const std::string& fontPath, const cocos2d::Color4B& colour, float fontSize) {
     if (button == nullptr) {
         return;
     }
@@ -128,8 +128,8 @@ void MenuBar::placeTitle(cocos2d::ui::Button* button) {
     title->setScale(width > 0.0f ? std::min(0.5f, (size.width - 2.0f) / width) : 0.5f);
 }
 
-void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& normal, const std::string& pressed,
-                              const std::string& titleKey) {
+void MenuBar::setButtonImages(cocos2d::ui::Button* button, const std::string& normal,
+                              const std::string& pressed, const std::string& titleKey) {
     if (button == nullptr) {
         return;
     }
@@ -169,10 +169,14 @@ void MenuBar::recreateMenuBar() {
     addChild(parts_.handleButton.get(), 1);
     auto* handleListener = cocos2d::EventListenerTouchOneByOne::create();
     handleListener->setSwallowTouches(true);
-    handleListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onTouchBegan(t, e); };
+    handleListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) {
+        return onTouchBegan(t, e);
+    };
     handleListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchMoved(t, e); };
     handleListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchEnded(t, e); };
-    handleListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onTouchCancelled(t, e); };
+    handleListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) {
+        onTouchCancelled(t, e);
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(handleListener, parts_.handleButton.get());
 
     for (cocos2d::RefPtr<cocos2d::ui::Layout>* group :
@@ -188,13 +192,14 @@ void MenuBar::recreateMenuBar() {
             return button;
         }
         parts_.leftGroup->addChild(button);
-        setButtonTitle(button, titleKey != nullptr ? localizedString(titleKey) : std::string(), bold, kTitleColour,
-                       fontSize);
-        button->addTouchEventListener([this, button](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-            if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
-                onMenuButtonTouched(button);
-            }
-        });
+        setButtonTitle(button, titleKey != nullptr ? localizedString(titleKey) : std::string(), bold,
+                       kTitleColour, fontSize);
+        button->addTouchEventListener(
+            [this, button](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+                if (type == cocos2d::ui::Widget::TouchEventType::ENDED) {
+                    onMenuButtonTouched(button);
+                }
+            });
         return button;
     };
 
@@ -262,10 +267,14 @@ void MenuBar::recreateMenuBar() {
         parts_.runButton->setTouchEnabled(false);
         auto* runListener = cocos2d::EventListenerTouchOneByOne::create();
         runListener->setSwallowTouches(true);
-        runListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) { return onRunTouchBegan(t, e); };
+        runListener->onTouchBegan = [this](cocos2d::Touch* t, cocos2d::Event* e) {
+            return onRunTouchBegan(t, e);
+        };
         runListener->onTouchMoved = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchMoved(t, e); };
         runListener->onTouchEnded = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchEnded(t, e); };
-        runListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) { onRunTouchCancelled(t, e); };
+        runListener->onTouchCancelled = [this](cocos2d::Touch* t, cocos2d::Event* e) {
+            onRunTouchCancelled(t, e);
+        };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(runListener, parts_.runButton.get());
     }
     measures.run = imageOf(parts_.runButton.get());
@@ -391,8 +400,9 @@ void MenuBar::updateMenuBar() {
     AppState* state = AppState::getInstance();
     const cocos2d::Rect visible = visibleRect();
     if (parts_.handleButton != nullptr) {
-        const char* image = getPositionX() < visible.getMinX() + visible.size.width / 2.0f ? "FlyinUnselected.png"
-                                                                                            : "FlyoutUnselected.png";
+        const char* image = getPositionX() < visible.getMinX() + visible.size.width / 2.0f
+                                ? "FlyinUnselected.png"
+                                : "FlyoutUnselected.png";
         parts_.handleButton->loadTextures(image, image, image);
     }
     const bool spectrum = spectrumMode();
@@ -508,7 +518,8 @@ void MenuBar::openMenu(MenuType menuType, cocos2d::ui::Button* button) {
     }
 }
 
-void MenuBar::showAlert(const std::string& title, const std::string& message, const std::string& buttonTitle) {
+void MenuBar::showAlert(const std::string& title, const std::string& message,
+                        const std::string& buttonTitle) {
     // Nobody answers the tool bar's alerts: they only tell why nothing happened.
     AlertViewLayer* alert = AlertViewLayer::create(title, message, "", {buttonTitle});
     if (alert != nullptr) {
@@ -591,10 +602,12 @@ void MenuBar::onSwitchTouched() {
         parts_.switchButton->setHighlighted(true);
         openedCaptureMenu = true;
     } else if (state->replayActive) {
-        showAlert("", localizedString("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"), localizedString("ALERTVIEW_OK"));
+        showAlert("", localizedString("MENU_BAR_SWITCH_DURING_PLAYBACK_ALERT_MSG"),
+                  localizedString("ALERTVIEW_OK"));
     } else if (spectrum) {
         if (state->accessoryConnected && !state->hardwareInfo.supportsPower) {
-            showAlert("", localizedString("MENU_BAR_NO_POWER_MODE_ALERT_MSG"), localizedString("ALERTVIEW_OK"));
+            showAlert("", localizedString("MENU_BAR_NO_POWER_MODE_ALERT_MSG"),
+                      localizedString("ALERTVIEW_OK"));
         } else {
             state->commonSettings.spectrumMode = 0;
             if (session != nullptr) {
@@ -833,7 +846,8 @@ void MenuBar::bounceShown() {
     const cocos2d::Rect visible = visibleRect();
     const float y = getPositionY();
     runAction(cocos2d::Sequence::create(
-        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + 0.25f * visible.size.width, y)),
+        cocos2d::MoveTo::create(kBounceSeconds,
+                                cocos2d::Vec2(visible.getMinX() + 0.25f * visible.size.width, y)),
         cocos2d::DelayTime::create(kBounceWaitSeconds),
         cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX(), y)), nullptr));
 }
@@ -843,9 +857,11 @@ void MenuBar::bounceHidden() {
     const float y = getPositionY();
     const float handle = parts_.handleButton != nullptr ? parts_.handleButton->getContentSize().width : 0.0f;
     runAction(cocos2d::Sequence::create(
-        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + 0.75f * visible.size.width, y)),
+        cocos2d::MoveTo::create(kBounceSeconds,
+                                cocos2d::Vec2(visible.getMinX() + 0.75f * visible.size.width, y)),
         cocos2d::DelayTime::create(kBounceWaitSeconds),
-        cocos2d::MoveTo::create(kBounceSeconds, cocos2d::Vec2(visible.getMinX() + visible.size.width - handle, y)),
+        cocos2d::MoveTo::create(kBounceSeconds,
+                                cocos2d::Vec2(visible.getMinX() + visible.size.width - handle, y)),
         nullptr));
 }
 
@@ -895,7 +911,8 @@ void MenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/) {
 
 void MenuBar::onTouchCancelled(cocos2d::Touch* /*touch*/, cocos2d::Event* /*event*/) {}
 
-void MenuBar::slidePlayBar(float leftX, float middleX, uint8_t leftOpacity, uint8_t holderOpacity, float seconds) {
+void MenuBar::slidePlayBar(float leftX, float middleX, uint8_t leftOpacity, uint8_t holderOpacity,
+                           float seconds) {
     if (parts_.leftGroup == nullptr) {
         return;
     }
@@ -1066,4 +1083,3 @@ void MenuBar::applyBusyIndicator() {
 void MenuBar::update(float /*dt*/) {
     applyBusyIndicator();
 }
-

@@ -519,7 +519,8 @@ void MenuLayer::dropRows(int group) {
 }
 
 bool MenuLayer::hasRows(int group) const {
-    return std::any_of(declared_.begin(), declared_.end(), [group](const auto& row) { return row->group == group; });
+    return std::any_of(declared_.begin(), declared_.end(),
+                       [group](const auto& row) { return row->group == group; });
 }
 
 cocos2d::ui::Layout* MenuLayer::rowLayout(int id) const {
@@ -597,7 +598,8 @@ bool MenuLayer::layoutDeclaredRow(cocos2d::ui::Layout* layout) {
             cells.push_back(&cell);
         }
     }
-    const RowMetrics metrics{getContentSize().width - margins_.left - margins_.right, itemSpacing_, fontSize_};
+    const RowMetrics metrics{getContentSize().width - margins_.left - margins_.right, itemSpacing_,
+                             fontSize_};
     // Widths of their own first; what is left of the row, less the gaps, is shared by the rest.
     float taken = 0.0f;
     int gaps = 0;
@@ -724,7 +726,8 @@ MenuLayer::RowBuilder& MenuLayer::RowBuilder::text(const std::string& text) {
     return row_ == nullptr ? *this : add(createText(text, panel_->getFontSize()), TextCell);
 }
 
-MenuLayer::RowBuilder& MenuLayer::RowBuilder::button(const std::string& title, std::function<void()> onPress) {
+MenuLayer::RowBuilder& MenuLayer::RowBuilder::button(const std::string& title,
+                                                     std::function<void()> onPress) {
     if (row_ == nullptr) {
         return *this;
     }
@@ -750,11 +753,12 @@ MenuLayer::RowBuilder& MenuLayer::RowBuilder::slider(std::function<void(int perc
         return *this;
     }
     cocos2d::ui::Slider* slider = createSlider();
-    slider->addEventListener([slider, onChange = std::move(onChange)](cocos2d::Ref*, cocos2d::ui::Slider::EventType type) {
-        if (type == cocos2d::ui::Slider::EventType::ON_PERCENTAGE_CHANGED && onChange) {
-            onChange(slider->getPercent());
-        }
-    });
+    slider->addEventListener(
+        [slider, onChange = std::move(onChange)](cocos2d::Ref*, cocos2d::ui::Slider::EventType type) {
+            if (type == cocos2d::ui::Slider::EventType::ON_PERCENTAGE_CHANGED && onChange) {
+                onChange(slider->getPercent());
+            }
+        });
     return add(slider, SliderCell);
 }
 
@@ -764,7 +768,8 @@ MenuLayer::RowBuilder& MenuLayer::RowBuilder::widget(Widget* widget) {
 
 MenuLayer::RowBuilder& MenuLayer::RowBuilder::choice(const std::vector<std::string>& titles,
                                                      std::function<void(int index)> choose,
-                                                     std::function<int()> chosen, std::function<bool()> enabled) {
+                                                     std::function<int()> chosen,
+                                                     std::function<bool()> enabled) {
     for (std::size_t i = 0; i < titles.size(); ++i) {
         const int index = static_cast<int>(i);
         button(titles[i], [choose, index] { choose(index); });
@@ -806,7 +811,8 @@ MenuLayer::RowBuilder& MenuLayer::RowBuilder::look(ButtonLook look) {
 }
 
 MenuLayer::RowBuilder& MenuLayer::RowBuilder::selectedWhen(std::function<bool()> selected) {
-    return look([selected = std::move(selected)] { return selected() ? ButtonLook::Selected : ButtonLook::Normal; });
+    return look(
+        [selected = std::move(selected)] { return selected() ? ButtonLook::Selected : ButtonLook::Normal; });
 }
 
 MenuLayer::RowBuilder& MenuLayer::RowBuilder::enabledWhen(std::function<bool()> enabled) {

@@ -279,7 +279,8 @@ void PickerViewMenu::layoutRow(cocos2d::ui::Layout* row) {
             const float room = wheelWidth - 2.0f * kTitleInset;
             const float fit = textSize.width > room && room > 0.0f ? room / textSize.width : 1.0f;
             text->setScale(fit);
-            text->setPosition(Vec2((wheelWidth - textSize.width * fit) / 2.0f, (1.0f - fit) * textSize.height / 2.0f));
+            text->setPosition(
+                Vec2((wheelWidth - textSize.width * fit) / 2.0f, (1.0f - fit) * textSize.height / 2.0f));
             cocos2d::ui::Widget* item = cocos2d::ui::Widget::create();
             item->setCascadeOpacityEnabled(true);
             item->setContentSize(Size(wheelWidth, textSize.height));

@@ -27,17 +27,31 @@ struct PlayBarMetrics {
     float positionMarkerScale;  // the position marker is drawn a little smaller on medium screens
     float margin;               // right of the play button
     float buttonGap;            // between the track and the play button
-    bool labelsUnderMarkers;    // the span and end labels hang under the window markers, else stand on the bottom
+    bool labelsUnderMarkers;    // the span and end labels hang under the window markers, else stand on the
+                                // bottom
 };
-constexpr PlayBarMetrics kLargePlayBar = {
-    .fontSize = 12.0f, .positionMarkerScale = 1.0f, .margin = 15.0f, .buttonGap = 20.0f, .labelsUnderMarkers = true};
+constexpr PlayBarMetrics kLargePlayBar = {.fontSize = 12.0f,
+                                          .positionMarkerScale = 1.0f,
+                                          .margin = 15.0f,
+                                          .buttonGap = 20.0f,
+                                          .labelsUnderMarkers = true};
 constexpr PerSize<PlayBarMetrics> kPlayBarMetrics = {
-    .byClass = {{.fontSize = 8.0f, .positionMarkerScale = 1.0f, .margin = 10.0f, .buttonGap = 15.0f,
+    .byClass = {{.fontSize = 8.0f,
+                 .positionMarkerScale = 1.0f,
+                 .margin = 10.0f,
+                 .buttonGap = 15.0f,
                  .labelsUnderMarkers = false},
-                {.fontSize = 9.0f, .positionMarkerScale = 0.9f, .margin = 10.0f, .buttonGap = 15.0f,
+                {.fontSize = 9.0f,
+                 .positionMarkerScale = 0.9f,
+                 .margin = 10.0f,
+                 .buttonGap = 15.0f,
                  .labelsUnderMarkers = false},
-                kLargePlayBar, kLargePlayBar},
-    .other = {.fontSize = 12.0f, .positionMarkerScale = 1.0f, .margin = 10.0f, .buttonGap = 15.0f,
+                kLargePlayBar,
+                kLargePlayBar},
+    .other = {.fontSize = 12.0f,
+              .positionMarkerScale = 1.0f,
+              .margin = 10.0f,
+              .buttonGap = 15.0f,
               .labelsUnderMarkers = false},
 };
 
@@ -135,7 +149,8 @@ bool PlayMenuBar::init() {
     }
     windowStartMarker_ = cocos2d::Sprite::create("TimeBarDisplay.png");
     windowEndMarker_ = cocos2d::Sprite::create("TimeBarDisplay.png");
-    for (cocos2d::Sprite* marker : {fromMarker_, toMarker_, positionMarker_, windowStartMarker_, windowEndMarker_}) {
+    for (cocos2d::Sprite* marker :
+         {fromMarker_, toMarker_, positionMarker_, windowStartMarker_, windowEndMarker_}) {
         if (marker != nullptr) {
             marker->setCascadeOpacityEnabled(true);
             addChild(marker);
@@ -143,14 +158,15 @@ bool PlayMenuBar::init() {
     }
     playPauseButton_ = cocos2d::ui::Button::create("TimeBarPause.png");
     if (playPauseButton_ != nullptr) {
-        playPauseButton_->addTouchEventListener([this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
-            if (type != cocos2d::ui::Widget::TouchEventType::ENDED) {
-                return;
-            }
-            AppState* state = AppState::getInstance();
-            state->playbackPaused = state->playbackPaused == 0 ? 1 : 0;
-            updatePlayPauseIcon();
-        });
+        playPauseButton_->addTouchEventListener(
+            [this](cocos2d::Ref*, cocos2d::ui::Widget::TouchEventType type) {
+                if (type != cocos2d::ui::Widget::TouchEventType::ENDED) {
+                    return;
+                }
+                AppState* state = AppState::getInstance();
+                state->playbackPaused = state->playbackPaused == 0 ? 1 : 0;
+                updatePlayPauseIcon();
+            });
         addChild(playPauseButton_);
     }
     const float fontSize = metrics.fontSize;
@@ -219,7 +235,8 @@ void PlayMenuBar::layoutBar() {
     }
     if (metrics.labelsUnderMarkers) {
         if (spanLabel_ != nullptr) {
-            const float y = windowStartMarker_ != nullptr ? windowStartMarker_->getBoundingBox().getMinY() : 0.0f;
+            const float y =
+                windowStartMarker_ != nullptr ? windowStartMarker_->getBoundingBox().getMinY() : 0.0f;
             spanLabel_->setAnchorPoint(cocos2d::Vec2(0.0f, 1.0f));
             spanLabel_->setPosition(whole(trackLeft_, y));
         }
@@ -260,7 +277,8 @@ void PlayMenuBar::drawTrack() {
     const float m = trackThickness_;
     trackNode_->clear();
     trackNode_->drawSolidRect(cocos2d::Vec2(trackLeft_, (h - m) / 2.0f),
-                              cocos2d::Vec2(getContentSize().width - rightReserved_, (h + m) / 2.0f), trackColor_);
+                              cocos2d::Vec2(getContentSize().width - rightReserved_, (h + m) / 2.0f),
+                              trackColor_);
 }
 
 void PlayMenuBar::updatePlayPauseIcon() {
@@ -382,7 +400,8 @@ void PlayMenuBar::update(float dt) {
     const bool paused = state->playbackPaused == 1;
     const cocos2d::Color3B markerColour = paused ? pausedMarkerColor_ : markerColor_;
     const cocos2d::Color4F fill = paused ? pausedFillColor_ : runningFillColor_;
-    for (cocos2d::Sprite* marker : {fromMarker_, toMarker_, positionMarker_, windowStartMarker_, windowEndMarker_}) {
+    for (cocos2d::Sprite* marker :
+         {fromMarker_, toMarker_, positionMarker_, windowStartMarker_, windowEndMarker_}) {
         if (marker != nullptr) {
             marker->setColor(markerColour);
         }
@@ -395,12 +414,14 @@ void PlayMenuBar::update(float dt) {
         const float bottom = (h - m) / 2.0f;
         const float top = (h + m) / 2.0f;
         rangeNode_->clear();
-        rangeNode_->drawSolidRect(cocos2d::Vec2(fillStart, bottom), cocos2d::Vec2(trackLeft_ + trackWidth_, top), fill);
+        rangeNode_->drawSolidRect(cocos2d::Vec2(fillStart, bottom),
+                                  cocos2d::Vec2(trackLeft_ + trackWidth_, top), fill);
         if (trimGuide && fromMarker_ != nullptr && toMarker_ != nullptr) {
             rangeNode_->drawSolidRect(cocos2d::Vec2(trackLeft_, bottom),
                                       cocos2d::Vec2(fromMarker_->getPositionX(), top), shadeColor_);
             rangeNode_->drawSolidRect(cocos2d::Vec2(toMarker_->getPositionX(), bottom),
-                                      cocos2d::Vec2(getContentSize().width - rightReserved_, top), shadeColor_);
+                                      cocos2d::Vec2(getContentSize().width - rightReserved_, top),
+                                      shadeColor_);
         }
     }
     placeTrimLabels();
@@ -448,8 +469,8 @@ void PlayMenuBar::updateVisibility(bool trimGuide) {
         }
     };
     if (!trimGuide) {
-        for (cocos2d::Node* node : std::initializer_list<cocos2d::Node*>{fromMarker_, toMarker_, fromLabel_, toLabel_,
-                                                                          rangeLabel_}) {
+        for (cocos2d::Node* node : std::initializer_list<cocos2d::Node*>{fromMarker_, toMarker_, fromLabel_,
+                                                                         toLabel_, rangeLabel_}) {
             setOpacity(node, 0);
         }
         return;
@@ -461,8 +482,9 @@ void PlayMenuBar::updateVisibility(bool trimGuide) {
     bool toVisible = false;
     if (toLabel_ != nullptr) {
         const cocos2d::Rect toBox = toLabel_->getBoundingBox();
-        const bool hidden = toBox.intersectsRect(fromBox) ||
-                            (positionMarker_ != nullptr && toBox.intersectsRect(positionMarker_->getBoundingBox()));
+        const bool hidden =
+            toBox.intersectsRect(fromBox) ||
+            (positionMarker_ != nullptr && toBox.intersectsRect(positionMarker_->getBoundingBox()));
         toVisible = !hidden;
         setOpacity(toLabel_, hidden ? 0 : 255);
     }
@@ -556,8 +578,8 @@ void PlayMenuBar::onTouchEnded(cocos2d::Touch* touch, cocos2d::Event* /*event*/)
     if (touch->getID() != touchId_) {
         return;
     }
-    if (dragMode_ >= 1 && dragMode_ <= 4 && trackWidth_ > 0.0f && fromMarker_ != nullptr && toMarker_ != nullptr &&
-        positionMarker_ != nullptr) {
+    if (dragMode_ >= 1 && dragMode_ <= 4 && trackWidth_ > 0.0f && fromMarker_ != nullptr &&
+        toMarker_ != nullptr && positionMarker_ != nullptr) {
         AppState* state = AppState::getInstance();
         const PlayBarTrack track(trackLeft_, trackWidth_, barStartMs(dragStartMs_, dragEndMs_), dragEndMs_);
         const float fromX = fromMarker_->getPositionX();

@@ -6,7 +6,8 @@ using Layer = PlotLayout::Layer;
 using Placement = PlotLayout::Placement;
 
 cocos2d::Rect inner(const cocos2d::Rect& box) {
-    return cocos2d::Rect(box.origin.x + 1.0f, box.origin.y + 1.0f, box.size.width - 2.0f, box.size.height - 2.0f);
+    return cocos2d::Rect(box.origin.x + 1.0f, box.origin.y + 1.0f, box.size.width - 2.0f,
+                         box.size.height - 2.0f);
 }
 
 Placement at(Layer layer, const cocos2d::Rect& box) {

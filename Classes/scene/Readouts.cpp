@@ -14,15 +14,23 @@ const char* const kDelta = "\xce\x94";  // U+0394
 const Colour kFrequencyColour{255, 255, 130};
 const Colour kTimeColour{0, 255, 255};
 
-std::string digits(float v) { return formatWithPrefixDigits(false, v); }
-std::string digitsOr(float v) { return std::isnan(v) ? std::string("--") : digits(v); }
+std::string digits(float v) {
+    return formatWithPrefixDigits(false, v);
+}
+std::string digitsOr(float v) {
+    return std::isnan(v) ? std::string("--") : digits(v);
+}
 std::string fixedOr(uint32_t precision, float v) {
     return std::isnan(v) ? std::string("--") : formatFixed(precision, v);
 }
 // A level in dBm as watts.
-float watts(float dBm) { return dbToLinear(dBm) * 0.001f; }
+float watts(float dBm) {
+    return dbToLinear(dBm) * 0.001f;
+}
 
-float truncateTo(float v, float step) { return step > 0.0f ? std::trunc(v / step) * step : v; }
+float truncateTo(float v, float step) {
+    return step > 0.0f ? std::trunc(v / step) * step : v;
+}
 
 float limitedTimeScale(const Input& in, bool& found) {
     found = !in.timeScales.empty();
@@ -58,8 +66,8 @@ void frequencyTexts(const Input& in, int a, int b, std::array<Text, kLabelCount>
     const float step = w / 1000.0f;
     const double perPoint = (static_cast<double>(high) - low) * 1e6 / w;
     const float f = static_cast<float>(low * 1e6 + truncateTo(in.positions[a] * w, step) * perPoint);
-    const float df = static_cast<float>(
-        std::fabs(truncateTo(in.positions[a] * w - in.positions[b] * w, step)) * perPoint);
+    const float df =
+        static_cast<float>(std::fabs(truncateTo(in.positions[a] * w - in.positions[b] * w, step)) * perPoint);
     setPair(labels, kCursorXPosition, kCursorXDelta, "@Hz: " + digitsOr(f) + "Hz",
             std::string(kDelta) + "Hz: " + digits(df) + "Hz", kFrequencyColour);
 }
@@ -257,14 +265,15 @@ void updateTexts(const Input& in, const std::array<bool, kLabelCount>& showing,
             const float vA = in.traceValues[3 + 2 * (w - 1) + static_cast<std::size_t>(a)];
             const float vB = in.traceValues[3 + 2 * (w - 1) + static_cast<std::size_t>(b)];
             levelTexts(in, 1, vA, vB, position, delta);
-            setPair(labels, kTraceLevel1 + 2 * k, kTraceDelta1 + 2 * k, position, delta, in.traceColours[w - 1]);
+            setPair(labels, kTraceLevel1 + 2 * k, kTraceDelta1 + 2 * k, position, delta,
+                    in.traceColours[w - 1]);
         }
         frequencyTexts(in, a, b, labels);
         return;
     }
     const Colour colour = in.cursorTrace == 1 ? in.referenceColour : in.powerColour;
-    levelTexts(in, 2, in.traceValues[3 + static_cast<std::size_t>(a)], in.traceValues[3 + static_cast<std::size_t>(b)],
-               position, delta);
+    levelTexts(in, 2, in.traceValues[3 + static_cast<std::size_t>(a)],
+               in.traceValues[3 + static_cast<std::size_t>(b)], position, delta);
     setPair(labels, kTraceLevel1, kTraceDelta1, position, delta, colour);
     powerTimeTexts(in, a, b, colour, labels);
 }
@@ -276,7 +285,8 @@ struct Column {
     std::vector<std::pair<std::size_t, float>> labels;  // label, y
 };
 
-void placeRow(const LayoutInput& in, const std::vector<Column>& columns, std::array<Place, kLabelCount>& places) {
+void placeRow(const LayoutInput& in, const std::vector<Column>& columns,
+              std::array<Place, kLabelCount>& places) {
     float total = 0;
     for (const Column& c : columns) {
         total += c.width;
@@ -321,8 +331,10 @@ std::array<Place, kLabelCount> layout(const LayoutInput& in) {
             return places;
         }
         // Too narrow for the edges and the centre: side by side.
-        placeRow(in, {{w.amplitude, {{kAmplitudeScale, middle}}}, {w.trigger, {{kTriggerState, middle}}},
-                      {w.horizontal, {{kHorizontalScale, middle}}}},
+        placeRow(in,
+                 {{w.amplitude, {{kAmplitudeScale, middle}}},
+                  {w.trigger, {{kTriggerState, middle}}},
+                  {w.horizontal, {{kHorizontalScale, middle}}}},
                  places);
         return places;
     }

@@ -71,9 +71,10 @@ std::string reportDateText(const std::tm& local, bool yearFirst) {
     return text;
 }
 
-std::string reportFileName(const std::string& account, const std::string& ssid, int band, const std::tm& local,
-                           const std::string& emptyAccount) {
-    const std::string tail = std::string(band == 1 ? "_5GHz" : "_2p4GHz") + "_" + reportTimeStamp(local) + kExtension;
+std::string reportFileName(const std::string& account, const std::string& ssid, int band,
+                           const std::tm& local, const std::string& emptyAccount) {
+    const std::string tail =
+        std::string(band == 1 ? "_5GHz" : "_2p4GHz") + "_" + reportTimeStamp(local) + kExtension;
     // The SSID is at most 32 bytes over the air; the typed account name gets what is left.
     std::string ssidPart = safeReportNamePart(ssid, 32 * 3);
     if (ssidPart.empty()) {

@@ -23,8 +23,8 @@ std::string reportDateText(const std::tm& local, bool yearFirst = false);
 // "_2p4GHz". The parts are made safe and the account part cut so that the name, with room for
 // unusedReportPath's suffix, stays a plain file name of the data folder; "Name" stands in for
 // an emptyAccount that is empty once made safe.
-std::string reportFileName(const std::string& account, const std::string& ssid, int band, const std::tm& local,
-                           const std::string& emptyAccount = "Name");
+std::string reportFileName(const std::string& account, const std::string& ssid, int band,
+                           const std::tm& local, const std::string& emptyAccount = "Name");
 
 // folder + fileName when nothing of that name exists yet; else the first free of
 // "..._2.pdf" to "..._99.pdf", so that a report made in the same second as an earlier one

@@ -24,9 +24,9 @@ struct SiteEvaluationData {
     float rssi = NAN;  // dBm; NaN when not found
     float grade = 0;   // percent
     bool isGraded = false;
-    int32_t channel = -1;            // primary channel; -1 not found
-    float centerFrequency = 0;       // MHz; 0 or NaN when unknown
-    int32_t coChannelCount = -1;     // negative: none
+    int32_t channel = -1;         // primary channel; -1 not found
+    float centerFrequency = 0;    // MHz; 0 or NaN when unknown
+    int32_t coChannelCount = -1;  // negative: none
     int32_t adjacentChannelCount = -1;
     uint32_t maxDataRate = 0xFFFFFFFFu;  // kb/s; 0 none
 };

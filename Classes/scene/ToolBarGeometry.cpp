@@ -67,8 +67,9 @@ ToolBarGeometry ToolBarGeometry::compute(const Measures& measures) {
     g.runWidth = widthOf(measures.run, f);
     const float switchWidth = widthOf(measures.switchButton, f);
     if (measures.status) {
-        g.statusSize = cocos2d::Size(std::max(0.0f, measures.width - (left + g.runWidth + switchWidth) - handleWidth),
-                                     measures.status->height * f);
+        g.statusSize =
+            cocos2d::Size(std::max(0.0f, measures.width - (left + g.runWidth + switchWidth) - handleWidth),
+                          measures.status->height * f);
     }
     g.rightWidth = switchWidth + g.statusSize.width;
     g.leftX = handleWidth;

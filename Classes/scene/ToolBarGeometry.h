@@ -60,7 +60,7 @@ class ToolBarGeometry {
     cocos2d::Size statusSize;
     float connectionIconScale = 1.0f;
     cocos2d::Vec2 connectionIconCentre;
-    cocos2d::Vec2 wheelCentre;  // both busy wheels, halfway below the icon
+    cocos2d::Vec2 wheelCentre;      // both busy wheels, halfway below the icon
     cocos2d::Vec2 liveLabelCentre;  // halfway above it
     float liveLabelScale = 1.0f;    // shrunk only to fit its room on the button
 };

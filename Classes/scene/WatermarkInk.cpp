@@ -44,8 +44,8 @@ std::vector<cocos2d::Rect> boxesOf(const cocos2d::Image& image) {
     return boxes;
 }
 
-std::vector<cocos2d::Rect> clipRectsFor(const std::vector<cocos2d::Rect>& boxes, const cocos2d::Node& renderer,
-                                        const cocos2d::Size& imageSize) {
+std::vector<cocos2d::Rect> clipRectsFor(const std::vector<cocos2d::Rect>& boxes,
+                                        const cocos2d::Node& renderer, const cocos2d::Size& imageSize) {
     std::vector<cocos2d::Rect> rects;
     if (!(imageSize.width > 0.0f) || !(imageSize.height > 0.0f))
         return rects;

@@ -23,7 +23,7 @@ std::vector<cocos2d::Rect> boxesOf(const cocos2d::Image& image);
 // The boxes in window points for `renderer`, which draws an image of `imageSize` pixels over its
 // content size, each widened by a point on every side for the linear filter's reach. Empty when
 // the image has no size.
-std::vector<cocos2d::Rect> clipRectsFor(const std::vector<cocos2d::Rect>& boxes, const cocos2d::Node& renderer,
-                                        const cocos2d::Size& imageSize);
+std::vector<cocos2d::Rect> clipRectsFor(const std::vector<cocos2d::Rect>& boxes,
+                                        const cocos2d::Node& renderer, const cocos2d::Size& imageSize);
 
 }  // namespace watermark_ink

@@ -107,44 +107,65 @@ AccessPointColumns::List AccessPointColumns::accessPointTable(bool compact) {
         // Two lines a row: the upper shows what the full table's columns of the same name
         // show, the lower the rest packed under them.
         return {
-            {S::Security, "SSID_TABLE_HEADER_SECURITY", [](const Measure& m) { return m.header(" SEC." + kArrow + " "); },
-             {lock(Align::Centre, Line::Upper), text(RowLabel::Security, Align::Centre, securityOf, Line::Lower)}},
-            {S::Ssid, "SSID_TABLE_HEADER_SSID", nullptr,
+            {S::Security,
+             "SSID_TABLE_HEADER_SECURITY",
+             [](const Measure& m) { return m.header(" SEC." + kArrow + " "); },
+             {lock(Align::Centre, Line::Upper),
+              text(RowLabel::Security, Align::Centre, securityOf, Line::Lower)}},
+            {S::Ssid,
+             "SSID_TABLE_HEADER_SSID",
+             nullptr,
              {ssid(Line::Upper), text(RowLabel::Bssid, Align::Right, bssidOf, Line::Lower, 1.0f)}},
-            {S::Rssi, "SSID_TABLE_HEADER_RSSI", [](const Measure& m) { return 3.0f * m.header("RSSI" + kArrow); },
+            {S::Rssi,
+             "SSID_TABLE_HEADER_RSSI",
+             [](const Measure& m) { return 3.0f * m.header("RSSI" + kArrow); },
              {signalBar(Line::Upper), text(RowLabel::Rssi, Align::Right, rssiOf, Line::Upper),
               text(RowLabel::Mode, Align::Left, modeOf, Line::Lower),
               text(RowLabel::Frequency, Align::Right, frequencyOf, Line::Lower)}},
-            {S::Channel, "SSID_TABLE_HEADER_CHANNEL", [](const Measure& m) { return padded(m, "CH."); },
+            {S::Channel,
+             "SSID_TABLE_HEADER_CHANNEL",
+             [](const Measure& m) { return padded(m, "CH."); },
              {text(RowLabel::Channel, Align::Right, channelOf, Line::Upper),
               text(RowLabel::Count, Align::Right, countOf, Line::Lower)}},
         };
     }
     return {
-        {S::Security, "SSID_TABLE_HEADER_SECURITY", [](const Measure& m) { return 1.5f * padded(m, "SEC."); },
+        {S::Security,
+         "SSID_TABLE_HEADER_SECURITY",
+         [](const Measure& m) { return 1.5f * padded(m, "SEC."); },
          {lock(Align::Left), text(RowLabel::Security, Align::Centre, securityOf)}},
-        {S::Mode, "SSID_TABLE_HEADER_MODE", [](const Measure& m) { return padded(m, "MODE."); },
+        {S::Mode,
+         "SSID_TABLE_HEADER_MODE",
+         [](const Measure& m) { return padded(m, "MODE."); },
          {text(RowLabel::Mode, Align::Centre, modeOf)}},
         {S::Ssid, "SSID_TABLE_HEADER_SSID", nullptr, {ssid()}},
         // Room for the bar and the level; the medium screens' font is narrower.
-        {S::Rssi, "SSID_TABLE_HEADER_RSSI",
+        {S::Rssi,
+         "SSID_TABLE_HEADER_RSSI",
          [](const Measure& m) {
              constexpr const char* kWide = "  ZZZZZZZZZZZZZZZZZZZ ";
-             static constexpr PerSize<const char*> kSamples = {.byClass = {kWide, "  ZZZZZZZZZZZZ", kWide, kWide},
-                                                               .other = kWide};
+             static constexpr PerSize<const char*> kSamples = {
+                 .byClass = {kWide, "  ZZZZZZZZZZZZ", kWide, kWide}, .other = kWide};
              return m.header(kSamples.at(m.deviceClass));
          },
          {signalBar(), text(RowLabel::Rssi, Align::Right, rssiOf)}},
-        {S::Bssid, "SSID_TABLE_HEADER_BSSID",
+        {S::Bssid,
+         "SSID_TABLE_HEADER_BSSID",
          [](const Measure& m) {
              return std::max(std::trunc(m.cell("[XX:XX:XX:XX:XX:XX]")), std::trunc(padded(m, "BSSID")));
          },
          {text(RowLabel::Bssid, Align::Centre, bssidOf)}},
-        {S::Channel, "SSID_TABLE_HEADER_CHANNEL", [](const Measure& m) { return padded(m, "CH."); },
+        {S::Channel,
+         "SSID_TABLE_HEADER_CHANNEL",
+         [](const Measure& m) { return padded(m, "CH."); },
          {text(RowLabel::Channel, Align::Right, channelOf)}},
-        {S::Frequency, "SSID_TABLE_HEADER_FREQUENCY", [](const Measure& m) { return padded(m, "FREQ."); },
+        {S::Frequency,
+         "SSID_TABLE_HEADER_FREQUENCY",
+         [](const Measure& m) { return padded(m, "FREQ."); },
          {text(RowLabel::Frequency, Align::Right, frequencyOf)}},
-        {S::Count, "SSID_TABLE_HEADER_COUNT", [](const Measure& m) { return padded(m, "CNT."); },
+        {S::Count,
+         "SSID_TABLE_HEADER_COUNT",
+         [](const Measure& m) { return padded(m, "CNT."); },
          {text(RowLabel::Count, Align::Right, countOf)}},
     };
 }
@@ -153,25 +174,37 @@ AccessPointColumns::List AccessPointColumns::utilizationTable(bool compact) {
     if (compact) {
         return {
             {S::Ssid, "SSID_TABLE_HEADER_SSID", nullptr, {ssid()}},
-            {S::Rssi, "SSID_TABLE_HEADER_RSSI", [](const Measure& m) { return 3.0f * m.header("RSSI" + kArrow); },
+            {S::Rssi,
+             "SSID_TABLE_HEADER_RSSI",
+             [](const Measure& m) { return 3.0f * m.header("RSSI" + kArrow); },
              {signalBar(), text(RowLabel::Rssi, Align::Right, rssiOf)}},
-            {S::Channel, "SSID_TABLE_HEADER_CHANNEL", [](const Measure& m) { return padded(m, "CH."); },
+            {S::Channel,
+             "SSID_TABLE_HEADER_CHANNEL",
+             [](const Measure& m) { return padded(m, "CH."); },
              {text(RowLabel::Channel, Align::Centre, utilizationChannelOf)}},
-            {S::GradePercent, "SSID_UTILIZATION_TABLE_HEADER_COMPACT_GRADE_PERCENT",
+            {S::GradePercent,
+             "SSID_UTILIZATION_TABLE_HEADER_COMPACT_GRADE_PERCENT",
              [](const Measure& m) { return padded(m, "GRADE"); },
              {text(RowLabel::Frequency, Align::Centre, compactGradeOf)}},
         };
     }
     return {
         {S::Ssid, "SSID_TABLE_HEADER_SSID", nullptr, {ssid()}},
-        {S::Rssi, "SSID_TABLE_HEADER_RSSI", [](const Measure& m) { return m.header("ZZZZZZZZZZZZZZZZ"); },
+        {S::Rssi,
+         "SSID_TABLE_HEADER_RSSI",
+         [](const Measure& m) { return m.header("ZZZZZZZZZZZZZZZZ"); },
          {signalBar(), text(RowLabel::Rssi, Align::Right, rssiOf)}},
-        {S::Channel, "SSID_UTILIZATION_TABLE_HEADER_CHANNEL", [](const Measure& m) { return padded(m, "CHANNEL"); },
+        {S::Channel,
+         "SSID_UTILIZATION_TABLE_HEADER_CHANNEL",
+         [](const Measure& m) { return padded(m, "CHANNEL"); },
          {text(RowLabel::Channel, Align::Centre, utilizationChannelOf)}},
-        {S::GradePercent, "SSID_UTILIZATION_TABLE_HEADER_GRADE_PERCENT",
+        {S::GradePercent,
+         "SSID_UTILIZATION_TABLE_HEADER_GRADE_PERCENT",
          [](const Measure& m) { return padded(m, "GRADE %"); },
          {text(RowLabel::Frequency, Align::Centre, gradePercentOf)}},
-        {S::Grade, "SSID_UTILIZATION_TABLE_HEADER_GRADE", [](const Measure& m) { return padded(m, "GRADE"); },
+        {S::Grade,
+         "SSID_UTILIZATION_TABLE_HEADER_GRADE",
+         [](const Measure& m) { return padded(m, "GRADE"); },
          {text(RowLabel::Count, Align::Centre, gradeLetterOf)}},
     };
 }
@@ -193,9 +226,8 @@ std::vector<float> AccessPointColumns::widths(const List& columns, const Measure
     return widths;
 }
 
-std::vector<std::vector<AccessPointColumns::Placement>> AccessPointColumns::place(const List& columns,
-                                                                                   const std::vector<float>& widths,
-                                                                                   const RowGeometry& row) {
+std::vector<std::vector<AccessPointColumns::Placement>> AccessPointColumns::place(
+    const List& columns, const std::vector<float>& widths, const RowGeometry& row) {
     std::vector<std::vector<Placement>> placed(columns.size());
     float left = 0.0f;
     for (std::size_t c = 0; c < columns.size() && c < widths.size(); ++c) {
@@ -210,7 +242,8 @@ std::vector<std::vector<AccessPointColumns::Placement>> AccessPointColumns::plac
             }
             bool besideLock = false;
             for (const Item& other : columns[c].items) {
-                besideLock = besideLock || (item.kind == Kind::Text && other.kind == Kind::Lock && other.line == item.line);
+                besideLock = besideLock ||
+                             (item.kind == Kind::Text && other.kind == Kind::Lock && other.line == item.line);
             }
             Placement p;
             switch (item.align) {
@@ -220,7 +253,8 @@ std::vector<std::vector<AccessPointColumns::Placement>> AccessPointColumns::plac
                     break;
                 case Align::Centre:
                     p.anchor = cocos2d::Vec2(0.5f, 0.5f);
-                    p.position = cocos2d::Vec2(besideLock ? (left + row.lockWidth + right) / 2.0f : left + w / 2.0f, y);
+                    p.position = cocos2d::Vec2(
+                        besideLock ? (left + row.lockWidth + right) / 2.0f : left + w / 2.0f, y);
                     break;
                 case Align::Right:
                     p.anchor = cocos2d::Vec2(1.0f, 0.5f);

@@ -51,10 +51,10 @@ class AccessPointColumns {
         Kind kind = Kind::Text;
         Align align = Align::Left;
         Line line = Line::Middle;
-        RowLabel label = RowLabel::Ssid;                  // a text's label
-        std::string (*text)(const Row&) = nullptr;        // a text's words
-        float inset = 0;                                  // points in from the aligned edge
-        bool shrinkToColumn = false;                      // a long text shrinks to the column
+        RowLabel label = RowLabel::Ssid;            // a text's label
+        std::string (*text)(const Row&) = nullptr;  // a text's words
+        float inset = 0;                            // points in from the aligned edge
+        bool shrinkToColumn = false;                // a long text shrinks to the column
     };
 
     struct Column {

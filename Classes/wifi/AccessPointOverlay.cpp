@@ -395,7 +395,7 @@ class BoxTree {
     static constexpr std::size_t kLeafItems = 6;
 
     struct Node {
-        Box hull;    // the smallest minimum and largest maximum of its boxes
+        Box hull;  // the smallest minimum and largest maximum of its boxes
         // The largest minimum and the smallest maximum: a box this "meets" meets every box of the
         // node (each of the four comparisons holds for every box when it holds for the extreme).
         Box common;
@@ -403,7 +403,6 @@ class BoxTree {
         std::size_t begin = 0, end = 0;
         int left = -1, right = -1, parent = -1;
     };
-
 
     int build(std::size_t begin, std::size_t end, int parent) {
         const int index = static_cast<int>(nodes_.size());
@@ -437,13 +436,14 @@ class BoxTree {
         }
         const bool acrossX = highX - lowX >= highY - lowY;
         const std::size_t middle = begin + (end - begin) / 2;
-        std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(begin),
-                         order_.begin() + static_cast<std::ptrdiff_t>(middle),
-                         order_.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
-                             const Box& p = boxes_[a];
-                             const Box& r = boxes_[b];
-                             return acrossX ? p.minX + p.maxX < r.minX + r.maxX : p.minY + p.maxY < r.minY + r.maxY;
-                         });
+        std::nth_element(
+            order_.begin() + static_cast<std::ptrdiff_t>(begin),
+            order_.begin() + static_cast<std::ptrdiff_t>(middle),
+            order_.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
+                const Box& p = boxes_[a];
+                const Box& r = boxes_[b];
+                return acrossX ? p.minX + p.maxX < r.minX + r.maxX : p.minY + p.maxY < r.minY + r.maxY;
+            });
         node.left = build(begin, middle, index);
         node.right = build(middle, end, index);
         nodes_[static_cast<std::size_t>(index)] = node;
@@ -493,7 +493,7 @@ std::vector<int> AccessPointOverlay::batches(const std::vector<Drawn>& items) {
         // An opaque item and an earlier one of its very colour may go in either order, but for two
         // names (antialiased glyphs do not commute).
         const bool opaque = item.rgba[3] == 255;
-        const Query q{boxes[i],  colours[i], opaque, opaque && !item.isName, item.isName ? 1 : 0,
+        const Query q{boxes[i],           colours[i], opaque, opaque && !item.isName, item.isName ? 1 : 0,
                       item.isName ? 0 : 1};
         int after = 0;
         auto oneByOne = [&](std::size_t j) {

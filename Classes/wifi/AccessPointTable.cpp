@@ -23,21 +23,43 @@ constexpr std::size_t kGradeLetterBytes = 19;
 constexpr std::size_t kCompactGradeBytes = 14;
 
 // Both tables on the large screens. An unknown class gets Metrics' own defaults.
-constexpr AccessPointTable::Metrics kLargeTableMetrics = {
-    .outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f, .rowHeight = 26.0f,
-    .compact = false, .labelFontSize = 18.0f, .gradingFontSize = 16.0f, .closeSize = 28.0f, .gap = 3.0f};
+constexpr AccessPointTable::Metrics kLargeTableMetrics = {.outerMargin = 5.0f,
+                                                          .innerMargin = 10.0f,
+                                                          .headerFontSize = 16.0f,
+                                                          .cellFontSize = 13.0f,
+                                                          .rowHeight = 26.0f,
+                                                          .compact = false,
+                                                          .labelFontSize = 18.0f,
+                                                          .gradingFontSize = 16.0f,
+                                                          .closeSize = 28.0f,
+                                                          .gap = 3.0f};
 
 }  // namespace
 
 AccessPointTable::Metrics AccessPointTable::accessPointMetrics(int32_t deviceClass) {
     static constexpr PerSize<Metrics> kMetrics = {
-        .byClass = {{.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f,
-                     .rowHeight = 52.0f, .compact = true, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
-                     .closeSize = 26.0f, .gap = 5.0f},
-                    {.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 14.0f, .cellFontSize = 10.0f,
-                     .rowHeight = 25.0f, .compact = false, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
-                     .closeSize = 24.0f, .gap = 5.0f},
-                    kLargeTableMetrics, kLargeTableMetrics},
+        .byClass = {{.outerMargin = 5.0f,
+                     .innerMargin = 10.0f,
+                     .headerFontSize = 16.0f,
+                     .cellFontSize = 13.0f,
+                     .rowHeight = 52.0f,
+                     .compact = true,
+                     .labelFontSize = 16.0f,
+                     .gradingFontSize = 16.0f,
+                     .closeSize = 26.0f,
+                     .gap = 5.0f},
+                    {.outerMargin = 5.0f,
+                     .innerMargin = 10.0f,
+                     .headerFontSize = 14.0f,
+                     .cellFontSize = 10.0f,
+                     .rowHeight = 25.0f,
+                     .compact = false,
+                     .labelFontSize = 16.0f,
+                     .gradingFontSize = 16.0f,
+                     .closeSize = 24.0f,
+                     .gap = 5.0f},
+                    kLargeTableMetrics,
+                    kLargeTableMetrics},
         .other = {},
     };
     return kMetrics.at(deviceClass);
@@ -45,19 +67,35 @@ AccessPointTable::Metrics AccessPointTable::accessPointMetrics(int32_t deviceCla
 
 AccessPointTable::Metrics AccessPointTable::utilizationMetrics(int32_t deviceClass) {
     static constexpr PerSize<Metrics> kMetrics = {
-        .byClass = {{.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 16.0f, .cellFontSize = 13.0f,
-                     .rowHeight = 32.5f, .compact = true, .labelFontSize = 16.0f, .gradingFontSize = 16.0f,
-                     .closeSize = 26.0f, .gap = 5.0f},
-                    {.outerMargin = 5.0f, .innerMargin = 10.0f, .headerFontSize = 14.0f, .cellFontSize = 10.0f,
-                     .rowHeight = 18.0f, .compact = false, .labelFontSize = 16.0f, .gradingFontSize = 14.0f,
-                     .closeSize = 24.0f, .gap = 5.0f},
-                    kLargeTableMetrics, kLargeTableMetrics},
+        .byClass = {{.outerMargin = 5.0f,
+                     .innerMargin = 10.0f,
+                     .headerFontSize = 16.0f,
+                     .cellFontSize = 13.0f,
+                     .rowHeight = 32.5f,
+                     .compact = true,
+                     .labelFontSize = 16.0f,
+                     .gradingFontSize = 16.0f,
+                     .closeSize = 26.0f,
+                     .gap = 5.0f},
+                    {.outerMargin = 5.0f,
+                     .innerMargin = 10.0f,
+                     .headerFontSize = 14.0f,
+                     .cellFontSize = 10.0f,
+                     .rowHeight = 18.0f,
+                     .compact = false,
+                     .labelFontSize = 16.0f,
+                     .gradingFontSize = 14.0f,
+                     .closeSize = 24.0f,
+                     .gap = 5.0f},
+                    kLargeTableMetrics,
+                    kLargeTableMetrics},
         .other = {},
     };
     return kMetrics.at(deviceClass);
 }
 
-void AccessPointTable::splitByBand(const List& list, std::vector<int>* band2p4GHz, std::vector<int>* band5GHz) {
+void AccessPointTable::splitByBand(const List& list, std::vector<int>* band2p4GHz,
+                                   std::vector<int>* band5GHz) {
     band2p4GHz->clear();
     band5GHz->clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -83,7 +121,8 @@ void AccessPointTable::splitBySection(const List& list, int32_t currentBand, con
 }
 
 std::ptrdiff_t AccessPointTable::rowCount(std::size_t first, std::size_t second) {
-    return static_cast<std::ptrdiff_t>(std::max<std::size_t>(first, 1) + std::max<std::size_t>(second, 1) + 2);
+    return static_cast<std::ptrdiff_t>(std::max<std::size_t>(first, 1) + std::max<std::size_t>(second, 1) +
+                                       2);
 }
 
 AccessPointTable::Row AccessPointTable::rowAt(const std::vector<int>& first, const std::vector<int>& second,
@@ -161,9 +200,10 @@ std::string AccessPointTable::modeText(uint8_t protocols) {
         uint8_t bit;
         const char* key;
     };
-    static const Mode kModes[] = {{AccessPoint::Protocol80211a, "SSID_MODE_A"},  {AccessPoint::Protocol80211b, "SSID_MODE_B"},
-                                  {AccessPoint::Protocol80211g, "SSID_MODE_G"},  {AccessPoint::Protocol80211n, "SSID_MODE_N"},
-                                  {AccessPoint::Protocol80211ac, "SSID_MODE_AC"}, {AccessPoint::Protocol80211ax, "SSID_MODE_AX"}};
+    static const Mode kModes[] = {
+        {AccessPoint::Protocol80211a, "SSID_MODE_A"},   {AccessPoint::Protocol80211b, "SSID_MODE_B"},
+        {AccessPoint::Protocol80211g, "SSID_MODE_G"},   {AccessPoint::Protocol80211n, "SSID_MODE_N"},
+        {AccessPoint::Protocol80211ac, "SSID_MODE_AC"}, {AccessPoint::Protocol80211ax, "SSID_MODE_AX"}};
     std::string text;
     for (const Mode& mode : kModes) {
         if (protocols & mode.bit) {
@@ -279,8 +319,9 @@ std::string AccessPointTable::gradeLetterText(float g) {
 }
 
 std::string AccessPointTable::compactGradeText(float g) {
-    return cutToBytes(formatString("%s(%.0f%%)", localizedString(gradeKey(g)).c_str(), static_cast<double>(g)),
-                      kCompactGradeBytes);
+    return cutToBytes(
+        formatString("%s(%.0f%%)", localizedString(gradeKey(g)).c_str(), static_cast<double>(g)),
+        kCompactGradeBytes);
 }
 
 std::string AccessPointTable::cutToBytes(const std::string& text, std::size_t maxBytes) {
@@ -337,8 +378,8 @@ bool AccessPointTable::gradingIndicatorShown(bool scanOn, int32_t band, std::siz
     return (band == 0 ? sweeps2p4GHz : sweeps5GHz) < kSweepsForGrades;
 }
 
-bool AccessPointTable::keptOffset(const cocos2d::Vec2& before, const cocos2d::Vec2& minBefore, float contentHeight,
-                                  const cocos2d::Vec2& minAfter, cocos2d::Vec2* out) {
+bool AccessPointTable::keptOffset(const cocos2d::Vec2& before, const cocos2d::Vec2& minBefore,
+                                  float contentHeight, const cocos2d::Vec2& minAfter, cocos2d::Vec2* out) {
     if (!(contentHeight > 0.0f) || !(minAfter.y < 0.0f)) {
         return false;
     }

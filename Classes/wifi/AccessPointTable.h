@@ -130,7 +130,8 @@ class AccessPointTable {
     // Sweeps a band needs before its grades stand on enough data.
     static constexpr std::size_t kSweepsForGrades = 100;
     // The indicator shows while scanning on a Wi-Fi band whose stored sweeps are too few.
-    static bool gradingIndicatorShown(bool scanOn, int32_t band, std::size_t sweeps2p4GHz, std::size_t sweeps5GHz);
+    static bool gradingIndicatorShown(bool scanOn, int32_t band, std::size_t sweeps2p4GHz,
+                                      std::size_t sweeps5GHz);
 
     // ---- Scroll position -------------------------------------------------------------
 

@@ -99,8 +99,10 @@ void AccessPointTableBase::buildPanel(const AccessPointTable::Metrics& metrics) 
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 }
 
-ui::Button* AccessPointTableBase::createCornerButton(const std::string& title, const std::function<void()>& action) {
-    ui::Button* button = ui::Button::create("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png");
+ui::Button* AccessPointTableBase::createCornerButton(const std::string& title,
+                                                     const std::function<void()>& action) {
+    ui::Button* button =
+        ui::Button::create("ButtonUnselected.png", "ButtonSelected.png", "ButtonDisabled.png");
     if (button == nullptr) {
         return nullptr;
     }
@@ -128,8 +130,8 @@ void AccessPointTableBase::createCloseButton(const std::function<void()>& action
     closeButton_->setAnchorPoint(Vec2(1.0f, 1.0f));
     closeButton_->ignoreContentAdaptWithSize(false);
     closeButton_->setContentSize(Size(metrics_.closeSize, metrics_.closeSize));
-    closeButton_->setPosition(origin_ +
-                              Vec2(panel_.width - metrics_.innerMargin, panel_.height - metrics_.innerMargin));
+    closeButton_->setPosition(
+        origin_ + Vec2(panel_.width - metrics_.innerMargin, panel_.height - metrics_.innerMargin));
     onEnded(closeButton_.get(), action);
     addChild(closeButton_.get());
 }
@@ -174,7 +176,8 @@ void AccessPointTableBase::createColumns(AccessPointColumns::List columns, const
     if (headerLine_ != nullptr) {
         headerLine_->setScale9Enabled(false);
         headerLine_->ignoreContentAdaptWithSize(false);
-        headerLine_->setContentSize(Size(panel_.width - 2.0f * inner, 2.0f * SSIDTableViewCell::pixelHeight()));
+        headerLine_->setContentSize(
+            Size(panel_.width - 2.0f * inner, 2.0f * SSIDTableViewCell::pixelHeight()));
         headerLine_->setAnchorPoint(Vec2(0.0f, 1.0f));
         headerLine_->setPosition(origin_ + Vec2(inner, panel_.height - inner - below));
         addChild(headerLine_.get());
@@ -245,8 +248,8 @@ SSIDTableViewCell* AccessPointTableBase::prepareCell(extension::TableView* table
     return cell;
 }
 
-void AccessPointTableBase::layoutTextRow(SSIDTableViewCell* cell, const std::string& text, const Color4B& textColour,
-                                         const Color4B& background) {
+void AccessPointTableBase::layoutTextRow(SSIDTableViewCell* cell, const std::string& text,
+                                         const Color4B& textColour, const Color4B& background) {
     cell->setColumnWidths({});
     cell->setBackgroundColor(background);
     if (Label* label = cell->getSsidLabel()) {
@@ -260,7 +263,8 @@ void AccessPointTableBase::layoutTextRow(SSIDTableViewCell* cell, const std::str
     }
 }
 
-void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int index, const Color4B& background) {
+void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int index,
+                                                const Color4B& background) {
     using Columns = AccessPointColumns;
     cell->setColumnWidths(columnWidths_);
     cell->setBackgroundColor(background);
@@ -276,7 +280,8 @@ void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int ind
             for (const Columns::Item& item : column.items) {
                 switch (item.kind) {
                     case Columns::Kind::Text:
-                        if (Label* label = cell->getLabel(item.label); label != nullptr && item.text != nullptr) {
+                        if (Label* label = cell->getLabel(item.label);
+                            label != nullptr && item.text != nullptr) {
                             label->setString(item.text(row));
                         }
                         break;
@@ -303,7 +308,8 @@ void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int ind
     if (ui::ImageView* lock = cell->getLockIcon()) {
         geometry.lockWidth = lock->getContentSize().width;
     }
-    const std::vector<std::vector<Columns::Placement>> placed = Columns::place(columns_, columnWidths_, geometry);
+    const std::vector<std::vector<Columns::Placement>> placed =
+        Columns::place(columns_, columnWidths_, geometry);
     for (std::size_t c = 0; c < placed.size(); ++c) {
         for (std::size_t i = 0; i < placed[c].size(); ++i) {
             const Columns::Item& item = columns_[c].items[i];
@@ -346,7 +352,8 @@ void AccessPointTableBase::layoutAccessPointRow(SSIDTableViewCell* cell, int ind
     }
 }
 
-void AccessPointTableBase::closeThrough(void (SceneServices::*hide)(), const std::function<void(SceneServices&)>& after) {
+void AccessPointTableBase::closeThrough(void (SceneServices::*hide)(),
+                                        const std::function<void(SceneServices&)>& after) {
     auto* services = dynamic_cast<SceneServices*>(Director::getInstance()->getRunningScene());
     if (services == nullptr) {
         removeFromParentAndCleanup(true);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "2d/Layer.h"
-#include "base/RefPtr.h"
 #include "base/Color.h"
+#include "base/RefPtr.h"
 #include "extension/TableView.h"
 #include "extension/TableViewDataSource.h"
 #include "extension/TableViewDelegate.h"

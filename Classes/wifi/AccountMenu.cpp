@@ -84,18 +84,22 @@ bool AccountMenu::init() {
         return textWidth(localizedString("ACCOUNT_MENU_NAME_TITLE") + " ", m.fontSize);
     };
     declareRow()
-        .text(localizedString("ACCOUNT_MENU_NAME_TITLE")).width(titleColumn).into(nameTitle_)
+        .text(localizedString("ACCOUNT_MENU_NAME_TITLE"))
+        .width(titleColumn)
+        .into(nameTitle_)
         .button(localizedString("ACCOUNT_MENU_NAME_BUTTON"), [this] { editName(); })
         .shows([state] { return accountButtonTitle(state->accountName); })
         .into(nameButton_);
     declareRow()
-        .text(localizedString("ACCOUNT_MENU_ADDRESS_TITLE")).width(titleColumn)
+        .text(localizedString("ACCOUNT_MENU_ADDRESS_TITLE"))
+        .width(titleColumn)
         .button(localizedString("ACCOUNT_MENU_ADDRESS_BUTTON"), [this] { editAddress(); })
         .look(ButtonLook::Normal)
         .shows([state] { return accountButtonTitle(state->accountAddress); })
         .into(addressButton_);
     declareRow()
-        .text(localizedString("ACCOUNT_MENU_SSID_TITLE")).width(titleColumn)
+        .text(localizedString("ACCOUNT_MENU_SSID_TITLE"))
+        .width(titleColumn)
         .button(localizedString("ACCOUNT_MENU_SSID_BUTTON"), [this] { chooseAccessPoint(); })
         .look(ButtonLook::Normal)
         .shows([this] { return accessPointTitle(); })
@@ -120,12 +124,12 @@ std::string AccountMenu::accessPointTitle() const {
     const int index = indexOfAccessPoint(&selected.bssid);
     if (index >= 0) {
         const AccessPoint& point = accessPoints_[static_cast<std::size_t>(index)];
-        return accessPointButtonTitle(point.ssid.data(), std::min<std::size_t>(point.ssidLength, point.ssid.size()),
-                                      hidden);
+        return accessPointButtonTitle(point.ssid.data(),
+                                      std::min<std::size_t>(point.ssidLength, point.ssid.size()), hidden);
     }
     if (!allZero(selected.bssid)) {
-        return accessPointButtonTitle(selected.ssid.data(),
-                                      std::min<std::size_t>(selected.ssidLength, selected.ssid.size()), hidden);
+        return accessPointButtonTitle(
+            selected.ssid.data(), std::min<std::size_t>(selected.ssidLength, selected.ssid.size()), hidden);
     }
     return localizedString("ACCOUNT_MENU_SELECT_ACCESS_POINT");
 }
@@ -146,7 +150,8 @@ void AccountMenu::openTextEntry(Input input) {
     // It hangs from 20 points below the top centre of the visible area.
     const LabelInputMenu* entry =
         input == NameInput
-            ? LabelInputMenu::open(this, state->accountName, localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE"),
+            ? LabelInputMenu::open(this, state->accountName,
+                                   localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_TITLE"),
                                    localizedString("ACCOUNT_MENU_NAME_LABEL_INPUT_PLACEHOLDER"), 20.0f)
             : LabelInputMenu::open(this, state->accountAddress,
                                    localizedString("ACCOUNT_MENU_ADDRESS_LABEL_INPUT_TITLE"),
@@ -167,7 +172,8 @@ void AccountMenu::labelInputMenuDidFinish(LabelInputMenu* menu) {
         if (isValidAccountName(text)) {
             state->accountName = text;
         } else {
-            showInformation("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_TITLE", "ACCOUNT_MENU_INVALID_CHARACTER_ALERT_MSG");
+            showInformation("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_TITLE",
+                            "ACCOUNT_MENU_INVALID_CHARACTER_ALERT_MSG");
         }
     }
     activeInput_ = NoInput;
@@ -241,8 +247,9 @@ void AccountMenu::pickerViewDidSelect(PickerViewMenu* picker) {
         SelectedAccessPoint& selected = AppState::getInstance()->selectedAccessPoint;
         // A row past the list (an empty list) chooses a blank record: the selection is cleared.
         const AccessPoint blank;
-        const AccessPoint& chosen =
-            rows[0] >= 0 && static_cast<std::size_t>(rows[0]) < accessPoints_.size() ? accessPoints_[rows[0]] : blank;
+        const AccessPoint& chosen = rows[0] >= 0 && static_cast<std::size_t>(rows[0]) < accessPoints_.size()
+                                        ? accessPoints_[rows[0]]
+                                        : blank;
         const std::size_t length = std::min<std::size_t>(chosen.ssidLength, selected.ssid.size());
         selected.bssid = chosen.bssid;
         selected.ssid.fill(0);
@@ -322,8 +329,8 @@ AccountMenu::WaitDecision AccountMenu::waitForGrading(std::size_t sweeps, float 
 }
 
 void AccountMenu::showInformation(const char* titleKey, const char* messageKey) {
-    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey), "",
-                                                       {localizedString("ALERTVIEW_OK")})) {
+    if (AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), localizedString(messageKey),
+                                                       "", {localizedString("ALERTVIEW_OK")})) {
         alert->show();
     }
 }

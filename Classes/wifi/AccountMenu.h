@@ -80,7 +80,8 @@ class AccountMenu : public MenuLayer,
     // An SSID (any bytes) as the access-point button shows it, `hiddenTitle` (whole) for an
     // empty one; 26 bytes or more become the first 11 bytes, "..." and the last 11, each part
     // ending on a whole character.
-    static std::string accessPointButtonTitle(const uint8_t* ssid, std::size_t length, const std::string& hiddenTitle);
+    static std::string accessPointButtonTitle(const uint8_t* ssid, std::size_t length,
+                                              const std::string& hiddenTitle);
     // A picker row: SSID (or `hiddenTitle`), " [", the BSSID, "]"; with an SSID, 30 bytes or more
     // become the first 4 bytes, "..." and the last 23, which keeps the bracketed BSSID whole. The
     // hidden-network name is never cut.

@@ -39,7 +39,8 @@ ReportFlow reportFlow(const ReportLineCounts& lines, ReportMedium medium, float 
         row.left = lineTops(y, lines.left[k], G::kRowStep * s);
         row.right = lineTops(y, lines.right[k], G::kRowStep * s);
         y -= G::kRowStep * s *
-             static_cast<float>(std::max<std::size_t>(std::max<std::size_t>(lines.left[k], 1), lines.right[k]));
+             static_cast<float>(
+                 std::max<std::size_t>(std::max<std::size_t>(lines.left[k], 1), lines.right[k]));
     }
     if (lines.footnote > 0) {
         flow.footnoteLines = lineTops(y - G::kFootnoteGap * s, lines.footnote, G::kFootnoteStep * s);

@@ -19,12 +19,12 @@ enum class ReportMedium { Paper, Screen };
 struct ReportPageGeometry {
     static constexpr float kPageWidth = 612;
     static constexpr float kPageHeight = 792;
-    static constexpr float kBorderInset = 36;             // the border's distance from each edge
-    static constexpr float kMargin = 72;                  // left and right of the logo, texts and footer
+    static constexpr float kBorderInset = 36;  // the border's distance from each edge
+    static constexpr float kMargin = 72;       // left and right of the logo, texts and footer
     static constexpr float kTextWidth = kPageWidth - 2 * kMargin;  // the SSID line, footnote, screenshot
-    static constexpr float kLogoTopMargin = 61.2f;        // from the page's top to the logo's
-    static constexpr float kTitleFontSize = 24;           // centred on the logo's middle
-    static constexpr float kUnderlineDrop = 5;            // the title's underline below its baseline
+    static constexpr float kLogoTopMargin = 61.2f;                 // from the page's top to the logo's
+    static constexpr float kTitleFontSize = 24;                    // centred on the logo's middle
+    static constexpr float kUnderlineDrop = 5;                     // the title's underline below its baseline
     static constexpr float kGradeFontSize = 75;
 
     // Paper: the grade's line starts this far above the logo's foot, the logo counting as at
@@ -67,12 +67,15 @@ struct ReportPageGeometry {
     static constexpr float kCaptionBaselineDrop = 12;
 
     // The room a footnote line takes below it: the paper's lines close up to their baselines.
-    static float footnoteAdvance(ReportMedium medium) { return medium == ReportMedium::Paper ? 12.0f : 14.0f; }
+    static float footnoteAdvance(ReportMedium medium) {
+        return medium == ReportMedium::Paper ? 12.0f : 14.0f;
+    }
 
     // The foot of footer line `k` of `count` (0 the top one) at `fontSize`; three lines at the
     // footer's own size stand on 67, 53 and 39.
     static float footerFoot(std::size_t k, std::size_t count, float fontSize) {
-        return kFooterLowestFoot + static_cast<float>(count - 1 - k) * kFooterStep * fontSize / kFooterFontSize;
+        return kFooterLowestFoot +
+               static_cast<float>(count - 1 - k) * kFooterStep * fontSize / kFooterFontSize;
     }
     // Whether `count` footer lines at `fontSize` end below the screenshot's floor.
     static bool footerFits(std::size_t count, float fontSize) {

@@ -94,9 +94,9 @@ class SSIDLayer : public cocos2d::Layer,
     bool updatedSinceDraw_ = false;
     std::vector<cocos2d::RefPtr<cocos2d::DrawNode>> drawNodes_;  // children, one per batch of shapes
     std::vector<cocos2d::RefPtr<cocos2d::Label>> labels_;        // children, reused by position
-    std::vector<AccessPointShape> shapes_;          // of the last draw pass, in drawing order
-    std::vector<AccessPointShape> previousShapes_;  // of the pass before, kept for its heights
-    std::vector<AccessPointShape> candidates_;      // under the last touch, ascending shape index
+    std::vector<AccessPointShape> shapes_;                       // of the last draw pass, in drawing order
+    std::vector<AccessPointShape> previousShapes_;               // of the pass before, kept for its heights
+    std::vector<AccessPointShape> candidates_;  // under the last touch, ascending shape index
     // The alert and picker this layer opened, held so that a layer taken away while they are
     // up can tell them it is gone.
     cocos2d::RefPtr<AlertViewLayer> alert_;

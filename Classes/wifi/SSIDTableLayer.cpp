@@ -25,7 +25,8 @@ bool SSIDTableLayer::init() {
     AppState* state = AppState::getInstance();
     buildPanel(AccessPointTable::accessPointMetrics(state->deviceClass));
 
-    clearButton_ = createCornerButton(localizedString("SSID_TABLE_CLEAR_BUTTON"), [this] { clearAccessPoints(); });
+    clearButton_ =
+        createCornerButton(localizedString("SSID_TABLE_CLEAR_BUTTON"), [this] { clearAccessPoints(); });
     Rect corner(origin_.x + metrics_.innerMargin, origin_.y + panel_.height - metrics_.innerMargin, 0, 0);
     if (clearButton_ != nullptr) {
         corner = clearButton_->getBoundingBox();
@@ -54,14 +55,15 @@ void SSIDTableLayer::updateHeaders() {
         infoLabel_->setString(formatString(localizedString("SSID_TABLE_INFO_LABEL").c_str(), count,
                                            static_cast<int>(state->ssidScanCount.load())));
     }
-    updateHeaderTitles(state->spectrumSettings.ssidTableSortCriteria, state->spectrumSettings.ssidTableSortOrder);
+    updateHeaderTitles(state->spectrumSettings.ssidTableSortCriteria,
+                       state->spectrumSettings.ssidTableSortOrder);
 }
 
 void SSIDTableLayer::onHeaderTouched(SpectrumSettings::SSIDSortCriteria criterion) {
     AppState* state = AppState::getInstance();
     SpectrumSettings& settings = state->spectrumSettings;
-    const AccessPointTable::Sort next =
-        AccessPointTable::afterHeaderTouch({settings.ssidTableSortCriteria, settings.ssidTableSortOrder}, criterion);
+    const AccessPointTable::Sort next = AccessPointTable::afterHeaderTouch(
+        {settings.ssidTableSortCriteria, settings.ssidTableSortOrder}, criterion);
     settings.ssidTableSortCriteria = next.criterion;
     settings.ssidTableSortOrder = next.order;
     state->ssidTableNeedsSort = true;
@@ -91,8 +93,10 @@ extension::TableViewCell* SSIDTableLayer::tableCellAtIndex(extension::TableView*
 
     switch (row.kind) {
         case AccessPointTable::RowKind::SectionHeader:
-            layoutTextRow(cell, localizedString(fiveGHzSection ? "SSID_TABLE_5GHZ_SECTION" : "SSID_TABLE_2_4GHZ_SECTION"),
-                          Color4B(0, 0, 0, 255), Color4B(255, 255, 255, 255));
+            layoutTextRow(
+                cell,
+                localizedString(fiveGHzSection ? "SSID_TABLE_5GHZ_SECTION" : "SSID_TABLE_2_4GHZ_SECTION"),
+                Color4B(0, 0, 0, 255), Color4B(255, 255, 255, 255));
             return cell;
         case AccessPointTable::RowKind::Placeholder:
             layoutTextRow(cell, localizedString("SSID_TABLE_NO_SSID"), Color4B(255, 255, 255, 255),

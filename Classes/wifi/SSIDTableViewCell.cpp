@@ -52,7 +52,8 @@ Placeholder placeholderOf(RowLabel label) {
 float pixelSize(bool height) {
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
-    const float frame = view != nullptr ? (height ? view->getFrameSize().height : view->getFrameSize().width) : 0.0f;
+    const float frame =
+        view != nullptr ? (height ? view->getFrameSize().height : view->getFrameSize().width) : 0.0f;
     const float visible = height ? director->getVisibleSize().height : director->getVisibleSize().width;
     return frame > 0.0f ? visible / frame : 1.0f;
 }
@@ -96,8 +97,8 @@ SSIDTableViewCell::~SSIDTableViewCell() {
 }
 
 Label* SSIDTableViewCell::makeLabel(const std::string& text, bool opaque) {
-    Label* label =
-        Label::createWithTTF(text, fontName_, fontSize_, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+    Label* label = Label::createWithTTF(text, fontName_, fontSize_, Size::ZERO, TextHAlignment::LEFT,
+                                        TextVAlignment::TOP);
     if (label != nullptr) {
         label->setOpacity(opaque ? 255 : 0);
         addChild(label);

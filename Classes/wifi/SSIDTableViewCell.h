@@ -23,8 +23,8 @@ class LoadingBar;
 // One row of the access-point tables: a lock icon, the eight labels of RowLabel and a signal
 // bar, a line along the bottom edge, column separators and a background colour. The cell
 // knows nothing of access points: the table's columns (AccessPointColumns) choose what each
-// child shows and where it stands. The children are rebuilt only when the font changes, so a table sets the font
-// before it places and fills them. Main thread only.
+// child shows and where it stands. The children are rebuilt only when the font changes, so a table sets the
+// font before it places and fills them. Main thread only.
 class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
   public:
     static constexpr float kDefaultFontSize = 10.0f;
@@ -61,7 +61,9 @@ class SSIDTableViewCell : public cocos2d::extension::TableViewCell {
     cocos2d::Label* getFrequencyLabel() const { return getLabel(RowLabel::Frequency); }
     cocos2d::Label* getCountLabel() const { return getLabel(RowLabel::Count); }
 
-    std::vector<cocos2d::ui::ImageView*> getColumnSeparators() const { return cocos2d::heldChildren(columnSeparators_); }
+    std::vector<cocos2d::ui::ImageView*> getColumnSeparators() const {
+        return cocos2d::heldChildren(columnSeparators_);
+    }
     cocos2d::ui::ImageView* getBottomLine() const { return bottomLine_.get(); }
     cocos2d::LayerColor* getBackground() const { return background_.get(); }
 

@@ -54,26 +54,29 @@ bool SSIDUtilizationTableLayer::init() {
     buildPanel(AccessPointTable::utilizationMetrics(state->deviceClass));
     countSweeps();
 
-    editButton_ = createCornerButton(localizedString("SSID_UTILIZATION_TABLE_EDIT_BUTTON"), [this] { toggleEditMode(); });
+    editButton_ = createCornerButton(localizedString("SSID_UTILIZATION_TABLE_EDIT_BUTTON"),
+                                     [this] { toggleEditMode(); });
     Rect corner(origin_.x + metrics_.innerMargin, origin_.y + panel_.height - metrics_.innerMargin, 0, 0);
     if (editButton_ != nullptr) {
         corner = editButton_->getBoundingBox();
     }
 
-    titleLabel_ = Label::createWithTTF(localizedString(metrics_.compact ? "SSID_UTILIZATION_TABLE_COMPACT_TITLE"
-                                                                        : "SSID_UTILIZATION_TABLE_TITLE"),
-                                       AppState::kBoldFontPath, metrics_.labelFontSize);
+    titleLabel_ =
+        Label::createWithTTF(localizedString(metrics_.compact ? "SSID_UTILIZATION_TABLE_COMPACT_TITLE"
+                                                              : "SSID_UTILIZATION_TABLE_TITLE"),
+                             AppState::kBoldFontPath, metrics_.labelFontSize);
     if (titleLabel_ != nullptr) {
         titleLabel_->setAnchorPoint(Vec2(0.5f, 0.5f));
         titleLabel_->setPosition(Vec2(origin_.x + panel_.width / 2.0f, corner.getMidY()));
         addChild(titleLabel_.get());
     }
     createCloseButton([this] { close(); });
-    const Rect closeBox = getCloseButton() != nullptr ? getCloseButton()->getBoundingBox()
-                                                      : Rect(origin_.x + panel_.width, corner.getMinY(), 0, 0);
+    const Rect closeBox = getCloseButton() != nullptr
+                              ? getCloseButton()->getBoundingBox()
+                              : Rect(origin_.x + panel_.width, corner.getMinY(), 0, 0);
 
-    gradingLabel_ = Label::createWithTTF(localizedString("SSID_UTILIZATION_TABLE_GRADING"), AppState::kRegularFontPath,
-                                         metrics_.gradingFontSize);
+    gradingLabel_ = Label::createWithTTF(localizedString("SSID_UTILIZATION_TABLE_GRADING"),
+                                         AppState::kRegularFontPath, metrics_.gradingFontSize);
     Rect gradingBox(closeBox.getMinX() - 5.0f, corner.getMidY(), 0, 0);
     if (gradingLabel_ != nullptr) {
         gradingLabel_->setAnchorPoint(Vec2(1.0f, 0.5f));
@@ -89,7 +92,8 @@ bool SSIDUtilizationTableLayer::init() {
         addChild(outerWheel_.get(), kIndicatorZOrder);
     }
     if (innerWheel_ != nullptr) {
-        const float x = outerWheel_ != nullptr ? outerWheel_->getBoundingBox().getMidX() : gradingBox.getMinX();
+        const float x =
+            outerWheel_ != nullptr ? outerWheel_->getBoundingBox().getMidX() : gradingBox.getMinX();
         innerWheel_->setPosition(Vec2(x, corner.getMidY()));
         addChild(innerWheel_.get(), kIndicatorZOrder);
     }
@@ -146,10 +150,10 @@ void SSIDUtilizationTableLayer::updateGradingIndicator() {
         return;
     }
     const SpectrumSettings& settings = AppState::getInstance()->spectrumSettings;
-    const uint8_t opacity =
-        AccessPointTable::gradingIndicatorShown(settings.ssidScanOn != 0, settings.band, sweeps2p4GHz_, sweeps5GHz_)
-            ? 255
-            : 0;
+    const uint8_t opacity = AccessPointTable::gradingIndicatorShown(settings.ssidScanOn != 0, settings.band,
+                                                                    sweeps2p4GHz_, sweeps5GHz_)
+                                ? 255
+                                : 0;
     if (gradingLabel_->getOpacity() == opacity) {
         return;
     }
@@ -164,8 +168,8 @@ void SSIDUtilizationTableLayer::updateGradingIndicator() {
 void SSIDUtilizationTableLayer::splitBySection() {
     AppState* state = AppState::getInstance();
     withList([&] {
-        AccessPointTable::splitBySection(state->accessPoints, state->spectrumSettings.band, state->optimizationBssids,
-                                         &optimizationRows_, &otherRows_);
+        AccessPointTable::splitBySection(state->accessPoints, state->spectrumSettings.band,
+                                         state->optimizationBssids, &optimizationRows_, &otherRows_);
     });
 }
 
@@ -214,8 +218,9 @@ void SSIDUtilizationTableLayer::toggleEditMode() {
     ListLockHeld held(*this);
     state->utilizationEditMode = !state->utilizationEditMode;
     if (editButton_ != nullptr) {
-        editButton_->setTitleText(localizedString(state->utilizationEditMode ? "SSID_UTILIZATION_TABLE_DONE_BUTTON"
-                                                                             : "SSID_UTILIZATION_TABLE_EDIT_BUTTON"));
+        editButton_->setTitleText(localizedString(state->utilizationEditMode
+                                                      ? "SSID_UTILIZATION_TABLE_DONE_BUTTON"
+                                                      : "SSID_UTILIZATION_TABLE_EDIT_BUTTON"));
     }
     if (extension::TableView* table = getTableView()) {
         const std::ptrdiff_t rows = AccessPointTable::rowCount(optimizationRows_.size(), otherRows_.size());
@@ -225,7 +230,8 @@ void SSIDUtilizationTableLayer::toggleEditMode() {
     }
 }
 
-void SSIDUtilizationTableLayer::tableCellTouched(extension::TableView* /*table*/, extension::TableViewCell* cell) {
+void SSIDUtilizationTableLayer::tableCellTouched(extension::TableView* /*table*/,
+                                                 extension::TableViewCell* cell) {
     AppState* state = AppState::getInstance();
     if (!state->utilizationEditMode || cell == nullptr) {
         return;
@@ -249,13 +255,17 @@ void SSIDUtilizationTableLayer::tableCellTouched(extension::TableView* /*table*/
         return;
     }
     const bool add = row.section == 1;
-    const char* title = add ? "SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_TITLE" : "SSID_UTILIZATION_TABLE_REMOVE_SSID_CONFIRM_TITLE";
+    const char* title = add ? "SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_TITLE"
+                            : "SSID_UTILIZATION_TABLE_REMOVE_SSID_CONFIRM_TITLE";
     const std::string message =
-        add ? formatString(localizedString("SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_MSG").c_str(), name.c_str())
-            : formatString(localizedString("SSID_UTILIZATION_TABLE_REMOVE_SSID_CONFIRM_MSG").c_str(), name.c_str());
-    AlertViewLayer* alert = AlertViewLayer::create(
-        localizedString(title), message, localizedString("ALERTVIEW_CANCEL"),
-        {localizedString(add ? "SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON" : "SSID_UTILIZATION_TABLE_REMOVE_ALERT_BUTTON")});
+        add ? formatString(localizedString("SSID_UTILIZATION_TABLE_ADD_SSID_CONFIRM_MSG").c_str(),
+                           name.c_str())
+            : formatString(localizedString("SSID_UTILIZATION_TABLE_REMOVE_SSID_CONFIRM_MSG").c_str(),
+                           name.c_str());
+    AlertViewLayer* alert =
+        AlertViewLayer::create(localizedString(title), message, localizedString("ALERTVIEW_CANCEL"),
+                               {localizedString(add ? "SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON"
+                                                    : "SSID_UTILIZATION_TABLE_REMOVE_ALERT_BUTTON")});
     if (alert == nullptr) {
         return;
     }
@@ -288,7 +298,8 @@ void SSIDUtilizationTableLayer::alertViewDidDismissWithButtonIndex(AlertViewLaye
 }
 
 void SSIDUtilizationTableLayer::showError(const char* titleKey) {
-    AlertViewLayer* alert = AlertViewLayer::create(localizedString(titleKey), "", "", {localizedString("ALERTVIEW_OK")});
+    AlertViewLayer* alert =
+        AlertViewLayer::create(localizedString(titleKey), "", "", {localizedString("ALERTVIEW_OK")});
     if (alert == nullptr) {
         return;
     }

@@ -48,7 +48,8 @@ class SSIDUtilizationTableLayer : public AccessPointTableBase, public AlertViewD
     cocos2d::extension::TableViewCell* tableCellAtIndex(cocos2d::extension::TableView* table,
                                                         std::ptrdiff_t idx) override;
     // In edit mode: the add or remove question for the row's access point.
-    void tableCellTouched(cocos2d::extension::TableView* table, cocos2d::extension::TableViewCell* cell) override;
+    void tableCellTouched(cocos2d::extension::TableView* table,
+                          cocos2d::extension::TableViewCell* cell) override;
     void alertViewDidDismissWithButtonIndex(AlertViewLayer* alert, int buttonIndex) override;
 
     // The edit and close actions, as their buttons run them.

@@ -137,7 +137,8 @@ class Writer {
         const float underlineY = titleY - G::kUnderlineDrop;
         if (failed() || !textOut(titleX, titleY, texts.title) || !check(HPDF_Page_EndText(page_)) ||
             !check(HPDF_Page_SetLineWidth(page_, 2)) || !check(HPDF_Page_MoveTo(page_, titleX, underlineY)) ||
-            !check(HPDF_Page_LineTo(page_, (W + titleWidth) / 2, underlineY)) || !check(HPDF_Page_Stroke(page_))) {
+            !check(HPDF_Page_LineTo(page_, (W + titleWidth) / 2, underlineY)) ||
+            !check(HPDF_Page_Stroke(page_))) {
             return false;
         }
         // Grade letter in its colour, its line's top where the page's flow hangs from.
@@ -217,7 +218,8 @@ class Writer {
             return false;
         }
         const float imageTop = flow.screenshotTop;
-        const float f = reportScreenshotScale(shotWidth, shotHeight, W - 2 * G::kMargin, imageTop, G::kScreenshotFloor);
+        const float f =
+            reportScreenshotScale(shotWidth, shotHeight, W - 2 * G::kMargin, imageTop, G::kScreenshotFloor);
         if (!check(HPDF_Page_DrawImage(page_, shot, (W - shotWidth * f) / 2, imageTop - shotHeight * f,
                                        shotWidth * f, shotHeight * f)) ||
             !black()) {
@@ -274,7 +276,8 @@ class Writer {
     }
 
     // Line k with its baseline `drop` below its top `tops[k]`.
-    bool textLines(float x, const std::vector<float>& tops, float drop, const std::vector<std::string>& lines) {
+    bool textLines(float x, const std::vector<float>& tops, float drop,
+                   const std::vector<std::string>& lines) {
         for (std::size_t k = 0; k < lines.size() && k < tops.size(); ++k) {
             if (!textOut(x, tops[k] - drop, lines[k])) {
                 return false;

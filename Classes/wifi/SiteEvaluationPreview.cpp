@@ -45,15 +45,35 @@ struct PreviewMetrics {
 };
 
 const PerSize<PreviewMetrics> kPreviewMetrics = {
-    .byClass = {{.outer = 10, .buttons = ui::Margin(10, 10, 10, 10), .fontSize = 16, .gap = 5, .padHorizontal = 30,
+    .byClass = {{.outer = 10,
+                 .buttons = ui::Margin(10, 10, 10, 10),
+                 .fontSize = 16,
+                 .gap = 5,
+                 .padHorizontal = 30,
                  .padVertical = 20},
-                {.outer = 20, .buttons = ui::Margin(15, 10, 15, 10), .fontSize = 14, .gap = 10, .padHorizontal = 30,
+                {.outer = 20,
+                 .buttons = ui::Margin(15, 10, 15, 10),
+                 .fontSize = 14,
+                 .gap = 10,
+                 .padHorizontal = 30,
                  .padVertical = 20},
-                {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 18, .gap = 8, .padHorizontal = 40,
+                {.outer = 20,
+                 .buttons = ui::Margin(20, 20, 20, 20),
+                 .fontSize = 18,
+                 .gap = 8,
+                 .padHorizontal = 40,
                  .padVertical = 30},
-                {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 16, .gap = 15, .padHorizontal = 40,
+                {.outer = 20,
+                 .buttons = ui::Margin(20, 20, 20, 20),
+                 .fontSize = 16,
+                 .gap = 15,
+                 .padHorizontal = 40,
                  .padVertical = 30}},
-    .other = {.outer = 20, .buttons = ui::Margin(20, 20, 20, 20), .fontSize = 0, .gap = 0, .padHorizontal = 40,
+    .other = {.outer = 20,
+              .buttons = ui::Margin(20, 20, 20, 20),
+              .fontSize = 0,
+              .gap = 0,
+              .padHorizontal = 40,
               .padVertical = 30},
 };
 
@@ -283,12 +303,13 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
 
     // The lines the PDF prints, broken at the same places (one measure, one rule), where the
     // page's flow puts their tops.
-    const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
+    const ReportFontMetrics metrics(
+        FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const ReportLayout layout = layoutReport(texts, metrics);
     const ReportFlow flow = reportFlow(reportLineCounts(layout), ReportMedium::Screen, gradeTop, s);
     // Returns the right edge of the lines drawn (x when none).
-    auto lines = [&](const std::vector<std::string>& texts, const std::vector<float>& tops, float size, Vec2 anchor,
-                     float x) {
+    auto lines = [&](const std::vector<std::string>& texts, const std::vector<float>& tops, float size,
+                     Vec2 anchor, float x) {
         float rightEdge = x;
         for (std::size_t k = 0; k < texts.size() && k < tops.size(); ++k) {
             Label* line = pageLabel(texts[k], size * s);
@@ -317,7 +338,8 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
         lines(rowLines.left, at.left, size, Vec2(0, 1),
               std::max((G::kMargin + rowLines.leftLabelWidth) * s, leftLabelEnd));
         const float rightLabelEnd = lines({row.rightLabel}, {at.top}, size, Vec2(0, 1), right);
-        lines(rowLines.right, at.right, size, Vec2(0, 1), std::max(right + rowLines.rightLabelWidth * s, rightLabelEnd));
+        lines(rowLines.right, at.right, size, Vec2(0, 1),
+              std::max(right + rowLines.rightLabelWidth * s, rightLabelEnd));
     }
     lines(layout.footnoteLines, flow.footnoteLines, G::kFootnoteFontSize, Vec2(0, 1), left);
 
@@ -339,7 +361,8 @@ void SiteEvaluationPreview::buildPreview(LayerColor* page, double scale) {
             const float top = flow.screenshotTop;
             const float iw = shot->getContentSize().width * s;
             const float ih = shot->getContentSize().height * s;
-            const float f = reportScreenshotScale(iw, ih, W - 2 * G::kMargin * s, top, G::kScreenshotFloor * s);
+            const float f =
+                reportScreenshotScale(iw, ih, W - 2 * G::kMargin * s, top, G::kScreenshotFloor * s);
             shot->setScale(f * s);
             shot->setPosition(Vec2(W / 2, top));
             page->addChild(shot);

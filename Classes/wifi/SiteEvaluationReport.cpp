@@ -170,8 +170,8 @@ std::vector<std::string> reportLines(const std::string& text, float fontSize, fl
     // No room at all still breaks: every character then takes a line of its own.
     const float room = std::max(width, 0.001f);
     std::vector<std::string> lines;
-    for (const cocos2d::TextLine& line :
-         cocos2d::breakTextLines(characters, [&advances](std::size_t i) { return advances[i]; }, room)) {
+    for (const cocos2d::TextLine& line : cocos2d::breakTextLines(
+             characters, [&advances](std::size_t i) { return advances[i]; }, room)) {
         std::size_t end = line.first + line.count;
         while (end > line.first && cocos2d::isBreakingSpace(characters[end - 1])) {
             --end;
@@ -193,10 +193,11 @@ ReportLayout layoutReport(const ReportTexts& texts, const ReportFontMetrics& met
         const ReportRow& row = texts.rows[k];
         ReportLayout::Row& out = layout.rows[k];
         out.leftLabelWidth = std::trunc(metrics.width(row.leftLabel, L::kTableFontSize));
-        out.left = reportLines(row.leftValue, L::kTableFontSize, L::kLeftColumnWidth - out.leftLabelWidth, metrics);
+        out.left =
+            reportLines(row.leftValue, L::kTableFontSize, L::kLeftColumnWidth - out.leftLabelWidth, metrics);
         out.rightLabelWidth = std::trunc(metrics.width(row.rightLabel, L::kTableFontSize));
-        out.right =
-            reportLines(row.rightValue, L::kTableFontSize, L::kRightColumnWidth - out.rightLabelWidth, metrics);
+        out.right = reportLines(row.rightValue, L::kTableFontSize, L::kRightColumnWidth - out.rightLabelWidth,
+                                metrics);
     }
     layout.footnoteLines = reportLines(texts.footnote, L::kFootnoteFontSize, L::kTextWidth, metrics);
     const std::string* footer[] = {&texts.accountLine, &texts.addressLine, &texts.dateLine};

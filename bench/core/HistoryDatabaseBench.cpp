@@ -6,8 +6,8 @@
 // The day is recorded once through HistoryDatabaseManager, with a clock the benchmark moves, into
 // "history.db" of the temporary folder of a throw-away home.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <ftw.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -284,7 +284,8 @@ void BM_RawSqliteBatch(benchmark::State& state) {
     sqlite3_open_v2(file.path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_exec(db, HistoryDatabase::schemaScript(true).c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)",
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO EVENTS(timestamp, event_type, appstate_index, data ) VALUES(?, ?, ?, ?)",
                        -1, &insert, nullptr);
     std::vector<uint8_t> levels(512);
     for (size_t k = 0; k < levels.size(); ++k) {
@@ -319,7 +320,13 @@ void BM_RawSqliteBatch(benchmark::State& state) {
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }
-BENCHMARK(BM_LiveInsert)->Arg(1)->Arg(16)->Arg(256)->UseManualTime()->Iterations(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveInsert)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(256)
+    ->UseManualTime()
+    ->Iterations(2048)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSqliteBatch)
     ->Arg(1)
     ->Arg(16)

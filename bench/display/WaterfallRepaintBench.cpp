@@ -25,10 +25,10 @@
 //   build/bench/display/bench_WaterfallRepaintBench
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <time.h>
 #include <vector>
 
 #include "core/SpectrumRecord.h"
@@ -160,7 +160,8 @@ struct LiveBand {
         record.appendSweep(std::move(levels), playMs);
         at(playMs + 100);
     }
-    uint32_t paint(WaterfallRowMaxima::Clock::time_point fillUntil = WaterfallRowMaxima::Clock::time_point::max()) {
+    uint32_t paint(
+        WaterfallRowMaxima::Clock::time_point fillUntil = WaterfallRowMaxima::Clock::time_point::max()) {
         uint32_t rows = 0;
         const auto uses = kept.repaint(
             record, repaint, pixels,
@@ -187,7 +188,7 @@ struct LiveBand {
         std::vector<double> repaintCpuMs;  // the main thread's processor time, without preemption
         double longestSearchCpuMs = 0.0;
         double longestFrameWithSearchCpuMs = 0.0;  // the repaint and the search of one frame
-        int searchesOverBudget = 0;  // frames whose peak search alone took over 4 ms
+        int searchesOverBudget = 0;                // frames whose peak search alone took over 4 ms
         int count = 0;
     };
     void repaintOverFrames(Frames& frames) {
@@ -204,7 +205,8 @@ struct LiveBand {
                 kept.fillSearch(record, kept.repaintUntil(start, frameEnd));
             const double cpuSearch = threadCpuMs();
             frames.repaintCpuMs.push_back(cpuSearch - cpuStart);
-            frames.repaintMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            frames.repaintMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             kept.findPeaks(record, peaks, table, frameEnd);
             benchmark::DoNotOptimize(table);
             const double searchCpuMs = threadCpuMs() - cpuSearch;
@@ -244,7 +246,8 @@ double msOfFullRepaint(LiveBand& band) {
 void report(benchmark::State& state, LiveBand::Frames& frames) {
     std::sort(frames.repaintMs.begin(), frames.repaintMs.end());
     std::sort(frames.repaintCpuMs.begin(), frames.repaintCpuMs.end());
-    state.counters["median_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs[frames.repaintMs.size() / 2];
+    state.counters["median_frame_ms"] =
+        frames.repaintMs.empty() ? 0.0 : frames.repaintMs[frames.repaintMs.size() / 2];
     state.counters["longest_frame_ms"] = frames.repaintMs.empty() ? 0.0 : frames.repaintMs.back();
     state.counters["longest_frame_cpu_ms"] = frames.repaintCpuMs.empty() ? 0.0 : frames.repaintCpuMs.back();
     state.counters["longest_search_cpu_ms"] = frames.longestSearchCpuMs;
@@ -268,7 +271,12 @@ void BM_WaterfallSpanStep(benchmark::State& state) {
     state.counters["all_at_once_ms"] = msOfFullRepaint(band);
     state.counters["sweeps"] = static_cast<double>(band.record.sweeps.size());
 }
-BENCHMARK(BM_WaterfallSpanStep)->Arg(3600)->Arg(10800)->Arg(21600)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaterfallSpanStep)
+    ->Arg(3600)
+    ->Arg(10800)
+    ->Arg(21600)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WaterfallClear(benchmark::State& state) {
     LiveBand& band = sixHours();

@@ -307,7 +307,8 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
         while (Clock::now() < end) {
             programFrame(&frameStart);
             const Clock::time_point now = Clock::now();
-            idleLongest = std::max(idleLongest, std::chrono::duration<double, std::milli>(now - last).count());
+            idleLongest =
+                std::max(idleLongest, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         }
     }
@@ -341,10 +342,11 @@ void BM_OpenDayCaptureToFirstFrame(benchmark::State& bench) {
             }
             last = now;
         }
-        std::fprintf(stderr,
-                     "save %d: %.0f ms; longest frame interval %.0f ms, ending %.0f ms after the start, with %ld "
-                     "major page faults of the main thread\n",
-                     iteration, msSince(start), longest, longestAt, longestFaults);
+        std::fprintf(
+            stderr,
+            "save %d: %.0f ms; longest frame interval %.0f ms, ending %.0f ms after the start, with %ld "
+            "major page faults of the main thread\n",
+            iteration, msSince(start), longest, longestAt, longestFaults);
         saveMs.push_back(msSince(start));
         longestFrameMs.push_back(longest);
         struct stat saved {};

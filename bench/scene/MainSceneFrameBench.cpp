@@ -28,11 +28,13 @@
 // - with the cursors on, 600 more frames with them off: the frames drawn a second and the
 //   processor time without them, beside the figures with them.
 // Run it under a virtual display with LP_NUM_THREADS=1:
-//   [TAVIK_BENCH_DISPLAY_MODE=0] [TAVIK_BENCH_ACCESS_POINTS=300] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/scene/bench_MainSceneFrameBench
+//   [TAVIK_BENCH_DISPLAY_MODE=0] [TAVIK_BENCH_ACCESS_POINTS=300] LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0
+//   1280x800x24" build/bench/scene/bench_MainSceneFrameBench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <stdlib.h>
 
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -40,7 +42,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include "accessory/AccessoryCommunicationDelegate.h"
@@ -118,7 +119,8 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     state->deviceClass = 3;
     const char* mode = getenv("TAVIK_BENCH_DISPLAY_MODE");
     state->spectrumSettings.displayMode = static_cast<uint8_t>(mode != nullptr ? atoi(mode) : 2);
-    bench.counters["display_mode"] = static_cast<double>(static_cast<uint8_t>(state->spectrumSettings.displayMode));
+    bench.counters["display_mode"] =
+        static_cast<double>(static_cast<uint8_t>(state->spectrumSettings.displayMode));
     const char* defaultTraces = getenv("TAVIK_BENCH_DEFAULT_TRACES");
     if (defaultTraces == nullptr || atoi(defaultTraces) == 0) {
         state->spectrumSettings.waveTypes[1] = 1;  // raw
@@ -145,9 +147,9 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
             return;
         {
             SpinLockGuard lock(state->accessPointListLock);
-            const bool listed = std::any_of(state->accessPoints.begin(), state->accessPoints.end(), [](const auto& ap) {
-                return ap->bssid[0] == 0x0A && ap->bssid[1] == 0x42;
-            });
+            const bool listed =
+                std::any_of(state->accessPoints.begin(), state->accessPoints.end(),
+                            [](const auto& ap) { return ap->bssid[0] == 0x0A && ap->bssid[1] == 0x42; });
             if (!listed)
                 state->mergeAccessPoints(crowded_site::accessPoints(crowdSize), false);
         }
@@ -265,10 +267,12 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
                 } else {
                     SpinLockGuard lock(state->measurementDataLock);
                     const SpectrumRecord& shown = state->spectrum2p4GHz;
-                    if (!shown.newSweep && !shown.sweeps.empty() && shown.sweeps.back().timeMs != drawnSweepMs) {
+                    if (!shown.newSweep && !shown.sweeps.empty() &&
+                        shown.sweeps.back().timeMs != drawnSweepMs) {
                         drawnSweepMs = shown.sweeps.back().timeMs;
                         if (frame > 0) {
-                            latencyMs.push_back(static_cast<double>(AppState::currentTimeMs() - drawnSweepMs));
+                            latencyMs.push_back(
+                                static_cast<double>(AppState::currentTimeMs() - drawnSweepMs));
                         }
                     }
                 }
@@ -316,12 +320,14 @@ void BM_MainSceneDemoFrames(benchmark::State& bench) {
     bench.counters["drawn_less_wait_to_reference"] = ratio(drawnLessWaitMedian, referenceMedian);
     bench.counters["colour_clear_reference_median_ms"] = colourClearMedian;
     bench.counters["drawn_to_colour_clear_reference"] = ratio(drawnMedian, colourClearMedian);
-    bench.counters["drawn_less_wait_to_colour_clear_reference"] = ratio(drawnLessWaitMedian, colourClearMedian);
+    bench.counters["drawn_less_wait_to_colour_clear_reference"] =
+        ratio(drawnLessWaitMedian, colourClearMedian);
     bench.counters["cpu_percent"] = wallMs > 0.0 ? 100.0 * cpuMs / wallMs : 0.0;
     bench.counters["drawn_per_s"] = wallMs > 0.0 ? 1000.0 * drawnAlone / wallMs : 0.0;
     if (cursors) {
         const double drawnPerS = wallMs > 0.0 ? 1000.0 * drawnAlone / wallMs : 0.0;
-        const double drawnPerSOff = wallMsCursorsOff > 0.0 ? 1000.0 * drawnCursorsOff / wallMsCursorsOff : 0.0;
+        const double drawnPerSOff =
+            wallMsCursorsOff > 0.0 ? 1000.0 * drawnCursorsOff / wallMsCursorsOff : 0.0;
         bench.counters["cursors_off_cpu_percent"] =
             wallMsCursorsOff > 0.0 ? 100.0 * cpuMsCursorsOff / wallMsCursorsOff : 0.0;
         bench.counters["cursors_off_drawn_per_s"] = drawnPerSOff;

@@ -87,8 +87,9 @@ class BareReferenceFrame {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, width_, height_);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(clear == Clear::ColourOnly ? GL_COLOR_BUFFER_BIT
-                                           : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(clear == Clear::ColourOnly
+                    ? GL_COLOR_BUFFER_BIT
+                    : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glUseProgram(program_);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture_);

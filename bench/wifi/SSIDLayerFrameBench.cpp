@@ -6,9 +6,9 @@
 // bare reference frame through plain GL (a clear, then one blended textured quad over the
 // whole window), so that both are timed under the same load; the reference clears every
 // buffer and the colour alone in turn, the second being what the scene's renderer clears.
-// Reported: medians and 99th percentiles, the frames drawn, the draw calls and vertices of the last drawn frame,
-// and the ratio of the drawn frames' median to each reference's.
-// Run it under a virtual display on one rasterizer thread:
+// Reported: medians and 99th percentiles, the frames drawn, the draw calls and vertices of the last drawn
+// frame, and the ratio of the drawn frames' median to each reference's. Run it under a virtual display on one
+// rasterizer thread:
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/wifi/bench_SSIDLayerFrameBench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -169,9 +169,11 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
             }
             const bool colourOnly = i % 2 == 1;
             const auto start = std::chrono::steady_clock::now();
-            reference.draw(colourOnly ? BareReferenceFrame::Clear::ColourOnly : BareReferenceFrame::Clear::AllBuffers);
+            reference.draw(colourOnly ? BareReferenceFrame::Clear::ColourOnly
+                                      : BareReferenceFrame::Clear::AllBuffers);
             (colourOnly ? colourClearReferenceMs : referenceMs)
-                .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                .push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                               .count());
         }
         shapes = overlay->getShapes().size();
     }
@@ -193,7 +195,13 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     AppState::AllLocksGuard locks(state);
     state.accessPoints.clear();
 }
-BENCHMARK(BM_AccessPointOverlayFrame)->Arg(10)->Arg(60)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AccessPointOverlayFrame)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -344,7 +344,8 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
                 alpha &= vertex.color.a;
             }
             run.opaque = alpha == 0xFF;
-            bool uploaded = sameBytes(run.vertices, run.uploadedVertices) && sameBytes(run.indices, run.uploadedIndices);
+            bool uploaded =
+                sameBytes(run.vertices, run.uploadedVertices) && sameBytes(run.indices, run.uploadedIndices);
             // Room to grow, so that geometry of changing size does not reallocate every frame.
             if (command.getVertexCapacity() < run.vertices.size()) {
                 command.createVertexBuffer(sizeof(V2F_C4B), run.vertices.size() + run.vertices.size() / 2,

@@ -23,8 +23,9 @@ bool isClosing(char32_t c) {
 
 // Marks that open what follows them: a line never ends with one.
 bool isOpening(char32_t c) {
-    static const std::u32string marks = U"\uFF08\u300C\u300E\u3010\u3014\u3008\u300A\u3018\u301A\uFF3B\uFF5B"
-                                        U"\uFF62\u2018\u201C([{";
+    static const std::u32string marks =
+        U"\uFF08\u300C\u300E\u3010\u3014\u3008\u300A\u3018\u301A\uFF3B\uFF5B"
+        U"\uFF62\u2018\u201C([{";
     return marks.find(c) != std::u32string::npos;
 }
 
@@ -41,14 +42,14 @@ bool mayBreakBetween(char32_t before, char32_t after) {
     return isBreakingSpace(before) || isCJK(before) || isCJK(after);
 }
 
-std::vector<TextLine> breakTextLines(const std::u32string& text, const std::function<float(std::size_t)>& advance,
-                                     float maxWidth) {
+std::vector<TextLine> breakTextLines(const std::u32string& text,
+                                     const std::function<float(std::size_t)>& advance, float maxWidth) {
     std::vector<TextLine> lines;
     if (text.empty()) {
         return lines;
     }
     std::size_t lineStart = 0;
-    bool wrapped = false;  // the line began at a break, not at the text's start or a "\n"
+    bool wrapped = false;       // the line began at a break, not at the text's start or a "\n"
     std::size_t lastBreak = 0;  // the last place after lineStart the line may break before; 0: none
     float pen = 0.0f;
     auto finishLine = [&](std::size_t end) {

@@ -32,7 +32,7 @@ bool mayBreakBetween(char32_t before, char32_t after);
 // The lines of `text`, each no wider than `maxWidth` unless one character alone is wider;
 // `advance(i)` is the pen advance of text[i]. A width of 0 or less breaks only at "\n". An
 // empty text has no line.
-std::vector<TextLine> breakTextLines(const std::u32string& text, const std::function<float(std::size_t)>& advance,
-                                     float maxWidth);
+std::vector<TextLine> breakTextLines(const std::u32string& text,
+                                     const std::function<float(std::size_t)>& advance, float maxWidth);
 
 }  // namespace cocos2d

@@ -11,9 +11,9 @@
 // create<T>(args...) constructs a T without throwing, runs T::init(args...) and hands the new
 // reference to the autorelease pool, like every engine create function; a failed allocation or
 // a failed init answers null and leaves nothing behind. create<T>(&T::initWithFile, file) runs
-// an init with another name; a type with no init at all is ready once constructed. A class whose constructor or init is not public names
-// `friend class cocos2d::CreateAccess;`. Inside an engine class (a node, a layer, a widget) its
-// own static create hides this one: write cocos2d::create<T>.
+// an init with another name; a type with no init at all is ready once constructed. A class whose constructor
+// or init is not public names `friend class cocos2d::CreateAccess;`. Inside an engine class (a node, a layer,
+// a widget) its own static create hides this one: write cocos2d::create<T>.
 #pragma once
 
 #include <cstddef>

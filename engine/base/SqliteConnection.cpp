@@ -108,7 +108,8 @@ int SqliteConnection::TimeLimit::pastDeadline(void* limit) {
     return self->deadlineMs_ != 0 && threadCpuNowMs() > self->deadlineMs_ ? 1 : 0;
 }
 
-SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs, const std::atomic<bool>* cancel)
+SqliteConnection::TimeLimit::TimeLimit(SqliteConnection& connection, int limitMs,
+                                       const std::atomic<bool>* cancel)
     : handle_(limitMs > 0 || cancel != nullptr ? connection.handle_ : nullptr), cancel_(cancel) {
     if (handle_ != nullptr) {
         deadlineMs_ = limitMs > 0 ? threadCpuNowMs() + limitMs : 0;

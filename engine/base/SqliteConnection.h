@@ -43,9 +43,10 @@ class SqliteConnection {
     bool harden(int maxValueBytes);
 
     // While a TimeLimit of this connection exists, any statement that runs longer than limitMs of
-    // the calling thread's processor time, counted from the guard's creation, is interrupted (its step answers SQLITE_INTERRUPT), and so
-    // is one running when *cancel (when given) becomes true, within about a millisecond.
-    // A limit of 0 or less without a cancel flag, or a closed connection, makes the guard do nothing.
+    // the calling thread's processor time, counted from the guard's creation, is interrupted (its step
+    // answers SQLITE_INTERRUPT), and so is one running when *cancel (when given) becomes true, within about a
+    // millisecond. A limit of 0 or less without a cancel flag, or a closed connection, makes the guard do
+    // nothing.
     class TimeLimit {
       public:
         TimeLimit(SqliteConnection& connection, int limitMs, const std::atomic<bool>* cancel = nullptr);

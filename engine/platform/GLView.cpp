@@ -162,7 +162,8 @@ void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
 
 GLView* GLView::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
                                bool resizable) {
-    return cocos2d::create<GLView>(&GLView::initWindow, viewName, rect.size, frameZoomFactor, resizable, true);
+    return cocos2d::create<GLView>(&GLView::initWindow, viewName, rect.size, frameZoomFactor, resizable,
+                                   true);
 }
 
 GLView* GLView::createHidden(const std::string& viewName, const Size& size) {

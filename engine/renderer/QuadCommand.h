@@ -9,8 +9,8 @@
 
 #include "base/BlendFunc.h"
 #include "base/Color.h"
-#include "math/Rect.h"
 #include "math/Mat4.h"
+#include "math/Rect.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Vertex.h"
 

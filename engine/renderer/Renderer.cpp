@@ -191,7 +191,8 @@ void Renderer::addQuads(const QuadCommand* command) {
     // pixel as it was; they are left out, so that a hidden node moving (an invisible marker
     // following the clock) neither costs fill nor makes a steady frame look changed.
     const Color4B tint = command->getTint();
-    const bool dropClear = state == _defaultQuadState && command->getBlendFunc() == BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    const bool dropClear =
+        state == _defaultQuadState && command->getBlendFunc() == BlendFunc::ALPHA_NON_PREMULTIPLIED;
     auto clear = [&](std::size_t q) {
         if (tint.a == 0) {
             return true;
@@ -203,7 +204,8 @@ void Renderer::addQuads(const QuadCommand* command) {
     const bool sourceAlphaBlend = command->getBlendFunc() == BlendFunc::ALPHA_NON_PREMULTIPLIED ||
                                   command->getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED;
     const backend::TextureBackend* sampled = command->getTexture() ? command->getTexture() : _whiteTexture;
-    bool opaque = state == _defaultQuadState && sourceAlphaBlend && tint.a == 255 && sampled && sampled->isOpaque();
+    bool opaque =
+        state == _defaultQuadState && sourceAlphaBlend && tint.a == 255 && sampled && sampled->isOpaque();
     for (std::size_t q = 0; q < count && opaque; ++q) {
         const V2F_C4B_T2F_Quad& quad = command->getQuads()[q];
         opaque = (quad.bl.color.a & quad.br.color.a & quad.tl.color.a & quad.tr.color.a) == 255;
@@ -311,7 +313,9 @@ void Renderer::VertexHash::add(const StreamVertex* vertices, std::size_t count) 
     static_assert(sizeof(StreamVertex) == 24, "a stream vertex is three 8-byte words");
     constexpr uint64_t kOdd[3] = {0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x9FB21C651E98DF25ull};
     uint64_t a = lanes[0], b = lanes[1], c = lanes[2];
-    auto step = [](uint64_t lane, uint64_t word, uint64_t odd) { return ((lane << 23 | lane >> 41) ^ word) * odd; };
+    auto step = [](uint64_t lane, uint64_t word, uint64_t odd) {
+        return ((lane << 23 | lane >> 41) ^ word) * odd;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         uint64_t words[3];
         std::memcpy(words, &vertices[i], sizeof(words));
@@ -367,7 +371,8 @@ bool Renderer::takeBackdrop(Color4F* colour) {
     }
     // An upright rectangle whose projection covers the whole viewport, and a viewport that is the
     // whole framebuffer (the clear fills all of it).
-    if (quad[0].x != quad[2].x || quad[1].x != quad[3].x || quad[0].y != quad[1].y || quad[2].y != quad[3].y) {
+    if (quad[0].x != quad[2].x || quad[1].x != quad[3].x || quad[0].y != quad[1].y ||
+        quad[2].y != quad[3].y) {
         return false;
     }
     GLView* view = Director::getInstance()->getOpenGLView();
@@ -419,7 +424,8 @@ void Renderer::setBlend(bool enabled, const BlendFunc& blend) {
 }
 
 bool Renderer::ItemKey::operator==(const ItemKey& o) const {
-    if (command != o.command || z != o.z || textureCount != o.textureCount || programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
+    if (command != o.command || z != o.z || textureCount != o.textureCount ||
+        programState != o.programState || !(blend == o.blend) || firstVertex != o.firstVertex ||
         vertexCount != o.vertexCount || drawType != o.drawType || primitive != o.primitive ||
         lineWidth != o.lineWidth || drawStart != o.drawStart || drawCount != o.drawCount ||
         customBlend != o.customBlend || clipCount != o.clipCount) {

@@ -59,7 +59,8 @@ EditBox::~EditBox() {
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite,
                          Scale9Sprite* disabledSprite) {
-    return cocos2d::create<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, normalSprite, pressedSprite, disabledSprite);
+    return cocos2d::create<EditBox>(&EditBox::initWithSizeAndBackgroundSprite, size, normalSprite,
+                                    pressedSprite, disabledSprite);
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& normalImage, TextureResType texType) {

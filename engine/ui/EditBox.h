@@ -6,10 +6,11 @@
 // focused it receives typed text (UTF-8 from the window's character input; control
 // characters and ill-formed bytes are dropped), Backspace deletes the character before the caret, the left
 // and right arrows move the caret, and Return (or the keypad's Enter) ends the editing. Escape ends it too,
-// with the text put back as it was when the editing began, and tells the delegate it was cancelled. Ctrl+A selects the whole text (shown behind a highlight): typing then
-// replaces it, Backspace empties the box, an arrow drops the selection and puts the caret at that end. Every
-// key event goes to the focused box and no further. A touch that begins outside the box, the focus moving to
-// another box, and the box leaving the stage end the editing too.
+// with the text put back as it was when the editing began, and tells the delegate it was cancelled. Ctrl+A
+// selects the whole text (shown behind a highlight): typing then replaces it, Backspace empties the box, an
+// arrow drops the selection and puts the caret at that end. Every key event goes to the focused box and no
+// further. A touch that begins outside the box, the focus moving to another box, and the box leaving the
+// stage end the editing too.
 //
 // setMaxLength limits the number of characters that typing may reach; 0 or less means no
 // limit. Text set by code is taken as it is. Characters are those of base/Utf8.h, the ones a

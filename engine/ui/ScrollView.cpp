@@ -118,7 +118,8 @@ void ScrollView::updateRange() {
 
 void ScrollView::onSizeChanged() {
     // The range still holds the old height: its lower end is the view's height less the content's.
-    const float oldViewHeight = _innerContainer ? _motion.getLower() + _innerContainer->getContentSize().height : 0.0f;
+    const float oldViewHeight =
+        _innerContainer ? _motion.getLower() + _innerContainer->getContentSize().height : 0.0f;
     Layout::onSizeChanged();
     if (!_innerContainer) {
         return;
@@ -126,9 +127,11 @@ void ScrollView::onSizeChanged() {
     // Content hangs from the view's top edge, so a view that changes height keeps the content
     // where it was under that edge: a panel cut down to the window still opens on its first
     // rows, and one scrolled down stays scrolled as far.
-    const float belowTop = oldViewHeight - (_innerContainer->getPositionY() + _innerContainer->getContentSize().height);
+    const float belowTop =
+        oldViewHeight - (_innerContainer->getPositionY() + _innerContainer->getContentSize().height);
     setInnerContainerSize(_innerContainer->getContentSize());
-    _motion.jumpTo(_motion.clampToRange(_contentSize.height - belowTop - _innerContainer->getContentSize().height));
+    _motion.jumpTo(
+        _motion.clampToRange(_contentSize.height - belowTop - _innerContainer->getContentSize().height));
     applyMotion();
     _motion.takeEvents();  // a resize is no scroll
     updateScrollBar();

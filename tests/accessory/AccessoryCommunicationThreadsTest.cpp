@@ -301,7 +301,8 @@ TEST_F(TransportTest, DeviceThatFailsToOpenIsReportedAndTheNextAcceptedIsTried) 
 TEST_F(TransportTest, DeviceThatFailsToOpenIsTriedAgainAfterTheRetryIntervalUntilItOpensOrLeaves) {
     constexpr auto kRetry = 400ms;
     link.setOpenRetryInterval(kRetry);
-    link.setFailedDeviceLeftCallback([this](AccessoryCommunication*, AccessoryDevice*) { reports.add("left"); });
+    link.setFailedDeviceLeftCallback(
+        [this](AccessoryCommunication*, AccessoryDevice*) { reports.add("left"); });
     accessory.setOpenResult(-6);
     bus.plug(accessory);
     link.start();

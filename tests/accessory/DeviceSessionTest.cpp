@@ -56,7 +56,8 @@ TEST_F(DeviceSession, AcquisitionOperationsWaitForAReadyDevice) {
     const Case cases[] = {
         {"stop", [](auto& s) { s.stopAcquisition(); }, SessionState::StopStreaming},
         {"resume", [](auto& s) { s.resumeAcquisition(false, true, true); }, SessionState::StartStreaming},
-        {"resume with settings", [](auto& s) { s.resumeAcquisition(true, true, true); }, SessionState::SendSettings},
+        {"resume with settings", [](auto& s) { s.resumeAcquisition(true, true, true); },
+         SessionState::SendSettings},
         {"restart", [](auto& s) { s.restartAcquisition(false, true, true); }, SessionState::StopStreaming},
         {"restart with a scan", [](auto& s) { s.restartAcquisitionWithScan(true, false, true); },
          SessionState::StopStreaming},
@@ -87,7 +88,8 @@ TEST_F(DeviceSession, LastAcquisitionRequestIsReadBackWhetherOrNotTheDeviceWasRe
         bool applySettings, resetData, keepAccessPoints;
     };
     const Case cases[] = {
-        {"restart", [](auto& s) { s.restartAcquisition(true, false, true); }, Kind::Restart, true, false, true},
+        {"restart", [](auto& s) { s.restartAcquisition(true, false, true); }, Kind::Restart, true, false,
+         true},
         {"restart with scan", [](auto& s) { s.restartAcquisitionWithScan(false, true, false); },
          Kind::RestartWithScan, false, true, false},
         {"resume", [](auto& s) { s.resumeAcquisition(true, true, true); }, Kind::Resume, true, true, true},

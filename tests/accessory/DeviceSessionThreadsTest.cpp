@@ -73,9 +73,9 @@ class SessionThreads : public ::testing::Test {
             },
             30s);
         const uint64_t passes = session->passCount() - before;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         EXPECT_TRUE(reached) << "only " << passes << " passes in " << elapsed << " ms";
         return {passes, static_cast<uint64_t>(elapsed / periodMs) + 2};
     }

@@ -124,17 +124,16 @@ class StateMachine : public ::testing::Test {
     // report comes just after the device took it, so this waits for it a little.
     Written firstWith(uint8_t id, size_t from = 0) {
         Written found{{}, -1};
-        eventually(
-            [&] {
-                std::vector<Written> all = written();
-                for (size_t i = from; i < all.size(); ++i) {
-                    if (all[i].command.size() > 2 && all[i].command[2] == id) {
-                        found = all[i];
-                        return true;
-                    }
+        eventually([&] {
+            std::vector<Written> all = written();
+            for (size_t i = from; i < all.size(); ++i) {
+                if (all[i].command.size() > 2 && all[i].command[2] == id) {
+                    found = all[i];
+                    return true;
                 }
-                return false;
-            });
+            }
+            return false;
+        });
         return found;
     }
 

@@ -39,7 +39,9 @@ class SimulatedAccessoryDevice : public AccessoryDevice {
     }
 
     // Each write carries one whole command: the transport queues them one by one.
-    int32_t write(const uint8_t* buffer, int32_t length, uint32_t) override { return a_.write(buffer, length); }
+    int32_t write(const uint8_t* buffer, int32_t length, uint32_t) override {
+        return a_.write(buffer, length);
+    }
 
     int32_t vendorId() const override { return a_.vendorId(); }
     int32_t productId() const override { return a_.productId(); }

@@ -138,7 +138,9 @@ TEST(BeaconParser, ChannelsWidthsAndModes) {
          }},
         // Channel 14 is the last of 2.4 GHz, heard from the channel below it.
         {"DS channel 14 heard while listening on 13",
-         [] { return B().rates({0x82, 0x84, 0x8B, 0x96}).dsChannel(14).build(); },
+         [] {
+             return B().rates({0x82, 0x84, 0x8B, 0x96}).dsChannel(14).build();
+         },
          [](const AccessPoint& a) {
              EXPECT_EQ(a.band, 0);
              EXPECT_EQ(a.channel, 14);

@@ -40,8 +40,8 @@ TEST(DataFolderNames, OnlyPlainVisibleNamesInsideTheFolderPass) {
 
 // The reason a refused name is told by: a long name is too long whatever else it holds.
 TEST(DataFolderNames, EachRefusalHasItsReason) {
-    const std::string emoji = "\xf0\x9f\x93\xa1";    // 4 bytes, one character
-    const std::string kanji = "\xe6\x9d\xb1";        // 3 bytes, one character
+    const std::string emoji = "\xf0\x9f\x93\xa1";  // 4 bytes, one character
+    const std::string kanji = "\xe6\x9d\xb1";      // 3 bytes, one character
     std::string sixtyFourEmoji;
     for (int i = 0; i < 64; ++i) {
         sixtyFourEmoji += emoji;

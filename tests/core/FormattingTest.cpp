@@ -80,11 +80,13 @@ TEST(Formatting, WattsFromOneFemtowattToOneWattKeepTheirDigits) {
         const char* digits;      // cursor and handle read-outs, three significant digits
     };
     const Case cases[] = {
-        {1.0f, "1.00 ", "1.00 "},          {0.1f, "100.00 m", "100 m"},   {1e-3f, "1.00 m", "1.00 m"},
-        {1e-6f, "1.00 \xC2\xB5", "1.00 \xCE\xBC"}, {1e-9f, "1.00 n", "1.00 n"},  {3.16e-10f, "316.00 p", "316 p"},
-        {1e-10f, "100.00 p", "100 p"},    {1e-11f, "10.00 p", "10.0 p"}, {1e-12f, "1.00 p", "1.00 p"},
-        {4.5e-12f, "4.50 p", "4.50 p"},   {1e-13f, "100.00 f", "100 f"}, {2.5e-14f, "25.00 f", "25.0 f"},
-        {1e-15f, "1.00 f", "1.00 f"},     {-2e-12f, "-2.00 p", "-2.00 p"},
+        {1.0f, "1.00 ", "1.00 "},      {0.1f, "100.00 m", "100 m"},
+        {1e-3f, "1.00 m", "1.00 m"},   {1e-6f, "1.00 \xC2\xB5", "1.00 \xCE\xBC"},
+        {1e-9f, "1.00 n", "1.00 n"},   {3.16e-10f, "316.00 p", "316 p"},
+        {1e-10f, "100.00 p", "100 p"}, {1e-11f, "10.00 p", "10.0 p"},
+        {1e-12f, "1.00 p", "1.00 p"},  {4.5e-12f, "4.50 p", "4.50 p"},
+        {1e-13f, "100.00 f", "100 f"}, {2.5e-14f, "25.00 f", "25.0 f"},
+        {1e-15f, "1.00 f", "1.00 f"},  {-2e-12f, "-2.00 p", "-2.00 p"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatWithPrefix(2, c.watts), c.withPrefix) << c.watts;

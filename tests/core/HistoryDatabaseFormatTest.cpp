@@ -88,8 +88,7 @@ TEST_F(HistoryFormat, NewFileHoldsTheFirstRowsOfARecording) {
     }
 
     EXPECT_EQ(rowsOnDisk("SELECT id, hardware_id FROM APP_STATE"), (SqlRows{{"1", "1"}}));
-    EXPECT_EQ(rowsOnDisk("SELECT * FROM EVENTS"),
-              (SqlRows{{"1", "1000", "0", "1", "x'0000000000000001'"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT * FROM EVENTS"), (SqlRows{{"1", "1000", "0", "1", "x'0000000000000001'"}}));
     EXPECT_EQ(rowsOnDisk("SELECT name, seq FROM sqlite_sequence ORDER BY name"),
               (SqlRows{{"APP_STATE", "1"}, {"EVENTS", "1"}, {"HARDWARE_INFO", "1"}}));
     EXPECT_EQ(db.currentAppStateId(), 1);
@@ -256,15 +255,15 @@ TEST_F(HistoryFormat, AppStateRowHoldsTheSettingsOfTheMode) {
     // steps, so the internal attenuator index is not recorded.
     state.commonSettings.spectrumMode = 1;
     db.logAppState(state.appStateRow(), false);
-    EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"2", "1", "0", "10.5", "1", "8", "-1", "-1", "0.0", "0",
-                                                  "0", "0.0", "0", "0", "0", "0", "0", "0"}}));
+    EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"2", "1", "0", "10.5", "1", "8", "-1", "-1", "0.0", "0", "0",
+                                             "0.0", "0", "0", "0", "0", "0", "0"}}));
 
     // Power-meter mode with calibrated steps: the power settings, triggers stored inverted.
     state.hardwareInfo.calibAttenuationCount = 2;
     state.commonSettings.spectrumMode = 0;
     db.logAppState(state.appStateRow(), false);
     EXPECT_EQ(rowsOnDisk(columns), (SqlRows{{"3", "1", "3", "10.5", "0", "0", "12", "3", "0.5", "0", "0",
-                                                  "-30.5", "1", "2", "3", "1", "4", "0"}}));
+                                             "-30.5", "1", "2", "3", "1", "4", "0"}}));
 
     AppStateRow row = db.appStateById(3);
     EXPECT_EQ(row.id, 3);
@@ -306,9 +305,8 @@ TEST_F(HistoryFormat, AppStateEventsCarryTheNewId) {
     db.logAppState(state.appStateRow(), true);   // row 2, with its event
     db.logAppState(state.appStateRow(), false);  // row 3, silently current
     db.logMarker();
-    EXPECT_EQ(
-        rowsOnDisk("SELECT id, timestamp, event_type, appstate_index, data FROM EVENTS WHERE id > 1"),
-        (SqlRows{{"2", "2000", "0", "2", "x'0000000000000002'"}, {"3", "2000", "1", "3", "NULL"}}));
+    EXPECT_EQ(rowsOnDisk("SELECT id, timestamp, event_type, appstate_index, data FROM EVENTS WHERE id > 1"),
+              (SqlRows{{"2", "2000", "0", "2", "x'0000000000000002'"}, {"3", "2000", "1", "3", "NULL"}}));
 }
 
 TEST_F(HistoryFormat, LevelsBecomeSaturatedBytes) {

@@ -29,10 +29,10 @@ using cocos2d::SqliteStatement;
 using tavik_test::execSql;
 using tavik_test::fileBytes;
 using tavik_test::queryRows;
+using tavik_test::ScopedEnv;
 using tavik_test::SqlRows;
 using tavik_test::TempFolder;
 using tavik_test::TempHome;
-using tavik_test::ScopedEnv;
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST_F(HostileCaptures, ForgedCapturesAreRefusedWithTheirReason) {
         {"intact", schema + "INSERT INTO EVENTS VALUES (1, 2000, 2, 1, x'10');", CaptureRefusal::None},
         {"an endless view in place of EVENTS", schema + endlessView, CaptureRefusal::NotACapture},
         {"a view of the right columns",
-         schema + "CREATE TABLE E2" + columns + "; DROP TABLE EVENTS; CREATE VIEW EVENTS AS SELECT * FROM E2;",
+         schema + "CREATE TABLE E2" + columns +
+             "; DROP TABLE EVENTS; CREATE VIEW EVENTS AS SELECT * FROM E2;",
          CaptureRefusal::NotACapture},
         {"a virtual table", schema + "DROP TABLE INFO; CREATE VIRTUAL TABLE INFO USING fts4(type, value);",
          CaptureRefusal::NotACapture},
@@ -171,9 +172,11 @@ TEST_F(HostileCaptures, ForgedCapturesAreRefusedWithTheirReason) {
          CaptureRefusal::NotACapture},
         {"no version", schema + "DELETE FROM INFO;", CaptureRefusal::NotACapture},
         {"the last possible time",
-         schema + "INSERT INTO EVENTS VALUES (1, 9223372036854775807, 2, 1, x'10');", CaptureRefusal::Damaged},
+         schema + "INSERT INTO EVENTS VALUES (1, 9223372036854775807, 2, 1, x'10');",
+         CaptureRefusal::Damaged},
         {"the first possible time",
-         schema + "INSERT INTO EVENTS VALUES (1, -9223372036854775808, 2, 1, x'10');", CaptureRefusal::Damaged},
+         schema + "INSERT INTO EVENTS VALUES (1, -9223372036854775808, 2, 1, x'10');",
+         CaptureRefusal::Damaged},
         {"a time before the epoch", schema + "INSERT INTO EVENTS VALUES (1, -1, 2, 1, x'10');",
          CaptureRefusal::Damaged},
         {"a time as text", schema + "INSERT INTO EVENTS VALUES (1, 'soon', 2, 1, x'10');",
@@ -190,10 +193,11 @@ TEST_F(HostileCaptures, ForgedCapturesAreRefusedWithTheirReason) {
 
 TEST_F(HostileCaptures, AnEndlessViewDoesNotHoldTheManager) {
     const std::string path = folder / "endless.db";
-    execSql(path, HistoryDatabase::schemaScript(false) +
-                      "INSERT INTO INFO VALUES ('version', '1'); DROP TABLE EVENTS; CREATE VIEW EVENTS AS WITH "
-                      "RECURSIVE r(id, timestamp, event_type, appstate_index, data) AS (SELECT 1, 1, 2, 1, NULL "
-                      "UNION ALL SELECT id + 1, timestamp + 1, 2, 1, NULL FROM r) SELECT * FROM r;");
+    execSql(path,
+            HistoryDatabase::schemaScript(false) +
+                "INSERT INTO INFO VALUES ('version', '1'); DROP TABLE EVENTS; CREATE VIEW EVENTS AS WITH "
+                "RECURSIVE r(id, timestamp, event_type, appstate_index, data) AS (SELECT 1, 1, 2, 1, NULL "
+                "UNION ALL SELECT id + 1, timestamp + 1, 2, 1, NULL FROM r) SELECT * FROM r;");
     HistoryDatabaseManager manager;
     CaptureRefusal why = CaptureRefusal::None;
     EXPECT_FALSE(manager.openExisting(path, &why));
@@ -223,7 +227,8 @@ TEST_F(HostileCaptures, DamagedPagesAreRefusedNotReadAsAShorterCapture) {
 // as zeros.
 TEST_F(HostileCaptures, ACaptureShorterThanItsPagesIsRefusedAtOnce) {
     const std::string bytes = fileBytes(savedCapture("capture.db", 3000));
-    const size_t pageSize = static_cast<size_t>(std::stoi(queryRows(folder / "capture.db", "PRAGMA page_size")[0][0]));
+    const size_t pageSize =
+        static_cast<size_t>(std::stoi(queryRows(folder / "capture.db", "PRAGMA page_size")[0][0]));
     struct Cut {
         const char* name;
         size_t bytesShort;
@@ -371,7 +376,8 @@ TEST_F(HostileCaptures, ExportFromAnOpenCaptureLeavesTheCaptureAlone) {
 TEST_F(HostileCaptures, TheTimeLimitInterruptsAStatementThatNeverEnds) {
     SqliteConnection connection;
     ASSERT_EQ(connection.open(":memory:", SQLITE_OPEN_READWRITE), SQLITE_OK);
-    const char* endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r;";
+    const char* endless =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r;";
     {
         SqliteConnection::TimeLimit limit(connection, 100);
         SqliteStatement statement(connection.get(), endless);
@@ -388,9 +394,10 @@ TEST_F(HostileCaptures, TheTimeLimitInterruptsAStatementThatNeverEnds) {
     {
         SqliteConnection::TimeLimit limit(connection, 100);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        SqliteStatement shortOne(connection.get(),
-                                 "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000) "
-                                 "SELECT count(*) FROM r;");
+        SqliteStatement shortOne(
+            connection.get(),
+            "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000) "
+            "SELECT count(*) FROM r;");
         ASSERT_EQ(shortOne.step(), SQLITE_ROW);
         EXPECT_EQ(shortOne.columnInt64(0), 1000);
     }

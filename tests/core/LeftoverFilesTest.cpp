@@ -57,8 +57,9 @@ TEST(LeftoverFiles, OnlyTheLeftoversOfEndedProcessesAreRemoved) {
     TempFolder data;
     const std::string deadPart = ".tavik-save-" + ended + "-3.part";
     const std::string livePart = ".tavik-save-" + running + "-0.part";
-    for (const std::string& name : {deadPart, deadPart + "-journal", livePart, std::string(".tavik-save-x-1.part"),
-                                    std::string("capture.db"), std::string("report.pdf.part")}) {
+    for (const std::string& name :
+         {deadPart, deadPart + "-journal", livePart, std::string(".tavik-save-x-1.part"),
+          std::string("capture.db"), std::string("report.pdf.part")}) {
         data.write(name, "x");
     }
     removeStalePartialFiles(data.path());

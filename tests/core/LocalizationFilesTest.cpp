@@ -317,7 +317,6 @@ TEST(LocalizationFiles, FormatTextsTakeTheTypesTheirCallersPass) {
     }
 }
 
-
 // The Japanese names one thing with one word. Each row is the word chosen for a thing and the
 // words a translator reaches for instead; `keeps` are longer words that hold an alternative but
 // name something else (減衰器, the attenuator, is no decay trace). A row may allow its
@@ -373,7 +372,8 @@ TEST(LocalizationFiles, JapaneseUsesOneWordPerThing) {
             }
             for (const std::string& alternative : term.alternatives) {
                 EXPECT_EQ(rest.find(alternative), std::string::npos)
-                    << key << " says " << alternative << " where the Japanese writes " << term.chosen << ": " << text;
+                    << key << " says " << alternative << " where the Japanese writes " << term.chosen << ": "
+                    << text;
             }
         }
     }
@@ -397,7 +397,8 @@ TEST(LocalizationFiles, JapaneseNamesTwoThingsWithTwoWords) {
         ASSERT_EQ(jp.texts.count(one), 1u) << one;
         ASSERT_EQ(jp.texts.count(other), 1u) << other;
         EXPECT_EQ(jp.texts[other].find(jp.texts[one]), std::string::npos)
-            << other << " (" << jp.texts[other] << ") takes the word of " << one << " (" << jp.texts[one] << ")";
+            << other << " (" << jp.texts[other] << ") takes the word of " << one << " (" << jp.texts[one]
+            << ")";
     }
 }
 

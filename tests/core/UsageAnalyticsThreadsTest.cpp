@@ -51,7 +51,7 @@ class BlackHoleNameServer {
     TcpClientSocket::Resolver resolver() const {
         const sockaddr_in server = address_;
         return [server](const std::string& host, addrinfo**) -> int {
-            struct __res_state resolver{};
+            struct __res_state resolver {};
             if (res_ninit(&resolver) != 0)
                 return EAI_FAIL;
             resolver.nscount = 1;

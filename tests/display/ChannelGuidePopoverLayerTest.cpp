@@ -89,7 +89,8 @@ TEST_F(ChannelGuidePopoverTest, TextsChangeButNotTheSize) {
 // test runs this in Japanese, whose titles widen the popover).
 TEST_F(ChannelGuidePopoverTest, EveryTitleFits) {
     const float room = popover->getContentSize().width - 4;
-    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz);
+         ++plan) {
         popover->setChannel(static_cast<ChannelPlan>(plan), 165, 5170, 5330);
         EXPECT_LE(popover->titleLabel()->getContentSize().width, room) << popover->titleLabel()->getString();
     }

@@ -113,8 +113,8 @@ TEST_F(CursorsLayerTest, SpectrumCursorsAreSolidAndDashedWithMarkersOfTheTraceSl
     state->spectrumSettings.traceColors[0] = RgbColor(255, 0, 0);
     state->spectrumSettings.traceColors[3] = RgbColor(0, 0, 255);
     auto& cells = state->cursorTraceValues;
-    cells[13] = 100.0f;  // raw under cursor 0
-    cells[14] = 300.0f;  // raw under cursor 1
+    cells[13] = 100.0f;          // raw under cursor 0
+    cells[14] = 300.0f;          // raw under cursor 1
     cells[13 + 2 * 3] = 200.0f;  // max hold under cursor 0
     cells[14 + 2 * 3] = 50.0f;
     harness->step();

@@ -168,7 +168,8 @@ TEST(DensityMap, EveryTexelFollowsItsCellsCounts) {
         for (std::size_t r = 0; r < 50; ++r)  // rows 50 and up stay empty
             for (std::size_t c = 0; c < kColumns; ++c) {
                 const uint32_t pick = next() >> 16;
-                f.count(r, c) = static_cast<uint16_t>(pick % 4 == 0 ? 0 : (pick % 7 == 0 ? 40000 + pick : pick % 23));
+                f.count(r, c) =
+                    static_cast<uint16_t>(pick % 4 == 0 ? 0 : (pick % 7 == 0 ? 40000 + pick : pick % 23));
             }
         f.count(49, 3) = 0;
         f.count(48, 3) = 65535;  // with row 49's hits below it wraps

@@ -66,10 +66,10 @@ TEST(ParametricSpline, UnequalChordsWeighTheirNeighboursByLength) {
 
 TEST(ParametricSpline, StraightInputsGiveStraightSegments) {
     const std::vector<std::vector<std::pair<float, float>>> cases = {
-        {{0, 3}, {1, -7}},                      // two points: one segment
-        {{0, 0}, {1, 2}, {2, 4}, {3, 6}},       // evenly spaced on a line
+        {{0, 3}, {1, -7}},                         // two points: one segment
+        {{0, 0}, {1, 2}, {2, 4}, {3, 6}},          // evenly spaced on a line
         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}},  // flat
-        {{0, -5}, {2, -4}, {3, -3.5f}},         // uneven spacing on a line
+        {{0, -5}, {2, -4}, {3, -3.5f}},            // uneven spacing on a line
     };
     for (const auto& input : cases) {
         SCOPED_TRACE(testing::Message() << input.size() << " points from y " << input.front().second);
@@ -86,11 +86,11 @@ TEST(ParametricSpline, StraightInputsGiveStraightSegments) {
 // the spline is smooth where segments meet, and both ends are natural.
 TEST(ParametricSpline, SegmentsMeetTheirPointsSmoothlyWithNaturalEnds) {
     const std::vector<std::vector<std::pair<float, float>>> cases = {
-        {{0, -40}, {1, -40}, {2, -10}, {3, -10}, {4, -10}},           // a step, as the power trace has
-        {{0, 0}, {1, 5}, {2, -5}, {3, 5}, {4, -5}, {5, 0}},           // zig-zag
-        {{0, -30}, {1, -29.5f}, {2, -31}, {3, -28}},                  // noise
-        {{0, 0}, {0.5f, 2}, {3, 2.5f}, {3.2f, -1}},                   // uneven chords
-        {{0, 1000}, {1, -1000}, {2, 1000}},                           // large swings
+        {{0, -40}, {1, -40}, {2, -10}, {3, -10}, {4, -10}},  // a step, as the power trace has
+        {{0, 0}, {1, 5}, {2, -5}, {3, 5}, {4, -5}, {5, 0}},  // zig-zag
+        {{0, -30}, {1, -29.5f}, {2, -31}, {3, -28}},         // noise
+        {{0, 0}, {0.5f, 2}, {3, 2.5f}, {3.2f, -1}},          // uneven chords
+        {{0, 1000}, {1, -1000}, {2, 1000}},                  // large swings
     };
     for (const auto& input : cases) {
         SCOPED_TRACE(testing::Message() << input.size() << " points starting at y " << input.front().second);
@@ -106,10 +106,12 @@ TEST(ParametricSpline, SegmentsMeetTheirPointsSmoothlyWithNaturalEnds) {
         // Slope and second derivative per unit of chord are continuous across each joint:
         // what the system's rows solve for, whatever the chords' lengths.
         for (std::size_t k = 0; k + 1 < s.size(); ++k) {
-            const float hLeft = std::hypot(input[k + 1].first - input[k].first, input[k + 1].second - input[k].second);
-            const float hRight =
-                std::hypot(input[k + 2].first - input[k + 1].first, input[k + 2].second - input[k + 1].second);
-            EXPECT_NEAR(s[k].slope(1.0f) / hLeft, s[k + 1].slope(0.0f) / hRight, tolerance) << "joint " << k + 1;
+            const float hLeft =
+                std::hypot(input[k + 1].first - input[k].first, input[k + 1].second - input[k].second);
+            const float hRight = std::hypot(input[k + 2].first - input[k + 1].first,
+                                            input[k + 2].second - input[k + 1].second);
+            EXPECT_NEAR(s[k].slope(1.0f) / hLeft, s[k + 1].slope(0.0f) / hRight, tolerance)
+                << "joint " << k + 1;
             EXPECT_NEAR(s[k].secondDerivative(1.0f) / (hLeft * hLeft),
                         s[k + 1].secondDerivative(0.0f) / (hRight * hRight), tolerance)
                 << "joint " << k + 1;

@@ -101,7 +101,7 @@ TEST_F(PowerLayerTest, ReceivedTracesAreDrawnAtTheirLevelInTheLiveColour) {
         std::size_t vertices;
     };
     const Case cases[] = {
-        {1000, -20.0f, 1000},     // a polyline
+        {1000, -20.0f, 1000},      // a polyline
         {50, -30.0f, 4 * 49 + 1},  // smoothed
     };
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST_F(PowerLayerTest, AnOlderTraceFadesThroughBlendingAndIsDroppedOnceFaded) {
     harness->stepFrames(30);  // half the persistence
     const int halfWay = greenNear(kX + 300, windowY(-30.0f));
     EXPECT_GT(halfWay, 90);
-    EXPECT_LT(halfWay, 170);  // drawn at half opacity over the black plot
+    EXPECT_LT(halfWay, 170);                               // drawn at half opacity over the black plot
     EXPECT_GT(greenNear(kX + 300, windowY(-10.0f)), 200);  // the newest stays at full opacity
     EXPECT_EQ(state->powerTrace.history.size(), 2u);
 
@@ -161,15 +161,14 @@ TEST_F(PowerLayerTest, AReferenceGrabbedAtOneMillisecondIsHalfWidthAtTwo) {
     setTimeScales({0.001f, 0.002f, 0.005f}, -1, 1);
     {
         AppState::AllLocksGuard locks(*state);
-        state->referenceTrace.processedHistory.push_back(
-            [] {
-                std::vector<float> v;
-                for (int i = 0; i <= 600; ++i) {
-                    v.push_back(static_cast<float>(i));
-                    v.push_back(-10.0f);
-                }
-                return v;
-            }());
+        state->referenceTrace.processedHistory.push_back([] {
+            std::vector<float> v;
+            for (int i = 0; i <= 600; ++i) {
+                v.push_back(static_cast<float>(i));
+                v.push_back(-10.0f);
+            }
+            return v;
+        }());
         state->referenceTimeScaleIndex = 0;
         state->referenceIsValid = true;
         state->referenceChannel.visible = 1;

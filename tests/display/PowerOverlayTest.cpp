@@ -28,12 +28,12 @@ std::array<float, 23> measured() {
 
 TEST(PowerOverlay, ReadoutTextsByIdUnitAndNaN) {
     std::array<float, 23> values = measured();
-    values[0] = 0.002f;     // period, s
-    values[1] = 500.0f;     // frequency, Hz
-    values[5] = 25.0f;      // duty cycle, %
-    values[13] = 12.5f;     // peak to peak, dB
-    values[17] = -12.0f;    // max, dBm
-    values[20] = -20.0f;    // cycle mean, dBm
+    values[0] = 0.002f;   // period, s
+    values[1] = 500.0f;   // frequency, Hz
+    values[5] = 25.0f;    // duty cycle, %
+    values[13] = 12.5f;   // peak to peak, dB
+    values[17] = -12.0f;  // max, dBm
+    values[20] = -20.0f;  // cycle mean, dBm
     struct Case {
         int8_t id;
         uint8_t units;
@@ -45,11 +45,11 @@ TEST(PowerOverlay, ReadoutTextsByIdUnitAndNaN) {
         {0, 0, 0, "POWER_MEASURE_DISPLAY_PERIOD:", formatWithPrefix(2, 0.002f) + "s"},
         {1, 0, 0, "POWER_MEASURE_DISPLAY_FREQUENCY:", formatWithPrefix(2, 500.0f) + "Hz"},
         {5, 0, 0, "POWER_MEASURE_DISPLAY_POS_DUTY_CYCLE:", formatWithPrefix(2, 25.0f) + "%"},
-        {17, 0, 10, "POWER_MEASURE_DISPLAY_MAX:", "-2.00dBm"},           // with the attenuation offset
+        {17, 0, 10, "POWER_MEASURE_DISPLAY_MAX:", "-2.00dBm"},  // with the attenuation offset
         {17, 1, 0, "POWER_MEASURE_DISPLAY_MAX:", formatWithPrefix(2, dbToLinear(-12.0f) * 0.001f) + "W"},
-        {20, 0, 0, "POWER_MEASURE_DISPLAY_MEAN:", "-20.00dBm"},           // titled like the mean
-        {13, 0, 10, "POWER_MEASURE_DISPLAY_PEAK_TO_PEAK:", "12.50dB"},   // a difference: no offset
-        {13, 1, 10, "POWER_MEASURE_DISPLAY_PEAK_TO_PEAK:", "12.50dB"},   // and no watts
+        {20, 0, 0, "POWER_MEASURE_DISPLAY_MEAN:", "-20.00dBm"},         // titled like the mean
+        {13, 0, 10, "POWER_MEASURE_DISPLAY_PEAK_TO_PEAK:", "12.50dB"},  // a difference: no offset
+        {13, 1, 10, "POWER_MEASURE_DISPLAY_PEAK_TO_PEAK:", "12.50dB"},  // and no watts
         // Not measured: dashes or the low-frequency text, per id.
         {3, 0, 0, "POWER_MEASURE_DISPLAY_RISE_TIME:", "--"},
         {19, 0, 0, "POWER_MEASURE_DISPLAY_MEAN:", "--"},
@@ -59,7 +59,8 @@ TEST(PowerOverlay, ReadoutTextsByIdUnitAndNaN) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << int(c.id) << " units " << int(c.units));
-        const auto r = measurementReadouts({c.id, -1, -1, -1, -1, -1}, values, c.units, c.attenuation, keyAsText);
+        const auto r =
+            measurementReadouts({c.id, -1, -1, -1, -1, -1}, values, c.units, c.attenuation, keyAsText);
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].title, c.title);
         EXPECT_EQ(r[0].value, c.value);
@@ -74,26 +75,27 @@ TEST(PowerOverlay, EachOfferedMeasurementNotMeasuredShowsItsOwnMark) {
         int8_t id;
         std::string mark;
     } cases[] = {
-        {0, slow},    // period
-        {1, slow},    // frequency
-        {3, "--"},    // rise time
-        {4, "--"},    // fall time
-        {5, slow},    // positive duty cycle
-        {6, slow},    // negative duty cycle
-        {7, slow},    // positive pulse width
-        {8, slow},    // negative pulse width
-        {13, "--"},   // peak to peak
-        {17, "--"},   // max
-        {18, "--"},   // min
-        {19, "--"},   // mean
-        {20, slow},   // cycle mean
-        {21, "--"},   // RMS
-        {22, slow},   // cycle RMS
+        {0, slow},   // period
+        {1, slow},   // frequency
+        {3, "--"},   // rise time
+        {4, "--"},   // fall time
+        {5, slow},   // positive duty cycle
+        {6, slow},   // negative duty cycle
+        {7, slow},   // positive pulse width
+        {8, slow},   // negative pulse width
+        {13, "--"},  // peak to peak
+        {17, "--"},  // max
+        {18, "--"},  // min
+        {19, "--"},  // mean
+        {20, slow},  // cycle mean
+        {21, "--"},  // RMS
+        {22, slow},  // cycle RMS
     };
     for (const auto& c : cases) {
         for (uint8_t units : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "id " << int(c.id) << " units " << int(units));
-            const auto r = measurementReadouts({-1, -1, c.id, -1, -1, -1}, measured(), units, 10.0f, keyAsText);
+            const auto r =
+                measurementReadouts({-1, -1, c.id, -1, -1, -1}, measured(), units, 10.0f, keyAsText);
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(r[0].value, c.mark);
         }
@@ -207,7 +209,7 @@ TEST(PowerOverlay, DragsMoveLevelsPositionsAndOffsetsWithinTheirLimits) {
 
     // 1 ms per division over 600 points: 60 points to the right is a millisecond less delay.
     EXPECT_NEAR(dragPosition(0.002f, 60, 0.001f, 600), 0.001f, 1e-7f);
-    EXPECT_NEAR(dragPosition(0.0f, -600, 0.001f, 600), 0.01f, 1e-7f);  // delays grow without bound
+    EXPECT_NEAR(dragPosition(0.0f, -600, 0.001f, 600), 0.01f, 1e-7f);   // delays grow without bound
     EXPECT_NEAR(dragPosition(0.0f, 400, 0.001f, 600), -0.005f, 1e-7f);  // never below half the span
     EXPECT_NEAR(dragPosition(0.001f, 10, 0.001f, 0), 0.001f, 1e-7f);
 

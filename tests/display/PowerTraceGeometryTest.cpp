@@ -25,10 +25,11 @@ TEST(PowerTraceGeometry, ChunkVertexCountsFollowTheSplineLimit) {
         std::size_t vertices;
     };
     const Case cases[] = {
-        {0, 0}, {1, 0},       // too short to draw
-        {2, 5},               // one spline segment: four quarter steps and the end
-        {400, 4 * 399 + 1},   // the longest smoothed chunk
-        {401, 401},           // a polyline of its samples
+        {0, 0},
+        {1, 0},              // too short to draw
+        {2, 5},              // one spline segment: four quarter steps and the end
+        {400, 4 * 399 + 1},  // the longest smoothed chunk
+        {401, 401},          // a polyline of its samples
         {1000, 1000},
     };
     for (const Case& c : cases) {
@@ -107,11 +108,9 @@ TEST(PowerTraceGeometry, FadeRunsOverThePersistenceButNeverFasterThanOneTrace) {
         int frames;
     };
     const Case cases[] = {
-        {1.0f, 1, 0.1f, 61},
-        {0.1f, 6, 0.1f, 37},  // 0.6 s (plus 1e-5 s), not 0.1 s
-        {0.6f, 6, 0.1f, 37},
-        {2.0f, 1, 0.1f, 121},
-        {0.0f, 1, 0.1f, 7},   // below the shortest: one trace's time
+        {1.0f, 1, 0.1f, 61}, {0.1f, 6, 0.1f, 37},  // 0.6 s (plus 1e-5 s), not 0.1 s
+        {0.6f, 6, 0.1f, 37}, {2.0f, 1, 0.1f, 121},
+        {0.0f, 1, 0.1f, 7},  // below the shortest: one trace's time
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.persistence << " s, " << c.ticks << " ticks");

@@ -212,8 +212,8 @@ TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
     // plot, byte for byte.
     struct Paint {
         int rows;
-        int topRow;          // the highest hit of the columns that reach highest; -1: no hits
-        int rightRow = -1;   // else the columns of the right half reach this row instead
+        int topRow;            // the highest hit of the columns that reach highest; -1: no hits
+        int rightRow = -1;     // else the columns of the right half reach this row instead
         int spikeColumn = 37;  // the column that reaches topRow exactly
         int otherRow = -1;     // else the columns but that one reach this row (the right half rightRow)
     };
@@ -243,10 +243,18 @@ TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
         {"a lower paint after a higher one", -90, -10, ModelCode::TavikQ7x, {{64, 60}, {64, 20}}, true},
         {"a top that steps down across the plot", -90, -10, ModelCode::TavikQ7x, {{64, 50, 3}}, true},
         {"a top that steps up across the plot", -100, 0, ModelCode::TavikQ7x, {{64, 4, 58}}, true},
-        {"one column far above the rest, at a strip's edge", -90, -10, ModelCode::TavikQ7x, {{64, 55, -1, 8, 6}},
+        {"one column far above the rest, at a strip's edge",
+         -90,
+         -10,
+         ModelCode::TavikQ7x,
+         {{64, 55, -1, 8, 6}},
          true},
-        {"one column far above the rest, just before a strip's edge", -90, -10, ModelCode::TavikQ7x,
-         {{64, 55, -1, 7, 6}}, true},
+        {"one column far above the rest, just before a strip's edge",
+         -90,
+         -10,
+         ModelCode::TavikQ7x,
+         {{64, 55, -1, 7, 6}},
+         true},
         {"first model: a stepped fill alone", -90, -10, ModelCode::Tavik, {{64, 45, 10}}, true},
         {"the band inside a wider range, stepped", -100, 0, ModelCode::TavikQ7x, {{64, 40, 2, 41}}, true},
     };
@@ -268,7 +276,8 @@ TEST_F(RssiLayerTest, DensityClipLeavesOutOnlyWhatShowsNothing) {
                 int base = paint.otherRow >= 0 ? paint.otherRow : paint.topRow;
                 if (paint.rightRow >= 0 && column >= kColumns / 2)
                     base = paint.rightRow;
-                const int top = column == paint.spikeColumn ? paint.topRow : std::max(0, base - (column * 7) % 5);
+                const int top =
+                    column == paint.spikeColumn ? paint.topRow : std::max(0, base - (column * 7) % 5);
                 for (int row = top; row >= 0 && row > top - 4; row -= 2)
                     record.densityCounts[static_cast<std::size_t>(row) * kColumns + column] =
                         static_cast<uint16_t>(1 + (column + row) % 23);

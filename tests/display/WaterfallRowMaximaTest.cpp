@@ -348,8 +348,8 @@ TEST(WaterfallRowMaxima, FillsANewWindowOverSeveralRepaintsNewestRowsFirst) {
         change.change(view);
 
         const Image::RepaintInput in = view.repaintInput(ramp);
-        const Uploaded full =
-            paint([&](auto& pixels, const auto& up) { return Image::repaint(in, pixels, up); }, view.textures);
+        const Uploaded full = paint(
+            [&](auto& pixels, const auto& up) { return Image::repaint(in, pixels, up); }, view.textures);
         const std::vector<uint32_t>& picture = full.textures.at(0);
         const std::size_t width = static_cast<std::size_t>(in.count);
         const std::size_t rows = picture.size() / width;
@@ -364,7 +364,8 @@ TEST(WaterfallRowMaxima, FillsANewWindowOverSeveralRepaintsNewestRowsFirst) {
             ASSERT_LT(repaints, 1000) << "the filling does not end";
             const Uploaded step = paint(
                 [&](auto& pixels, const auto& up) {
-                    return kept.repaint(view.record, in, pixels, up, WaterfallRowMaxima::Clock::time_point::min());
+                    return kept.repaint(view.record, in, pixels, up,
+                                        WaterfallRowMaxima::Clock::time_point::min());
                 },
                 view.textures);
             ASSERT_EQ(step.uses[0].uploadedRows, full.uses[0].uploadedRows);

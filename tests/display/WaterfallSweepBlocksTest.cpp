@@ -39,9 +39,9 @@ struct Group {
                            (a.peaks[k].value == b.peaks[k].value ||
                             (std::isnan(a.peaks[k].value) && std::isnan(b.peaks[k].value)));
         if (!equal)
-            return ::testing::AssertionFailure() << "peak " << k << ": " << a.peaks[k].index << "@"
-                                                 << a.peaks[k].value << " against " << b.peaks[k].index
-                                                 << "@" << b.peaks[k].value;
+            return ::testing::AssertionFailure()
+                   << "peak " << k << ": " << a.peaks[k].index << "@" << a.peaks[k].value << " against "
+                   << b.peaks[k].index << "@" << b.peaks[k].value;
     }
     return ::testing::AssertionSuccess();
 }

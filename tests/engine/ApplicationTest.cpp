@@ -26,7 +26,8 @@ std::string windowState() {
     if (view == nullptr || view->getWindow() == nullptr) {
         return "no window";
     }
-    return glfwGetWindowAttrib(view->getWindow(), GLFW_VISIBLE) == GLFW_TRUE ? "window shown" : "window hidden";
+    return glfwGetWindowAttrib(view->getWindow(), GLFW_VISIBLE) == GLFW_TRUE ? "window shown"
+                                                                             : "window hidden";
 }
 
 class LoggingScene : public Scene {

@@ -18,7 +18,7 @@ struct Case {
     Color4B layer;
     Size size;
     BlendFunc blend;
-    bool underlay;  // a small layer below it in z: it is no longer the first thing drawn
+    bool underlay;   // a small layer below it in z: it is no longer the first thing drawn
     Color3B inside;  // at (480, 320), beside the red sprite
     Color3B corner;  // at (950, 630)
     std::size_t drawCalls;
@@ -33,17 +33,19 @@ TEST(BackdropClear, TheClearStandsInOnlyForAnOpaquePlainQuadOverTheWholeWindowDr
     const Color3B black(0, 0, 0);
     const Color3B half(0, 64, 64);
     const Case cases[] = {
-        {"opaque, whole window", teal, Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false, tealRgb, tealRgb,
-         1},
+        {"opaque, whole window", teal, Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false, tealRgb,
+         tealRgb, 1},
         {"opaque, blending off", teal, Size(960, 640), BlendFunc::DISABLE, false, tealRgb, tealRgb, 1},
-        {"larger than the window", teal, Size(2000, 1000), BlendFunc::ALPHA_PREMULTIPLIED, false, tealRgb, tealRgb,
-         1},
-        {"translucent", Color4B(0, 128, 128, 128), Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false, half,
-         half, 2},
-        {"short of the corner", teal, Size(940, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false, tealRgb, black, 2},
+        {"larger than the window", teal, Size(2000, 1000), BlendFunc::ALPHA_PREMULTIPLIED, false, tealRgb,
+         tealRgb, 1},
+        {"translucent", Color4B(0, 128, 128, 128), Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false,
+         half, half, 2},
+        {"short of the corner", teal, Size(940, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, false, tealRgb,
+         black, 2},
         {"additive", teal, Size(960, 640), BlendFunc::ADDITIVE, false, tealRgb, tealRgb, 2},
         // The small layer below joins the big one's batch: one draw for both, one for the sprite.
-        {"not drawn first", teal, Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, true, tealRgb, tealRgb, 2},
+        {"not drawn first", teal, Size(960, 640), BlendFunc::ALPHA_NON_PREMULTIPLIED, true, tealRgb, tealRgb,
+         2},
     };
     const uint8_t red[4] = {255, 0, 0, 255};
     for (const Case& c : cases) {

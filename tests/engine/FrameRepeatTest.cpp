@@ -86,7 +86,8 @@ TEST_F(FrameRepeat, EveryKindOfChangeIsDrawn) {
 TEST_F(FrameRepeat, ChangesThatKeepEveryVertexButMoveItAreDrawn) {
     const uint8_t greenTexel[4] = {0, 255, 0, 255};
     Texture2D* greenTexture = new Texture2D();
-    greenTexture->initWithData(greenTexel, sizeof(greenTexel), backend::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+    greenTexture->initWithData(greenTexel, sizeof(greenTexel), backend::PixelFormat::RGBA8888, 1, 1,
+                               Size(1, 1));
     greenTexture->autorelease();
     Sprite* green = Sprite::createWithTexture(greenTexture);
     green->setScale(20.0f);

@@ -16,9 +16,9 @@ namespace {
 std::vector<std::string> linesOf(const std::string& utf8Text, float width, const std::u32string& wide = U"") {
     const std::u32string text = utf8::decode(utf8Text);
     std::vector<std::string> lines;
-    for (const TextLine& line :
-         breakTextLines(text, [&](std::size_t i) { return wide.find(text[i]) != std::u32string::npos ? 10.0f : 1.0f; },
-                        width)) {
+    for (const TextLine& line : breakTextLines(
+             text, [&](std::size_t i) { return wide.find(text[i]) != std::u32string::npos ? 10.0f : 1.0f; },
+             width)) {
         std::string out;
         for (std::size_t i = line.first; i < line.first + line.count; ++i) {
             utf8::append(text[i], &out);
@@ -48,7 +48,9 @@ TEST(LineBreak, BreaksWhereJapaneseAndEnglishTextMay) {
         {"never 、 or ） at a line's start", "あいう（えお）、かき", 6, {"あいう（え", "お）、かき"}},
         {"never 「 at a line's end", "あいう「えお」", 4, {"あいう", "「えお」"}},
         {"never a small kana or ー at a line's start", "スペクトラムッー", 6, {"スペクトラ", "ムッー"}},
-        {"the ideographic space is a break", "SSID:Cafe\u3000BSSID:[00:1a]", 16,
+        {"the ideographic space is a break",
+         "SSID:Cafe\u3000BSSID:[00:1a]",
+         16,
          {"SSID:Cafe\u3000", "BSSID:[00:1a]"}},
         {"the no-break space is none", "ab\u00A0cd ef", 4, {"ab\u00A0c", "d ef"}},
         {"a cut inside a word keeps a closing mark company", "abcdef)", 6, {"abcde", "f)"}},
@@ -62,7 +64,8 @@ TEST(LineBreak, BreaksWhereJapaneseAndEnglishTextMay) {
 TEST(LineBreak, AWiderGlyphTakesALineOfItsOwnAndWidthsLeaveTrailingSpacesOut) {
     EXPECT_EQ(linesOf("ab\u2588cd", 3, U"\u2588"), (std::vector<std::string>{"ab", "\u2588", "cd"}));
     const std::u32string text = U"ab  cd";
-    const std::vector<TextLine> lines = breakTextLines(text, [](std::size_t) { return 2.0f; }, 9);
+    const std::vector<TextLine> lines = breakTextLines(
+        text, [](std::size_t) { return 2.0f; }, 9);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FLOAT_EQ(lines[0].width, 4.0f);
     EXPECT_FLOAT_EQ(lines[1].width, 4.0f);

@@ -231,7 +231,8 @@ TEST_F(RenderTest, WhatIsNotOpaqueStillBlendsOverWhatIsUnder) {
          [&] {
              std::vector<uint8_t> coverage(4, 128);
              auto* texture = new Texture2D();
-             texture->initWithData(coverage.data(), coverage.size(), backend::PixelFormat::A8, 2, 2, Size(2, 2));
+             texture->initWithData(coverage.data(), coverage.size(), backend::PixelFormat::A8, 2, 2,
+                                   Size(2, 2));
              texture->autorelease();
              return spriteOf(texture);
          },
@@ -277,7 +278,8 @@ TEST_F(RenderTest, ASpriteDrawnInsideRectanglesKeepsItsPixelsThereAndLeavesTheRe
         pixels[i * 4 + 3] = static_cast<uint8_t>(96 + i * 2);  // translucent: blended
     }
     auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    ASSERT_TRUE(texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888, 8, 8,
+                                      Size(8, 8)));
     texture->autorelease();
     scene->addChild(LayerColor::create(Color4B(40, 50, 60, 255), 320, 240));
     Sprite* sprite = Sprite::createWithTexture(texture);
@@ -318,7 +320,8 @@ TEST_F(RenderTest, ASpriteDrawnInsideRectanglesKeepsItsPixelsThereAndLeavesTheRe
                 inside += in ? 1 : 0;
                 const std::size_t at = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;  // top row first
                 const std::vector<uint8_t>& expected = in ? whole : bare;
-                wrong += std::equal(clipped.begin() + at, clipped.begin() + at + 4, expected.begin() + at) ? 0 : 1;
+                wrong +=
+                    std::equal(clipped.begin() + at, clipped.begin() + at + 4, expected.begin() + at) ? 0 : 1;
             }
         }
         EXPECT_GT(inside, 0u);

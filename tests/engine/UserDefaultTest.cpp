@@ -288,8 +288,8 @@ TEST_F(UserDefaultTest, CorruptStore_IsSetAsideAndAFreshOneStarted) {
         {"garbage", garbage},
         {"truncated", truncated},
         {"scribbled pages", scribbled},
-        {"a table of other columns",
-         storeOf("CREATE TABLE user_default(name TEXT, data BLOB); INSERT INTO user_default VALUES('key1', 'x');")},
+        {"a table of other columns", storeOf("CREATE TABLE user_default(name TEXT, data BLOB); INSERT INTO "
+                                             "user_default VALUES('key1', 'x');")},
         {"a table without its key", storeOf("CREATE TABLE user_default(key TEXT, value);")},
     };
     for (const auto& c : cases) {

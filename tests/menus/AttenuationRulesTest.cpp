@@ -22,16 +22,11 @@ TEST(AttenuationRules, ExternalWheelsShowAndReadTheValue) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {-3.5f, {0, 3, 50, 0}, -3.5f},
-        {-3.456f, {0, 3, 46, 0}, -3.46f},  // hundredths rounded
-        {12.345f, {1, 12, 35, 0}, 12.35f},
-        {150.0f, {1, 99, 99, 0}, 99.99f},  // beyond the wheels
-        {-150.0f, {0, 99, 99, 0}, -99.99f},
-        {99.99f, {1, 99, 99, 0}, 99.99f},
-        {0.004f, {1, 0, 0, 0}, 0.0f},
-        {0.0f, {1, 0, 0, 0}, 0.0f},
-        {-0.0f, {1, 0, 0, 0}, 0.0f},  // a negative zero is not below zero
-        {nan, {1, 0, 0, 0}, 0.0f},    // unknown: nothing to correct by
+        {-3.5f, {0, 3, 50, 0}, -3.5f},      {-3.456f, {0, 3, 46, 0}, -3.46f},  // hundredths rounded
+        {12.345f, {1, 12, 35, 0}, 12.35f},  {150.0f, {1, 99, 99, 0}, 99.99f},  // beyond the wheels
+        {-150.0f, {0, 99, 99, 0}, -99.99f}, {99.99f, {1, 99, 99, 0}, 99.99f}, {0.004f, {1, 0, 0, 0}, 0.0f},
+        {0.0f, {1, 0, 0, 0}, 0.0f},         {-0.0f, {1, 0, 0, 0}, 0.0f},  // a negative zero is not below zero
+        {nan, {1, 0, 0, 0}, 0.0f},                                        // unknown: nothing to correct by
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dB);
@@ -92,7 +87,8 @@ TEST_F(AttenuationPanelsTest, BothMenusShowTheSameForTheSameStoredValues) {
     };
     state.commonSettings.spectrumMode = 1;
     SpectrumMenu* spectrum = open<SpectrumMenu>();
-    const Shown bySpectrum = shownBy(spectrum->getInternalAttenuationButton(), spectrum->getExternalAttenuationButton());
+    const Shown bySpectrum =
+        shownBy(spectrum->getInternalAttenuationButton(), spectrum->getExternalAttenuationButton());
     state.commonSettings.spectrumMode = 0;
     PowerMenu* power = open<PowerMenu>();
     const Shown byPower = shownBy(power->internalButton(), power->externalButton());

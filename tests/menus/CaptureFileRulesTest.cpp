@@ -108,7 +108,10 @@ TEST_F(CaptureFolder, EqualTimesInNameOrderAndAMissingFolderListsNothing) {
 
 TEST(CaptureFileRulesTest, LongNamesAreCutAroundThreeDotsByCharacters) {
     const std::string n42 = std::string(21, 'a') + std::string(21, 'z');
-    const std::string n43 = "0123456789012345678" "X" + std::string(3, 'm') + "abcdefghijklmnopqrst";
+    const std::string n43 =
+        "0123456789012345678"
+        "X" +
+        std::string(3, 'm') + "abcdefghijklmnopqrst";
     EXPECT_EQ(n43.size(), 43u);
     EXPECT_EQ(captureFileTitle(n42, 3), n42);
     EXPECT_EQ(captureFileTitle(n43, 3), "0123456789012345678...abcdefghijklmnopqrst");
@@ -122,8 +125,10 @@ TEST(CaptureFileRulesTest, LongNamesAreCutAroundThreeDotsByCharacters) {
         japanese += "観";
     }
     std::string head, tail;
-    for (int i = 0; i < 19; ++i) head += "観";
-    for (int i = 0; i < 20; ++i) tail += "観";
+    for (int i = 0; i < 19; ++i)
+        head += "観";
+    for (int i = 0; i < 20; ++i)
+        tail += "観";
     EXPECT_EQ(captureFileTitle(japanese, 2), head + "..." + tail);
 }
 
@@ -144,8 +149,10 @@ TEST(CaptureFileRulesTest, EachOutcomeHasItsOwnAlert) {
     }
     EXPECT_STREQ(saveResultAlert(false).title, "CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE");
     EXPECT_STREQ(saveResultAlert(true).title, "CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE");
-    EXPECT_STREQ(captureNameAlert(CaptureNameVerdict::Empty).title, "CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE");
-    EXPECT_STREQ(captureNameAlert(CaptureNameVerdict::Invalid).title, "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE");
+    EXPECT_STREQ(captureNameAlert(CaptureNameVerdict::Empty).title,
+                 "CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE");
+    EXPECT_STREQ(captureNameAlert(CaptureNameVerdict::Invalid).title,
+                 "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE");
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST_F(DataLogPickerViewMenuTest, RenameOntoATakenNameIsRefusedAndBothFilesStay)
     EXPECT_FALSE(list->getEmailButton()->isEnabled());
     renameTo(list, "b.csv");
     EXPECT_EQ(topAlertTexts(), localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE") + "|" +
-                                   formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), "a.csv",
-                                                "b.csv"));
+                                   formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(),
+                                                "a.csv", "b.csv"));
     ASSERT_TRUE(clickAlertButton(0));
     EXPECT_NE(topAlertTexts().find(localizedString("DATALOG_RENAME_ERROR_ALERT_MSG")), std::string::npos);
     EXPECT_EQ(contents(folder + "a.csv"), "first");
@@ -120,7 +120,8 @@ TEST_F(DataLogPickerViewMenuTest, NamesLeavingTheFolderOrEmptyAreRefusedWithoutC
     DataLogPickerViewMenu* list = open();
     for (const std::string& typed : {std::string("../a.csv"), std::string("x\\y"), std::string("")}) {
         renameTo(list, typed);
-        const char* key = typed.empty() ? "DATALOG_RENAME_EMPTY_ERROR_ALERT_MSG" : "DATALOG_RENAME_INVALID_ERROR_ALERT_MSG";
+        const char* key =
+            typed.empty() ? "DATALOG_RENAME_EMPTY_ERROR_ALERT_MSG" : "DATALOG_RENAME_INVALID_ERROR_ALERT_MSG";
         EXPECT_NE(topAlertTexts().find(localizedString(key)), std::string::npos) << typed;
         EXPECT_EQ(list->getPendingAction(), DataLogPickerViewMenu::PendingAction::None);
         ASSERT_TRUE(clickAlertButton(0));

@@ -4,8 +4,8 @@
 // existing capture only once agreed, and an alert for each refusal with the user's files unchanged.
 #include "menus/HistoryMenu.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -61,7 +61,9 @@ class HistoryMenuTest : public tavik_test::CaptureMenuFixture {
         click(files->getSelectButton());
     }
     // An alert's title and message (its buttons hold their own labels).
-    std::vector<std::string> oneAlert(const char* title, const std::string& message) { return {text(title), message}; }
+    std::vector<std::string> oneAlert(const char* title, const std::string& message) {
+        return {text(title), message};
+    }
 };
 
 TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
@@ -78,8 +80,9 @@ TEST_F(HistoryMenuTest, SaveTheShownHistoryListItOpenItReplayItAndGoLive) {
 
     click(menu->getSaveButton());
     typeName("  site A \t");
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(),
+              std::vector<std::vector<std::string>>({oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE",
+                                                              text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
     const std::string saved = dataFolder() + "site A.db";
     HistoryDatabaseManager check;
     ASSERT_TRUE(check.openExisting(saved));
@@ -178,7 +181,8 @@ TEST_F(HistoryMenuTest, RefusedNamesAlertAndWriteNothing) {
     for (const Case& c : std::vector<Case>{
              {"", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_MSG"},
              {" \t ", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_TITLE", "CAPTURE_MENU_EMPTY_FILENAME_ALERT_MSG"},
-             {"../outside", "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE", "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
+             {"../outside", "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE",
+              "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
              {"a\\b", "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE", "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
              {".db", "CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE", "CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"},
          }) {
@@ -193,7 +197,8 @@ TEST_F(HistoryMenuTest, RefusedNamesAlertAndWriteNothing) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"TEMP"}) << "nothing written in the data folder";
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataFolder()).parent_path().parent_path() / "outside.db"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataFolder()).parent_path().parent_path() /
+                                         "outside.db"));
 }
 
 TEST_F(HistoryMenuTest, EscapeTwiceInTheNameEntryCancelsTheSaveWithoutAWord) {
@@ -209,7 +214,8 @@ TEST_F(HistoryMenuTest, EscapeTwiceInTheNameEntryCancelsTheSaveWithoutAWord) {
         harness.stepFrames(frames);
     }
     EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(controller->getTopMenu(), nullptr) << "the first press cancels the entry, the second closes the menu";
+    EXPECT_EQ(controller->getTopMenu(), nullptr)
+        << "the first press cancels the entry, the second closes the menu";
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
         left.push_back(entry.path().filename().string());
@@ -240,8 +246,9 @@ TEST_F(HistoryMenuTest, AnExistingNameIsReplacedOnlyOnceAgreed) {
     settle();
     ASSERT_NE(alertButton(0), nullptr);
     click(alertButton(0));
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE", text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(),
+              std::vector<std::vector<std::string>>({oneAlert("CAPTURE_MENU_SAVE_SUCCESS_ALERT_TITLE",
+                                                              text("CAPTURE_MENU_SAVE_SUCCESS_ALERT_MSG"))}));
     HistoryDatabaseManager replaced;
     EXPECT_TRUE(replaced.openExisting(dataFolder() + "kept.db"));
     EXPECT_GT(replaced.allEvents(false).size(), 20u);
@@ -262,8 +269,9 @@ TEST_F(HistoryMenuTest, AFailedSaveIsToldAsFailureAndLeavesNoFile) {
     std::filesystem::create_directory(dataFolder() + "blocked.db");
     click(menu->getSaveButton());
     typeName("blocked");
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE", text("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(),
+              std::vector<std::vector<std::string>>({oneAlert("CAPTURE_MENU_SAVE_FAILED_ALERT_TITLE",
+                                                              text("CAPTURE_MENU_SAVE_FAILED_ALERT_MSG"))}));
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() + "blocked.db"));
     EXPECT_TRUE(std::filesystem::is_empty(dataFolder() + "blocked.db"));
     dismissAlerts();
@@ -294,8 +302,8 @@ TEST_F(HistoryMenuTest, FileButtonsDuringThePageCheckSayWhyTheyWait) {
     harness.tap(centreOf(menu->getSaveButton()));  // no frame between: the job still runs
     ASSERT_TRUE(BusyJob::isRunning());
     settle();
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_BUSY_ALERT_TITLE", text("CAPTURE_MENU_BUSY_CHECK_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>({oneAlert(
+                            "CAPTURE_MENU_BUSY_ALERT_TITLE", text("CAPTURE_MENU_BUSY_CHECK_ALERT_MSG"))}));
     EXPECT_EQ(controller->getTopMenu(), menu) << "the name entry opened";
     dismissAlerts();
     settle();
@@ -315,7 +323,8 @@ TEST_F(HistoryMenuTest, EscapeDuringASaveLeavesNothingBehind) {
     EXPECT_FALSE(BusyJob::isRunning());
     EXPECT_FALSE(std::filesystem::exists(path)) << "the save ended before Escape reached it";
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".tavik-save-", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".tavik-save-", 0), std::string::npos)
+            << entry.path();
     }
     EXPECT_TRUE(alerts().empty());
 }
@@ -382,8 +391,9 @@ TEST_F(HistoryMenuTest, FilesThatAreNoCapturesAlertAndStayByteIdentical) {
     std::filesystem::remove(dataFolder() + "text.db");
     const auto& names = list()->getFileNames();
     selectRow(static_cast<int>(std::find(names.begin(), names.end(), "text.db") - names.begin()));
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", text("CAPTURE_MENU_OPEN_UNREADABLE_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(),
+              std::vector<std::vector<std::string>>({oneAlert(
+                  "CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", text("CAPTURE_MENU_OPEN_UNREADABLE_ALERT_MSG"))}));
     EXPECT_FALSE(std::filesystem::exists(dataFolder() + "text.db"));
     EXPECT_TRUE(host.calls.empty()) << "live already: nothing more happens";
 }
@@ -436,8 +446,9 @@ TEST_F(HistoryMenuTest, DamageFoundBesideTheReplayEndsItAndEscapeCancelsAnOpen) 
     // Whether the check of the other pages is still running here depends on the machine; either
     // way the capture ends refused.
     settle();
-    EXPECT_EQ(alerts(), std::vector<std::vector<std::string>>(
-                            {oneAlert("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE", text("CAPTURE_MENU_OPEN_DAMAGED_ALERT_MSG"))}));
+    EXPECT_EQ(alerts(),
+              std::vector<std::vector<std::string>>({oneAlert("CAPTURE_MENU_OPEN_FAILED_ALERT_TITLE",
+                                                              text("CAPTURE_MENU_OPEN_DAMAGED_ALERT_MSG"))}));
     EXPECT_FALSE(state.replayActive);
     EXPECT_FALSE(state.captureHistory->isOpen());
     dismissAlerts();

@@ -1,8 +1,8 @@
 // The interface in Japanese, screen by screen, in the real main scene with every menu panel and
-// Wi-Fi view registered, at the window's first size and at a larger one (TAVIK_TEST_WINDOW): no text is wider than
-// its button, runs past its table cell or into the cell's icons, past the view that clips it or
-// the window, or into the widget beside it in a menu row. Each screen is also written into the
-// build folder as "japanese-<size>-<screen>.png" for the eye.
+// Wi-Fi view registered, at the window's first size and at a larger one (TAVIK_TEST_WINDOW): no text is wider
+// than its button, runs past its table cell or into the cell's icons, past the view that clips it or the
+// window, or into the widget beside it in a menu row. Each screen is also written into the build folder as
+// "japanese-<size>-<screen>.png" for the eye.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,15 +127,18 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
         }
         if (auto* label = dynamic_cast<Label*>(node); label != nullptr && shownText(label)) {
             const Rect box = worldBox(label);
-            const bool outOfView = clip != nullptr && (box.getMaxY() <= clip->getMinY() || box.getMinY() >= clip->getMaxY());
+            const bool outOfView =
+                clip != nullptr && (box.getMaxY() <= clip->getMinY() || box.getMinY() >= clip->getMaxY());
             if (!outOfView) {
                 // Ink may reach a little past a glyph's advance: nothing touches the window's edge.
                 const Rect inside = clip != nullptr ? *clip
                                                     : Rect(window.getMinX() + 1, window.getMinY(),
                                                            window.size.width - 2, window.size.height);
                 if (!insideHorizontally(box, inside)) {
-                    found.push_back(describe(label, box, clip != nullptr ? "outside the view that clips it," : "at or past the window's edge,",
-                                             inside));
+                    found.push_back(describe(
+                        label, box,
+                        clip != nullptr ? "outside the view that clips it," : "at or past the window's edge,",
+                        inside));
                 }
             }
         }
@@ -187,14 +190,15 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
                 }
                 for (Node* other : others) {
                     if (other != label && overlap(box, worldBox(other), other == lock ? kCellGap : -kSlack)) {
-                        found.push_back(describe(label, box, "runs into its neighbour in the row at", worldBox(other)));
+                        found.push_back(
+                            describe(label, box, "runs into its neighbour in the row at", worldBox(other)));
                     }
                 }
             }
         }
         // A menu row: a title beside buttons, sliders and values.
-        if (auto* row = dynamic_cast<ui::Layout*>(node); row != nullptr && shown(row) &&
-                                                          row->getLayoutType() == ui::Layout::Type::HORIZONTAL) {
+        if (auto* row = dynamic_cast<ui::Layout*>(node);
+            row != nullptr && shown(row) && row->getLayoutType() == ui::Layout::Type::HORIZONTAL) {
             std::vector<Node*> children;
             for (Node* child : row->getChildren()) {
                 if (shown(child) && child->getContentSize().width > 0) {
@@ -214,7 +218,9 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
                 const Rect rowBox = worldBox(row);
                 // A text held to its widget's box draws its wrapped lines past it.
                 const float lineHeight =
-                    Label::createWithTTF("M", label->getFontFile(), label->getRenderingFontSize())->getContentSize().height;
+                    Label::createWithTTF("M", label->getFontFile(), label->getRenderingFontSize())
+                        ->getContentSize()
+                        .height;
                 const float linesHeight = static_cast<float>(label->getStringNumLines()) * lineHeight *
                                           label->getNodeToWorldTransform().m[5];
                 if (box.getMinY() < rowBox.getMinY() - kSlack || box.getMaxY() > rowBox.getMaxY() + kSlack ||
@@ -223,7 +229,8 @@ std::vector<std::string> misfits(Node* root, const Rect& window) {
                 }
                 for (Node* other : children) {
                     if (other != child && overlap(box, worldBox(other))) {
-                        found.push_back(describe(label, box, "runs into the widget beside it at", worldBox(other)));
+                        found.push_back(
+                            describe(label, box, "runs into the widget beside it at", worldBox(other)));
                     }
                 }
             }
@@ -310,7 +317,8 @@ class JapaneseScreens : public ::testing::Test {
         ap->channel = channel;
         ap->channelWidth = id == 2 ? 40 : 20;
         ap->secondaryChannel = id == 2 ? 1 : 0;
-        ap->protocols = AccessPoint::Protocol80211b | AccessPoint::Protocol80211g | AccessPoint::Protocol80211n;
+        ap->protocols =
+            AccessPoint::Protocol80211b | AccessPoint::Protocol80211g | AccessPoint::Protocol80211n;
         ap->security = security;
         ap->cipher = security != 0 ? 2 : 0;
         ap->rssi = rssi;
@@ -358,9 +366,7 @@ class JapaneseScreens : public ::testing::Test {
         };
         return find(scene);
     }
-    void openMenu(MenuType type) {
-        MenuController::getInstance()->toggleMenu(type, Rect(300, 0, 80, 60));
-    }
+    void openMenu(MenuType type) { MenuController::getInstance()->toggleMenu(type, Rect(300, 0, 80, 60)); }
     void closeMenus() {
         MenuController::getInstance()->hideAllMenus(false);
         settle();
@@ -377,9 +383,12 @@ class JapaneseScreens : public ::testing::Test {
 TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     check("spectrum");
     const std::pair<MenuType, const char*> menus[] = {
-        {MenuType::SpectrumMenu, "spectrum-menu"},     {MenuType::SpectrumCursors, "cursor-menu"},
-        {MenuType::SpectrumMeasureMenu, "measure-menu"}, {MenuType::SpectrumColorMenu, "colour-menu"},
-        {MenuType::DemoMenu, "demo-menu"},             {MenuType::SettingsMenu, "settings-menu"},
+        {MenuType::SpectrumMenu, "spectrum-menu"},
+        {MenuType::SpectrumCursors, "cursor-menu"},
+        {MenuType::SpectrumMeasureMenu, "measure-menu"},
+        {MenuType::SpectrumColorMenu, "colour-menu"},
+        {MenuType::DemoMenu, "demo-menu"},
+        {MenuType::SettingsMenu, "settings-menu"},
         {MenuType::HistoryMenu, "capture-menu"},
     };
     for (const auto& [type, name] : menus) {
@@ -453,7 +462,8 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     ASSERT_NE(popover, nullptr);
     check("channel-guide-popover");
     const float room = popover->getContentSize().width - 4;
-    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz); ++plan) {
+    for (int plan = static_cast<int>(ChannelPlan::B); plan <= static_cast<int>(ChannelPlan::Wifi5GHz160MHz);
+         ++plan) {
         popover->setChannel(static_cast<ChannelPlan>(plan), 165, 5170, 5330);
         EXPECT_LE(popover->titleLabel()->getContentSize().width, room) << popover->titleLabel()->getString();
     }
@@ -476,19 +486,21 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
     // The alerts a user meets, with the names they would hold: the longest one, broken into
     // lines where Japanese may break, and those of a file's name.
     const std::vector<std::pair<const char*, std::vector<std::string>>> alerts = {
-        {"alert", {localizedString("ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"),
-                   localizedString("SETTINGS_IN_MEMORY_MSG"), localizedString("ALERTVIEW_CANCEL"),
-                   localizedString("ALERTVIEW_WAIT")}},
-        {"alert-invalid-name", {localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE"),
-                                localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"), "",
-                                localizedString("ALERTVIEW_OK")}},
-        {"alert-invalid-rename", {localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE"),
-                                  localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"), "",
-                                  localizedString("ALERTVIEW_OK")}},
+        {"alert",
+         {localizedString("ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"),
+          localizedString("SETTINGS_IN_MEMORY_MSG"), localizedString("ALERTVIEW_CANCEL"),
+          localizedString("ALERTVIEW_WAIT")}},
+        {"alert-invalid-name",
+         {localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_TITLE"),
+          localizedString("CAPTURE_MENU_INVALID_FILENAME_ALERT_MSG"), "", localizedString("ALERTVIEW_OK")}},
+        {"alert-invalid-rename",
+         {localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_TITLE"),
+          localizedString("DATALOG_RENAME_INVALID_ERROR_ALERT_MSG"), "", localizedString("ALERTVIEW_OK")}},
         {"alert-file-exists",
          {localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_TITLE"),
           formatString(localizedString("CAPTURE_MENU_FILE_EXISTS_ALERT_MSG").c_str(), "倉庫（夜間）.db"),
-          localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"), localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")}},
+          localizedString("CAPTURE_MENU_KEEP_FILE_BUTTON"),
+          localizedString("CAPTURE_MENU_REPLACE_FILE_BUTTON")}},
         {"alert-rename",
          {localizedString("DATALOG_RENAME_CONFIRM_ALERT_TITLE"),
           formatString(localizedString("DATALOG_RENAME_CONFIRM_ALERT_MSG").c_str(), "20261216_091502.csv",
@@ -501,8 +513,9 @@ TEST_F(JapaneseScreens, SpectrumScreensAndTheirMenus) {
                         "_Kestrel-Home_2p4GHz_20261217_084500.pdf")
                            .c_str()),
           "", localizedString("ALERTVIEW_OK")}},
-        {"alert-delete", {localizedString("DATALOG_DELETE_ALERT_TITLE"), localizedString("DATALOG_DELETE_ALERT_MSG"),
-                          localizedString("ALERTVIEW_CANCEL"), localizedString("DATALOG_DELETE_BUTTON")}},
+        {"alert-delete",
+         {localizedString("DATALOG_DELETE_ALERT_TITLE"), localizedString("DATALOG_DELETE_ALERT_MSG"),
+          localizedString("ALERTVIEW_CANCEL"), localizedString("DATALOG_DELETE_BUTTON")}},
     };
     for (const auto& [name, texts] : alerts) {
         AlertViewLayer* alert = AlertViewLayer::create(texts[0], texts[1], texts[2], {texts[3]});
@@ -587,11 +600,13 @@ TEST_F(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
     // No account name was typed: the file is named with the Japanese word for it.
     const std::string path = preview->getReportData().pdfPath;
     const std::string fileName = path.substr(path.rfind('/') + 1);
-    EXPECT_EQ(fileName.rfind(localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT") + "_", 0), 0u) << fileName;
+    EXPECT_EQ(fileName.rfind(localizedString("SITE_EVALUATION_FILE_NAME_NO_ACCOUNT") + "_", 0), 0u)
+        << fileName;
     EXPECT_EQ(fileName.find("Name"), std::string::npos) << fileName;
     EXPECT_TRUE(isPlainDataFileName(fileName)) << fileName;
 
-    const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
+    const ReportFontMetrics metrics(
+        FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const std::vector<std::string> lines =
         layoutReport(siteEvaluationReportTexts(preview->getReportData()), metrics).ssidLines;
     ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0]);
@@ -617,8 +632,10 @@ TEST_F(JapaneseScreens, ReportPreviewAndPdfBreakTheSsidLineAtTheSamePlaces) {
         pclose(pipe);
     }
     for (const std::string& line : lines) {
-        EXPECT_NE(std::find(shownLines.begin(), shownLines.end(), line), shownLines.end()) << "preview: " << line;
-        EXPECT_NE(std::find(printedLines.begin(), printedLines.end(), line), printedLines.end()) << "PDF: " << line;
+        EXPECT_NE(std::find(shownLines.begin(), shownLines.end(), line), shownLines.end())
+            << "preview: " << line;
+        EXPECT_NE(std::find(printedLines.begin(), printedLines.end(), line), printedLines.end())
+            << "PDF: " << line;
     }
 }
 
@@ -644,7 +661,7 @@ TEST(JapaneseReportPage, BracketsAreOneWidthAndTakeOneGap) {
     data.accountName = "倉庫";
     data.createdDate = "2026/12/17 9:05:00";
     const ReportTexts texts = siteEvaluationReportTexts(data);
-    std::vector<std::string> page = {texts.title, texts.ssidLine, texts.footnote, texts.caption,
+    std::vector<std::string> page = {texts.title,       texts.ssidLine,    texts.footnote, texts.caption,
                                      texts.accountLine, texts.addressLine, texts.dateLine};
     for (const ReportRow& row : texts.rows) {
         page.insert(page.end(), {row.leftLabel, row.leftValue, row.rightLabel, row.rightValue});

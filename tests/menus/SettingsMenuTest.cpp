@@ -19,9 +19,9 @@
 #include "scene/WifiViewFactory.h"
 #include "support/AppStateReset.h"
 #include "support/RecordingSceneHost.h"
-#include "wifi/WifiViewRegistration.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "wifi/WifiViewRegistration.h"
 
 namespace {
 
@@ -37,12 +37,11 @@ TEST(SettingsMenuRules, SelectorTitlesAndToggles) {
         int32_t stored, m, all, after;
         bool allSelectedAfter;
     } cases[] = {
-        {31, 31, 31, 0, false},  // ALL on everything clears everything
-        {5, 31, 31, 31, true},   // ALL on anything else sets everything
-        {31, 1, 31, 30, false},  // CROSSHAIRS off: ALL no longer selected
-        {30, 1, 31, 31, true},
-        {3, 1, 3, 2, false},  // alerts ON_STARTUP off
-        {2, 1, 3, 3, true},   // and on again
+        {31, 31, 31, 0, false},                       // ALL on everything clears everything
+        {5, 31, 31, 31, true},                        // ALL on anything else sets everything
+        {31, 1, 31, 30, false},                       // CROSSHAIRS off: ALL no longer selected
+        {30, 1, 31, 31, true},  {3, 1, 3, 2, false},  // alerts ON_STARTUP off
+        {2, 1, 3, 3, true},                           // and on again
     };
     for (const Case& c : cases) {
         const int32_t after = SettingsMenu::toggledMask(c.stored, c.m, c.all);
@@ -86,8 +85,7 @@ TEST(SettingsMenuRules, DataLogRequestsAndButtons) {
         {false, true, S::Idle, false, false},    // a replay delivers no data to log
         {false, false, S::Idle, true, false},    // the demo does
         {true, false, S::Logging, false, true},  // an accessory does
-        {true, false, S::StartRequested, false, true},
-        {true, false, S::StopRequested, true, false},
+        {true, false, S::StartRequested, false, true}, {true, false, S::StopRequested, true, false},
     };
     for (const Case& c : cases) {
         const auto b = SettingsMenu::dataLogButtons(c.connected, c.replay, c.state);
@@ -409,7 +407,8 @@ class SettingsMenuOnTheSceneTest : public ::testing::Test {
         cocos2d::ui::Button* button = menu->buttonAt(row, index);
         ASSERT_NE(button, nullptr);
         const cocos2d::Size size = button->getContentSize();
-        const cocos2d::Vec2 centre = button->convertToWorldSpace(cocos2d::Vec2(size.width / 2, size.height / 2));
+        const cocos2d::Vec2 centre =
+            button->convertToWorldSpace(cocos2d::Vec2(size.width / 2, size.height / 2));
         std::mutex mutex;
         std::condition_variable returned;
         bool done = false;

@@ -63,7 +63,8 @@ TEST_F(SpectrumColorMenuTest, EachButtonChoosesItsSchemeForEveryBand) {
             }
             EXPECT_EQ(state.usageCounters.counter(UsageCounters::Action), before + 1);
             for (std::size_t other = 0; other < SpectrumColorMenu::kRows.size(); ++other) {
-                EXPECT_EQ(menu->getButton(other)->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT, other == row);
+                EXPECT_EQ(menu->getButton(other)->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT,
+                          other == row);
             }
             EXPECT_EQ(controller->getTopMenu(), menu) << "the panel stays open";
         }

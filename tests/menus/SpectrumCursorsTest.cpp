@@ -22,9 +22,12 @@ TEST(SpectrumCursorsRules, OptionRowFollowsModeOrientationAndUnit) {
         {true, true, 2, 0, "CURSOR_UNIT_BASE_TITLE", "s", "Hz"},  // the analyser ignores the unit type
         {true, false, 0, 0, "CURSOR_UNIT_BASE_TITLE", "dBm", ""},
         {false, false, 0, 1, "CURSOR_UNIT_BASE_TITLE", "mW", ""},
-        {false, true, 1, 0, "CURSOR_UNIT_PHASE_TITLE", "CURSOR_UNIT_OPTION_DIVISION", "CURSOR_UNIT_OPTION_CURSOR"},
-        {false, true, 2, 0, "CURSOR_UNIT_RATIO_TITLE", "CURSOR_UNIT_OPTION_DIVISION", "CURSOR_UNIT_OPTION_CURSOR"},
-        {false, false, 2, 0, "CURSOR_UNIT_RATIO_TITLE", "CURSOR_UNIT_OPTION_GRID", "CURSOR_UNIT_OPTION_CURSOR"},
+        {false, true, 1, 0, "CURSOR_UNIT_PHASE_TITLE", "CURSOR_UNIT_OPTION_DIVISION",
+         "CURSOR_UNIT_OPTION_CURSOR"},
+        {false, true, 2, 0, "CURSOR_UNIT_RATIO_TITLE", "CURSOR_UNIT_OPTION_DIVISION",
+         "CURSOR_UNIT_OPTION_CURSOR"},
+        {false, false, 2, 0, "CURSOR_UNIT_RATIO_TITLE", "CURSOR_UNIT_OPTION_GRID",
+         "CURSOR_UNIT_OPTION_CURSOR"},
     };
     for (const Case& c : cases) {
         const auto row = SpectrumCursors::optionRow(c.spectrum, c.vertical, c.unitType, c.powerUnits);
@@ -97,15 +100,15 @@ TEST_F(SpectrumCursorsTest, ClicksWriteEachOrientationsOwnUnitAndTheRowsFollow) 
     const std::string division = localizedString("CURSOR_UNIT_OPTION_DIVISION");
     const std::string grid = localizedString("CURSOR_UNIT_OPTION_GRID");
     const Step steps[] = {
-        {0, 1, 1, 1, 0, 0, 0, 3, "s"},        // ON
-        {1, 1, 1, 1, 0, 0, 0, 3, "s"},        // VERTICAL
-        {3, 2, 1, 1, 0, 2, 0, 3, division},   // RATIO for the vertical pair
-        {1, 0, 1, 0, 0, 2, 0, 2, "dBm"},      // HORIZONTAL: its own unit (base), no phase
-        {3, 1, 1, 0, 0, 2, 2, 2, grid},       // the second of two segments is RATIO
-        {1, 1, 1, 1, 0, 2, 2, 3, division},   // VERTICAL again shows RATIO again
-        {2, 1, 1, 1, 1, 2, 2, 3, division},   // TRACKING
-        {2, 1, 1, 1, 1, 2, 2, 3, division},   // pressed again: same value, one more action
-        {0, 0, 0, 1, 1, 2, 2, 3, division},   // OFF
+        {0, 1, 1, 1, 0, 0, 0, 3, "s"},       // ON
+        {1, 1, 1, 1, 0, 0, 0, 3, "s"},       // VERTICAL
+        {3, 2, 1, 1, 0, 2, 0, 3, division},  // RATIO for the vertical pair
+        {1, 0, 1, 0, 0, 2, 0, 2, "dBm"},     // HORIZONTAL: its own unit (base), no phase
+        {3, 1, 1, 0, 0, 2, 2, 2, grid},      // the second of two segments is RATIO
+        {1, 1, 1, 1, 0, 2, 2, 3, division},  // VERTICAL again shows RATIO again
+        {2, 1, 1, 1, 1, 2, 2, 3, division},  // TRACKING
+        {2, 1, 1, 1, 1, 2, 2, 3, division},  // pressed again: same value, one more action
+        {0, 0, 0, 1, 1, 2, 2, 3, division},  // OFF
     };
     for (const Step& s : steps) {
         SCOPED_TRACE("row " + std::to_string(s.row) + " button " + std::to_string(s.index));
@@ -177,7 +180,8 @@ TEST_F(SpectrumCursorsTest, TheChosenOrientationIsTheOneTheCursorLayerDraws) {
         layer->setContentSize(cocos2d::Size(kWidth, kHeight));
         scene->addChild(layer);
         auto cursorYellow = [&](float x, float y) {
-            const cocos2d::Color4B c = harness.pixelAt(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+            const cocos2d::Color4B c =
+                harness.pixelAt(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
             return c.r > 200 && c.g > 200 && c.b > 90 && c.b < 170;
         };
         // Lit pixels along the active cursor's column (vertical lines) and row (horizontal ones).

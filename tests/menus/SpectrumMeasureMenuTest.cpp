@@ -34,9 +34,14 @@ TEST(SpectrumMeasureMenuRules, PeakRowsByLayoutAndTraceSlots) {
     } cases[] = {
         {"raw, max hold, average", 0, {1, 4, 3}, {{1, 0}, {4, 3}, {3, 2}}},
         {"a repeated trace has no row of its own", 2, {1, 1, 4}, {{1, 0}, {Menu::NoPeaks, -1}, {4, 3}}},
-        {"none and the heat map have no peaks", 0, {0, 6, 5}, {{Menu::NoPeaks, -1}, {Menu::NoPeaks, -1}, {5, 4}}},
+        {"none and the heat map have no peaks",
+         0,
+         {0, 6, 5},
+         {{Menu::NoPeaks, -1}, {Menu::NoPeaks, -1}, {5, 4}}},
         {"out-of-range slot", 0, {9, 2, 2}, {{Menu::NoPeaks, -1}, {2, 1}, {Menu::NoPeaks, -1}}},
-        {"waterfall only: its two counts", 1, {1, 2, 3},
+        {"waterfall only: its two counts",
+         1,
+         {1, 2, 3},
          {{Menu::HorizontalPeaks, 5}, {Menu::VerticalPeaks, 6}, {Menu::NoPeaks, -1}}},
     };
     for (const auto& c : cases) {
@@ -49,8 +54,8 @@ TEST(SpectrumMeasureMenuRules, PeakRowsByLayoutAndTraceSlots) {
 }
 
 TEST(SpectrumMeasureMenuRules, SliderPercentAndCount) {
-    const int counts[][2] = {{0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {60, 3}, {80, 4},
-                             {99, 4}, {100, 5}, {-5, 0}, {140, 5}};
+    const int counts[][2] = {{0, 0},  {19, 0}, {20, 1},  {39, 1}, {40, 2}, {60, 3},
+                             {80, 4}, {99, 4}, {100, 5}, {-5, 0}, {140, 5}};
     for (const auto& c : counts) {
         EXPECT_EQ(Menu::countForPercent(c[0]), c[1]) << c[0] << " %";
     }
@@ -206,8 +211,8 @@ TEST_F(SpectrumMeasureMenuTest, PickersStartOnTheStoredValueAndStoreTheChoiceWhe
          [&] { return int(s.peakTrace); }, 0, text("SPECTRUM_WAVE_NONE")},
         {"2.4 GHz guide: KVD custom", menu->getGuide2p4GHzButton(), Menu::Guide2p4GHzPicker, 8, 3, 7,
          [&] { return int(s.channelPlan2p4GHz.load()); }, 7, text("SPECTRUM_MEASURE_GUIDE_KVD_CUSTOM")},
-        {"5 GHz guide opens on 80 MHz, none chosen", menu->getGuide5GHzButton(), Menu::Guide5GHzPicker, 5, 3, 0,
-         [&] { return int(s.channelPlan5GHz.load()); }, 0, text("SPECTRUM_MEASURE_GUIDE_NONE")},
+        {"5 GHz guide opens on 80 MHz, none chosen", menu->getGuide5GHzButton(), Menu::Guide5GHzPicker, 5, 3,
+         0, [&] { return int(s.channelPlan5GHz.load()); }, 0, text("SPECTRUM_MEASURE_GUIDE_NONE")},
         {"5 GHz guide: 160 MHz", menu->getGuide5GHzButton(), Menu::Guide5GHzPicker, 5, 0, 4,
          [&] { return int(s.channelPlan5GHz.load()); }, 11, text("SPECTRUM_MEASURE_GUIDE_5GHZ_160MHZ")},
         {"5 GHz guide closed untouched", menu->getGuide5GHzButton(), Menu::Guide5GHzPicker, 5, 4, -1,
@@ -269,19 +274,23 @@ TEST_F(SpectrumMeasureMenuTest, TheHighlightButtonsAndTheReportSetUp) {
     Menu* menu = openByToolBar();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->getSsidInfoOnButton(), nullptr);
-    EXPECT_TRUE(menu->getSsidInfoOffButton()->getBrightStyle() == cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
-    EXPECT_FALSE(menu->getSsidInfoOnButton()->getBrightStyle() == cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
+    EXPECT_TRUE(menu->getSsidInfoOffButton()->getBrightStyle() ==
+                cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
+    EXPECT_FALSE(menu->getSsidInfoOnButton()->getBrightStyle() ==
+                 cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
     uint16_t before = actions();
     click(menu->getSsidInfoOnButton());
     EXPECT_EQ(state.spectrumSettings.showSsidInfo, 1);
     EXPECT_TRUE(menu->getSsidInfoOnButton()->getBrightStyle() == cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
-    EXPECT_FALSE(menu->getSsidInfoOffButton()->getBrightStyle() == cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
+    EXPECT_FALSE(menu->getSsidInfoOffButton()->getBrightStyle() ==
+                 cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
     click(menu->getSsidInfoOnButton());
     EXPECT_EQ(state.spectrumSettings.showSsidInfo, 1);
     EXPECT_EQ(actions(), before + 2) << "the same value again counts too";
     click(menu->getSsidInfoOffButton());
     EXPECT_EQ(state.spectrumSettings.showSsidInfo, 0);
-    EXPECT_TRUE(menu->getSsidInfoOffButton()->getBrightStyle() == cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
+    EXPECT_TRUE(menu->getSsidInfoOffButton()->getBrightStyle() ==
+                cocos2d::ui::Widget::BrightStyle::HIGHLIGHT);
 
     before = actions();
     click(menu->getSiteEvaluationButton());

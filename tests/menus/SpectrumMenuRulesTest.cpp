@@ -41,7 +41,8 @@ TEST(SpectrumMenuRules, BandRowsAreTheAccessorysBandsInOrder) {
               (std::vector<std::string>{"SPECTRUM_MENU_BAND_2_4GHZ", "SPECTRUM_MENU_BAND_5GHZ"}))
         << "the sub-GHz bands need the sub-GHz flag as well";
 
-    const std::vector<rules::BandRow> subGHz = rules::bandRows(hardwareWith(false, false, true, true, true, true));
+    const std::vector<rules::BandRow> subGHz =
+        rules::bandRows(hardwareWith(false, false, true, true, true, true));
     ASSERT_EQ(subGHz.size(), 8u);
     EXPECT_STREQ(subGHz[0].titleKey, "SPECTRUM_MENU_BAND_900MHZ_US");
     EXPECT_STREQ(subGHz[5].titleKey, "SPECTRUM_MENU_BAND_900MHZ_SINGAPORE");
@@ -52,13 +53,16 @@ TEST(SpectrumMenuRules, BandRowsAreTheAccessorysBandsInOrder) {
         EXPECT_EQ(subGHz[i].region, i);
     }
 
-    const std::vector<rules::BandRow> only433 = rules::bandRows(hardwareWith(true, false, true, false, false, true));
-    EXPECT_EQ(keys(only433), (std::vector<std::string>{"SPECTRUM_MENU_BAND_2_4GHZ", "SPECTRUM_MENU_BAND_433MHZ"}));
+    const std::vector<rules::BandRow> only433 =
+        rules::bandRows(hardwareWith(true, false, true, false, false, true));
+    EXPECT_EQ(keys(only433),
+              (std::vector<std::string>{"SPECTRUM_MENU_BAND_2_4GHZ", "SPECTRUM_MENU_BAND_433MHZ"}));
     EXPECT_TRUE(rules::bandRows(hardwareWith(false, false, false, true, true, true)).empty());
 }
 
 TEST(SpectrumMenuRules, CurrentBandRowMatchesTheRegionOnlyOnSubGHz) {
-    const std::vector<rules::BandRow> rows = rules::bandRows(hardwareWith(true, true, true, true, false, true));
+    const std::vector<rules::BandRow> rows =
+        rules::bandRows(hardwareWith(true, true, true, true, false, true));
     struct Case {
         int32_t band;
         uint8_t region;
@@ -111,13 +115,13 @@ TEST(SpectrumMenuRules, SliderGridsAndTheirEnds) {
         float expected;
     };
     const Case cases[] = {
-        {rules::refreshIntervalForPercent, 0, 0.0f},    {rules::refreshIntervalForPercent, 1, 20.0f},
-        {rules::refreshIntervalForPercent, 24, 20.0f},  {rules::refreshIntervalForPercent, 25, 30.0f},
-        {rules::refreshIntervalForPercent, 50, 60.0f},  {rules::refreshIntervalForPercent, 99, 110.0f},
+        {rules::refreshIntervalForPercent, 0, 0.0f},     {rules::refreshIntervalForPercent, 1, 20.0f},
+        {rules::refreshIntervalForPercent, 24, 20.0f},   {rules::refreshIntervalForPercent, 25, 30.0f},
+        {rules::refreshIntervalForPercent, 50, 60.0f},   {rules::refreshIntervalForPercent, 99, 110.0f},
         {rules::refreshIntervalForPercent, 100, 120.0f}, {rules::refreshIntervalForPercent, 130, 120.0f},
-        {rules::refreshIntervalForPercent, -5, 0.0f},   {rules::holdTimeForPercent, 33, 0.99f},
-        {rules::holdTimeForPercent, 100, 3.0f},         {rules::decayAmountForPercent, 20, 2.0f},
-        {rules::decayAmountForPercent, 100, 10.0f},     {rules::averageAmountForPercent, 25, 1.0f},
+        {rules::refreshIntervalForPercent, -5, 0.0f},    {rules::holdTimeForPercent, 33, 0.99f},
+        {rules::holdTimeForPercent, 100, 3.0f},          {rules::decayAmountForPercent, 20, 2.0f},
+        {rules::decayAmountForPercent, 100, 10.0f},      {rules::averageAmountForPercent, 25, 1.0f},
         {rules::averageAmountForPercent, 100, 4.0f},
     };
     for (const Case& c : cases) {
@@ -133,14 +137,14 @@ TEST(SpectrumMenuRules, PercentsShownForStoredValues) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {rules::percentForRefreshInterval, 0.0f, 0},    {rules::percentForRefreshInterval, 20.0f, 10},
+        {rules::percentForRefreshInterval, 0.0f, 0},     {rules::percentForRefreshInterval, 20.0f, 10},
         {rules::percentForRefreshInterval, 30.0f, 25},  // the first percent that still stands for 30 s
-        {rules::percentForRefreshInterval, 60.0f, 50},  {rules::percentForRefreshInterval, 120.0f, 100},
+        {rules::percentForRefreshInterval, 60.0f, 50},   {rules::percentForRefreshInterval, 120.0f, 100},
         {rules::percentForRefreshInterval, 500.0f, 100}, {rules::percentForRefreshInterval, nan, 0},
-        {rules::percentForHoldTime, 1.0f, 33},          {rules::percentForHoldTime, 3.0f, 100},
-        {rules::percentForHoldTime, -1.0f, 0},          {rules::percentForHoldTime, nan, 0},
-        {rules::percentForDecayAmount, 2.0f, 20},       {rules::percentForDecayAmount, 0.7f, 7},
-        {rules::percentForAverageAmount, 1.0f, 25},     {rules::percentForAverageAmount, 40.0f, 100},
+        {rules::percentForHoldTime, 1.0f, 33},           {rules::percentForHoldTime, 3.0f, 100},
+        {rules::percentForHoldTime, -1.0f, 0},           {rules::percentForHoldTime, nan, 0},
+        {rules::percentForDecayAmount, 2.0f, 20},        {rules::percentForDecayAmount, 0.7f, 7},
+        {rules::percentForAverageAmount, 1.0f, 25},      {rules::percentForAverageAmount, 40.0f, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.percent(c.value), c.expected) << c.value;
@@ -189,16 +193,20 @@ TEST(SpectrumMenuRules, RestartEachControlAsksFor) {
         rules::Restart expected;
     };
     const Case cases[] = {
-        {"real, scans interrupt", rules::displayModeRestart(0, false), r(Kind::RestartWithScan, false, false, false)},
-        {"both, scans interrupt", rules::displayModeRestart(2, false), r(Kind::RestartWithScan, false, false, false)},
+        {"real, scans interrupt", rules::displayModeRestart(0, false),
+         r(Kind::RestartWithScan, false, false, false)},
+        {"both, scans interrupt", rules::displayModeRestart(2, false),
+         r(Kind::RestartWithScan, false, false, false)},
         {"real, scans alongside", rules::displayModeRestart(0, true), none},
         {"waterfall", rules::displayModeRestart(1, false), none},
-        {"scan on, can scan", rules::scanningOnRestart(true, 2), r(Kind::RestartWithScan, true, false, false)},
+        {"scan on, can scan", rules::scanningOnRestart(true, 2),
+         r(Kind::RestartWithScan, true, false, false)},
         {"scan on, waterfall", rules::scanningOnRestart(true, 1), r(Kind::Restart, true, false, false)},
         {"scan on, cannot scan", rules::scanningOnRestart(false, 0), r(Kind::Restart, true, false, false)},
         {"scan off", rules::scanningOffRestart(), r(Kind::Restart, true, false, false)},
         {"table, scans alongside", rules::accessPointTableRestart(true, 0), none},
-        {"table, scans interrupt", rules::accessPointTableRestart(false, 2), r(Kind::RestartWithScan, true, false, false)},
+        {"table, scans interrupt", rules::accessPointTableRestart(false, 2),
+         r(Kind::RestartWithScan, true, false, false)},
         {"table, waterfall", rules::accessPointTableRestart(false, 1), r(Kind::Restart, true, false, false)},
         {"band", rules::bandRestart(), r(Kind::Restart, true, true, true)},
         {"internal attenuation", rules::internalAttenuationRestart(), r(Kind::Restart, true, false, false)},

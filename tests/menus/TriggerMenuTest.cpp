@@ -25,12 +25,9 @@ TEST(TriggerMenuWheels, TimesOpenOnTheirScaleAndReadBack) {
         float readBack;
     };
     const Case cases[] = {
-        {0.0015f, {1, 1, 50, 2}, 0.0015f},
-        {0.1f, {1, 0, 10, 3}, 0.1f},
-        {1e-12f, {1, 0, 0, 0}, 0.0f},
-        {-150.0f, {0, 99, 99, 3}, -99.99f},
-        {2.5e-8f, {1, 25, 0, 0}, 2.5e-8f},
-        {-4e-5f, {0, 40, 0, 1}, -4e-5f},
+        {0.0015f, {1, 1, 50, 2}, 0.0015f}, {0.1f, {1, 0, 10, 3}, 0.1f},
+        {1e-12f, {1, 0, 0, 0}, 0.0f},      {-150.0f, {0, 99, 99, 3}, -99.99f},
+        {2.5e-8f, {1, 25, 0, 0}, 2.5e-8f}, {-4e-5f, {0, 40, 0, 1}, -4e-5f},
         {0.0f, {1, 0, 0, 0}, 0.0f},
     };
     for (const Case& c : cases) {
@@ -65,7 +62,8 @@ TEST(TriggerMenuWheels, LevelsInBothUnitsAndAlwaysFinite) {
         EXPECT_EQ(TriggerMenu::levelRows(c.dbm, c.watts), c.rows);
         EXPECT_NEAR(TriggerMenu::levelFromRows(c.rows, c.watts, NAN), c.readBack, 1e-3f);
     }
-    EXPECT_FLOAT_EQ(TriggerMenu::levelFromRows({0, 0, 0, 1}, true, -45.0f), -45.0f) << "0 W: the range's low end";
+    EXPECT_FLOAT_EQ(TriggerMenu::levelFromRows({0, 0, 0, 1}, true, -45.0f), -45.0f)
+        << "0 W: the range's low end";
     EXPECT_FLOAT_EQ(TriggerMenu::levelFromRows({0, 0, 5, 0}, true, -10.0f), -10.0f) << "below the range";
     EXPECT_EQ(TriggerMenu::wheelRowCount(TriggerMenu::LevelPicker, true, 0), 1u);
     EXPECT_EQ(TriggerMenu::wheelRowCount(TriggerMenu::LevelPicker, true, 3), 2u);
@@ -228,10 +226,18 @@ TEST_F(TriggerMenuTest, EachRowReachesTheSettingsCommandOfEveryModelWithAPowerMe
     Tavik2DeviceInfoFields pro;
     pro.power = true;
     const TriggerModel models[] = {
-        {"first model", [] { return std::make_unique<AccessoryProtocolTavik>(); },
-         encodeTavikDeviceInfo(TavikDeviceInfoFields()), {4, 9, 10, 20, 21, 24, 28}, 168, 312},
-        {"Pro", [] { return std::make_unique<AccessoryProtocolTavik2>(); }, encodeTavik2DeviceInfo(pro),
-         {6, 8, 9, 10, 11, 12, 16}, 700, 1300},
+        {"first model",
+         [] { return std::make_unique<AccessoryProtocolTavik>(); },
+         encodeTavikDeviceInfo(TavikDeviceInfoFields()),
+         {4, 9, 10, 20, 21, 24, 28},
+         168,
+         312},
+        {"Pro",
+         [] { return std::make_unique<AccessoryProtocolTavik2>(); },
+         encodeTavik2DeviceInfo(pro),
+         {6, 8, 9, 10, 11, 12, 16},
+         700,
+         1300},
     };
     for (const TriggerModel& m : models) {
         SCOPED_TRACE(m.name);
@@ -273,14 +279,24 @@ TEST_F(TriggerMenuTest, EachRowReachesTheSettingsCommandOfEveryModelWithAPowerMe
             {"normal", [&] { click(menu->widget("normal")); }, [](SentTrigger& t) { t.autoTrigger = 0; }},
             // -30 dBm behind 10 dB of external attenuation is -40 dBm at the input:
             // (-40 + 60) / 0.25 = 80, rounded down on a rising slope.
-            {"level -30.00 dBm", [&] { pick("level", {0, 30, 0, 0}); }, [](SentTrigger& t) { t.level = 80; }},
+            {"level -30.00 dBm",
+             [&] {
+                 pick("level", {0, 30, 0, 0});
+             },
+             [](SentTrigger& t) { t.level = 80; }},
             {"falling", [&] { click(menu->widget("falling")); }, [](SentTrigger& t) { t.slope = 0; }},
-            {"delay +2.00 ms", [&] { pick("delay", {1, 2, 0, 2}); },
+            {"delay +2.00 ms",
+             [&] {
+                 pick("delay", {1, 2, 0, 2});
+             },
              [&](SentTrigger& t) {
                  t.position = m.positionAt2ms;
                  t.holdoff = m.positionAt2ms;  // never shorter than the position
              }},
-            {"hold-off 20.00 ms", [&] { pick("holdoff", {1, 20, 0, 2}); },
+            {"hold-off 20.00 ms",
+             [&] {
+                 pick("holdoff", {1, 20, 0, 2});
+             },
              [&](SentTrigger& t) { t.holdoff = m.holdoffAt20ms; }},
             {"digital", [&] { click(menu->widget("digital")); },
              [](SentTrigger& t) {

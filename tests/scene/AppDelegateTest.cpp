@@ -101,7 +101,8 @@ TEST(AppDelegate, StartUpBackgroundForegroundAndStop) {
         EXPECT_FALSE(delegate.isWorkerRunning());
         delegate.stopWorkerThread();
         director->reset();
-        EXPECT_FALSE(delegate.getSession()->isThreadRunning()) << "the scene's exit stops it through its host";
+        EXPECT_FALSE(delegate.getSession()->isThreadRunning())
+            << "the scene's exit stops it through its host";
     }
     EXPECT_EQ(AppDelegate::getInstance(), nullptr);
     state->liveHistory->close();

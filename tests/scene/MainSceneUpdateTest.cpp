@@ -159,7 +159,7 @@ TEST_F(SceneRules, TheBatteryLevelFollowsTheVoltageOnlyWithAnAccessory) {
     };
     const float unknown = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {false, 5.2f, 0}, {true, unknown, 0}, {true, 5.1f, 4}, {true, 5.035f, 3}, {true, 4.7f, 3},
+        {false, 5.2f, 0}, {true, unknown, 0}, {true, 5.1f, 4},  {true, 5.035f, 3}, {true, 4.7f, 3},
         {true, 4.69f, 2}, {true, 4.6f, 2},    {true, 4.58f, 1}, {true, 0.0f, 1},
     };
     for (const Case& c : cases) {

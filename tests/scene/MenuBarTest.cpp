@@ -16,10 +16,12 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "MenuTestSupport.h"
+#include "ToolBarTestSupport.h"
 #include "base/Director.h"
-#include "platform/Application.h"
 #include "core/Localization.h"
 #include "core/UsageCounters.h"
+#include "platform/Application.h"
 #include "scene/AlertViewLayer.h"
 #include "scene/BusyJob.h"
 #include "scene/MenuBar.h"
@@ -28,9 +30,7 @@
 #include "scene/PlayMenuBar.h"
 #include "support/AlertProbe.h"
 #include "support/RecordingSceneServices.h"
-#include "MenuTestSupport.h"
 #include "testing/TestHarness.h"
-#include "ToolBarTestSupport.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
 
@@ -138,8 +138,8 @@ TEST_F(MenuBarTest, TheGroupsShareTheWidthInTheWideAndTheNarrowLayout) {
         float width;
         bool wide;
     };
-    for (const Case& c : {Case{960.0f, true}, Case{kWideWidth, true}, Case{kWideWidth - 0.5f, false},
-                          Case{560.0f, false}}) {
+    for (const Case& c :
+         {Case{960.0f, true}, Case{kWideWidth, true}, Case{kWideWidth - 0.5f, false}, Case{560.0f, false}}) {
         replaceBar(c.width);
         SCOPED_TRACE(c.width);
         EXPECT_EQ(bar_->isWideLayout(), c.wide);
@@ -153,8 +153,8 @@ TEST_F(MenuBarTest, TheGroupsShareTheWidthInTheWideAndTheNarrowLayout) {
         EXPECT_FLOAT_EQ(bar_->getMiddleGroup()->getPositionX(), hw + left);
         EXPECT_FLOAT_EQ(bar_->getRightGroup()->getPositionX(), hw + left + 75.0f);
         // The status button takes what is left, so the right group ends at the bar's end.
-        EXPECT_NEAR(bar_->getRightGroup()->getPositionX() + bar_->getRightGroup()->getContentSize().width, c.width,
-                    0.01f);
+        EXPECT_NEAR(bar_->getRightGroup()->getPositionX() + bar_->getRightGroup()->getContentSize().width,
+                    c.width, 0.01f);
         // The play-back bar waits under the right group, as wide as the left group.
         EXPECT_FLOAT_EQ(bar_->getPlayMenuBar()->getContentSize().width, left);
         EXPECT_EQ(bar_->getPlayBarHolder()->getOpacity(), 0);
@@ -182,7 +182,8 @@ TEST_F(MenuBarTest, RunButtonOfThePowerMeterPausesRunsAndArmsSingleAcquisitions)
         {"short press pauses", false, 0, 1, Kind::Stop, false, 0, "PlayIconUnselected.png"},
         {"short press runs", false, 1, 0, Kind::Resume, false, 0, "PauseIconUnselected.png"},
         {"short press re-arms", false, 2, 2, Kind::Resume, true, 1, "SingleShotIconUnselected.png"},
-        {"short press after a capture re-arms", false, 3, 2, Kind::Resume, true, 1, "SingleShotIconUnselected.png"},
+        {"short press after a capture re-arms", false, 3, 2, Kind::Resume, true, 1,
+         "SingleShotIconUnselected.png"},
         {"short press in an unknown state", false, 7, 7, std::nullopt, false, 0, nullptr},
         {"hold on a running meter arms", true, 0, 2, Kind::Resume, true, 1, "SingleShotIconUnselected.png"},
         {"hold on a paused meter arms", true, 1, 2, Kind::Resume, true, 1, "SingleShotIconUnselected.png"},
@@ -203,7 +204,8 @@ TEST_F(MenuBarTest, RunButtonOfThePowerMeterPausesRunsAndArmsSingleAcquisitions)
         if (c.hold) {
             wait(1.1f);
             EXPECT_EQ(state_.runState, c.after) << "the hold decides the mode";
-            EXPECT_EQ(lastRequest() ? lastRequest()->sequence : 0, sequence) << "the command waits for the release";
+            EXPECT_EQ(lastRequest() ? lastRequest()->sequence : 0, sequence)
+                << "the command waits for the release";
         }
         harness_.touchEnded(0, run);
 
@@ -241,8 +243,10 @@ TEST_F(MenuBarTest, SwitchChangesModeOrRefusesWithTheAccessorysReason) {
     };
     const Case cases[] = {
         {"demo to the power meter", 1, false, false, false, false, 0, 0, Kind::Restart, nullptr, nullptr},
-        {"demo back to the analyser", 0, false, false, false, false, 0, 1, Kind::RestartWithScan, nullptr, nullptr},
-        {"to a waterfall-only analyser", 0, false, false, false, false, 1, 1, Kind::Restart, nullptr, nullptr},
+        {"demo back to the analyser", 0, false, false, false, false, 0, 1, Kind::RestartWithScan, nullptr,
+         nullptr},
+        {"to a waterfall-only analyser", 0, false, false, false, false, 1, 1, Kind::Restart, nullptr,
+         nullptr},
         {"accessory with a power meter", 1, true, false, true, true, 0, 0, Kind::Restart, nullptr, nullptr},
         {"accessory without a power meter", 1, true, false, false, true, 0, 1, std::nullopt,
          "MENU_BAR_NO_POWER_MODE_ALERT_MSG", "ALERTVIEW_OK"},
@@ -400,7 +404,8 @@ TEST_F(MenuBarTest, TheStatusButtonTellsTheVersionAndTheAccessoryOnlyWhileOneIsC
                                     ? cocos2d::Application::getInstance()->getVersion()
                                     : std::string();
     // No accessory protocol in this session: an empty description.
-    EXPECT_EQ(shown[0], (std::vector<std::string>{"Hardware Info!!", "App Version: " + version + "\n", "OK"}));
+    EXPECT_EQ(shown[0],
+              (std::vector<std::string>{"Hardware Info!!", "App Version: " + version + "\n", "OK"}));
     EXPECT_EQ(actions(), before + 1);
     dismissAlerts();
 }
@@ -494,7 +499,8 @@ TEST_F(MenuBarTest, TheHandleSlidesTheBarAwayAndBack) {
     harness_.tap(handleAt());
     wait(0.4f);
     EXPECT_NEAR(bar_->getPositionX(), 240.0f, 1.0f);
-    bar_->getHandleButton()->loadTextures("FlyoutUnselected.png", "FlyoutUnselected.png", "FlyoutUnselected.png");
+    bar_->getHandleButton()->loadTextures("FlyoutUnselected.png", "FlyoutUnselected.png",
+                                          "FlyoutUnselected.png");
     wait(0.7f);
     EXPECT_FLOAT_EQ(bar_->getPositionX(), 0.0f);
     EXPECT_TRUE(showsImage(bar_->getHandleButton(), "FlyoutUnselected.png")) << "no relabel after a bounce";
@@ -522,10 +528,14 @@ TEST_F(MenuBarTest, TheConnectionIconShowsTheBatteryAndTheLiveLabelFollowsTheSce
         cocos2d::Color3B tint;
     };
     const Case cases[] = {
-        {false, 0, "disconnectedIcon.png", {255, 255, 255}}, {true, 0, "connectedIcon.png", {255, 255, 255}},
-        {true, 1, "connectedIcon.png", {255, 0, 0}},         {true, 2, "connectedIcon.png", {255, 0, 0}},
-        {true, 3, "connectedIcon.png", {255, 255, 0}},       {true, 4, "connectedIcon.png", {0, 255, 0}},
-        {true, 5, "connectedIcon.png", {255, 255, 255}},     {false, 4, "disconnectedIcon.png", {255, 255, 255}},
+        {false, 0, "disconnectedIcon.png", {255, 255, 255}},
+        {true, 0, "connectedIcon.png", {255, 255, 255}},
+        {true, 1, "connectedIcon.png", {255, 0, 0}},
+        {true, 2, "connectedIcon.png", {255, 0, 0}},
+        {true, 3, "connectedIcon.png", {255, 255, 0}},
+        {true, 4, "connectedIcon.png", {0, 255, 0}},
+        {true, 5, "connectedIcon.png", {255, 255, 255}},
+        {false, 4, "disconnectedIcon.png", {255, 255, 255}},
     };
     cocos2d::TextureCache* cache = cocos2d::Director::getInstance()->getTextureCache();
     for (const Case& c : cases) {

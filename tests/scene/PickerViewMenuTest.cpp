@@ -119,7 +119,8 @@ TEST_F(PickerViewMenuTest, ATitleWiderThanItsWheelIsDrawnSmallerAndWhole) {
         EXPECT_LE(to, right) << r;
         EXPECT_NEAR((from + to) / 2, (left + right) / 2, 0.5f) << "centred, row " << r;
     }
-    EXPECT_FLOAT_EQ(wheel->getItem(0)->getChildByTag(0)->getScale(), 1.0f) << "a title that fits keeps its size";
+    EXPECT_FLOAT_EQ(wheel->getItem(0)->getChildByTag(0)->getScale(), 1.0f)
+        << "a title that fits keeps its size";
     EXPECT_TRUE(capture("picker-long-title"));
 }
 

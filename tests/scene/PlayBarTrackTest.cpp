@@ -65,9 +65,9 @@ TEST(PlayBarTrack, DraggedMarkersReadWholeSecondsAndFollowAnEndWithinAHundredth)
         bool nearLeft, nearRight;
     };
     const Case cases[] = {
-        {10.0f, 120, 0, true, false},   {15.0f, 118, 1, true, false},   {15.5f, 118, 1, false, false},
+        {10.0f, 120, 0, true, false},    {15.0f, 118, 1, true, false},    {15.5f, 118, 1, false, false},
         {259.99f, 60, 59, false, false}, {260.01f, 59, 60, false, false}, {504.5f, 1, 118, false, false},
-        {505.0f, 1, 118, false, true},  {510.0f, 0, 120, false, true},
+        {505.0f, 1, 118, false, true},   {510.0f, 0, 120, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);

@@ -9,11 +9,11 @@
 #include <ctime>
 
 #include "2d/Sprite.h"
+#include "ToolBarTestSupport.h"
 #include "base/Director.h"
 #include "scene/PlayMenuBar.h"
 #include "support/RecordingSceneServices.h"
 #include "testing/TestHarness.h"
-#include "ToolBarTestSupport.h"
 #include "ui/Text.h"
 
 namespace {
@@ -26,8 +26,8 @@ TEST(PlayMenuBarSpans, TheBarSpansTheShortestTableSpanLongerThanTheHistory) {
         int64_t spanMs;
     };
     const Case spans[] = {
-        {-1, -1},        {0, 60000},          {59999, 60000},     {60000, 120000},
-        {299999, 300000}, {10799999, 10800000}, {10800000, -1},     {86400000, -1},
+        {-1, -1},         {0, 60000},           {59999, 60000}, {60000, 120000},
+        {299999, 300000}, {10799999, 10800000}, {10800000, -1}, {86400000, -1},
     };
     for (const Case& c : spans) {
         EXPECT_EQ(PlayMenuBar::spanForDuration(c.durationMs), c.spanMs) << c.durationMs;
@@ -39,12 +39,12 @@ TEST(PlayMenuBarSpans, TheBarSpansTheShortestTableSpanLongerThanTheHistory) {
         int64_t barStartMs;
     };
     const Start starts[] = {
-        {59999, end - 60000},                  // a minute's bar
-        {60000, end - 120000},                 // the next span up
-        {10799999, end - 10800000},            // the longest table span
-        {10800000, end - 21600000},            // no span holds it: six hours ending now
+        {59999, end - 60000},                    // a minute's bar
+        {60000, end - 120000},                   // the next span up
+        {10799999, end - 10800000},              // the longest table span
+        {10800000, end - 21600000},              // no span holds it: six hours ending now
         {30 * 3600000LL, end - 30 * 3600000LL},  // a longer history shown whole
-        {-5000, end - 21600000},               // an end before the start
+        {-5000, end - 21600000},                 // an end before the start
     };
     for (const Start& s : starts) {
         EXPECT_EQ(PlayMenuBar::barStartMs(end - s.historyMs, end), s.barStartMs) << s.historyMs;
@@ -274,7 +274,7 @@ TEST_F(PlayMenuBarTest, MarkersReleasedWithinAHundredthOfAnEndFollowIt) {
         std::size_t flag;
         bool follows;
     } cases[] = {
-        {"from", 15.0f, 0, true}, {"from", 16.0f, 0, false}, {"to", 526.0f, 1, true},
+        {"from", 15.0f, 0, true}, {"from", 16.0f, 0, false},     {"to", 526.0f, 1, true},
         {"to", 525.0f, 1, false}, {"position", 526.0f, 2, true}, {"position", 525.0f, 2, false},
     };
     state_.trimGuideEnabled = true;
@@ -289,7 +289,7 @@ TEST_F(PlayMenuBarTest, MarkersReleasedWithinAHundredthOfAnEndFollowIt) {
         }
         harness_.step();
         const std::string which = c.marker;
-        cocos2d::Sprite* marker = which == "from"  ? bar_->getFromMarker()
+        cocos2d::Sprite* marker = which == "from" ? bar_->getFromMarker()
                                   : which == "to" ? bar_->getToMarker()
                                                   : bar_->getPositionMarker();
         const float x = marker->getPositionX();

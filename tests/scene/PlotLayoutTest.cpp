@@ -51,7 +51,8 @@ const char* nameOf(Layer layer) {
 
 std::string boxText(const cocos2d::Rect& box) {
     char text[96];
-    std::snprintf(text, sizeof text, "%g,%g %gx%g", box.origin.x, box.origin.y, box.size.width, box.size.height);
+    std::snprintf(text, sizeof text, "%g,%g %gx%g", box.origin.x, box.origin.y, box.size.width,
+                  box.size.height);
     return text;
 }
 
@@ -93,12 +94,13 @@ TEST(PlotLayout, EachModeStacksItsLayersInThePlotArea) {
           "Overlay 9,80 958x563 edges"}},
         {"the spectrum of 2.4 GHz",
          [](PlotLayout::Input&) {},
-         {"Grid 8,79 960x565 lines", "Spectrum 9,80 958x563", "Cursors 9,80 958x563", "Overlay 9,80 958x563 edges",
-          "ChannelGuide 9,80 958x563"}},
+         {"Grid 8,79 960x565 lines", "Spectrum 9,80 958x563", "Cursors 9,80 958x563",
+          "Overlay 9,80 958x563 edges", "ChannelGuide 9,80 958x563"}},
         {"scanning adds the access points and the grade lines",
          [](PlotLayout::Input& in) { in.ssidScanOn = true; },
-         {"Grid 8,79 960x565 lines", "Spectrum 9,80 958x563", "AccessPoints 9,80 958x563", "Cursors 9,80 958x563",
-          "Measure 9,80 958x563", "Overlay 9,80 958x563 edges", "ChannelGuide 9,80 958x563"}},
+         {"Grid 8,79 960x565 lines", "Spectrum 9,80 958x563", "AccessPoints 9,80 958x563",
+          "Cursors 9,80 958x563", "Measure 9,80 958x563", "Overlay 9,80 958x563 edges",
+          "ChannelGuide 9,80 958x563"}},
         {"scanning over sub-GHz: no access points",
          [](PlotLayout::Input& in) {
              in.band = 2;
@@ -111,8 +113,8 @@ TEST(PlotLayout, EachModeStacksItsLayersInThePlotArea) {
              in.band = 3;
              in.ssidScanOn = true;
          },
-         {"Grid 8,79 960x565 lines", "Cursors 9,80 958x563", "Measure 9,80 958x563", "Overlay 9,80 958x563 edges",
-          "ChannelGuide 9,80 958x563"}},
+         {"Grid 8,79 960x565 lines", "Cursors 9,80 958x563", "Measure 9,80 958x563",
+          "Overlay 9,80 958x563 edges", "ChannelGuide 9,80 958x563"}},
         {"the waterfall of 5 GHz",
          [](PlotLayout::Input& in) {
              in.displayMode = 1;
@@ -120,7 +122,8 @@ TEST(PlotLayout, EachModeStacksItsLayersInThePlotArea) {
              in.ssidScanOn = true;
          },
          {"Grid 8,79 960x565", "Waterfall 9,80 958x563", "Cursors 9,80 958x563 waterfall",
-          "WaterfallTouch 9,80 958x563", "Overlay 9,80 958x563 waterfall edges", "ChannelGuide 9,80 958x563"}},
+          "WaterfallTouch 9,80 958x563", "Overlay 9,80 958x563 waterfall edges",
+          "ChannelGuide 9,80 958x563"}},
         {"the waterfall of an unknown band",
          [](PlotLayout::Input& in) {
              in.displayMode = 1;
@@ -139,7 +142,9 @@ TEST(PlotLayout, EachModeStacksItsLayersInThePlotArea) {
           "WaterfallCursors 9,80 958x280.5 waterfall", "Measure 9,362.5 958x280.5",
           "WaterfallTouch 9,80 958x563 drawing 0,0 958x280.5", "Overlay 9,362.5 958x280.5 edges",
           "WaterfallOverlay 9,80 958x280.5 waterfall", "ChannelGuide 9,80 958x563"}},
-        {"an unknown display mode: the background alone", [](PlotLayout::Input& in) { in.displayMode = 3; }, {}},
+        {"an unknown display mode: the background alone",
+         [](PlotLayout::Input& in) { in.displayMode = 3; },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,8 @@ const std::string k32 = "abcdefghijklmnopqrstuvwxyz012345";
 // Ten three-byte characters and two letters: 32 bytes.
 const std::string kJapanese32 =
     "\xe7\x84\xa1\xe7\xb7\x9a\xe3\x81\xae\xe9\x83\xa8\xe5\xb1\x8b\xe4\xba\x8c\xe9\x9a\x8e\xe6\x9d\xb1"
-    "\xe5\x81\xb4\xe5\xae\xa4" "ab";
+    "\xe5\x81\xb4\xe5\xae\xa4"
+    "ab";
 
 const NameCase kSsids[] = {
     {"plain", "Office", "Office"},
@@ -58,10 +59,19 @@ const NameCase kSsids[] = {
     {"backslash", "a\\b", "a_b"},
     {"absolute", "/etc/passwd", "_etc_passwd"},
     {"nul", std::string("a\0b", 3), "a_b"},
-    {"control_bytes", "a\x01\x1f\x7f" "b\n", "a___b_"},
-    {"invalid_lead", "a\xff\xfe" "b", "a__b"},
+    {"control_bytes",
+     "a\x01\x1f\x7f"
+     "b\n",
+     "a___b_"},
+    {"invalid_lead",
+     "a\xff\xfe"
+     "b",
+     "a__b"},
     {"cut_sequence", "a\xe3\x81", "a__"},
-    {"overlong_slash", "\xc0\xaf" "x", "__x"},
+    {"overlong_slash",
+     "\xc0\xaf"
+     "x",
+     "__x"},
     {"surrogate", "\xed\xa0\x80", "___"},
     {"above_unicode", "\xf4\x90\x80\x80", "____"},
     {"valid_japanese", "\xe4\xba\x8c\xe9\x9a\x8e", "\xe4\xba\x8c\xe9\x9a\x8e"},
@@ -79,7 +89,8 @@ TEST(ReportFileName, AccountNameIsMadeSafeAndCutToFitOnACharacterBoundary) {
     EXPECT_EQ(reportFileName(".hidden", "", 1, kNoon), "_hidden_[HIDDEN]_5GHz_20260307_140509.pdf");
     // No account name: the language's word for it, made safe as a typed name is; "Name" when
     // nothing of the word is left.
-    EXPECT_EQ(reportFileName("", "Office", 0, kNoon, "\xe9\xa1\xa7\xe5\xae\xa2"), "\xe9\xa1\xa7\xe5\xae\xa2_Office" + kTail);
+    EXPECT_EQ(reportFileName("", "Office", 0, kNoon, "\xe9\xa1\xa7\xe5\xae\xa2"),
+              "\xe9\xa1\xa7\xe5\xae\xa2_Office" + kTail);
     EXPECT_EQ(reportFileName("", "Office", 0, kNoon, "../a"), "_._a_Office" + kTail);
     EXPECT_EQ(reportFileName("", "Office", 0, kNoon, ""), "Name_Office" + kTail);
     EXPECT_EQ(reportFileName("Acme", "Office", 0, kNoon, "\xe9\xa1\xa7\xe5\xae\xa2"), "Acme_Office" + kTail);

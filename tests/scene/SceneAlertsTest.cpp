@@ -177,7 +177,8 @@ TEST_F(SceneAlerts, RecordingAndDataLogStoppedByTheFolderAreToldOnceEachWithTheR
         frames();
     }
     EXPECT_EQ(alertTitles(), titles({"RECORDING_STOPPED_TITLE"}));
-    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_OTHER")), std::string::npos) << topAlertText();
+    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_OTHER")), std::string::npos)
+        << topAlertText();
 
     ASSERT_EQ(rmdir((live + "-journal").c_str()), 0);
     for (int i = 0; i < 3; ++i) {
@@ -192,7 +193,8 @@ TEST_F(SceneAlerts, RecordingAndDataLogStoppedByTheFolderAreToldOnceEachWithTheR
     frames();
     EXPECT_EQ(alertTitles(),
               titles({"RECORDING_STOPPED_TITLE", "RECORDING_RESUMED_TITLE", "DATA_LOG_STOPPED_TITLE"}));
-    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_NO_SPACE")), std::string::npos) << topAlertText();
+    EXPECT_NE(topAlertText().find(localizedString("FOLDER_FAULT_NO_SPACE")), std::string::npos)
+        << topAlertText();
 }
 
 TEST_F(SceneAlerts, OkOnBatteryLowTurnsScanningOffAndKeepsTheListWhileTheUtilisationIsEdited) {

@@ -13,10 +13,10 @@
 #include "2d/Layer.h"
 #include "2d/LayerColor.h"
 #include "base/Director.h"
-#include "base/Utils.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/Utils.h"
 #include "core/AppState.h"
 #include "core/Localization.h"
 #include "platform/FileUtils.h"
@@ -92,7 +92,8 @@ class SceneOverlays : public ::testing::Test {
     }
     uint16_t actions() const { return state.usageCounters.counter(UsageCounters::Action); }
     static Vec2 centreOf(cocos2d::Node* node) {
-        return node->convertToWorldSpace(Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        return node->convertToWorldSpace(
+            Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
     }
 
     tavik_test::TempHome home_;
@@ -164,7 +165,8 @@ TEST_F(SceneOverlays, AnAccessoryThatCannotBeUsedIsToldOnceAndTakesNoClickOrKey)
     state.connectionPending = true;
     harness.stepFrames(40);
     EXPECT_TRUE(popover->isModal());
-    EXPECT_EQ(popover->getLabel()->getString(), localizedString("CONNECTING_TO_ACCESSORY_MSG") + "\n" + device);
+    EXPECT_EQ(popover->getLabel()->getString(),
+              localizedString("CONNECTING_TO_ACCESSORY_MSG") + "\n" + device);
 
     // The device turns out held by another program: one alert, and a box near the top that
     // lets every click and key through to the instrument.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "2d/Layer.h"
+#include "MenuTestSupport.h"
 #include "base/Director.h"
 #include "core/AccessPoint.h"
 #include "core/AppState.h"
@@ -25,7 +26,6 @@
 #include "support/RecordingSceneHost.h"
 #include "support/TempFolder.h"
 #include "testing/TestHarness.h"
-#include "MenuTestSupport.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ TEST_F(SiteEvaluationFigures, CountsOtherAccessPointsThatShareOrOverlapTheSpan) 
     selected->isGraded = true;
     selected->maxDataRate = 300000;
     state.accessPoints.push_back(std::move(selected));
-    state.accessPoints.push_back(accessPoint(2, 0, 5, 20));  // 2422-2442: inside, co-channel
-    state.accessPoints.push_back(accessPoint(3, 0, 3, 20));  // 2412-2432: inside, co-channel
-    state.accessPoints.push_back(accessPoint(4, 0, 7, 20));  // 2432-2452: half over, adjacent
-    state.accessPoints.push_back(accessPoint(5, 0, 9, 20));  // 2442-2462: only touching
+    state.accessPoints.push_back(accessPoint(2, 0, 5, 20));   // 2422-2442: inside, co-channel
+    state.accessPoints.push_back(accessPoint(3, 0, 3, 20));   // 2412-2432: inside, co-channel
+    state.accessPoints.push_back(accessPoint(4, 0, 7, 20));   // 2432-2452: half over, adjacent
+    state.accessPoints.push_back(accessPoint(5, 0, 9, 20));   // 2442-2462: only touching
     state.accessPoints.push_back(accessPoint(6, 1, 36, 20));  // another band
     select(1, "stale name");
 

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/Director.h"
 #include "core/AppState.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "base/Director.h"
 #include "ui/Button.h"
 #include "ui/Scale9Sprite.h"
 

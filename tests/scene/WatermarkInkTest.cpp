@@ -35,7 +35,10 @@ TEST(WatermarkInk, ABoxPerRunOfInkedColumnsFromItsFirstInkedRowToItsLast) {
         {"no ink", 4, 3, {}, {}},
         {"one texel in a corner", 4, 3, {{3, 2}}, {Rect(3, 2, 1, 1)}},
         {"a run whose columns reach different rows", 6, 5, {{1, 0}, {2, 4}, {3, 2}}, {Rect(1, 0, 3, 5)}},
-        {"two runs a blank column apart", 6, 3, {{0, 1}, {1, 1}, {3, 0}, {5, 2}, {4, 2}},
+        {"two runs a blank column apart",
+         6,
+         3,
+         {{0, 1}, {1, 1}, {3, 0}, {5, 2}, {4, 2}},
          {Rect(0, 1, 2, 1), Rect(3, 0, 3, 3)}},
     };
     for (const Case& c : cases) {

@@ -54,7 +54,7 @@ class WorkerPassTest : public ::testing::Test {
                int(state->spectrum5GHz.waterfallNeedsRebuild);
     }
 
-    tavik_test::TempHome home_;  // the scene saves configuration 0 when it leaves
+    tavik_test::TempHome home_;            // the scene saves configuration 0 when it leaves
     tavik_test::RecordingSceneHost host_;  // outlives the scene the harness holds
     cocos2d::TestHarness harness_{960, 640};
     MainScene* scene_ = nullptr;

@@ -33,7 +33,8 @@ TEST(FontConversion, BothFacesAreTrueType) {
         const std::string path = std::string(TAVIK_RESOURCE_ROOT) + "/fonts/mplus-TESTFLIGHT-063/" + face;
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << "missing " << path << ": run scripts/setup";
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 100000u);
         EXPECT_EQ(readBigEndian32(bytes, 0), 0x00010000u);
         const std::set<std::string> tags = tableTags(bytes);

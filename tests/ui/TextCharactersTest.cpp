@@ -24,8 +24,9 @@ const Case kCases[] = {
     {"japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 3, 0},
     {"U+FFFD itself", "\xEF\xBF\xBD", 1, 0},
     {"truncated three bytes", "\xE2\x82", 1, 1},
-    {"truncated, then text", "\xE2\x82"
-                             "a",
+    {"truncated, then text",
+     "\xE2\x82"
+     "a",
      2, 1},
     {"truncated four bytes at the end", "ab\xF0\x9F\x93", 3, 1},
     {"lead byte before another lead byte", "\xC3\xC3\xA9", 2, 1},
@@ -35,8 +36,9 @@ const Case kCases[] = {
     {"high surrogate", "\xED\xA0\x80", 3, 3},
     {"low surrogate after text", "x\xED\xBF\xBF", 4, 3},
     {"stray continuation byte", "\x80", 1, 1},
-    {"stray continuation bytes inside text", "a\x80\xBF"
-                                             "z",
+    {"stray continuation bytes inside text",
+     "a\x80\xBF"
+     "z",
      4, 2},
     {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4, 4},
     {"five-byte form", "\xF8\x88\x80\x80\x80", 5, 5},

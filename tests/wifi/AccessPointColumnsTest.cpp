@@ -36,7 +36,9 @@ C::Measure measure(int32_t deviceClass = 3) {
     m.headerFontSize = 14;
     m.cellFontSize = 10;
     m.deviceClass = deviceClass;
-    m.textWidth = [](const std::string& text, float size) { return static_cast<float>(text.size()) * size / 2.0f; };
+    m.textWidth = [](const std::string& text, float size) {
+        return static_cast<float>(text.size()) * size / 2.0f;
+    };
     return m;
 }
 
@@ -147,7 +149,8 @@ TEST(AccessPointColumns, TheSecurityIsCentredBesideTheLockOnItsLine) {
         const auto placed = C::place(columns, w, row);
         bool found = false;
         for (std::size_t i = 0; i < columns[0].items.size(); ++i) {
-            if (columns[0].items[i].kind == C::Kind::Text && columns[0].items[i].label == RowLabel::Security) {
+            if (columns[0].items[i].kind == C::Kind::Text &&
+                columns[0].items[i].label == RowLabel::Security) {
                 EXPECT_FLOAT_EQ(placed[0][i].position.x, c.x) << c.compact;
                 found = true;
             }
@@ -170,12 +173,9 @@ TEST(AccessPointColumns, TheUtilisationColumnsShowGradesAndTheRecommendedChannel
         std::string text;
     };
     const Case cases[] = {
-        {false, false, false, RowLabel::Frequency, "--"},
-        {false, false, false, RowLabel::Count, "--"},
-        {true, false, false, RowLabel::Frequency, "--"},
-        {false, true, false, RowLabel::Frequency, "90%"},
-        {false, false, false, RowLabel::Channel, "6"},
-        {false, false, true, RowLabel::Channel, "6->11"},
+        {false, false, false, RowLabel::Frequency, "--"}, {false, false, false, RowLabel::Count, "--"},
+        {true, false, false, RowLabel::Frequency, "--"},  {false, true, false, RowLabel::Frequency, "90%"},
+        {false, false, false, RowLabel::Channel, "6"},    {false, false, true, RowLabel::Channel, "6->11"},
         {true, false, true, RowLabel::Channel, "6->11"},
     };
     for (const Case& c : cases) {

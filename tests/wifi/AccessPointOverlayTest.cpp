@@ -387,7 +387,9 @@ TEST(AccessPointOverlay, BatchesOfCrowdedSitesAreThoseOfTheRuleAskedOfEveryEarli
                 if (pick(10) != 0) {
                     const float nameWidth = 60.0f + static_cast<float>(pick(60));
                     items.push_back(
-                        {true, cocos2d::Rect(left + width / 2.0f - nameWidth / 2.0f, height, nameWidth, 17.0f), rgba});
+                        {true,
+                         cocos2d::Rect(left + width / 2.0f - nameWidth / 2.0f, height, nameWidth, 17.0f),
+                         rgba});
                 }
                 if (layout.odd && pick(6) == 0) {
                     const float oddValues[] = {nan, inf, -inf, 0.0f, -30.0f};
@@ -398,7 +400,8 @@ TEST(AccessPointOverlay, BatchesOfCrowdedSitesAreThoseOfTheRuleAskedOfEveryEarli
                     }
                 }
             }
-            EXPECT_EQ(AccessPointOverlay::batches(items), batchesOneByOne(items)) << layout.what << ", site " << site;
+            EXPECT_EQ(AccessPointOverlay::batches(items), batchesOneByOne(items))
+                << layout.what << ", site " << site;
         }
     }
 }

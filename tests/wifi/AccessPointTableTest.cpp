@@ -47,7 +47,9 @@ TEST(AccessPointTable, RowsOfBothSectionsWithPlaceholdersForEmptyOnes) {
             const T::Row r = T::rowAt(c.first, c.second, row);
             EXPECT_EQ(r.kind, c.kinds[static_cast<std::size_t>(row)]) << row;
             EXPECT_EQ(r.index, c.indexes[static_cast<std::size_t>(row)]) << row;
-            EXPECT_EQ(r.section, row < static_cast<std::ptrdiff_t>(std::max<std::size_t>(c.first.size(), 1)) + 1 ? 0 : 1);
+            EXPECT_EQ(
+                r.section,
+                row < static_cast<std::ptrdiff_t>(std::max<std::size_t>(c.first.size(), 1)) + 1 ? 0 : 1);
         }
     }
     // Asked for a row past the list (it shrank since the count): an access-point row with no entry.
@@ -92,11 +94,9 @@ TEST(AccessPointTable, AHeaderTouchChoosesTheColumnOrTogglesItsOrder) {
     };
     const Case cases[] = {
         {{S::Ssid, 0}, S::Rssi, {S::Rssi, 1}},  // RSSI starts strongest first
-        {{S::Rssi, 1}, S::Rssi, {S::Rssi, 0}},
-        {{S::Rssi, 0}, S::Rssi, {S::Rssi, 1}},
+        {{S::Rssi, 1}, S::Rssi, {S::Rssi, 0}}, {{S::Rssi, 0}, S::Rssi, {S::Rssi, 1}},
         {{S::Rssi, 7}, S::Rssi, {S::Rssi, 0}},  // any order but ascending counts as descending
-        {{S::Rssi, 1}, S::Ssid, {S::Ssid, 0}},
-        {{0, 0}, S::GradePercent, {S::GradePercent, 0}},
+        {{S::Rssi, 1}, S::Ssid, {S::Ssid, 0}}, {{0, 0}, S::GradePercent, {S::GradePercent, 0}},
     };
     for (const Case& c : cases) {
         const T::Sort after = T::afterHeaderTouch(c.before, c.touched);
@@ -115,7 +115,7 @@ TEST(AccessPointTable, SignalBarRunsFromRedThroughYellowToGreen) {
         uint8_t r, g, b;
     };
     const Case cases[] = {
-        {-120.0f, 10.0f, 255, 0, 0}, {-90.0f, 10.0f, 255, 0, 0},   {-75.0f, 30.0f, 255, 127, 0},
+        {-120.0f, 10.0f, 255, 0, 0},  {-90.0f, 10.0f, 255, 0, 0},   {-75.0f, 30.0f, 255, 127, 0},
         {-60.0f, 50.0f, 255, 255, 0}, {-45.0f, 75.0f, 127, 255, 0}, {-30.0f, 100.0f, 0, 255, 0},
         {0.0f, 100.0f, 0, 255, 0},    {NAN, 10.0f, 255, 0, 0},
     };
@@ -143,8 +143,8 @@ TEST(AccessPointTable, ChannelFrequencyAndModeTexts) {
     // At 40 MHz the suffix reads as HT40+ / HT40-: "+" when the secondary channel lies above
     // the primary (secondaryChannel 1), "-" when below (2).
     const Case cases[] = {
-        {0, 6, 20, 0, "6", "2.437"},    {0, 14, 20, 0, "14", "2.484"}, {0, 6, 40, 1, "6+", "2.437"},
-        {0, 11, 40, 2, "11-", "2.462"}, {0, 6, 80, 1, "6", "2.437"},   {0, 15, 20, 0, "15", "0.000"},
+        {0, 6, 20, 0, "6", "2.437"},    {0, 14, 20, 0, "14", "2.484"},    {0, 6, 40, 1, "6+", "2.437"},
+        {0, 11, 40, 2, "11-", "2.462"}, {0, 6, 80, 1, "6", "2.437"},      {0, 15, 20, 0, "15", "0.000"},
         {1, 36, 40, 1, "36+", "5.180"}, {1, 104, 40, 2, "104-", "5.520"}, {2, 3, 40, 1, "3", "0.000"},
     };
     for (const Case& c : cases) {

@@ -36,7 +36,8 @@ class AccessPointTablesThreads : public tavik_test::TablesFixture {
                 }
                 {
                     SpinLockGuard measurement(state.measurementDataLock);
-                    state.spectrum2p4GHz.appendSweep(std::vector<float>(256, -90.0f), AppState::currentTimeMs());
+                    state.spectrum2p4GHz.appendSweep(std::vector<float>(256, -90.0f),
+                                                     AppState::currentTimeMs());
                     SpinLockGuard list(state.accessPointListLock);
                     if (round % 4 == 3) {
                         state.accessPoints.clear();

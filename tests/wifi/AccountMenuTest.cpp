@@ -48,7 +48,8 @@ TEST(AccountMenuTitles, NameAndAddressButtons) {
         {"Acme", "Acme"},
         {"Seventeen chars!!", "Seventeen chars!!"},  // 17 characters: whole
         {"Eighteen chars!!!!", "Eightee...ars!!!!"},
-        {"東京都千代田区丸の内一丁目九番二号ビル", "東京都千代田区...目九番二号ビル"},  // counted in characters
+        {"東京都千代田区丸の内一丁目九番二号ビル",
+         "東京都千代田区...目九番二号ビル"},  // counted in characters
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AccountMenu::accountButtonTitle(c.in), c.shown) << c.in;
@@ -73,8 +74,10 @@ TEST(AccountMenuTitles, AccessPointButtonCutsByBytesOnWholeCharacters) {
 }
 
 TEST(AccountMenuTitles, PickerRowKeepsTheBracketedBssid) {
-    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("Lab", 0xef, 0), "HIDDEN"), "Lab [00:1a:2b:3c:4d:ef]");
-    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "HIDDEN"), "HIDDEN [00:1a:2b:3c:4d:01]");
+    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("Lab", 0xef, 0), "HIDDEN"),
+              "Lab [00:1a:2b:3c:4d:ef]");
+    EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "HIDDEN"),
+              "HIDDEN [00:1a:2b:3c:4d:01]");
     // A hidden network's name is ours, not broadcast bytes: it stays whole beside the BSSID.
     EXPECT_EQ(AccountMenu::accessPointRowTitle(makePoint("", 0x01, 0), "非公開ネットワーク"),
               "非公開ネットワーク [00:1a:2b:3c:4d:01]");
@@ -106,9 +109,8 @@ TEST(AccountMenuRules, WaitForGrading) {
         bool atOnce;
         float seconds;
     } cases[] = {
-        {40, 0.25f, false, 15.0f}, {99, 0.1f, false, 0.1f}, {0, 0.05f, false, 5.0f},
-        {100, 0.25f, true, 0},     {250, 0.25f, true, 0},   {10, 0.0f, true, 0},
-        {10, nan, true, 0},        {10, -1.0f, true, 0},
+        {40, 0.25f, false, 15.0f}, {99, 0.1f, false, 0.1f}, {0, 0.05f, false, 5.0f}, {100, 0.25f, true, 0},
+        {250, 0.25f, true, 0},     {10, 0.0f, true, 0},     {10, nan, true, 0},      {10, -1.0f, true, 0},
     };
     for (const auto& c : cases) {
         const AccountMenu::WaitDecision d = AccountMenu::waitForGrading(c.sweeps, c.perSweep);
@@ -211,8 +213,10 @@ TEST_F(AccountMenuTest, NameAndAddressAreTypedAndShownOnTheirButtons) {
     EXPECT_EQ(menu->getAccessPointButton()->getTitleText(), text("ACCOUNT_MENU_SELECT_ACCESS_POINT"));
     // One title column: the three buttons start at one x, and reach the panel's right margin.
     const float right = menu->getContentSize().width - menu->getMargins().right;
-    for (cocos2d::ui::Button* button : {menu->getNameButton(), menu->getAddressButton(), menu->getAccessPointButton()}) {
-        EXPECT_NEAR(button->getBoundingBox().getMinX(), menu->getNameButton()->getBoundingBox().getMinX(), 0.5f);
+    for (cocos2d::ui::Button* button :
+         {menu->getNameButton(), menu->getAddressButton(), menu->getAccessPointButton()}) {
+        EXPECT_NEAR(button->getBoundingBox().getMinX(), menu->getNameButton()->getBoundingBox().getMinX(),
+                    0.5f);
         EXPECT_NEAR(button->convertToWorldSpace(Vec2(button->getContentSize().width, 0)).x,
                     menu->convertToWorldSpace(Vec2(right, 0)).x, 1.0f);
     }
@@ -247,8 +251,9 @@ TEST_F(AccountMenuTest, NameAndAddressAreTypedAndShownOnTheirButtons) {
     // A name with a slash is refused: an alert, and the stored name stays.
     click(menu->getNameButton());
     typeAndClose("/..");
-    EXPECT_EQ(alerts(), (std::vector<std::vector<std::string>>{
-                            {text("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_TITLE"), text("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_MSG")}}));
+    EXPECT_EQ(alerts(),
+              (std::vector<std::vector<std::string>>{{text("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_TITLE"),
+                                                      text("ACCOUNT_MENU_INVALID_CHARACTER_ALERT_MSG")}}));
     EXPECT_EQ(state.accountName, "株式会社テスト 東京本社第二ビル南館");
     EXPECT_EQ(menu->getActiveInput(), AccountMenu::NoInput);
     dismissAlerts();
@@ -272,7 +277,8 @@ TEST_F(AccountMenuTest, ACancelledTouchOrOneThatLeavesTheButtonDoesNothing) {
     AccountMenu* menu = open<AccountMenu>();
     const uint16_t before = actions();
     cocos2d::ui::Button* button = menu->getNameButton();
-    const Vec2 centre = button->convertToWorldSpace(Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
+    const Vec2 centre = button->convertToWorldSpace(
+        Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
     harness.touchBegan(0, centre);
     harness.step();
     harness.touchCancelled(0, centre);
@@ -353,18 +359,30 @@ TEST_F(AccountMenuTest, TheReportIsRefusedWithTheAlertOfItsReason) {
         const char* message;
     };
     const Case cases[] = {
-        {"demo of a built-in accessory", [&] { select(lab); state.demoSettings.internalHardware = 1; },
+        {"demo of a built-in accessory",
+         [&] {
+             select(lab);
+             state.demoSettings.internalHardware = 1;
+         },
          "ACCOUNT_MENU_INTERNAL_HDWR_ALERT_TITLE", "ACCOUNT_MENU_INTERNAL_HDWR_ALERT_MSG"},
         {"nothing chosen", [&] { state.selectedAccessPoint = SelectedAccessPoint(); },
          "ACCOUNT_MENU_NO_SSID_ALERT_TITLE", "ACCOUNT_MENU_NO_SSID_ALERT_MSG"},
-        {"sub-GHz band", [&] { select(lab); state.spectrumSettings.band = 2; },
+        {"sub-GHz band",
+         [&] {
+             select(lab);
+             state.spectrumSettings.band = 2;
+         },
          "ACCOUNT_MENU_WRONG_BAND_ALERT_TITLE", "ACCOUNT_MENU_WRONG_BAND_ALERT_MSG"},
         {"not in the scan", [&] { select(makePoint("Gone", 0x09, 0)); },
          "ACCOUNT_MENU_SSID_ABSENT_ALERT_TITLE", "ACCOUNT_MENU_SSID_ABSENT_ALERT_MSG"},
-        {"2.4 GHz one while 5 GHz shows", [&] { select(lab); state.spectrumSettings.band = 1; },
+        {"2.4 GHz one while 5 GHz shows",
+         [&] {
+             select(lab);
+             state.spectrumSettings.band = 1;
+         },
          "ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", "ACCOUNT_MENU_SSID_BAND_WRONG_5GHZ_ALERT_MSG"},
-        {"5 GHz one while 2.4 GHz shows", [&] { select(fast); },
-         "ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE", "ACCOUNT_MENU_SSID_BAND_WRONG_2_4GHZ_ALERT_MSG"},
+        {"5 GHz one while 2.4 GHz shows", [&] { select(fast); }, "ACCOUNT_MENU_SSID_BAND_WRONG_ALERT_TITLE",
+         "ACCOUNT_MENU_SSID_BAND_WRONG_2_4GHZ_ALERT_MSG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,9 +442,10 @@ TEST_F(AccountMenuTest, AGradedAccessPointStartsTheReportAtOnceOtherwiseTheScene
     state.hardwareInfo.sweepSeconds[HardwareInfo::Band5GHz] = 0.1f;
     setSweeps(1, 99);
     click(menu->getGenerateButton());
-    EXPECT_EQ(alerts(), (std::vector<std::vector<std::string>>{
-                            {text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
-                             formatString(text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG").c_str(), "1")}}));
+    EXPECT_EQ(alerts(),
+              (std::vector<std::vector<std::string>>{
+                  {text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_TITLE"),
+                   formatString(text("ACCOUNT_MENU_WAIT_FOR_UTILIZATION_ALERT_MSG").c_str(), "1")}}));
     ASSERT_NE(alertButton(-1), nullptr);
     click(alertButton(-1));
 

@@ -137,7 +137,8 @@ TEST_F(ReportPreviewRows, EveryValueStartsAfterItsLabel) {
         return nullptr;
     };
     const ReportTexts texts = siteEvaluationReportTexts(preview->getReportData());
-    const ReportFontMetrics metrics(FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
+    const ReportFontMetrics metrics(
+        FileUtils::getInstance()->fullPathForFilename(AppState::kRegularFontPath));
     const ReportLayout layout = layoutReport(texts, metrics);
     int checked = 0;
     for (std::size_t k = 0; k < texts.rows.size(); ++k) {

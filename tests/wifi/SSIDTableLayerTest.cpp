@@ -66,7 +66,8 @@ TEST_F(SSIDTableLayerTest, ShowsBothBandsCurrentBandFirstAndSortsOnAHeaderClick)
     tapOn(table->getHeaderButtons().at(2));
     EXPECT_EQ(state.spectrumSettings.ssidTableSortCriteria, SpectrumSettings::Ssid);
     EXPECT_EQ(state.spectrumSettings.ssidTableSortOrder, SpectrumSettings::Ascending);
-    EXPECT_EQ(table->getHeaderButtons().at(2)->getTitleText(), localizedString("SSID_TABLE_HEADER_SSID") + "+");
+    EXPECT_EQ(table->getHeaderButtons().at(2)->getTitleText(),
+              localizedString("SSID_TABLE_HEADER_SSID") + "+");
     EXPECT_EQ(rssiHeader->getTitleText(), localizedString("SSID_TABLE_HEADER_RSSI"));
 
     // On the 5 GHz band its section comes first.
@@ -224,7 +225,8 @@ TEST_F(SSIDTableLayerTest, CloseHidesItAndRestartsTheScanOnlyWhereTheAccessoryNe
         EXPECT_EQ(scene->getSSIDTable(), nullptr);
         EXPECT_FALSE(state.ssidTableVisible);
         const auto after = session.lastAcquisitionRequest();
-        const bool restarted = after.has_value() && (!before.has_value() || after->sequence != before->sequence);
+        const bool restarted =
+            after.has_value() && (!before.has_value() || after->sequence != before->sequence);
         EXPECT_EQ(restarted, c.restarts) << int(c.scanOn) << " " << c.interval << " " << int(c.alongside);
         if (c.restarts && restarted) {
             EXPECT_EQ(after->kind, c.kind);

@@ -36,9 +36,10 @@ class SSIDTableViewCellTest : public ::testing::Test {
     }
 
     std::vector<Node*> displayChildren() const {
-        return {cell->getLockIcon(),  cell->getSecurityLabel(), cell->getModeLabel(),     cell->getSsidLabel(),
-                cell->getSignalBar(), cell->getRssiLabel(),     cell->getBssidLabel(),    cell->getChannelLabel(),
-                cell->getFrequencyLabel(), cell->getCountLabel()};
+        return {cell->getLockIcon(),   cell->getSecurityLabel(), cell->getModeLabel(),
+                cell->getSsidLabel(),  cell->getSignalBar(),     cell->getRssiLabel(),
+                cell->getBssidLabel(), cell->getChannelLabel(),  cell->getFrequencyLabel(),
+                cell->getCountLabel()};
     }
 
     cocos2d::TestHarness harness{960, 640};
@@ -55,8 +56,9 @@ TEST_F(SSIDTableViewCellTest, NewCellShowsOnlyTheSecurityAndAHalfBar) {
     EXPECT_EQ(cell->getSecurityLabel()->getOpacity(), 255);
     EXPECT_FLOAT_EQ(cell->getSignalBar()->getPercent(), 50.0f);
     EXPECT_EQ(cell->getSignalBar()->getName(), "LoadingBar");
-    for (Node* label : {static_cast<Node*>(cell->getModeLabel()), static_cast<Node*>(cell->getSsidLabel()),
-                        static_cast<Node*>(cell->getRssiLabel()), static_cast<Node*>(cell->getCountLabel())}) {
+    for (Node* label :
+         {static_cast<Node*>(cell->getModeLabel()), static_cast<Node*>(cell->getSsidLabel()),
+          static_cast<Node*>(cell->getRssiLabel()), static_cast<Node*>(cell->getCountLabel())}) {
         EXPECT_EQ(label->getOpacity(), 0);
     }
     EXPECT_FLOAT_EQ(cell->getFontSize(), 10.0f);

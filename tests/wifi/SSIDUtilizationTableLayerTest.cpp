@@ -9,8 +9,8 @@
 #include "platform/GLView.h"
 #include "scene/MenuBar.h"
 #include "scene/MenuController.h"
-#include "wifi/SSIDTableLayer.h"
 #include "wifi/AccessPointTablesSupport.h"
+#include "wifi/SSIDTableLayer.h"
 #include "wifi/SSIDUtilizationTableLayer.h"
 
 namespace {
@@ -122,7 +122,8 @@ TEST_F(SSIDUtilizationTableLayerTest, EditModeAddsAndRemovesThroughItsQuestions)
     AlertViewLayer* question = openAlert();
     ASSERT_NE(question, nullptr);
     EXPECT_NE(textsOf(question).find("Kestrel-Home"), std::string::npos) << textsOf(question);
-    EXPECT_NE(textsOf(question).find(localizedString("SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON")), std::string::npos);
+    EXPECT_NE(textsOf(question).find(localizedString("SSID_UTILIZATION_TABLE_ADD_ALERT_BUTTON")),
+              std::string::npos);
     pressAlertButton(question, -1);
     EXPECT_EQ(state.optimizationBssids[0], (std::array<uint8_t, 6>{}));
     tapOn(row(view, 3));

@@ -226,9 +226,11 @@ TEST_F(SiteEvaluationPdfTest, ALongAccountNameStaysWholeAndInsideThePage) {
 
         // <word xMin="..." yMin="..." xMax="..." yMax="...">, y from the page's top.
         const std::string boxes = run({"pdftotext", "-bbox", path, "-"});
-        const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+        const std::regex word(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
         int words = 0;
-        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator();
+             ++it) {
             const float xMin = std::stof((*it)[1]);
             const float yMin = std::stof((*it)[2]);
             const float xMax = std::stof((*it)[3]);

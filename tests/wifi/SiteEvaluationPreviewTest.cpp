@@ -190,11 +190,12 @@ TEST_F(SiteEvaluationPreviewTest, ATallScreenshotEndsAboveTheFooter) {
     ui::ImageView* shot = nullptr;
     float footerTop = 0;
     for (Node* child : page->getChildren()) {
-        if (auto* image = dynamic_cast<ui::ImageView*>(child); image != nullptr && image->getAnchorPoint().y == 1 &&
-                                                              image->getAnchorPoint().x == 0.5f) {
+        if (auto* image = dynamic_cast<ui::ImageView*>(child);
+            image != nullptr && image->getAnchorPoint().y == 1 && image->getAnchorPoint().x == 0.5f) {
             shot = image;
         }
-        if (auto* label = dynamic_cast<Label*>(child); label != nullptr && label->getAnchorPoint() == Vec2::ZERO) {
+        if (auto* label = dynamic_cast<Label*>(child);
+            label != nullptr && label->getAnchorPoint() == Vec2::ZERO) {
             footerTop = std::max(footerTop, label->getBoundingBox().getMaxY());
         }
     }

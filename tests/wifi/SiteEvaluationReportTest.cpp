@@ -188,7 +188,8 @@ TEST(SiteEvaluationReportTexts, HostileNamesBecomeWellFormedText) {
 // ---- Lines ------------------------------------------------------------------------------
 
 const ReportFontMetrics& regularFace() {
-    static const ReportFontMetrics metrics(std::string(TAVIK_RESOURCE_ROOT) + "/" + AppState::kRegularFontPath);
+    static const ReportFontMetrics metrics(std::string(TAVIK_RESOURCE_ROOT) + "/" +
+                                           AppState::kRegularFontPath);
     return metrics;
 }
 
@@ -208,7 +209,8 @@ TEST(SiteEvaluationReportLines, BreakWhereLabelsBreakWithTheSpacesLeftOff) {
         {"", "x", {}},
         {"alpha beta gamma", "alpha beta", {"alpha beta", "gamma"}},
         // The ideographic space breaks the SSID line before the BSSID, which stays whole.
-        {"SSID:Kestrel-Home\u3000BSSID:[00:1a:2b:3c:4d:fe]", "BSSID:[00:1a:2b:3c:4d:fe]",
+        {"SSID:Kestrel-Home\u3000BSSID:[00:1a:2b:3c:4d:fe]",
+         "BSSID:[00:1a:2b:3c:4d:fe]",
          {"SSID:Kestrel-Home", "BSSID:[00:1a:2b:3c:4d:fe]"}},
         // "。" would start the second line: its character goes along.
         {"レポートです。（注）", "レポートです", {"レポートで", "す。（注）"}},
@@ -223,7 +225,8 @@ TEST(SiteEvaluationReportLines, BreakWhereLabelsBreakWithTheSpacesLeftOff) {
 TEST(SiteEvaluationReportLines, TheLayoutWrapsAValueInsideItsColumnAfterItsLabel) {
     ReportTexts texts;
     texts.ssidLine = "SSID";
-    texts.rows[2] = {"Co-channel networks: ", "a value long enough to wrap inside its column over three lines", "", ""};
+    texts.rows[2] = {
+        "Co-channel networks: ", "a value long enough to wrap inside its column over three lines", "", ""};
     const ReportLayout layout = layoutReport(texts, regularFace());
     const ReportLayout::Row& row = layout.rows[2];
     EXPECT_FLOAT_EQ(row.leftLabelWidth, std::trunc(regularFace().width("Co-channel networks: ", 12)));

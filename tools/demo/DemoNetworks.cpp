@@ -35,7 +35,7 @@ std::vector<DemoNetwork> makeNetworks() {
     home.traffic.clientSwingDb = 6;  // a laptop carried from room to room
     home.traffic.load = 0.12;
     home.traffic.busyPerHour = 18;  // video calls, downloads
-    home.traffic.firstBusyS = 6;     // the demo opens on one
+    home.traffic.firstBusyS = 6;    // the demo opens on one
     home.traffic.busyLoad = 0.55;
     home.traffic.backgroundPerS = 2.5;
     home.traffic.seed = 101;

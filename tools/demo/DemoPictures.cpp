@@ -8,8 +8,8 @@
 // seconds: a span long enough to hold the recording twice shows where it repeats.
 // Prints the pictures it wrote.
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
                              static_cast<float>(c.multiplier) * static_cast<uint8_t>(noise)) -
                   2;
             // The player plays one packet every sweep period the device reports.
-            wanted = static_cast<size_t>(std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot]));
+            wanted = static_cast<size_t>(
+                std::lround((span ? 60.0 * minutes : 60.0) / hardware.sweepSeconds[slot]));
         } else {
             low = -62;
             trigger = protocol->layout().demo.triggerLevel;

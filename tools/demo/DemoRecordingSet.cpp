@@ -40,8 +40,8 @@ int scansPerLoop(uint8_t model) {
 // A power recording with a signal lasts three minutes, long enough for its traffic to
 // drift; the meter's noise alone needs less.
 constexpr double kPowerLoopS = 180;
-constexpr double kFirstModelTraceS = 0.6;  // 6 packets each, one every 0.1 s
-constexpr double kProTraceS = 0.1;         // one packet each, one every 0.1 s
+constexpr double kFirstModelTraceS = 0.6;    // 6 packets each, one every 0.1 s
+constexpr double kProTraceS = 0.1;           // one packet each, one every 0.1 s
 constexpr int kFirstModelNoiseTraces = 100;  // a minute
 constexpr int kProNoiseTraces = 300;         // 30 s
 
@@ -123,7 +123,7 @@ std::vector<uint8_t> deviceInfo(uint8_t model) {
             f.version = 7;
             f.candidate = 1;
             f.triggerCount = 2;
-            f.sampleRateMsps = 10;  // 1,000 samples over 100 us
+            f.sampleRateMsps = 10;                                // 1,000 samples over 100 us
             f.power = demoHasPowerMeter(DemoHardware::TavikPro);  // the Combo: spectrum and power meter
             for (size_t i = 0; i < f.siliconId.size(); ++i) {
                 f.siliconId[i] = static_cast<uint8_t>(mixBits(0x7A0 + i) & 0xFF);
@@ -228,7 +228,8 @@ std::vector<uint8_t> powerRecording(const DemoRecordingFile& file) {
         g.triggerIndex = 24;
         g.triggerDbm = -31.7;
         g.traceSeconds = kFirstModelTraceS;
-        traces = file.signal == 0 ? kFirstModelNoiseTraces : static_cast<int>(std::lround(kPowerLoopS / kFirstModelTraceS));
+        traces = file.signal == 0 ? kFirstModelNoiseTraces
+                                  : static_cast<int>(std::lround(kPowerLoopS / kFirstModelTraceS));
     } else {
         // 1,000 samples over 100 us (10 us a division); trigger 35.2 us before the centre.
         g.samples = 1000;

@@ -313,8 +313,7 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
 
     switch (region) {
         case 0:  // US 902-928: RFID, LoRaWAN, meter mesh, Z-Wave
-            reader(channelGrid(902.75, 0.5, 50), 0.4, -41, {10, 45, 70},
-                   1001);
+            reader(channelGrid(902.75, 0.5, 50), 0.4, -41, {10, 45, 70}, 1001);
             lora(channelGrid(903.9, 0.2, 8), 0.125, 3.5, -96, -70, 1002);
             lora(channelGrid(923.3, 0.6, 8), 0.5, 18, -86, -74, 1003);
             fsk(channelGrid(902.2, 0.4, 64), 0.15, 0.004, 0.03, 0.09, -101, -74, 1004);
@@ -334,8 +333,7 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             break;
         }
         case 2:  // Europe 862-869: RFID, LoRaWAN, wireless M-Bus, alarms, a wireless headset
-            reader({865.7, 866.3, 866.9, 867.5}, 2.0, -44, {15, 35, 80},
-                   1201);
+            reader({865.7, 866.3, 866.9, 867.5}, 2.0, -44, {15, 35, 80}, 1201);
             lora({868.1, 868.3, 868.5, 867.1, 867.3, 867.5, 867.7, 867.9}, 0.125, 2.5, -100, -74, 1202);
             fsk({868.95}, 0.12, 0.003, 0.012, 1.5, -98, -80, 1203);
             {
@@ -460,11 +458,9 @@ std::unique_ptr<BandScene> sceneSubGHz(int region, double period) {
             remote.seed = 1706;
             s.add(burstSource(remote, period));
             lora({433.175, 433.375, 433.575}, 0.125, 8.0, -96, -80, 1707);
-            carrier({446.03125}, SpectralShape::bell(0.012), -52, 2.0,
-                    {3, 15, 35}, 1708);
+            carrier({446.03125}, SpectralShape::bell(0.012), -52, 2.0, {3, 15, 35}, 1708);
             carrier({446.09375}, SpectralShape::bell(0.012), -70, 2.0, {8, 16, 150}, 1709);
-            carrier({439.2}, SpectralShape::bell(0.012), -62, 1.5,
-                    {4, 20, 60}, 1710);
+            carrier({439.2}, SpectralShape::bell(0.012), -62, 1.5, {4, 20, 60}, 1710);
             break;
         }
         default:

@@ -142,8 +142,9 @@ PowerTrace powerTrace(int signal, const PowerTraceGeometry& g, int64_t index) {
             break;
         }
         case 3: {  // 802.11b: long-preamble frames, then an acknowledgement
-            double level = random.chance(0.78 + 0.08 * share) ? -25.5 + 2.0 * nearDrift + 2.5 * random.gaussian()
-                                                               : -44.0 + 3.0 * farDrift + 2.5 * random.gaussian();
+            double level = random.chance(0.78 + 0.08 * share)
+                               ? -25.5 + 2.0 * nearDrift + 2.5 * random.gaussian()
+                               : -44.0 + 3.0 * farDrift + 2.5 * random.gaussian();
             double length =
                 random.chance(0.3) ? random.uniform(0.5, 0.85) * span : random.uniform(1.0, 30.0) * span;
             Pulse frame = place(level, length, Envelope::Dsss);

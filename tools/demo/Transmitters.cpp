@@ -30,7 +30,8 @@ void addMultipathRipple(Burst& b, RandomStream& random, double widthMHz) {
 
 // The random draws of one piece of an emitter: the same piece always draws the same.
 RandomStream pieceRandom(uint64_t seed, double from) {
-    return RandomStream(mixBits(seed * 0x2545F4914F6CDD1DULL) ^ static_cast<uint64_t>(std::llround(from * 16)));
+    return RandomStream(mixBits(seed * 0x2545F4914F6CDD1DULL) ^
+                        static_cast<uint64_t>(std::llround(from * 16)));
 }
 
 // An emitter made a piece at a time by `make(timeline, from, to, random)`.
@@ -177,8 +178,8 @@ ActivityWindows sessions(const SessionPattern& pattern, uint64_t seed, double pe
 
 std::unique_ptr<Emitter> wifiTraffic(const WifiLink& link, double period) {
     auto demand = std::make_shared<const WifiDemand>(wifiDemand(link, period));
-    auto clientWander = std::make_shared<const SampledWander>(
-        PeriodicWander(link.seed * 31 + 2, period, 2, 12), period);
+    auto clientWander =
+        std::make_shared<const SampledWander>(PeriodicWander(link.seed * 31 + 2, period, 2, 12), period);
     RandomStream random(link.seed * 1000003ULL + 11);
     const SpectralShape dataShape =
         link.dsssData ? SpectralShape::dsss(link.chipRateMHz) : SpectralShape::ofdm(link.channelWidthMHz);
@@ -197,7 +198,8 @@ std::unique_ptr<Emitter> wifiTraffic(const WifiLink& link, double period) {
     }
 
     return piecewise(period, link.seed, [=](BurstTimeline& out, double from, double to, RandomStream& r) {
-        for (double i = std::ceil((from - beaconPhase) / beaconStep); beaconPhase + i * beaconStep < to; ++i) {
+        for (double i = std::ceil((from - beaconPhase) / beaconStep); beaconPhase + i * beaconStep < to;
+             ++i) {
             double start = beaconPhase + i * beaconStep + r.uniform(0, 0.0008);
             out.add(makeBurst(start, beaconLength, link.primaryCentreMHz,
                               link.accessPointDbm + 1.0 * r.gaussian(), primaryShape));
@@ -339,7 +341,9 @@ std::unique_ptr<Emitter> bleAdvertiser(double intervalS, double levelDbm, uint64
 }
 
 MicrowaveOven::MicrowaveOven(Settings settings, double period)
-    : s_(std::move(settings)), period_(period), mainsPhase_(PeriodicWander(s_.seed * 31 + 6, period, 1, 60), period) {
+    : s_(std::move(settings)),
+      period_(period),
+      mainsPhase_(PeriodicWander(s_.seed * 31 + 6, period, 1, 60), period) {
     RandomStream random(s_.seed * 1000003ULL + 43);
     for (const ActivityWindows::Window& w : s_.cooking.windows) {
         Use use;
@@ -410,7 +414,8 @@ void MicrowaveOven::addTo(const SweepPlan& sweep, std::vector<double>& milliwatt
             double swing = use->swingMHz * (1.0 + 0.07 * gaussianHash(s_.seed + 3, key));
             double jitter = (1.8 + 5.0 * unsteady) * gaussianHash(s_.seed, key);
             double centre = use->baseMHz + use->driftMHz * warm + swing * arch + jitter;
-            double level = use->levelDbm - 9.0 * (1.0 - std::sqrt(arch)) + 0.8 * gaussianHash(s_.seed + 4, key);
+            double level =
+                use->levelDbm - 9.0 * (1.0 - std::sqrt(arch)) + 0.8 * gaussianHash(s_.seed + 4, key);
             double db = level + core.relativeDb(f - centre, sweep.rbwMHz);
             double sprayEdge = 0.06 + 0.04 * unitHash(s_.seed + 5, key) + 0.2 * unsteady;
             if (p < sprayEdge || p > 1.0 - sprayEdge) {
@@ -485,7 +490,8 @@ std::unique_ptr<Emitter> hoppingPhone(const HoppingPhone& phone, double period) 
 
 std::unique_ptr<Emitter> burstSource(const BurstSource& source, double period) {
     auto events = [source, period](BurstTimeline& out, double from, double to, RandomStream& r) {
-        double t = from + (source.periodic ? r.uniform(0, source.meanIntervalS) : r.exponential(source.meanIntervalS));
+        double t = from + (source.periodic ? r.uniform(0, source.meanIntervalS)
+                                           : r.exponential(source.meanIntervalS));
         while (t < to) {
             if (source.active.empty() || source.active.weight(t, period) > 0.5) {
                 double centre = source.channelsMHz[static_cast<size_t>(
@@ -497,7 +503,8 @@ std::unique_ptr<Emitter> burstSource(const BurstSource& source, double period) {
                     out.add(makeBurst(start, duration, centre, level + 0.5 * r.gaussian(), source.shape));
                 }
             }
-            t += source.periodic ? source.meanIntervalS * r.uniform(0.9, 1.1) : r.exponential(source.meanIntervalS);
+            t += source.periodic ? source.meanIntervalS * r.uniform(0.9, 1.1)
+                                 : r.exponential(source.meanIntervalS);
         }
     };
     if (source.periodic || source.meanIntervalS > 2.0) {
@@ -511,7 +518,8 @@ std::unique_ptr<Emitter> burstSource(const BurstSource& source, double period) {
 }
 
 std::unique_ptr<Emitter> steadyCarrier(const SteadyCarrier& carrier, double period) {
-    auto fade = std::make_shared<const SampledWander>(PeriodicWander(carrier.seed * 31 + 11, period, 3, 40), period);
+    auto fade =
+        std::make_shared<const SampledWander>(PeriodicWander(carrier.seed * 31 + 11, period, 3, 40), period);
     const bool hopping = carrier.channelsMHz.size() > 1;
     const double piece = hopping ? carrier.hopDwellS : 0.05;
     const int64_t pieces = std::max<int64_t>(1, static_cast<int64_t>(std::llround(period / piece)));
@@ -524,7 +532,8 @@ std::unique_ptr<Emitter> steadyCarrier(const SteadyCarrier& carrier, double peri
             }
             size_t channel = 0;
             if (hopping) {
-                channel = mixBits(carrier.seed * 0x51ED27ULL + static_cast<uint64_t>(k)) % carrier.channelsMHz.size();
+                channel = mixBits(carrier.seed * 0x51ED27ULL + static_cast<uint64_t>(k)) %
+                          carrier.channelsMHz.size();
             }
             double level = carrier.levelDbm + carrier.fadeDb * fade->at(t);
             // A hopping reader pauses a few milliseconds between channels.
@@ -571,7 +580,8 @@ std::unique_ptr<Emitter> tdmaHandsets(const TdmaHandsets& handsets, double perio
             }
             double first = call.start + frame * std::ceil(std::max(0.0, from - call.start) / frame);
             for (double s = first; s < call.end && s < to; s += frame) {
-                out.add(makeBurst(s + call.slot, 0.000577, call.centre, call.level + 0.8 * r.gaussian(), gmsk));
+                out.add(
+                    makeBurst(s + call.slot, 0.000577, call.centre, call.level + 0.8 * r.gaussian(), gmsk));
             }
         }
     });

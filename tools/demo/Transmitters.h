@@ -54,16 +54,16 @@ struct WifiLink {
     double chipRateMHz = 11;         // of the DSSS frames and beacons
     bool dsssBeacons = false;        // beacons at 1 Mb/s
     double accessPointDbm = -60;
-    std::vector<double> clientsDbm{-70};  // each client's level at the analyser
-    double clientSwingDb = 0;             // the clients are carried about: their levels rise and fall
-    double load = 0.1;                    // mean share of airtime outside heavy sessions, 0 to 1
-    double loadSwingDb = 3;               // how far the load drifts over minutes (in dB of load)
-    double busyLoad = 0.6;                // share of airtime a heavy session takes
-    double busyPerHour = 0;               // heavy sessions an hour
+    std::vector<double> clientsDbm{-70};   // each client's level at the analyser
+    double clientSwingDb = 0;              // the clients are carried about: their levels rise and fall
+    double load = 0.1;                     // mean share of airtime outside heavy sessions, 0 to 1
+    double loadSwingDb = 3;                // how far the load drifts over minutes (in dB of load)
+    double busyLoad = 0.6;                 // share of airtime a heavy session takes
+    double busyPerHour = 0;                // heavy sessions an hour
     SessionPattern busy{25, 150, 600, 3};  // their lengths (the gap follows busyPerHour)
     double firstBusyS = -1;                // when the first heavy session starts (-1 at random)
-    double backgroundPerS = 1.0;          // probe requests, ARP, mDNS: frames a second
-    ActivityWindows quiet;                // stretches without data
+    double backgroundPerS = 1.0;           // probe requests, ARP, mDNS: frames a second
+    ActivityWindows quiet;                 // stretches without data
     uint64_t seed = 1;
 };
 std::unique_ptr<Emitter> wifiTraffic(const WifiLink& link, double period);
@@ -113,7 +113,7 @@ class MicrowaveOven : public Emitter {
         double baseMHz;
         double swingMHz;
         double levelDbm;
-        double driftMHz;  // over the use, as the magnetron warms
+        double driftMHz;   // over the use, as the magnetron warms
         double dutyCycle;  // of the power setting: 1 at full power
         double cycleS;     // of the power setting's switching
         double cyclePhase;

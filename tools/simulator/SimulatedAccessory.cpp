@@ -113,9 +113,9 @@ std::vector<std::vector<uint8_t>> SimulatedAccessory::commands() const {
 
 int SimulatedAccessory::count(uint8_t id) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(std::count_if(commands_.begin(), commands_.end(), [&](const std::vector<uint8_t>& c) {
-        return c.size() > 2 && c[2] == id;
-    }));
+    return static_cast<int>(
+        std::count_if(commands_.begin(), commands_.end(),
+                      [&](const std::vector<uint8_t>& c) { return c.size() > 2 && c[2] == id; }));
 }
 
 bool SimulatedAccessory::streamingSpectrum() const {
@@ -273,7 +273,8 @@ void SimulatedAccessory::queueScan() {
         return;
     }
     std::vector<std::array<uint8_t, kSsidRecordLength>> records;
-    SsidRecordFlavour flavour = model_ == SimulatedModel::TavikPro ? SsidRecordFlavour::Pro : SsidRecordFlavour::DualBand;
+    SsidRecordFlavour flavour =
+        model_ == SimulatedModel::TavikPro ? SsidRecordFlavour::Pro : SsidRecordFlavour::DualBand;
     for (const auto& ap : heard) {
         records.push_back(encodeSsidRecord(*ap, flavour));
     }

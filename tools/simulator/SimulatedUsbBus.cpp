@@ -49,17 +49,31 @@ const char* modelName(SimulatedModel model) {
 // Configuration 1: interface 0, and interface 1 whose alternate setting 1 has the bulk
 // endpoints OUT 0x03 and IN 0x84.
 std::vector<uint8_t> descriptors(int32_t vendorId, int32_t productId) {
-    std::vector<uint8_t> d = {18, 1, 0x00, 0x02, 0, 0, 0, 64,
-                              static_cast<uint8_t>(vendorId), static_cast<uint8_t>(vendorId >> 8),
-                              static_cast<uint8_t>(productId), static_cast<uint8_t>(productId >> 8),
-                              0x00, 0x01, 1, 2, 3, 1};
+    std::vector<uint8_t> d = {18,
+                              1,
+                              0x00,
+                              0x02,
+                              0,
+                              0,
+                              0,
+                              64,
+                              static_cast<uint8_t>(vendorId),
+                              static_cast<uint8_t>(vendorId >> 8),
+                              static_cast<uint8_t>(productId),
+                              static_cast<uint8_t>(productId >> 8),
+                              0x00,
+                              0x01,
+                              1,
+                              2,
+                              3,
+                              1};
     const std::vector<uint8_t> configuration = {
-        9, 2, 50, 0, 2, 1, 0, 0x80, 50,  // 2 interfaces, value 1, bus powered, 100 mA
-        9, 4, 0, 0, 0, 0xFF, 0, 0, 0,    // interface 0
-        9, 4, 1, 0, 0, 0xFF, 0, 0, 0,    // interface 1, alternate setting 0: no endpoints
-        9, 4, 1, 1, 2, 0xFF, 0, 0, 0,    // interface 1, alternate setting 1
-        7, 5, 0x03, 2, 0x00, 0x02, 0,    // bulk OUT 0x03, 512 bytes
-        7, 5, 0x84, 2, 0x00, 0x02, 0,    // bulk IN 0x84, 512 bytes
+        9, 2, 50,   0, 2,    1,    0, 0x80, 50,  // 2 interfaces, value 1, bus powered, 100 mA
+        9, 4, 0,    0, 0,    0xFF, 0, 0,    0,   // interface 0
+        9, 4, 1,    0, 0,    0xFF, 0, 0,    0,   // interface 1, alternate setting 0: no endpoints
+        9, 4, 1,    1, 2,    0xFF, 0, 0,    0,   // interface 1, alternate setting 1
+        7, 5, 0x03, 2, 0x00, 0x02, 0,            // bulk OUT 0x03, 512 bytes
+        7, 5, 0x84, 2, 0x00, 0x02, 0,            // bulk IN 0x84, 512 bytes
     };
     d.insert(d.end(), configuration.begin(), configuration.end());
     return d;
@@ -130,13 +144,14 @@ std::string SimulatedUsbBus::deviceDescription() const {
     char head[512];
     const int vendor = accessory_->vendorId();
     const int product = accessory_->productId();
-    std::snprintf(head, sizeof head,
-                  "P: %s\nN: bus/usb/%03d/%03d\nE: DEVNAME=/dev/bus/usb/%03d/%03d\nE: DEVTYPE=usb_device\n"
-                  "E: DRIVER=usb\nE: PRODUCT=%x/%x/100\nE: SUBSYSTEM=usb\nE: BUSNUM=%03d\nE: DEVNUM=%03d\n"
-                  "A: busnum=%d\nA: devnum=%d\nA: idVendor=%04x\nA: idProduct=%04x\nA: bConfigurationValue=1\n"
-                  "A: bNumConfigurations=1\nA: speed=480\nH: descriptors=",
-                  kSysfsPath, kBusNumber, deviceAddress_, kBusNumber, deviceAddress_, vendor, product, kBusNumber,
-                  deviceAddress_, kBusNumber, deviceAddress_, vendor, product);
+    std::snprintf(
+        head, sizeof head,
+        "P: %s\nN: bus/usb/%03d/%03d\nE: DEVNAME=/dev/bus/usb/%03d/%03d\nE: DEVTYPE=usb_device\n"
+        "E: DRIVER=usb\nE: PRODUCT=%x/%x/100\nE: SUBSYSTEM=usb\nE: BUSNUM=%03d\nE: DEVNUM=%03d\n"
+        "A: busnum=%d\nA: devnum=%d\nA: idVendor=%04x\nA: idProduct=%04x\nA: bConfigurationValue=1\n"
+        "A: bNumConfigurations=1\nA: speed=480\nH: descriptors=",
+        kSysfsPath, kBusNumber, deviceAddress_, kBusNumber, deviceAddress_, vendor, product, kBusNumber,
+        deviceAddress_, kBusNumber, deviceAddress_, vendor, product);
     std::string text = head;
     for (uint8_t byte : descriptors(vendor, product)) {
         char hex[3];
@@ -160,12 +175,13 @@ void SimulatedUsbBus::addDevice() {
     char devnode[64];
     std::snprintf(devnode, sizeof devnode, "/dev/bus/usb/%03d/%03d", kBusNumber, deviceAddress_);
     node->devnode = devnode;
-    g_signal_connect(node->handler, "handle-ioctl",
-                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) -> gboolean {
-                         Node* n = static_cast<Node*>(data);
-                         return n->bus->handle(*n, client);
-                     }),
-                     node.get());
+    g_signal_connect(
+        node->handler, "handle-ioctl",
+        G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) -> gboolean {
+            Node* n = static_cast<Node*>(data);
+            return n->bus->handle(*n, client);
+        }),
+        node.get());
     if (!umockdev_testbed_attach_ioctl(testbed_, devnode, node->handler, &error)) {
         std::fprintf(stderr, "simulator: cannot answer the device's requests: %s\n", error->message);
         g_error_free(error);
@@ -186,7 +202,8 @@ void SimulatedUsbBus::applyNodePermission() {
     }
     const std::string path = rootDir() + nodes_.back()->devnode;
     if (chmod(path.c_str(), openRefused_ ? 0 : 0666) != 0) {
-        std::fprintf(stderr, "simulator: cannot change the permission of %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "simulator: cannot change the permission of %s: %s\n", path.c_str(),
+                     std::strerror(errno));
     }
 }
 
@@ -256,7 +273,8 @@ bool SimulatedUsbBus::handle(Node& node, UMockdevIoctlClient* client) {
             uint32_t capabilities = USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
             UMockdevIoctlData* out = umockdev_ioctl_data_resolve(arg, 0, size, nullptr);
             if (out != nullptr) {
-                umockdev_ioctl_data_update(out, 0, reinterpret_cast<guint8*>(&capabilities), sizeof capabilities);
+                umockdev_ioctl_data_update(out, 0, reinterpret_cast<guint8*>(&capabilities),
+                                           sizeof capabilities);
                 g_object_unref(out);
             }
             umockdev_ioctl_client_complete(client, 0, 0);
@@ -349,7 +367,8 @@ void SimulatedUsbBus::submit(Node& node, UMockdevIoctlClient* client, UMockdevIo
         urb.done = true;
         urb.status = -EINVAL;
     } else if ((urb.endpoint & 0x80) == 0) {
-        const int32_t result = urb.buffer != nullptr ? node.accessory->write(urb.buffer->data, urb.length) : 0;
+        const int32_t result =
+            urb.buffer != nullptr ? node.accessory->write(urb.buffer->data, urb.length) : 0;
         urb.done = true;
         urb.status = result >= 0 ? 0 : result == SimulatedAccessory::kNoDevice ? -ENODEV : -EPROTO;
         urb.actual = std::max(result, 0);
@@ -394,7 +413,8 @@ void SimulatedUsbBus::fillReads(Node& node) {
     }
 }
 
-bool SimulatedUsbBus::finishReap(Node& node, UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool lastTry) {
+bool SimulatedUsbBus::finishReap(Node& node, UMockdevIoctlClient* client, UMockdevIoctlData* arg,
+                                 bool lastTry) {
     if (!umockdev_ioctl_client_get_connected(client)) {
         return true;
     }
@@ -436,17 +456,20 @@ void SimulatedUsbBus::reap(Node& node, UMockdevIoctlClient* client, UMockdevIoct
     waiting->client = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
     waiting->arg = static_cast<UMockdevIoctlData*>(g_object_ref(arg));
     waiting->forever = wait;
-    g_timeout_add(kReapPollMs, [](gpointer data) -> gboolean {
-        Wait* w = static_cast<Wait*>(data);
-        const bool last = !w->forever && ++w->polls >= kReapPolls;
-        if (!w->node->bus->finishReap(*w->node, w->client, w->arg, last)) {
-            return G_SOURCE_CONTINUE;
-        }
-        g_object_unref(w->client);
-        g_object_unref(w->arg);
-        delete w;
-        return G_SOURCE_REMOVE;
-    }, waiting);
+    g_timeout_add(
+        kReapPollMs,
+        [](gpointer data) -> gboolean {
+            Wait* w = static_cast<Wait*>(data);
+            const bool last = !w->forever && ++w->polls >= kReapPolls;
+            if (!w->node->bus->finishReap(*w->node, w->client, w->arg, last)) {
+                return G_SOURCE_CONTINUE;
+            }
+            g_object_unref(w->client);
+            g_object_unref(w->arg);
+            delete w;
+            return G_SOURCE_REMOVE;
+        },
+        waiting);
 }
 
 void SimulatedUsbBus::discard(Node& node, UMockdevIoctlClient* client, UMockdevIoctlData* arg) {

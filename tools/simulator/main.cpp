@@ -29,12 +29,12 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <linux/capability.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +69,7 @@ bool parseModel(const std::string& name, SimulatedModel* model) {
     const struct {
         const char* name;
         SimulatedModel model;
-    } names[] = {{"tavik", SimulatedModel::Tavik}, {"pro", SimulatedModel::TavikPro},
+    } names[] = {{"tavik", SimulatedModel::Tavik},  {"pro", SimulatedModel::TavikPro},
                  {"j4x", SimulatedModel::TavikJ4x}, {"q7x", SimulatedModel::TavikQ7x},
                  {"m6x", SimulatedModel::TavikM6x}, {"m3x", SimulatedModel::TavikM3x}};
     std::string lower;
@@ -89,9 +89,10 @@ bool parseModel(const std::string& name, SimulatedModel* model) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tavik_accessory_simulator --model Tavik|Pro|J4x|Q7x|M6x|M3x [--vendor-id HEX] "
-                 "[--fresh-settings] [--reply-fd N] [--silent] [--busy] [--refuse-open] -- PROGRAM [ARGUMENTS]\n");
+    std::fprintf(
+        stderr,
+        "usage: tavik_accessory_simulator --model Tavik|Pro|J4x|Q7x|M6x|M3x [--vendor-id HEX] "
+        "[--fresh-settings] [--reply-fd N] [--silent] [--busy] [--refuse-open] -- PROGRAM [ARGUMENTS]\n");
     return 2;
 }
 
@@ -146,8 +147,9 @@ bool storeSettings(int32_t vendorId) {
         return false;
     }
     sqlite3_busy_timeout(db, 5000);
-    bool ok = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY NOT NULL, value)",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS user_default(key TEXT PRIMARY KEY NOT NULL, value)",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
     char vendor[8];
     std::snprintf(vendor, sizeof vendor, "%04x", static_cast<unsigned>(vendorId));
     const AuthenticationSecrets key = simulatedAccessoryKey();
@@ -226,7 +228,8 @@ void dropFileAccessOverride() {
         dropped = syscall(SYS_capset, &header, data) == 0;
     }
     if (!dropped) {
-        std::fprintf(stderr, "simulator: cannot take root's file-access override away: %s; opens are not refused\n",
+        std::fprintf(stderr,
+                     "simulator: cannot take root's file-access override away: %s; opens are not refused\n",
                      std::strerror(errno));
     }
 }
@@ -320,7 +323,8 @@ struct Simulator {
             if (bus->plugged()) {
                 return "error unplug the accessory first";
             }
-            accessories.push_back(std::make_unique<SimulatedAccessory>(model, vendorId, SimulatedAccessory::productIdOf(model)));
+            accessories.push_back(std::make_unique<SimulatedAccessory>(
+                model, vendorId, SimulatedAccessory::productIdOf(model)));
             accessory = accessories.back().get();
             configure(*accessory);
             bus->replaceAccessory(*accessory);
@@ -345,8 +349,9 @@ struct Simulator {
         } else if (verb == "plugged") {
             return std::string("ok ") + (bus->plugged() ? "yes" : "no");
         } else if (verb == "streaming") {
-            return std::string("ok ") +
-                   (accessory->streamingSpectrum() ? "spectrum" : accessory->streaming() ? "power" : "none");
+            return std::string("ok ") + (accessory->streamingSpectrum() ? "spectrum"
+                                         : accessory->streaming()       ? "power"
+                                                                        : "none");
         } else if (verb.empty()) {
             return "error empty command";
         } else {

@@ -132,7 +132,8 @@ bool TextureBackend::updateRegion(int x, int y, int width, int height, const voi
     GLenum pixelFormat = GL_RGBA;
     formatToGL(_format, &internalFormat, &pixelFormat);
     if (_opaque) {
-        _opaque = allOpaque(_format, data, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        _opaque =
+            allOpaque(_format, data, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     }
     FrameContent::changed();
     glBindTexture(GL_TEXTURE_2D, _texture);

@@ -228,7 +228,8 @@ std::vector<std::vector<float>> inBands(const std::vector<std::vector<float>>& s
     for (const auto& sweep : sweeps) {
         std::vector<float> row(bands, 0.0f);
         for (size_t i = 0; i < sweep.size(); ++i) {
-            row[i * bands / sweep.size()] += sweep[i] * static_cast<float>(bands) / static_cast<float>(sweep.size());
+            row[i * bands / sweep.size()] +=
+                sweep[i] * static_cast<float>(bands) / static_cast<float>(sweep.size());
         }
         out.push_back(row);
     }
@@ -441,7 +442,8 @@ TEST(DemoRecordings, NoSpectrumRecordingRepeatsWithinItself) {
     // few minutes inside a recording would show there as the same blocks again and again.
     constexpr size_t kBands = 32;
     for (const DemoRecordingFile& file : demoRecordingFiles()) {
-        if (file.recording != DemoRecording::Spectrum2p4GHz && file.recording != DemoRecording::Spectrum5GHz &&
+        if (file.recording != DemoRecording::Spectrum2p4GHz &&
+            file.recording != DemoRecording::Spectrum5GHz &&
             file.recording != DemoRecording::SpectrumSubGHz) {
             continue;
         }
@@ -449,16 +451,18 @@ TEST(DemoRecordings, NoSpectrumRecordingRepeatsWithinItself) {
         std::unique_ptr<DemoDevice> device = deviceOf(file.model);
         ASSERT_NE(device, nullptr);
         const std::vector<std::vector<float>> rows = inBands(
-            decodeAll(*device, readRecording(file.path), demoPacketSize(file.model, file.recording), false), kBands);
+            decodeAll(*device, readRecording(file.path), demoPacketSize(file.model, file.recording), false),
+            kBands);
         // The first model plays a sweep as two packets, each after the period it reports.
-        const double sweepS = device->info.sweepSeconds[slotOf(file.recording)] *
-                              device->protocol->spectrumSegmentCount(0);
+        const double sweepS =
+            device->info.sweepSeconds[slotOf(file.recording)] * device->protocol->spectrumSegmentCount(0);
         EXPECT_GE(static_cast<double>(rows.size()) * sweepS, 1800.0);
         const size_t minLag = static_cast<size_t>(std::ceil(60.0 / sweepS));
         const size_t maxLag = static_cast<size_t>(std::floor(600.0 / sweepS));
         ASSERT_GT(rows.size(), maxLag);
         ClosestRepeat closest = closestRepeat(rows, minLag, maxLag);
-        EXPECT_GT(closest.ratio, 0.5) << "repeats after " << static_cast<double>(closest.lag) * sweepS << " s";
+        EXPECT_GT(closest.ratio, 0.5)
+            << "repeats after " << static_cast<double>(closest.lag) * sweepS << " s";
 
         if (file.model == kJ4xV2 && file.signal == 1 && file.recording == DemoRecording::Spectrum2p4GHz) {
             // The check itself: the same recording made to loop every 6 minutes.
@@ -519,7 +523,8 @@ TEST(DemoRecordings, PowerTracesTriggerWhereTheDemoPresetsExpect) {
             const size_t window = static_cast<size_t>(std::ceil(10.0 / traceS));
             for (size_t from = 0; from + window <= traces.size(); from += window / 2) {
                 const auto first = triggered.begin() + static_cast<std::ptrdiff_t>(from);
-                const size_t count = static_cast<size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(window), true));
+                const size_t count =
+                    static_cast<size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(window), true));
                 EXPECT_GE(2 * count, window) << "traces " << from << " to " << from + window;
             }
         }
