@@ -111,7 +111,8 @@ def cursors_on(binary, home):
         x = round((width - 2) * 0.25) + 1
         app.drag([(x + CURSOR_DRAG * i // 5, 150) for i in range(6)])
         expected = before + CURSOR_DRAG * 100.0 / (width - 2)
-        moved = app.wait_until(lambda s: (frequency_mhz(s) or 0) > before, "the frequency read-out moved")
+        # A busy machine takes the drag's moves in over several frames: read where they end.
+        moved = app.wait_at_rest("the frequency read-out after the drag", measure=frequency_mhz, changed_from=shot)
         after = frequency_mhz(moved)
         check(abs(after - expected) <= 2, "after the drag the read-out shows %d MHz, expected about %.0f"
               % (after, expected))
