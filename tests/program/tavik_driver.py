@@ -75,6 +75,13 @@ WAIT_TIMEOUT_S = 30.0
 # to 255): a text caret's blink or a dimmed plot's faint motion is not an animation under way.
 ALIKE_BELOW = 0.5
 REST_POLL_S = 0.1
+# A wait's limit counts the frames the program is seen to draw as well as the seconds. With every
+# core busy a program may draw a frame every few seconds, and a half-second fade then takes many
+# times its wall-clock time: that is a slow machine, not a fault. A wait therefore fails only
+# once its seconds have passed and it has seen as many new frames as a machine at ease shows in
+# them, or once WAIT_CEILING_FACTOR times its seconds have passed however few frames came.
+FRAMES_SEEN_PER_S = 5
+WAIT_CEILING_FACTOR = 6
 # A window that changes nowhere for this long has no animation under way, however busy the machine.
 QUIET_S = 2.0
 
@@ -253,6 +260,26 @@ def alert_button(shot):
     rows = [y for y in range(200, 440) if shot.count_pixels(alert_blue, (320, y, 570, y + 1)) > 200
             and shot.count_pixels(alert_blue, (255, y, 285, y + 1)) < 5]
     return (480, (rows[0] + rows[-1]) // 2) if len(rows) >= 10 else None
+
+
+class _WaitLimit:
+    """The end of one wait (see FRAMES_SEEN_PER_S): over() once the seconds have passed and
+    enough new frames were seen in the shots given to saw(), or the ceiling has passed."""
+
+    def __init__(self, timeout):
+        self._start, self._timeout = time.monotonic(), timeout
+        self._frames, self._last = 0, None
+
+    def saw(self, shot):
+        if self._last is not None and shot.rgb != self._last:
+            self._frames += 1
+        self._last = shot.rgb
+
+    def over(self):
+        elapsed = time.monotonic() - self._start
+        if elapsed <= self._timeout:
+            return False
+        return self._frames >= self._timeout * FRAMES_SEEN_PER_S or elapsed > self._timeout * WAIT_CEILING_FACTOR
 
 
 class Screenshot:
@@ -591,12 +618,13 @@ class Program:
         with what (a description of the awaited state) after timeout seconds. The
         default is generous: a run returns as soon as the state holds, and a machine
         busy with other tests can draw a frame a second."""
-        deadline = time.monotonic() + timeout
+        limit = _WaitLimit(timeout)
         while True:
             shot = self.screenshot()
             if predicate(shot):
                 return shot
-            if time.monotonic() > deadline:
+            limit.saw(shot)
+            if limit.over():
                 raise Failure("after %.0f s still not %s" % (timeout, what))
             time.sleep(interval)
 
@@ -627,7 +655,7 @@ class Program:
                 changed[max(0, top):bottom, max(0, left):right] = False
             return bool(changed.any())
 
-        deadline = time.monotonic() + timeout
+        limit = _WaitLimit(timeout)
         if changed_from is not None:
             still_from = self.wait_until(lambda shot: not alike(shot, changed_from), "%s (no change yet)" % what,
                                          timeout=timeout)
@@ -644,7 +672,8 @@ class Program:
                     last_frame, frames = shot, frames + 1
                 if (still_s is None and frames >= 2) or time.monotonic() - since >= (still_s or QUIET_S):
                     return shot
-            if time.monotonic() > deadline:
+            limit.saw(shot)
+            if limit.over():
                 raise Failure("after %.0f s still not %s (still changing)" % (timeout, what))
 
     def wait_for_changes(self, count, what, box=None, since=None, timeout=WAIT_TIMEOUT_S):
