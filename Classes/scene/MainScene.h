@@ -82,6 +82,7 @@ class MainScene : public cocos2d::Scene, public SceneServices, public AlertViewD
     static MainScene* create(SceneHost& host);
     // The engine scene's own initialisation, serving `host`; the interface is built on entering.
     bool init(SceneHost& host);
+    using cocos2d::Scene::init;  // the engine's own, which this one calls; not hidden by it
 
     // The director's running scene as a MainScene, or null; any thread.
     static MainScene* getRunningMainScene();
