@@ -77,10 +77,17 @@ endfunction()
 # A test's own source is compiled at -O1 in an optimised tree: it takes about two thirds of
 # the compile time of -O2, where the tests' sources are four fifths of a tree's build, and
 # what a test checks is compiled with the tree's own flags in the libraries. A debug tree
-# keeps its tests unoptimised for the debugger. The precompiled headers follow the same flag,
-# or no test could read them.
+# keeps its tests unoptimised for the debugger. A sanitizer tree (whose libraries are built at
+# -O1 for speed under the checks) compiles the tests' own sources at -Og: instrumented, a test
+# object took 17 s at -O1 and 12 s at -Og or -O0, and a test whose own loops do the work ran
+# 19 s at -Og, 16 s at -O1 and 76 s at -O0. The code under test keeps the libraries' flags.
+# The precompiled headers follow the same flag, or no test could read them.
 function(tavik_test_optimisation target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    if(TAVIK_SANITIZE STREQUAL "")
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    else()
+        target_compile_options(${target} PRIVATE -Og)
+    endif()
 endfunction()
 
 # The test framework and the standard headers most tests include, compiled once per tree
@@ -125,7 +132,10 @@ function(tavik_add_tests)
         endif()
         # A test that skipped itself (GTEST_SKIP, e.g. no display) did not run: ctest
         # reports it as skipped, never as passed.
-        set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 600
+        # PROCESSORS 2: scripts/test runs twice as many tests at once as there are cores, for
+        # the end-to-end tests, which spend most of their time waiting on the program's frames;
+        # these tests keep running one a core.
+        set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 600 PROCESSORS 2
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
 endfunction()
