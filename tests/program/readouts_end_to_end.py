@@ -120,9 +120,10 @@ def cursors_on(binary, home):
         print("ok: the frequency read-out went from %d to %d MHz" % (before, after))
 
         # Flicked back in one go: the press must count where it happened, not where the
-        # pointer is once the frame gets to it.
+        # pointer is once the frame gets to it. A busy machine can take the moves in over two
+        # frames, as with the drag: the read-out is read once it has come to rest.
         app.flick([(x + CURSOR_DRAG - CURSOR_DRAG * i // 5, 150) for i in range(6)])
-        back = app.wait_until(lambda s: (frequency_mhz(s) or after) < after, "the frequency read-out back")
+        back = app.wait_at_rest("the frequency read-out back", measure=frequency_mhz, changed_from=moved)
         check(abs(frequency_mhz(back) - before) <= 2, "after the flick back the read-out shows %d MHz, expected %d"
               % (frequency_mhz(back), before))
         print("ok: flicked back to %d MHz" % frequency_mhz(back))
