@@ -379,6 +379,31 @@ TEST(LocalizationFiles, JapaneseUsesOneWordPerThing) {
     }
 }
 
+// A Japanese text may equal the English one only where there is nothing to translate: the
+// terms the Japanese also writes in Latin letters (Wi-Fi, BSSID, SINR), grades, modes, units.
+// An English word in it (three lower-case letters in a row, as no such term has) is a text
+// left untranslated.
+TEST(LocalizationFiles, NoJapaneseTextIsLeftInEnglish) {
+    Table en = loadTable("en.json");
+    Table jp = loadTable("jp.json");
+    ASSERT_EQ(en.error, "");
+    ASSERT_EQ(jp.error, "");
+    for (const auto& [key, text] : jp.texts) {
+        const auto english = en.texts.find(key);
+        if (english == en.texts.end() || english->second != text) {
+            continue;
+        }
+        std::size_t run = 0;
+        for (char c : text) {
+            run = c >= 'a' && c <= 'z' ? run + 1 : 0;
+            EXPECT_LT(run, 3u) << key << " reads as in English: " << text;
+            if (run >= 3) {
+                break;
+            }
+        }
+    }
+}
+
 // Two things, two words: the text of one key must not name the other.
 TEST(LocalizationFiles, JapaneseNamesTwoThingsWithTwoWords) {
     const std::pair<const char*, const char*> pairs[] = {
