@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "2d/Label.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "core/AppState.h"
@@ -146,6 +147,14 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     };
     for (int i = 0; i < 60; ++i) {  // the shapes faded in, the traces filled
         step();
+    }
+    // A tree without the fonts scripts/setup converts draws the shapes alone, and its frames
+    // would pass for the crowded site's at about half their cost.
+    const std::vector<Label*> names = overlay->getLabels();
+    if (std::none_of(names.begin(), names.end(),
+                     [](const Label* name) { return name->getContentSize().width > 0.0f; })) {
+        bench.SkipWithError("no access point's name was drawn: are the fonts in Resources/fonts?");
+        return;
     }
 
     std::vector<double> overlayMs;
