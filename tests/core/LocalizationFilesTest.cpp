@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -394,13 +395,12 @@ TEST(LocalizationFiles, NoJapaneseTextIsLeftInEnglish) {
             continue;
         }
         std::size_t run = 0;
+        std::size_t longest = 0;
         for (char c : text) {
             run = c >= 'a' && c <= 'z' ? run + 1 : 0;
-            EXPECT_LT(run, 3u) << key << " reads as in English: " << text;
-            if (run >= 3) {
-                break;
-            }
+            longest = std::max(longest, run);
         }
+        EXPECT_LT(longest, 3u) << key << " reads as in English: " << text;
     }
 }
 
