@@ -2,7 +2,9 @@
 
 // A crowded Wi-Fi site for the frame benchmarks: so many access points of the 2.4 GHz band
 // (20 and 40 MHz over all 13 channels, every tenth hidden), with levels spread over the plot
-// that move by a few dB from scan to scan, as the demo's do.
+// that move by a few dB from scan to scan, as the demo's do. Every name is as long at every count
+// (three digits up to 999), so that a site of 1000 does not fill more pixels per name than one of
+// 300 and read as a cost growing faster than the count.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +30,7 @@ inline std::vector<std::unique_ptr<AccessPoint>> accessPoints(int count) {
         auto ap = std::make_unique<AccessPoint>();
         if (i % 10 != 9) {
             char name[33];
-            const int length = std::snprintf(name, sizeof(name), "Bench-Network-%02d", i);
+            const int length = std::snprintf(name, sizeof(name), "Bench-Network-%03d", i);
             ap->ssidLength = static_cast<uint8_t>(length);
             std::copy(name, name + length, ap->ssid.begin());
         }
