@@ -167,20 +167,29 @@ struct References {
     }
 };
 
-void BM_AccessPointOverlayFrame(benchmark::State& bench) {
-    TestHarness harness(960, 640);
+// Whether the display and the reference program came up (else the bench is skipped); the
+// resources found and the bench's settings made.
+bool ready(benchmark::State& bench, const TestHarness& harness, const References& references) {
     if (!harness.ok()) {
         bench.SkipWithError("no display");
-        return;
+        return false;
     }
-    References references;
     if (!references.frame.ok()) {
         bench.SkipWithError("no reference program");
-        return;
+        return false;
     }
     FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
+    setUpState(*AppState::getInstance());
+    return true;
+}
+
+void BM_AccessPointOverlayFrame(benchmark::State& bench) {
+    TestHarness harness(960, 640);
+    References references;
+    if (!ready(bench, harness, references)) {
+        return;
+    }
     AppState& state = *AppState::getInstance();
-    setUpState(state);
     const int count = static_cast<int>(bench.range(0));
     {
         AppState::AllLocksGuard locks(state);
@@ -262,18 +271,11 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
 void BM_AccessPointOverlayGrowth(benchmark::State& bench) {
     constexpr int kBlock = 30;
     TestHarness harness(960, 640);
-    if (!harness.ok()) {
-        bench.SkipWithError("no display");
-        return;
-    }
     References references;
-    if (!references.frame.ok()) {
-        bench.SkipWithError("no reference program");
+    if (!ready(bench, harness, references)) {
         return;
     }
-    FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
     AppState& state = *AppState::getInstance();
-    setUpState(state);
     Scene* scene = plotScene(bench);
     if (scene == nullptr) {
         return;
