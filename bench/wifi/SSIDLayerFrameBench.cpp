@@ -167,26 +167,28 @@ struct References {
     }
 };
 
-// Whether the display and the reference program came up (else the bench is skipped); the
-// resources found and the bench's settings made.
-bool ready(benchmark::State& bench, const TestHarness& harness, const References& references) {
+// The bare frames, once the display and the reference program came up (else null, the bench
+// skipped); the resources found and the bench's settings made. The reference program needs the
+// harness's GL context, so it is made only after the display is known to be there.
+std::unique_ptr<References> ready(benchmark::State& bench, const TestHarness& harness) {
     if (!harness.ok()) {
         bench.SkipWithError("no display");
-        return false;
+        return nullptr;
     }
-    if (!references.frame.ok()) {
+    auto references = std::make_unique<References>();
+    if (!references->frame.ok()) {
         bench.SkipWithError("no reference program");
-        return false;
+        return nullptr;
     }
     FileUtils::getInstance()->setSearchPaths({"res/desktop/sd", "res", ""});
     setUpState(*AppState::getInstance());
-    return true;
+    return references;
 }
 
 void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     TestHarness harness(960, 640);
-    References references;
-    if (!ready(bench, harness, references)) {
+    const std::unique_ptr<References> references = ready(bench, harness);
+    if (!references) {
         return;
     }
     AppState& state = *AppState::getInstance();
@@ -237,7 +239,7 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
                 drawCalls = director->getRenderer()->getDrawCalls();
                 drawnVertices = director->getRenderer()->getDrawnVertices();
             }
-            references.draw();
+            references->draw();
         }
         shapes = overlay->getShapes().size();
     }
@@ -248,14 +250,14 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
     bench.counters["draw_calls"] = static_cast<double>(drawCalls);
     bench.counters["drawn_vertices"] = static_cast<double>(drawnVertices);
     bench.counters["drawn_median_ms"] = percentile(drawnMs, 0.5);
-    bench.counters["reference_median_ms"] = percentile(references.allBuffersMs, 0.5);
-    bench.counters["reference_p99_ms"] = percentile(references.allBuffersMs, 0.99);
-    bench.counters["colour_clear_reference_median_ms"] = percentile(references.colourOnlyMs, 0.5);
+    bench.counters["reference_median_ms"] = percentile(references->allBuffersMs, 0.5);
+    bench.counters["reference_p99_ms"] = percentile(references->allBuffersMs, 0.99);
+    bench.counters["colour_clear_reference_median_ms"] = percentile(references->colourOnlyMs, 0.5);
     auto ratio = [](double frame, double reference) { return reference > 0.0 ? frame / reference : 0.0; };
     bench.counters["drawn_to_reference"] =
-        ratio(percentile(drawnMs, 0.5), percentile(references.allBuffersMs, 0.5));
+        ratio(percentile(drawnMs, 0.5), percentile(references->allBuffersMs, 0.5));
     bench.counters["drawn_to_colour_clear_reference"] =
-        ratio(percentile(drawnMs, 0.5), percentile(references.colourOnlyMs, 0.5));
+        ratio(percentile(drawnMs, 0.5), percentile(references->colourOnlyMs, 0.5));
 
     AppState::AllLocksGuard locks(state);
     state.accessPoints.clear();
@@ -271,8 +273,8 @@ void BM_AccessPointOverlayFrame(benchmark::State& bench) {
 void BM_AccessPointOverlayGrowth(benchmark::State& bench) {
     constexpr int kBlock = 30;
     TestHarness harness(960, 640);
-    References references;
-    if (!ready(bench, harness, references)) {
+    const std::unique_ptr<References> references = ready(bench, harness);
+    if (!references) {
         return;
     }
     AppState& state = *AppState::getInstance();
@@ -345,16 +347,16 @@ void BM_AccessPointOverlayGrowth(benchmark::State& bench) {
                     sites[k].mainThreadMs.push_back(mainMs);
                     sites[k].drawnVertices = director->getRenderer()->getDrawnVertices();
                 }
-                references.draw();
+                references->draw();
             }
         }
     }
-    const double bare = percentile(references.colourOnlyMs, 0.5);
+    const double bare = percentile(references->colourOnlyMs, 0.5);
     const double small = percentile(sites[0].drawnMs, 0.5);
     const double large = percentile(sites[1].drawnMs, 0.5);
     auto ratio = [](double frame, double reference) { return reference > 0.0 ? frame / reference : 0.0; };
     bench.counters["colour_clear_reference_median_ms"] = bare;
-    bench.counters["reference_median_ms"] = percentile(references.allBuffersMs, 0.5);
+    bench.counters["reference_median_ms"] = percentile(references->allBuffersMs, 0.5);
     bench.counters["small_drawn_median_ms"] = small;
     bench.counters["large_drawn_median_ms"] = large;
     bench.counters["small_main_thread_median_ms"] = percentile(sites[0].mainThreadMs, 0.5);
