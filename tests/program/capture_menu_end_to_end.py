@@ -5,10 +5,10 @@
   button opens the capture menu; SAVE asks for a name, "demo capture" is typed and a
   click beside the entry saves the shown history: "demo capture.db" appears in the data
   folder, passes SQLite's integrity check and holds the demo's sweeps;
-- OPEN lists it, SELECT replays it: the REPLAY watermark shows, the plot draws the saved
-  sweeps from their start (it looks like the first screens of the launch more than like
-  the live view that was left) and nothing is recorded meanwhile, since the demo, like an
-  accessory, is let go during a replay;
+- OPEN lists it, SELECT replays it: the REPLAY watermark shows, the play position stands
+  at the capture's start on the play-back bar (no further in than the time since SELECT),
+  the plot no longer shows the live view that was left, and nothing is recorded meanwhile,
+  since the demo, like an accessory, is let go during a replay;
 - LIVE goes back to the demo: it records again into a new live history and the live
   label shows;
 - a truncated capture and a text file named like a capture, each the only capture in
@@ -45,6 +45,11 @@ NAME_ENTRY = (536, 21)   # the name panel hangs from the top centre
 SELECT_BUTTON = (279, 249)  # the file list stands at the window's centre
 BESIDE = (300, 400)
 SPECTRUM = 2  # the event type of a sweep
+TRACK = (HANDLE + BUTTON + 10, int(HANDLE + BUTTON + LEFT_GROUP - 69))  # the play-back bar's track
+MARKER_ROWS = (578, 597)  # the play position's marker, above the track
+# The replayed plot against the live view that was left, mean difference per channel: a live
+# view a second later differs by under 1, the replay's start from it by 18 and more.
+REPLAY_UNLIKE_LIVE = 8.0
 TOOL_BAR = (0, 640 - BAR, 960, 640)  # dimmed while a menu is open
 ENTRY = (330, 8, 740, 34)
 NAME = "demo capture"
@@ -54,10 +59,33 @@ def coloured(r, g, b):
     return max(r, g, b) - min(r, g, b) >= 60
 
 
+def recorded_colour(r, g, b):
+    return b > 230 and 150 < g < 210 and r < 70
+
+
 def blue_fill(shot):
     """The play-back bar's recorded part in the tool bar."""
-    return shot.count_pixels(lambda r, g, b: b > 230 and 150 < g < 210 and r < 70,
-                             (0, shot.height - BAR, shot.width, shot.height))
+    return shot.count_pixels(recorded_colour, (0, shot.height - BAR, shot.width, shot.height))
+
+
+def play_fraction(shot):
+    """Where the play position's marker stands on the play-back bar's recorded part: 0 at its
+    start, 1 at its end; None when either is not seen."""
+    recorded = [x for x in range(*TRACK) if recorded_colour(*shot.pixel(x, BAR_Y))]
+    marker = [x for y in range(*MARKER_ROWS) for x in range(*TRACK) if min(shot.pixel(x, y)) > 200]
+    if len(recorded) < 20 or not marker:
+        return None
+    return (sum(marker) / len(marker) - recorded[0]) / (recorded[-1] - recorded[0])
+
+
+def recorded_span_s(path):
+    """The time from a history's first event to its last, in seconds."""
+    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=10)
+    try:
+        first, last = db.execute("SELECT MIN(timestamp), MAX(timestamp) FROM EVENTS").fetchone()
+    finally:
+        db.close()
+    return (last - first) / 1000.0
 
 
 def selected_blue(r, g, b):
@@ -177,11 +205,6 @@ def test(binary):
     os.makedirs(keep, exist_ok=True)
     with Home() as home, Program(binary, home) as app:
         app.wait_until(lambda s: s.count_pixels(coloured, (3, 3, 957, 280)) > 500, "the demo's spectrum")
-        # The first screens of the launch, which the saved capture starts with.
-        first_screens = []
-        for _ in range(8):
-            first_screens.append(upper_plot(app.screenshot()))
-            time.sleep(1.0)
         wait_for(lambda: sweeps(home.live_history) >= 30, "30 sweeps in the live history")
 
         # The play-back bar in, then its capture button.
@@ -216,22 +239,30 @@ def test(binary):
         shot = app.wait_at_rest("the saved alert faded out", box=MENU_BOX)
         check(menu_shown(shot), "the capture menu closed with the name entry")
         live_view = upper_plot(app.screenshot())
+        opened = time.monotonic()
         open_the_only_capture(app)
         app.wait_until(lambda s: segment_selected(s, REPLAY_BUTTON), "REPLAY selected after the open")
         close_menu(app)
         # Read as the first screens were: once the spectrum shows.
         replay = app.wait_until(lambda s: s.count_pixels(coloured, (3, 3, 957, 280)) > 500,
                                 "the spectrum drawn in the replay")
+        since_open_s = time.monotonic() - opened
         replay.save(os.path.join(keep, "capture-replay.png"))
         recorded = sweeps(home.live_history)
         time.sleep(3.0)  # what must not happen is watched for a while: a recording demo stores a dozen sweeps
         check(sweeps(home.live_history) == recorded, "the demo kept recording during the replay")
-        shown = upper_plot(replay)
-        to_live = difference(shown, live_view)
-        to_first = min(difference(shown, then) for then in first_screens)
-        print("replayed plot: difference %.2f from the live view left, %.2f from the closest first screen"
-              % (to_live, to_first))
-        check(to_first < to_live, "the replay does not look like the capture's first sweeps")
+        # The replay plays on at the recording's pace, so however slow the machine, it cannot
+        # have gone further into the capture than the time since OPEN was clicked. (A picture of
+        # the launch's first seconds tells nothing here: on a busy machine the program draws its
+        # first spectrum, and the replay its first frame, seconds into the recording.)
+        fraction = play_fraction(replay)
+        check(fraction is not None, "no play position on the play-back bar's recorded part")
+        span_s = recorded_span_s(saved)
+        to_live = difference(upper_plot(replay), live_view)
+        print("replay: %.1f s into the %.1f s capture, %.1f s after OPEN; plot difference %.2f from the live view left"
+              % (fraction * span_s, span_s, since_open_s, to_live))
+        check(fraction * span_s <= since_open_s + 1.0, "the replay did not start at the capture's start")
+        check(to_live > REPLAY_UNLIKE_LIVE, "the replay shows the live view that was left")
 
         # LIVE: the demo records again; the live label returns.
         open_menu(app)

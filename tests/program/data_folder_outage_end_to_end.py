@@ -17,14 +17,18 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tavik_driver import Home, Program, alert_button, check, output_folder, run_test, wait_for  # noqa: E402
 from capture_menu_end_to_end import coloured, sweeps  # noqa: E402
-from settings_menu_end_to_end import ROWS, click_in_menu, close_menus, data_log, open_settings  # noqa: E402
+from settings_menu_end_to_end import ROWS, TOOL_BAR, click_in_menu, close_menus, data_log, open_settings  # noqa: E402
 
 OUTAGE_S = 20
 
 
 def alert_text(shot):
-    """The alert's light pixels above its button: its title and message, to tell alerts apart."""
-    top = alert_button(shot)[1] - 120
+    """The alert's light pixels above its button: its title and message, to tell alerts apart;
+    None without an alert."""
+    button = alert_button(shot)
+    if button is None:
+        return None
+    top = button[1] - 120
     return frozenset((x, y) for y in range(top, top + 100) for x in range(290, 670) if min(shot.pixel(x, y)) > 200)
 
 
@@ -42,12 +46,17 @@ def alerts_until(app, done, what, keep, seen):
         # The alert fades in: its text is read once it has come to rest.
         shot = app.wait_at_rest("an alert faded in", measure=alert_text)
         text = alert_text(shot)
+        if text is None:
+            continue  # one that was fading out
         seen.append(text)
         shot.save(os.path.join(keep, "alert-%d.png" % len(seen)))
         texts.append(text)
         app.click(*alert_button(shot))
         # Gone, or another one under it.
         app.wait_until(lambda s: alert_button(s) is None or alert_text(s) != text, "the alert dismissed")
+        # Until it has faded out the alert still takes the clicks: the next step's click (on the
+        # settings button, say) would land on it when done() already holds here.
+        app.wait_at_rest("the alert faded out", box=TOOL_BAR)
     return texts
 
 
